@@ -140,23 +140,23 @@ std::optional<double> insunits_metres(std::int64_t code) {
   return kMetres[code];
 }
 
-double insunits_factor(std::int64_t source, std::int64_t target) {
+double insunits_scale_factor(std::int64_t source, std::int64_t target) {
   // Each unit as a count of a base length in angstroms: 1 for metric and astronomical
   // units, 254 for inch-based ones (an inch is 254,000,000 Å), the survey inch for
   // survey units. Within one family the ratio of the counts is exact (feet to inches
   // is 12, not 12.000000000000002).
-  struct Length {
+  struct InsUnitsLength {
     double count, base;
   };
   static constexpr double kSurveyInch = 254000508.001016;
-  static constexpr Length kLengths[25] = {
+  static constexpr InsUnitsLength kLengths[25] = {
       {0, 1},          {1e6, 254},      {12e6, 254},     {6336e7, 254},    {1e7, 1},        {1e8, 1},
       {1e10, 1},       {1e13, 1},       {1, 254},        {1e3, 254},       {36e6, 254},     {1, 1},
       {10, 1},         {1e4, 1},        {1e9, 1},        {1e11, 1},        {1e12, 1},       {1e19, 1},
       {1.495978707e21, 1}, {9.4607304725808e25, 1}, {3.085677581491367e26, 1}, {12, kSurveyInch},
       {1, kSurveyInch}, {36, kSurveyInch}, {63360, kSurveyInch}};
   if (source < 1 || source > 24 || target < 1 || target > 24 || source == target) return 1.0;
-  const Length s = kLengths[source], t = kLengths[target];
+  const InsUnitsLength s = kLengths[source], t = kLengths[target];
   return s.base == t.base ? s.count / t.count : (s.count * s.base) / (t.count * t.base);
 }
 
@@ -196,14 +196,14 @@ std::string format_unit_scale(double factor) {
 
 std::optional<std::string> block_units_message(const doc::Drawing& d, const doc::BlockDefinition& block) {
   const std::int64_t source = insertion_source(d, block), target = insertion_target(d);
-  const double f = insunits_factor(source, target);
+  const double f = insunits_scale_factor(source, target);
   if (f == 1.0) return std::nullopt;
   return fmt::format("Block units: {}; drawing units: {}. Unit scale factor {}.", insunits_name(source),
                      insunits_name(target), format_unit_scale(f));
 }
 
 double insertion_unit_factor(const doc::Drawing& d, const doc::BlockDefinition& block) {
-  return insunits_factor(insertion_source(d, block), insertion_target(d));
+  return insunits_scale_factor(insertion_source(d, block), insertion_target(d));
 }
 
 std::expected<doc::Handle, CommandError> insert_block(Session& session, std::string_view name,

@@ -57,7 +57,7 @@ std::expected<doc::Handle, CommandError> insert_block(Session& session, std::str
 /// The length of one unit of an INSUNITS code in metres; none for 0 and unknown codes.
 std::optional<double> insunits_metres(std::int64_t code);
 /// The factor from source to target units: 1 when either is unitless or unknown.
-double insunits_factor(std::int64_t source, std::int64_t target);
+double insunits_scale_factor(std::int64_t source, std::int64_t target);
 
 /// The factor an insertion scales the block by: from the block's units (or
 /// INSUNITSDEFSOURCE) to the drawing's INSUNITS (or INSUNITSDEFTARGET).

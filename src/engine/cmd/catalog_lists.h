@@ -346,7 +346,7 @@ std::vector<CommandSpec> catalog_lists() {
   if constexpr (links("constraint")) append(constraint_command_specs());
   if constexpr (links("lisp")) append(lisp::lisp_command_specs());
   if constexpr (links("survey")) append(survey_command_specs());
-  append(drafting_toggle_command_specs());
+  append(drafting_settings_command_specs());
   append(sysvar_command_specs());
   append(assistant_command_specs());
   append(options_command_specs());

@@ -150,7 +150,7 @@ Json iso_state_result(bool on, std::uint8_t plane) {
               {"message", on ? "<Isodraft " + name + ">" : std::string("<Isodraft off>")}};
 }
 
-HandlerResult isodraft_api(Session& session, const Json& args) {
+HandlerResult isodraft_command(Session& session, const Json& args) {
   auto p = read_plane_arg("isodraft", args);
   if (!p) return std::unexpected(p.error());
   Settings& s = session.settings;
@@ -167,7 +167,7 @@ HandlerResult isodraft_api(Session& session, const Json& args) {
   return iso_state_result(s.isodraft, s.isoplane);
 }
 
-HandlerResult isoplane_api(Session& session, const Json& args) {
+HandlerResult isoplane_command(Session& session, const Json& args) {
   auto p = read_plane_arg("isoplane", args);
   if (!p) return std::unexpected(p.error());
   if (*p == PlaneArg::Orthographic) return std::unexpected(invalid_params("isoplane", "`plane` is left, top or right"));
@@ -180,32 +180,45 @@ HandlerResult isoplane_api(Session& session, const Json& args) {
   return r;
 }
 
-// ISODRAFT and ISOPLANE at the command line: one answer, then the structured call.
+Prompt isodraft_prompt(const Session& session) {
+  const Settings& s = session.settings;
+  return prompt_with_default(prompt_with_keywords(new_prompt("Drafting mode?", false, false, true, false, true),
+                                                  {"Orthographic", "Left", "Top", "Right"}),
+                             s.isodraft ? "Orthographic" : kPlaneNames[s.isoplane % 3]);
+}
+
+Prompt isoplane_prompt(const Session& session) {
+  const std::string next = kPlaneNames[(session.settings.isoplane + 1) % 3];
+  return prompt_with_default(
+      prompt_with_keywords(new_prompt("Isometric plane?", false, false, true, false, true), {"Left", "Top", "Right"}),
+      next);
+}
+
+// One answer, then the structured call: a word names the plane, Enter toggles or goes
+// on to the next plane; points and picks are not answers.
+StepResult iso_input(Session& session, const CommandInput& in, HandlerResult (*handler)(Session&, const Json&)) {
+  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  Json args = Json::object();
+  if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) args["plane"] = k->text;
+  else if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) args["plane"] = t->text;
+  else if (!std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Continue;
+  auto r = handler(session, args);
+  if (!r) return std::unexpected(r.error());
+  session_echo(session, (*r)["message"].get<std::string>());
+  return Step::Done;
+}
+
+StepResult isodraft_input(Session& session, const CommandInput& in) { return iso_input(session, in, &isodraft_command); }
+StepResult isoplane_input(Session& session, const CommandInput& in) { return iso_input(session, in, &isoplane_command); }
+
+// ISODRAFT and ISOPLANE at the command line.
 class IsoCommand final : public InteractiveCommand {
  public:
   explicit IsoCommand(bool plane_only) : plane_only_(plane_only) {}
   std::string_view name() const override { return plane_only_ ? "ISOPLANE" : "ISODRAFT"; }
-  Prompt prompt(Session& session) override {
-    const Settings& s = session.settings;
-    const std::string next = kPlaneNames[(s.isoplane + 1) % 3];
-    if (plane_only_)
-      return prompt_with_default(
-          prompt_with_keywords(new_prompt("Isometric plane?", false, false, true, false, true), {"Left", "Top", "Right"}),
-          next);
-    return prompt_with_default(prompt_with_keywords(new_prompt("Drafting mode?", false, false, true, false, true),
-                                                    {"Orthographic", "Left", "Top", "Right"}),
-                               s.isodraft ? "Orthographic" : kPlaneNames[s.isoplane % 3]);
-  }
+  Prompt prompt(Session& session) override { return plane_only_ ? isoplane_prompt(session) : isodraft_prompt(session); }
   StepResult input(Session& session, const CommandInput& in) override {
-    if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-    Json args = Json::object();
-    if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) args["plane"] = k->text;
-    else if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) args["plane"] = t->text;
-    else if (!std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Continue;
-    auto r = plane_only_ ? isoplane_api(session, args) : isodraft_api(session, args);
-    if (!r) return std::unexpected(r.error());
-    session_echo(session, (*r)["message"].get<std::string>());
-    return Step::Done;
+    return plane_only_ ? isoplane_input(session, in) : isodraft_input(session, in);
   }
 
  private:
@@ -230,7 +243,7 @@ CommandSpec catalog_entry(std::optional<std::string_view> shortcut, std::string_
 
 }  // namespace
 
-QUODRA_CATALOG_LIST std::vector<CommandSpec> drafting_toggle_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> drafting_settings_command_specs() {
   constexpr std::string_view kOn = "{on?: bool}";
   std::vector<CommandSpec> e;
   e.push_back(catalog_entry("F8", "ortho", "Ortho Mode", kOn, &ortho_api, true));
@@ -242,11 +255,11 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> drafting_toggle_command_specs() {
   e.push_back(catalog_entry(std::nullopt, "lwdisplay", "Show/Hide Lineweight", kOn, &toggle_api<&Settings::lwdisplay, kLw>, true));
   CommandSpec iso = catalog_entry(std::nullopt, "isodraft", "Isometric Drafting",
                          "{on?: bool, plane?: \"left\"|\"top\"|\"right\"|\"orthographic\"} (neither: toggle)",
-                         &isodraft_api, true);
+                         &isodraft_command, true);
   iso.factory = &isodraft_factory;
   e.push_back(std::move(iso));
   CommandSpec plane = catalog_entry("F5", "isoplane", "Isometric Plane", "{plane?: \"left\"|\"top\"|\"right\"} (none: the next plane)",
-                           &isoplane_api, true);
+                           &isoplane_command, true);
   plane.factory = &isoplane_factory;
   e.push_back(std::move(plane));
   e.push_back(catalog_entry(std::nullopt, "transparencydisplay", "Show/Hide Transparency", kOn,

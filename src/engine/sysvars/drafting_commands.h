@@ -18,7 +18,7 @@ namespace quodra::engine {
 /// ortho, grid, snap, polar, otrack, dynmode, lwdisplay, isodraft, isoplane,
 /// transparencydisplay, qpmode, selectioncycling, osnap and dsettings, in that order;
 /// setvar, getvar and sysvars follow them in the catalog.
-std::vector<CommandSpec> drafting_toggle_command_specs();
+std::vector<CommandSpec> drafting_settings_command_specs();
 
 /// The isometric plane a word names, 0 left, 1 top, 2 right: a beginning of the plane's
 /// name, blanks around it and ASCII case ignored ("L", "to", "RIGHT").

@@ -15,7 +15,7 @@ namespace quodra::engine {
 namespace {
 
 Json call(Session& s, std::string_view id, const Json& args) {
-  for (const CommandSpec& e : drafting_toggle_command_specs())
+  for (const CommandSpec& e : drafting_settings_command_specs())
     if (e.id == id) {
       auto r = e.handler(s, args);
       return r ? *r : Json("error: " + r.error().text());

@@ -70,13 +70,23 @@ std::string format_decimal(double value, int p) {
   return kept;
 }
 
+LinearUnitFormat linear_unit_format(std::int64_t lunits) {
+  return lunits >= 1 && lunits <= 5 ? static_cast<LinearUnitFormat>(lunits) : LinearUnitFormat::Decimal;
+}
+
+AngleUnitFormat angle_unit_format(std::int64_t aunits) {
+  return aunits >= 0 && aunits <= 4 ? static_cast<AngleUnitFormat>(aunits) : AngleUnitFormat::DecimalDegrees;
+}
+
 std::string format_distance(double value, std::int64_t lunits, std::int64_t luprec) {
   if (!std::isfinite(value)) return "0";
   const int p = clamp_precision(luprec);
   const std::string sign = value < 0 ? "-" : "";
   const double a = std::fabs(value);
-  switch (lunits) {
-    case 1: {
+  using L = LinearUnitFormat;
+  const L format = linear_unit_format(lunits);
+  switch (format) {
+    case L::Scientific: {
       std::string sci = fmt::format("{:.14e}", value);
       auto epos = sci.find('e');
       double m = std::strtod(sci.substr(0, epos).c_str(), nullptr);
@@ -90,7 +100,7 @@ std::string format_distance(double value, std::int64_t lunits, std::int64_t lupr
       }
       return fmt::format("{}E{}{:02}", t, e >= 0 ? "+" : "-", std::abs(e));
     }
-    case 3: {
+    case L::Engineering: {
       double scale = std::pow(10.0, p);
       double h = round_half_away(a * scale) / scale;
       if (!std::isfinite(h)) h = a;
@@ -98,14 +108,14 @@ std::string format_distance(double value, std::int64_t lunits, std::int64_t lupr
       if (feet >= 9e18) return fixed(value, p);
       return fmt::format("{}{}'-{}\"", sign, static_cast<std::int64_t>(feet), fixed(h - 12 * feet, p));
     }
-    case 4:
-    case 5: {
+    case L::Architectural:
+    case L::Fractional: {
       const std::int64_t d = std::int64_t{1} << p;
       double nf = round_half_away(a * static_cast<double>(d));
       if (!(nf < 9e18)) return fixed(value, p);
       auto n = static_cast<std::int64_t>(nf);
       std::int64_t feet = 0;
-      if (lunits == 4) {
+      if (format == L::Architectural) {
         feet = n / (12 * d);
         n -= 12 * d * feet;
       }
@@ -115,11 +125,12 @@ std::string format_distance(double value, std::int64_t lunits, std::int64_t lupr
         std::int64_t g = std::gcd(r, d);
         frac = fmt::format(" {}/{}", r / g, d / g);
       }
-      if (lunits == 4) return fmt::format("{}{}'-{}{}\"", sign, feet, whole, frac);
+      if (format == L::Architectural) return fmt::format("{}{}'-{}{}\"", sign, feet, whole, frac);
       return fmt::format("{}{}{}", sign, whole, frac);
     }
-    default: return format_decimal(value, p);
+    case L::Decimal: break;
   }
+  return format_decimal(value, p);
 }
 
 double wrap_full_turn(double v, double turn, int precision) {
@@ -157,12 +168,13 @@ std::string format_angle(double angle, std::int64_t aunits, std::int64_t auprec)
     if (a >= geom::kTau || a == 0) a = 0;
   }
   const double deg = a * kDegPerRad;
-  switch (aunits) {
-    case 1: return format_dms(deg, p);
-    case 2: return fixed(wrap_full_turn(deg / 0.9, 400, p), p) + "g";
-    case 3:
+  using A = AngleUnitFormat;
+  switch (angle_unit_format(aunits)) {
+    case A::DegMinSec: return format_dms(deg, p);
+    case A::Grads: return fixed(wrap_full_turn(deg / 0.9, 400, p), p) + "g";
+    case A::Radians:
       return fixed(wrap_full_turn(a, geom::kTau, p), p) + "r";
-    case 4: {
+    case A::Surveyor: {
       double b;
       const char *first, *last;
       if (deg <= 90) {
@@ -181,8 +193,9 @@ std::string format_angle(double angle, std::int64_t aunits, std::int64_t auprec)
       }
       return fmt::format("{} {} {}", first, t, last);
     }
-    default: return fixed(wrap_full_turn(deg, 360, p), p);
+    case A::DecimalDegrees: break;
   }
+  return fixed(wrap_full_turn(deg, 360, p), p);
 }
 
 std::string_view insunits_name(std::int64_t code) {

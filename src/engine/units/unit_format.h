@@ -15,6 +15,16 @@ std::string format_decimal(double value, int p);
 /// The value of each ASCII digit of the text, in order; signs, points and letters are passed over.
 std::vector<int> decimal_digits(std::string_view text);
 
+/// The linear unit formats, by their LUNITS code.
+enum class LinearUnitFormat : std::uint8_t { Scientific = 1, Decimal = 2, Engineering = 3, Architectural = 4, Fractional = 5 };
+/// The angular unit formats, by their AUNITS code.
+enum class AngleUnitFormat : std::uint8_t { DecimalDegrees = 0, DegMinSec = 1, Grads = 2, Radians = 3, Surveyor = 4 };
+
+/// The format of a LUNITS value; any other value is Decimal.
+LinearUnitFormat linear_unit_format(std::int64_t lunits);
+/// The format of an AUNITS value; any other value is Decimal Degrees.
+AngleUnitFormat angle_unit_format(std::int64_t aunits);
+
 /// A length: 1 scientific, 3 engineering, 4 architectural, 5 fractional, anything else
 /// decimal; precision clamped to 0..8; a non-finite value gives "0".
 std::string format_distance(double value, std::int64_t lunits, std::int64_t luprec);

@@ -28,17 +28,17 @@ TEST(BlockNames, SymbolNameRule) {
 }
 
 TEST(BlockUnits, FactorBetweenCodes) {
-  EXPECT_DOUBLE_EQ(insunits_factor(4, 6), 0.001);
-  EXPECT_DOUBLE_EQ(insunits_factor(1, 2), 1.0 / 12.0);
-  EXPECT_DOUBLE_EQ(insunits_factor(21, 2), (1200.0 / 3937.0) / 0.3048);
-  EXPECT_EQ(insunits_factor(0, 6), 1.0);
-  EXPECT_EQ(insunits_factor(4, 25), 1.0);
-  EXPECT_EQ(insunits_factor(6, 6), 1.0);
+  EXPECT_DOUBLE_EQ(insunits_scale_factor(4, 6), 0.001);
+  EXPECT_DOUBLE_EQ(insunits_scale_factor(1, 2), 1.0 / 12.0);
+  EXPECT_DOUBLE_EQ(insunits_scale_factor(21, 2), (1200.0 / 3937.0) / 0.3048);
+  EXPECT_EQ(insunits_scale_factor(0, 6), 1.0);
+  EXPECT_EQ(insunits_scale_factor(4, 25), 1.0);
+  EXPECT_EQ(insunits_scale_factor(6, 6), 1.0);
   // Exact within a family of units, and the inch-to-millimetre ratio without a stray bit.
-  EXPECT_EQ(insunits_factor(2, 1), 12.0);
-  EXPECT_EQ(insunits_factor(10, 2), 3.0);
-  EXPECT_EQ(insunits_factor(1, 4), 25.4);
-  EXPECT_EQ(insunits_factor(21, 2), 1.000002000004);
+  EXPECT_EQ(insunits_scale_factor(2, 1), 12.0);
+  EXPECT_EQ(insunits_scale_factor(10, 2), 3.0);
+  EXPECT_EQ(insunits_scale_factor(1, 4), 25.4);
+  EXPECT_EQ(insunits_scale_factor(21, 2), 1.000002000004);
 }
 
 TEST(BlockUnits, ScaleFactorText) {

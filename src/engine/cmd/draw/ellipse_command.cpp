@@ -25,11 +25,13 @@ using draw_detail::kDeg;
 constexpr double kIsoMajor = 1.224744871391589;
 constexpr double kIsoRatio = 0.5773502691896258;
 
-struct IsoPlane {
-  double axis1, axis2, major;  // degrees
+// The two axes of an isometric plane and its isocircle's major axis, in degrees
+// counter-clockwise from east, by plane: left, top, right.
+struct IsoAxes {
+  double axis1, axis2, major;
   const char* name;
 };
-constexpr IsoPlane kPlanes[] = {{90, 150, 120, "Left"}, {30, 150, 180, "Top"}, {30, 90, 240, "Right"}};
+constexpr IsoAxes kPlanes[] = {{90, 150, 120, "Left"}, {30, 150, 180, "Top"}, {30, 90, 240, "Right"}};
 
 double angle_of(geom::Vec2 v) { return geom::normalize_angle(std::atan2(v.y, v.x)); }
 geom::Vec2 left_turn(geom::Vec2 v) { return {-v.y, v.x}; }
@@ -108,7 +110,7 @@ double parameter_of_angle(const EllipseValue& e, double degrees) {
 
 }  // namespace
 
-HandlerResult isocircle_api(Session& session, const Json& args) {
+HandlerResult isocircle_from_args(Session& session, const Json& args) {
   const Json& iso = args.at("isocircle");
   auto c = require_point_arg(iso, "center", "ellipse");
   if (!c) return std::unexpected(c.error());
@@ -131,7 +133,7 @@ HandlerResult isocircle_api(Session& session, const Json& args) {
 }
 
 HandlerResult ellipse_api(Session& session, const Json& args) {
-  if (args.is_object() && args.contains("isocircle")) return isocircle_api(session, args);
+  if (args.is_object() && args.contains("isocircle")) return isocircle_from_args(session, args);
   auto c = require_point_arg(args, "center", "ellipse");
   if (!c) return std::unexpected(c.error());
   auto major = require_point_arg(args, "major", "ellipse");
@@ -207,19 +209,45 @@ std::optional<EllipseValue> EllipseCommand::from_rotation(double a) const {
   return EllipseValue{ax->first, ax->second, std::min(std::abs(std::cos(a)), 1.0)};
 }
 
-std::optional<EllipseValue> EllipseCommand::isocircle_of_point(const Session& s, geom::Vec2 q) const {
-  if (!iso_ || !iso_->center) return std::nullopt;
-  const IsoPlane& p = kPlanes[s.settings.isoplane % 3];
+namespace {
+
+// The radius a point gives, written in the plane's axes, as the step reads it.
+std::optional<EllipseValue> isocircle_of_point(const IsocircleStep& step, const Session& s, geom::Vec2 q) {
+  if (!step.center) return std::nullopt;
+  const IsoAxes& p = kPlanes[s.settings.isoplane % 3];
   double a1 = p.axis1 * kDeg, a2 = p.axis2 * kDeg;
   double d = std::cos(a1) * std::sin(a2) - std::sin(a1) * std::cos(a2);
   if (std::abs(d) < 1e-12) return std::nullopt;
-  geom::Vec2 v = q - *iso_->center;
+  geom::Vec2 v = q - *step.center;
   double sv = (v.x * std::sin(a2) - v.y * std::cos(a2)) / d;
   double tv = (v.y * std::cos(a1) - v.x * std::sin(a1)) / d;
   double r = std::hypot(sv, tv);
+  if (step.diameter) r /= 2;
   if (!std::isfinite(r) || !(r > 1e-12)) return std::nullopt;
-  if (iso_->diameter) r /= 2;
-  return isocircle(*iso_->center, r, s.settings.isoplane % 3);
+  return isocircle(*step.center, r, s.settings.isoplane % 3);
+}
+
+}  // namespace
+
+std::expected<std::optional<EllipseValue>, CommandError> isocircle_radius_step(IsocircleStep& step,
+                                                                               const Session& session,
+                                                                               const CommandInput& in) {
+  const auto* pt = std::get_if<CommandInput::Point>(&in.v);
+  if (!step.center) {
+    if (pt) step.center = geom::Vec2{pt->x, pt->y};
+    return std::nullopt;
+  }
+  if (const auto* kw = std::get_if<CommandInput::Keyword>(&in.v); kw && kw->text == "Diameter") {
+    step.diameter = true;
+    return std::nullopt;
+  }
+  if (pt) return isocircle_of_point(step, session, {pt->x, pt->y});
+  if (const auto* tx = std::get_if<CommandInput::Text>(&in.v)) {
+    std::optional<double> d = parse_distance(tx->text);
+    if (!d) return std::unexpected(CommandError::message(std::string(distance_required())));
+    return isocircle(*step.center, step.diameter ? *d / 2 : *d, session.settings.isoplane % 3);
+  }
+  return std::nullopt;
 }
 
 StepResult EllipseCommand::finish_axes(Session& session, const EllipseValue& e) {
@@ -333,24 +361,10 @@ StepResult EllipseCommand::input(Session& session, const CommandInput& in) {
   const auto* pt = std::get_if<CommandInput::Point>(&in.v);
   const auto* tx = std::get_if<CommandInput::Text>(&in.v);
   if (iso_) {
-    if (!iso_->center) {
-      if (pt) iso_->center = geom::Vec2{pt->x, pt->y};
-      return Step::Continue;
-    }
-    std::optional<EllipseValue> e;
-    if (const auto* kw = std::get_if<CommandInput::Keyword>(&in.v); kw && kw->text == "Diameter") {
-      iso_->diameter = true;
-      return Step::Continue;
-    }
-    if (pt) {
-      e = isocircle_of_point(session, {pt->x, pt->y});
-    } else if (tx) {
-      std::optional<double> d = parse_distance(tx->text);
-      if (!d) return step_error(std::string(distance_required()));
-      e = isocircle(*iso_->center, iso_->diameter ? *d / 2 : *d, session.settings.isoplane % 3);
-    }
-    if (!e) return Step::Continue;
-    return finish_axes(session, *e);
+    std::expected<std::optional<EllipseValue>, CommandError> e = isocircle_radius_step(*iso_, session, in);
+    if (!e) return step_error(e.error().text());
+    if (!*e) return Step::Continue;
+    return finish_axes(session, **e);
   }
   if (pt) {
     geom::Vec2 q{pt->x, pt->y};
@@ -367,7 +381,7 @@ StepResult EllipseCommand::input(Session& session, const CommandInput& in) {
     if (kw->text == "Arc") arc_mode_ = true;
     else if (kw->text == "Center") center_mode_ = true;
     else if (kw->text == "Rotation" && points_.size() == 2) rotation_mode_ = true;
-    else if (kw->text == "Isocircle" && points_.empty()) iso_ = Iso{};
+    else if (kw->text == "Isocircle" && points_.empty()) iso_ = IsocircleStep{};
     return Step::Continue;
   }
   if (tx && points_.size() == 2) {
@@ -392,7 +406,7 @@ StepResult EllipseCommand::input(Session& session, const CommandInput& in) {
 
 std::vector<doc::EntityKind> EllipseCommand::preview(Session& session, geom::Vec2 q) {
   if (iso_) {
-    if (auto e = isocircle_of_point(session, q)) return {entity_of(*e)};
+    if (auto e = iso_ ? isocircle_of_point(*iso_, session, q) : std::nullopt) return {entity_of(*e)};
     return {};
   }
   if (points_.size() >= 2) {

@@ -32,6 +32,20 @@ struct EllipseValue {
 /// The parameter where the ray from the centre along d meets the ellipse.
 double ellipse_parameter_of_direction(const EllipseValue& e, geom::Vec2 d);
 
+/// The Isocircle step of ELLIPSE: the centre once picked, and whether a diameter is
+/// asked for instead of a radius.
+struct IsocircleStep {
+  std::optional<geom::Vec2> center;
+  bool diameter = false;
+};
+
+/// The isocircle the step's centre and a point or typed length give in the current
+/// isometric plane; nothing yet (a centre taken, "Diameter", an input it cannot use);
+/// "Requires a distance." for text that reads as no length.
+std::expected<std::optional<EllipseValue>, CommandError> isocircle_radius_step(IsocircleStep& step,
+                                                                               const Session& session,
+                                                                               const CommandInput& input);
+
 class EllipseCommand : public InteractiveCommand {
  public:
   explicit EllipseCommand(bool arc_mode = false) : arc_mode_(arc_mode) {}
@@ -41,14 +55,9 @@ class EllipseCommand : public InteractiveCommand {
   std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
 
  private:
-  struct Iso {
-    std::optional<geom::Vec2> center;
-    bool diameter = false;
-  };
   std::optional<std::pair<geom::Vec2, geom::Vec2>> axis() const;
   std::optional<EllipseValue> from_other_axis_point(geom::Vec2 q) const;
   std::optional<EllipseValue> from_rotation(double a) const;
-  std::optional<EllipseValue> isocircle_of_point(const Session& s, geom::Vec2 q) const;
   StepResult finish_axes(Session& session, const EllipseValue& e);
   StepResult angles_input(Session& session, const CommandInput& in);
 
@@ -56,7 +65,7 @@ class EllipseCommand : public InteractiveCommand {
   EllipseValue arc_ellipse_;
   bool start_given_ = false;
   double start_param_ = 0.0;
-  std::optional<Iso> iso_;
+  std::optional<IsocircleStep> iso_;
   std::vector<geom::Vec2> points_;
   bool center_mode_ = false;
   bool arc_mode_ = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/cmd/draw/draw_test_support.h"
+#include "engine/cmd/draw/ellipse_command.h"
 
 namespace quodra::engine {
 namespace {
@@ -50,6 +51,24 @@ TEST(EllipseCommand, TypedEllipses) {
     std::string what = c.input[1] + " " + std::to_string(c.input.size());
     expect_ellipse(s, c.ellipse, what);
   }
+}
+
+// The Isocircle step: a pick 2 units along the left plane's 90-degree axis is radius 2,
+// after "Diameter" radius 1; text that reads as no length is refused.
+TEST(EllipseCommand, IsocircleRadiusStep) {
+  Session s = drawing_session();
+  s.settings.isoplane = 0;
+  IsocircleStep step;
+  auto nothing = [](const std::expected<std::optional<EllipseValue>, CommandError>& r) { return r && !*r; };
+  EXPECT_TRUE(nothing(isocircle_radius_step(step, s, CommandInput::text("3"))));  // no centre yet: ignored
+  EXPECT_TRUE(nothing(isocircle_radius_step(step, s, CommandInput::point(1, 1))));
+  ASSERT_EQ(step.center, (geom::Vec2{1, 1}));
+  auto radius = [](const EllipseValue& e) { return std::hypot(e.major.x, e.major.y) / 1.224744871391589; };
+  EXPECT_NEAR(radius(**isocircle_radius_step(step, s, CommandInput::point(1, 3))), 2, 1e-12);
+  EXPECT_TRUE(nothing(isocircle_radius_step(step, s, CommandInput::keyword("Diameter"))));
+  EXPECT_NEAR(radius(**isocircle_radius_step(step, s, CommandInput::point(1, 3))), 1, 1e-12);
+  EXPECT_EQ(isocircle_radius_step(step, s, CommandInput::text("far")).error().text(), "Requires a distance.");
+  EXPECT_TRUE(nothing(isocircle_radius_step(step, s, CommandInput::point(1, 1))));  // radius 0
 }
 
 TEST(EllipseCommand, PromptsAndMessages) {
