@@ -34,7 +34,7 @@ LispBuiltinResult apply_like(LispContext& ctx, Args& a, bool catching) {
   return LispOutcome::Apply{std::move(fn), std::move(args)};
 }
 
-LispBuiltinResult some_every(LispContext& ctx, Args& a, bool every) {
+LispBuiltinResult lisp_list_predicate(LispContext& ctx, Args& a, bool every) {
   if (a.size() < 2) return fail("too few arguments");
   FUNCTION_VALUE(fn, ctx, a[0]);
   auto cb = std::make_unique<LispCallback>();
@@ -115,8 +115,8 @@ LispBuiltinResult bi_member_if(LispContext& ctx, Args& a) {
   cb->state = LispCallback::MemberIf{a[1]};
   return LispOutcome::Callback{std::move(fn), std::move(cb)};
 }
-LispBuiltinResult bi_vl_some(LispContext& ctx, Args& a) { return some_every(ctx, a, false); }
-LispBuiltinResult bi_vl_every(LispContext& ctx, Args& a) { return some_every(ctx, a, true); }
+LispBuiltinResult bi_vl_some(LispContext& ctx, Args& a) { return lisp_list_predicate(ctx, a, false); }
+LispBuiltinResult bi_vl_every(LispContext& ctx, Args& a) { return lisp_list_predicate(ctx, a, true); }
 LispBuiltinResult bi_catch_all_error_p(LispContext&, Args& a) {
   LISP_ARITY(a, 1, 1);
   return lisp_bool(a[0].is_list() && lisp_is_symbol(a[0].cons().car, "*VL-CATCH-ALL-APPLY-ERROR*"));

@@ -132,9 +132,12 @@ struct LispOpenFile {
   std::size_t position = 0;
 };
 
+/// The global environment of one drawing: interned symbol to value.
+using LispEnv = std::unordered_map<const LispObject*, LispValue>;
+
 /// The LISP state of one open drawing.
 struct LispInterpreter {
-  std::unordered_map<const LispObject*, LispValue> env;  // symbol (interned) -> value
+  LispEnv env;
   std::string pending_output;
   // The history's length just after this output's last echoed line; none before any.
   std::optional<std::size_t> output_echoed_at;

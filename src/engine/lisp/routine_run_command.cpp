@@ -32,7 +32,7 @@ struct DefaultAnswer {
 // The stored default of an ask, when it fits the ask's kind: the answer Enter gives and
 // the text the prompt shows for it. A default of another kind is no default at all, so
 // Enter never hands the routine a value its ask would refuse.
-std::optional<DefaultAnswer> ask_default(const RoutineInput& in) {
+std::optional<DefaultAnswer> routine_ask_default(const RoutineInput& in) {
   if (!in.default_json) return std::nullopt;
   Json v = Json::parse(*in.default_json, nullptr, false);
   if (v.is_discarded() || v.is_null()) return std::nullopt;
@@ -91,6 +91,30 @@ const std::string* typed_text(const CommandInput& in) {
   return nullptr;
 }
 
+// Answers the objects asks that the pre-selected objects settle, and runs the routine
+// once every ask has its answer; true when it has run.
+bool advance_routine_run(RoutineRun& run, engine::Session& session) {
+  while (run.answers.size() < run.routine.asks.size()) {
+    if (run.routine.asks[run.answers.size()].kind != RoutineInputKind::Objects) return false;
+    run.selection = run.take_preselection ? engine::new_object_selection(session) : engine::ObjectSelection{};
+    run.take_preselection = false;
+    if (!run.selection.done) return false;
+    run.answers.push_back(handles_json(run.selection.selected));
+  }
+  // A long routine may go on in later frames after this command has ended; its value
+  // is shown when it ends.
+  auto ran = run_routine(session, run.routine, run.answers, true, [](engine::Session& s, const LispRunReport& report) {
+    if (report.value)
+      if (std::string shown = lisp_value_to_text(*report.value, true); !shown.empty()) engine::session_echo(s, shown);
+  });
+  if (!ran) {
+    engine::session_echo(session, ran.error().text());
+    return true;
+  }
+  note_routine_use(session, run.routine.name);
+  return true;
+}
+
 class RoutineRunCommand final : public engine::InteractiveCommand {
  public:
   explicit RoutineRunCommand(RoutineRun run) : run_(std::move(run)) {}
@@ -108,7 +132,7 @@ class RoutineRunCommand final : public engine::InteractiveCommand {
       if (run_.selection.mode != engine::SelectionMode::Remove) p.text = text;
       return p;
     }
-    if (auto d = ask_default(in)) text += " <" + d->shown + ">";
+    if (auto d = routine_ask_default(in)) text += " <" + d->shown + ">";
     switch (in.kind) {
       case RoutineInputKind::Text: {
         engine::Prompt p = engine::new_prompt(text, false, false, true, false, true);
@@ -122,7 +146,7 @@ class RoutineRunCommand final : public engine::InteractiveCommand {
 
   StepResult start(engine::Session& session) override {
     run_.started = false;
-    return advance(session) ? Step::Done : Step::Continue;
+    return advance_routine_run(run_, session) ? Step::Done : Step::Continue;
   }
 
   StepResult input(engine::Session& session, const CommandInput& in) override {
@@ -139,7 +163,7 @@ class RoutineRunCommand final : public engine::InteractiveCommand {
       return answer(session, handles_json(std::get<engine::SelectionStep::Done>(step.v).handles));
     }
     if (std::holds_alternative<CommandInput::Enter>(in.v)) {
-      if (auto d = ask_default(ask)) return answer(session, std::move(d->value));
+      if (auto d = routine_ask_default(ask)) return answer(session, std::move(d->value));
       if (ask.kind == RoutineInputKind::Text) return answer(session, "");
       return Step::Continue;
     }
@@ -173,31 +197,7 @@ class RoutineRunCommand final : public engine::InteractiveCommand {
  private:
   StepResult answer(engine::Session& session, Json value) {
     run_.answers.push_back(std::move(value));
-    return advance(session) ? Step::Done : Step::Continue;
-  }
-
-  // Answers the objects asks that the pre-selected objects settle, and runs the routine
-  // once every ask has its answer; true when it has run.
-  bool advance(engine::Session& session) {
-    while (run_.answers.size() < run_.routine.asks.size()) {
-      if (run_.routine.asks[run_.answers.size()].kind != RoutineInputKind::Objects) return false;
-      run_.selection = run_.take_preselection ? engine::new_object_selection(session) : engine::ObjectSelection{};
-      run_.take_preselection = false;
-      if (!run_.selection.done) return false;
-      run_.answers.push_back(handles_json(run_.selection.selected));
-    }
-    // A long routine may go on in later frames after this command has ended; its value
-    // is shown when it ends.
-    auto ran = run_routine(session, run_.routine, run_.answers, true, [](engine::Session& s, const LispRunReport& report) {
-      if (report.value)
-        if (std::string shown = lisp_value_to_text(*report.value, true); !shown.empty()) engine::session_echo(s, shown);
-    });
-    if (!ran) {
-      engine::session_echo(session, ran.error().text());
-      return true;
-    }
-    note_routine_use(session, run_.routine.name);
-    return true;
+    return advance_routine_run(run_, session) ? Step::Done : Step::Continue;
   }
 
   RoutineRun run_;

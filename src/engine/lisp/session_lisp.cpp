@@ -206,13 +206,12 @@ void install_lisp() {
       .run_exists = [](Session& s) { return lisp_host().is_waiting(s); },
       .rubber_band = [](Session& s, geom::Vec2 c) { return lisp_host().waiting_rubber_band(s, c); },
   });
-  using Env = decltype(LispInterpreter::env);
   engine::set_lisp_env_hooks({
       .snapshot = [](Session&, std::uint64_t id) -> engine::LispEnvCopy {
-        return std::make_shared<const Env>(lisp_host().interpreter(id).env);
+        return std::make_shared<const LispEnv>(lisp_host().interpreter(id).env);
       },
       .restore = [](Session&, std::uint64_t id, const engine::LispEnvCopy& copy) {
-        lisp_host().interpreter(id).env = *static_cast<const Env*>(copy.get());
+        lisp_host().interpreter(id).env = *static_cast<const LispEnv*>(copy.get());
       },
   });
 }

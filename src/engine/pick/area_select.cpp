@@ -11,6 +11,7 @@
 #include "engine/detail/numbers.h"
 #include "engine/pick/candidates.h"
 #include "engine/pick/hit_geometry.h"
+#include "engine/pick/text_box_hits.h"
 #include "engine/spatial/shown.h"
 #include "geom/curve_geometry.h"
 #include "render/entity_extents.h"
@@ -57,28 +58,6 @@ std::vector<Vec2> box_polygon(const geom::Extents& b) {
   return {{b.min.x, b.min.y}, {b.max.x, b.min.y}, {b.max.x, b.max.y}, {b.min.x, b.max.y}};
 }
 
-// Any edge of polygon a crosses an edge of polygon b (both closed).
-bool polygons_cross(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
-  for (std::size_t i = 0; i < a.size(); ++i)
-    for (std::size_t j = 0; j < b.size(); ++j)
-      if (geom::segments_cross(a[i], a[(i + 1) % a.size()], b[j], b[(j + 1) % b.size()])) return true;
-  return false;
-}
-
-bool quad_meets_polygon(const Quad& q, const std::vector<Vec2>& poly) {
-  const std::vector<Vec2> qv(q.begin(), q.end());
-  for (Vec2 p : q)
-    if (geom::point_in_polygon(poly, p)) return true;
-  for (Vec2 p : poly)
-    if (geom::point_in_polygon(qv, p)) return true;
-  return polygons_cross(qv, poly);
-}
-bool quad_inside_polygon(const Quad& q, const std::vector<Vec2>& poly) {
-  for (Vec2 p : q)
-    if (!geom::point_in_polygon(poly, p)) return false;
-  return !polygons_cross({q.begin(), q.end()}, poly);
-}
-
 std::optional<Quad> text_quad(const doc::Drawing& d, const doc::Entity& e) { return text_box_corners(d, e); }
 
 // Outline test of crossing selection against a box.
@@ -116,7 +95,7 @@ std::optional<bool> text_in_box(const doc::Drawing& d, const Candidate& c, const
   }
   auto q = text_quad(d, *c.entity);
   if (!q) return std::nullopt;
-  if (crossing) return quad_meets_polygon(*q, box_polygon(box));
+  if (crossing) return text_box_touches_rect(*q, box.min, box.max);
   for (Vec2 p : *q)
     if (!point_in_box(p, box)) return false;
   return true;
@@ -262,11 +241,7 @@ Selection select_entities_by_fence(const doc::Drawing& d, SpaceRef space, const 
       if (c.envelope && !extents_meet(index_box_extents(*c.envelope), box)) continue;
       if (auto q = text_quad(d, e)) {
         bool hit = false;
-        const std::vector<Vec2> qv(q->begin(), q->end());
-        for (std::size_t i = 0; i + 1 < pts.size() && !hit; ++i) {
-          hit = geom::point_in_polygon(qv, pts[i]) || geom::point_in_polygon(qv, pts[i + 1]);
-          for (std::size_t k = 0; k < 4 && !hit; ++k) hit = geom::segments_cross(pts[i], pts[i + 1], qv[k], qv[(k + 1) % 4]);
-        }
+        for (std::size_t i = 0; i + 1 < pts.size() && !hit; ++i) hit = text_box_touches_segment(*q, {pts[i], pts[i + 1]});
         if (hit) out.push_back(e.handle);
         continue;
       }
@@ -305,13 +280,13 @@ Selection select_by_polygon(const doc::Drawing& d, SpaceRef space, const std::ve
         const geom::Extents env = index_box_extents(*c.envelope);
         if (!extents_meet(env, box)) continue;
         const auto r = box_polygon(env);
-        if (quad_inside_polygon({r[0], r[1], r[2], r[3]}, pts)) {
+        if (text_box_inside_polygon({r[0], r[1], r[2], r[3]}, pts)) {
           out.push_back(e.handle);
           continue;
         }
       }
       if (auto q = text_quad(d, e)) {
-        if (crossing ? quad_meets_polygon(*q, pts) : quad_inside_polygon(*q, pts)) out.push_back(e.handle);
+        if (crossing ? text_box_touches_polygon(*q, pts) : text_box_inside_polygon(*q, pts)) out.push_back(e.handle);
         continue;
       }
     }

@@ -70,7 +70,7 @@ HandlerResult qdim_api(Session& session, const Json& args) {
   const std::vector<Vec2> add = point_list(args, "add");
   const std::vector<Vec2> remove = point_list(args, "remove");
 
-  std::expected<QdimGeometry, CommandError> geometry = qdim_collect_geometry(session, *handles);
+  std::expected<QdimGeometry, CommandError> geometry = collect_qdim_geometry(session, *handles);
   if (!geometry) return std::unexpected(geometry.error());
   geometry->points.insert(geometry->points.end(), add.begin(), add.end());
   double tolerance = (std::hypot(at->x, at->y) + 1) * 1e-6;
@@ -80,7 +80,7 @@ HandlerResult qdim_api(Session& session, const Json& args) {
   }
   qdim_remove_points(geometry->points, remove, tolerance);
 
-  std::expected<QdimRun, CommandError> run = qdim_build(session, *geometry, mode, *at, vertical, datum);
+  std::expected<QdimRun, CommandError> run = build_qdim_dimensions(session, *geometry, mode, *at, vertical, datum);
   if (!run) return std::unexpected(run.error());
 
   DocumentSlot* slot = session.current_document();

@@ -157,11 +157,11 @@ StepResult QdimCommand::position_input(Session& session, const CommandInput& in)
 
 std::vector<doc::EntityKind> QdimCommand::preview(Session& session, Vec2 cursor) {
   if (!selection_.done || phase_ != Phase::Position || handles_.size() > kPreviewObjects) return {};
-  std::expected<QdimGeometry, CommandError> g = qdim_collect_geometry(session, handles_);
+  std::expected<QdimGeometry, CommandError> g = collect_qdim_geometry(session, handles_);
   if (!g || g->points.size() > kPreviewPoints) return {};
   g->points.insert(g->points.end(), add_.begin(), add_.end());
   qdim_remove_points(g->points, remove_, tolerance_);
-  std::expected<QdimRun, CommandError> run = qdim_build(session, *g, mode_, cursor, std::nullopt, datum_);
+  std::expected<QdimRun, CommandError> run = build_qdim_dimensions(session, *g, mode_, cursor, std::nullopt, datum_);
   if (!run) return {};
   std::vector<doc::EntityKind> out;
   out.reserve(run->dimensions.size());

@@ -67,7 +67,7 @@ CommandError qdim_mode_error(std::string_view text) {
                                        "` (continuous, staggered, baseline, ordinate, radius, diameter)");
 }
 
-std::expected<QdimGeometry, CommandError> qdim_collect_geometry(const Session& session,
+std::expected<QdimGeometry, CommandError> collect_qdim_geometry(const Session& session,
                                                                 const std::vector<doc::Handle>& handles) {
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
@@ -104,7 +104,7 @@ std::expected<QdimGeometry, CommandError> qdim_collect_geometry(const Session& s
   return g;
 }
 
-std::optional<std::size_t> qdim_find_point(const std::vector<Vec2>& points, Vec2 at, double tolerance) {
+std::optional<std::size_t> nearest_point_within(const std::vector<Vec2>& points, Vec2 at, double tolerance) {
   std::optional<std::size_t> best;
   double best_d = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -119,7 +119,7 @@ std::optional<std::size_t> qdim_find_point(const std::vector<Vec2>& points, Vec2
 
 void qdim_remove_points(std::vector<Vec2>& points, const std::vector<Vec2>& remove, double tolerance) {
   for (Vec2 r : remove)
-    while (std::optional<std::size_t> i = qdim_find_point(points, r, tolerance)) {
+    while (std::optional<std::size_t> i = nearest_point_within(points, r, tolerance)) {
       // The last point takes the removed one's place: removal stays linear, and since the builder's
       // stable sort keeps the first of points sharing a coordinate, this order decides which survives.
       points[*i] = points.back();
@@ -173,8 +173,9 @@ std::vector<doc::Dimension> qdim_baseline_series(const Session& session, const Q
   return out;
 }
 
-std::expected<QdimRun, CommandError> qdim_build(const Session& session, const QdimGeometry& geometry, QdimMode mode,
-                                                Vec2 at, std::optional<bool> vertical, std::optional<Vec2> datum) {
+std::expected<QdimRun, CommandError> build_qdim_dimensions(const Session& session, const QdimGeometry& geometry,
+                                                           QdimMode mode, Vec2 at, std::optional<bool> vertical,
+                                                           std::optional<Vec2> datum) {
   QdimRun run;
   if (mode == QdimMode::Radius || mode == QdimMode::Diameter) {
     if (geometry.circles.empty())

@@ -50,11 +50,11 @@ struct QdimGeometry {
 /// End points of lines and arcs, centres of circles, points; arcs and circles also as
 /// circles. Unknown handles are skipped. Fails without a drawing and above
 /// `kQdimMaxGathered` points.
-std::expected<QdimGeometry, CommandError> qdim_collect_geometry(const Session& session,
+std::expected<QdimGeometry, CommandError> collect_qdim_geometry(const Session& session,
                                                                 const std::vector<doc::Handle>& handles);
 
 /// The nearest point within `tolerance` of `at` (the first of equals), or none.
-std::optional<std::size_t> qdim_find_point(const std::vector<geom::Vec2>& points, geom::Vec2 at, double tolerance);
+std::optional<std::size_t> nearest_point_within(const std::vector<geom::Vec2>& points, geom::Vec2 at, double tolerance);
 
 /// Drops every point within `tolerance` of one of `remove`; the last point takes the
 /// freed place, the builder sorts them anyway.
@@ -104,8 +104,8 @@ std::vector<doc::Dimension> qdim_baseline_series(const Session& session, const Q
                                                  std::span<const geom::Vec2> points, geom::Vec2 datum);
 
 /// The dimensions of one run; `vertical` none picks the direction from `at`.
-std::expected<QdimRun, CommandError> qdim_build(const Session& session, const QdimGeometry& geometry, QdimMode mode,
-                                                geom::Vec2 at, std::optional<bool> vertical,
-                                                std::optional<geom::Vec2> datum);
+std::expected<QdimRun, CommandError> build_qdim_dimensions(const Session& session, const QdimGeometry& geometry,
+                                                           QdimMode mode, geom::Vec2 at, std::optional<bool> vertical,
+                                                           std::optional<geom::Vec2> datum);
 
 }  // namespace quodra::engine

@@ -173,7 +173,7 @@ TEST_F(Qdim, ArcPointsComeInTravelOrder) {
   doc::LwPolyline cw;
   cw.vertices = {{{0, 0}, -1.0}, {{10, 0}}};
   const doc::Handle h = add(cw);
-  auto g = qdim_collect_geometry(s, {h});
+  auto g = collect_qdim_geometry(s, {h});
   ASSERT_TRUE(g) << g.error().text();
   ASSERT_EQ(g->points.size(), 2u);
   EXPECT_NEAR(g->points[0].x, 0, 1e-9);
