@@ -293,6 +293,40 @@ Result set_layout(Session& session, std::string_view n, const json& value) {
   return {};
 }
 
+// The current entity colour from a colour value: false when it is no colour or no
+// drawing is open.
+bool set_current_color_value(Session& session, const json& value) {
+  const std::optional<doc::Color> color = current_color_from_json(value);
+  doc::Drawing* d = color ? current_drawing_mut(session) : nullptr;
+  if (!d) return false;
+  set_current_color(*d, *color);
+  return true;
+}
+
+// Makes a scale of the drawing's list current (ASCII case ignored, the list's spelling
+// stored); under ANNOAUTOSCALE the annotative objects of model space on layers that are
+// on, thawed and unlocked take it too.
+Result set_current_anno_scale(Session& session, const std::string& text) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  const doc::AnnoScale* scale = doc::anno_scale_by_name(*doc->drawing, text);
+  if (!scale)
+    return std::unexpected(CommandError::invalid_params("setvar", fmt::format("`{}` is not in the scale list", text)));
+  const doc::AnnoScale current = *scale;
+  doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
+  doc::set_header_text(d.header, "CANNOSCALE", current.name);
+  if (session.settings.annoautoscale) {
+    std::vector<doc::Handle> targets;
+    d.model.for_each([&](const doc::Entity& e) {
+      if (!is_annotative_object(e)) return;
+      const doc::Layer* l = doc::layer_by_name(d, e.common.layer);
+      if (!l || (l->on && !l->frozen && !l->locked)) targets.push_back(e.handle);
+    });
+    for (doc::Handle h : targets) (void)add_scale_to_entity(d, h, current);
+  }
+  return {};
+}
+
 Handled document_rule(Session& session, std::string_view n, const json& value) {
   static constexpr struct {
     std::string_view name;
@@ -361,35 +395,12 @@ Handled document_rule(Session& session, std::string_view n, const json& value) {
     return Result();
   }
   if (n == "CECOLOR") {
-    const std::optional<doc::Color> color = current_color_from_json(value);
-    doc::Drawing* d = color ? current_drawing_mut(session) : nullptr;
-    if (!d) return Result(std::unexpected(invalid_setvar_value(n)));
-    set_current_color(*d, *color);
+    if (!set_current_color_value(session, value)) return Result(std::unexpected(invalid_setvar_value(n)));
     return Result();
   }
   if (n == "CANNOSCALE") {
     if (!value.is_string()) return Result(std::unexpected(invalid_setvar_value(n)));
-    DocumentSlot* doc = session.current_document();
-    if (!doc || !doc->drawing) return Result(std::unexpected(CommandError::no_active_document()));
-    const std::string& text = value.get_ref<const std::string&>();
-    const doc::AnnoScale* scale = doc::anno_scale_by_name(*doc->drawing, text);
-    if (!scale)
-      return Result(std::unexpected(CommandError::invalid_params("setvar", fmt::format("`{}` is not in the scale list", text))));
-    const doc::AnnoScale current = *scale;
-    doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
-    doc::set_header_text(d.header, "CANNOSCALE", current.name);
-    if (session.settings.annoautoscale) {
-      // The new scale goes to the annotative objects of model space on layers that
-      // are on, thawed and unlocked.
-      std::vector<doc::Handle> targets;
-      d.model.for_each([&](const doc::Entity& e) {
-        if (!is_annotative_object(e)) return;
-        const doc::Layer* l = doc::layer_by_name(d, e.common.layer);
-        if (!l || (l->on && !l->frozen && !l->locked)) targets.push_back(e.handle);
-      });
-      for (doc::Handle h : targets) (void)add_scale_to_entity(d, h, current);
-    }
-    return Result();
+    return set_current_anno_scale(session, value.get_ref<const std::string&>());
   }
   if (n == "CONSTRAINTINFER") {
     auto on = sysvar_flag_value(value);

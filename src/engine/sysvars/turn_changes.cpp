@@ -99,42 +99,45 @@ bool layouts_equal(const doc::Drawing& a, const doc::Drawing& b) {
   return true;
 }
 
+// The drawing's collections a turn may change, each with the test that they are the
+// same in two drawings; a turn's summary names those that differ, in this order.
+struct TableDiff {
+  std::string_view name;
+  bool (*same)(const doc::Drawing&, const doc::Drawing&);
+};
+constexpr TableDiff DRAWING_TABLE_DIFFS[] = {
+    {"layers", [](const doc::Drawing& a, const doc::Drawing& b) { return a.layers == b.layers; }},
+    {"linetypes", [](const doc::Drawing& a, const doc::Drawing& b) { return a.linetypes == b.linetypes; }},
+    {"text_styles", [](const doc::Drawing& a, const doc::Drawing& b) { return a.text_styles == b.text_styles; }},
+    {"dim_styles", [](const doc::Drawing& a, const doc::Drawing& b) { return a.dim_styles == b.dim_styles; }},
+    {"mleader_styles", [](const doc::Drawing& a, const doc::Drawing& b) { return a.mleader_styles == b.mleader_styles; }},
+    {"table_styles", [](const doc::Drawing& a, const doc::Drawing& b) { return a.table_styles == b.table_styles; }},
+    {"mline_styles", [](const doc::Drawing& a, const doc::Drawing& b) { return a.mline_styles == b.mline_styles; }},
+    {"blocks", &blocks_equal},
+    {"layouts", &layouts_equal},
+    {"page_setups", [](const doc::Drawing& a, const doc::Drawing& b) { return a.page_setups == b.page_setups; }},
+    {"views", [](const doc::Drawing& a, const doc::Drawing& b) { return a.views == b.views; }},
+    {"vports", [](const doc::Drawing& a, const doc::Drawing& b) { return a.vports == b.vports; }},
+    {"ucss", [](const doc::Drawing& a, const doc::Drawing& b) { return a.ucss == b.ucss; }},
+    {"layer_states", [](const doc::Drawing& a, const doc::Drawing& b) { return a.layer_states == b.layer_states; }},
+    {"groups", [](const doc::Drawing& a, const doc::Drawing& b) { return a.groups == b.groups; }},
+    {"plot_style_tables", [](const doc::Drawing& a, const doc::Drawing& b) { return a.plot_style_tables == b.plot_style_tables; }},
+    {"plot_style_names", [](const doc::Drawing& a, const doc::Drawing& b) { return a.plot_style_names == b.plot_style_names; }},
+    {"scales", [](const doc::Drawing& a, const doc::Drawing& b) { return a.scales == b.scales; }},
+    {"constraints", [](const doc::Drawing& a, const doc::Drawing& b) { return a.constraints == b.constraints; }},
+    {"parametric", [](const doc::Drawing& a, const doc::Drawing& b) { return a.parametric == b.parametric; }},
+    {"header", [](const doc::Drawing& a, const doc::Drawing& b) { return a.header == b.header; }},
+};
+
 std::vector<std::string> table_diffs(const doc::Drawing& a, const doc::Drawing& b) {
   std::vector<std::string> out;
-  auto row = [&](const char* name, bool same) {
-    if (!same) out.emplace_back(name);
-  };
-  row("layers", a.layers == b.layers);
-  row("linetypes", a.linetypes == b.linetypes);
-  row("text_styles", a.text_styles == b.text_styles);
-  row("dim_styles", a.dim_styles == b.dim_styles);
-  row("mleader_styles", a.mleader_styles == b.mleader_styles);
-  row("table_styles", a.table_styles == b.table_styles);
-  row("mline_styles", a.mline_styles == b.mline_styles);
-  row("blocks", blocks_equal(a, b));
-  row("layouts", layouts_equal(a, b));
-  row("page_setups", a.page_setups == b.page_setups);
-  row("views", a.views == b.views);
-  row("vports", a.vports == b.vports);
-  row("ucss", a.ucss == b.ucss);
-  row("layer_states", a.layer_states == b.layer_states);
-  row("groups", a.groups == b.groups);
-  row("plot_style_tables", a.plot_style_tables == b.plot_style_tables);
-  row("plot_style_names", a.plot_style_names == b.plot_style_names);
-  row("scales", a.scales == b.scales);
-  row("constraints", a.constraints == b.constraints);
-  row("parametric", a.parametric == b.parametric);
-  row("header", a.header == b.header);
+  for (const TableDiff& t : DRAWING_TABLE_DIFFS)
+    if (!t.same(a, b)) out.emplace_back(t.name);
   return out;
 }
 
 std::string hex(std::uint64_t h) { return fmt::format("{:X}", h); }
 
-constexpr std::string_view kTableNames[] = {
-    "layers",       "linetypes",   "text_styles", "dim_styles",        "mleader_styles",   "table_styles",
-    "mline_styles", "blocks",      "layouts",     "page_setups",       "views",            "vports",
-    "ucss",         "layer_states", "groups",     "plot_style_tables", "plot_style_names", "scales",
-    "constraints",  "parametric",  "header"};
 
 std::optional<std::uint64_t> handle_of(const Json& v) {
   if (!v.is_string()) return std::nullopt;
@@ -232,10 +235,10 @@ std::optional<TurnChanges> assistant_changes_from_json(const Json& v) {
   c.erased = std::move(*erased);
   for (const Json& t : v["tables"])
     if (!t.is_string()) return std::nullopt;
-  for (std::string_view name : kTableNames)
+  for (const TableDiff& row : DRAWING_TABLE_DIFFS)
     for (const Json& t : v["tables"])
-      if (t == name) {
-        c.tables.emplace_back(name);
+      if (t == row.name) {
+        c.tables.emplace_back(row.name);
         break;
       }
   return c;
