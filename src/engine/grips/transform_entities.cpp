@@ -327,6 +327,15 @@ const doc::SharedEntity* stored_entity_in_spaces(const doc::Drawing& d, doc::Han
   return nullptr;
 }
 
+std::vector<doc::Entity> distinct_entities_of(std::span<const doc::Handle> handles, const doc::Drawing& d) {
+  std::vector<doc::Entity> out;
+  std::unordered_set<doc::Handle> seen;
+  for (doc::Handle h : handles)
+    if (seen.insert(h).second)
+      if (const doc::SharedEntity* e = stored_entity_in_spaces(d, h); e && *e) out.push_back(**e);
+  return out;
+}
+
 std::vector<doc::EntityKind> transformed_geometries(const doc::Drawing& d, std::span<const doc::Handle> handles,
                                                     const geom::Affine2& transform) {
   std::vector<doc::EntityKind> out;

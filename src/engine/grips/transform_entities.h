@@ -63,6 +63,10 @@ std::vector<doc::EntityKind> transformed_geometries(const doc::Drawing& drawing,
 /// The stored entity in model space, else in the layouts in order; null when absent.
 const doc::SharedEntity* stored_entity_in_spaces(const doc::Drawing& drawing, doc::Handle handle);
 
+/// Copies of the entities, one per distinct handle in the order each first occurs; a
+/// handle that names nothing (in model space or a layout) is skipped.
+std::vector<doc::Entity> distinct_entities_of(std::span<const doc::Handle> handles, const doc::Drawing& drawing);
+
 /// Adds a copy of `source` with `geometry` and a fresh handle to the space holding
 /// `source`. Fails with "no such entity" when that space is gone and with the
 /// used-up-handles error when the drawing has no handle left.

@@ -258,6 +258,28 @@ TEST(AreaSelection, WindowCrossingAndGestures) {
   EXPECT_FALSE(select_by_gesture({{{0, 0}, {1, 1}}, 6}, d, std::nullopt, 0));
 }
 
+// A crossing window drawn wholly inside a filled 2D solid meets none of its sides, yet
+// selects it; the same window over a hatch, or over the solid's empty corner, does not.
+TEST(AreaSelection, CrossingInsideAFilledSolidSelectsIt) {
+  doc::Drawing d = doc::new_drawing();
+  const doc::Entity tri = make(0x10, doc::Solid{{doc::Vec3{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 10, 0}}});
+  d.model.upsert(tri);
+  doc::Hatch h;
+  h.solid = true;
+  h.loops.push_back({{{{20, 0}}, {{30, 0}}, {{20, 10}}}, true, {}});
+  d.model.upsert(make(0x11, h));
+  EXPECT_EQ(values(select_entities_in_box(d, std::nullopt, {{1, 1}, {3, 3}}, true)), (std::vector<std::uint64_t>{0x10}));
+  EXPECT_TRUE(select_entities_in_box(d, std::nullopt, {{6, 6}, {8, 8}}, true).empty());
+  EXPECT_TRUE(select_entities_in_box(d, std::nullopt, {{21, 1}, {23, 3}}, true).empty());
+  // A turned window counts by its own corners, not by its box.
+  const geom::Extents box{{1, 1}, {8, 8}};
+  EXPECT_TRUE(window_inside_filled_solid(tri, box, {Vec2{1, 1}, {8, 1}, {1, 8}, {1.5, 1.5}}, d));
+  EXPECT_FALSE(window_inside_filled_solid(tri, box, {Vec2{1, 1}, {8, 1}, {8, 8}, {1, 8}}, d));
+  d.layers.push_back(doc::Layer{.name = "Off", .on = false});
+  EXPECT_FALSE(window_inside_filled_solid(make(0x12, tri.kind, "Off"), {{1, 1}, {3, 3}},
+                                          {Vec2{1, 1}, {3, 1}, {3, 3}, {1, 3}}, d));
+}
+
 TEST(AreaSelection, CrossingInsideABlockReferenceSelectsIt) {
   doc::Drawing d = doc::new_drawing();
   auto block = std::make_shared<doc::BlockDefinition>();
