@@ -166,7 +166,7 @@ std::expected<RegionCombination, CommandError> combine_two_regions(const std::ve
   auto keep = [&](const std::vector<doc::HatchLoop>& loops, const std::vector<FlatLoop>& flat,
                   const std::vector<FlatLoop>& other, bool inside) {
     for (std::size_t i = 0; i < loops.size(); ++i)
-      if (loop_keep_predicate(flat[i], other) == inside) out.loops.push_back(loops[i]);
+      if (loop_keep_predicate(flat[i], other) == inside) out.loops.push_back(doc::clone_hatch_loop(loops[i]));
   };
   keep(a, fa, fb, a_inside);
   keep(b, fb, fa, b_inside);
