@@ -39,6 +39,15 @@ std::vector<doc::Entity> entities_by_handles(const doc::Drawing& drawing, const 
   return out;
 }
 
+std::vector<doc::Entity> entities_by_handles_except(const doc::Drawing& drawing, const std::vector<doc::Handle>& handles,
+                                                    doc::Handle excluded) {
+  std::vector<doc::Entity> out;
+  for (doc::Handle h : handles)
+    if (h != excluded)
+      if (const doc::SharedEntity* e = doc::entity_by_handle(drawing, h); e && *e) out.push_back(**e);
+  return out;
+}
+
 std::vector<LabelledPiece> join_pieces_with_handles(const std::vector<doc::Entity>& entities) {
   std::vector<LabelledPiece> out;
   for (const doc::Entity& e : entities)
