@@ -104,6 +104,18 @@ rr::Read<void> assign_enum(E& out, const json& v, rr::Names names) {
   return {};
 }
 
+template <class E>
+rr::Read<E> read_style_word(const json& word, rr::Names names) {
+  auto i = rr::read_enum(word, names);
+  if (!i) return std::unexpected(std::move(i.error()));
+  return static_cast<E>(*i);
+}
+
+// The words are exact and case-sensitive; another word fails naming the accepted ones.
+rr::Read<JoinStyle> read_join_style(const json& word) { return read_style_word<JoinStyle>(word, kJoinNames); }
+rr::Read<FillStyle> read_fill_style(const json& word) { return read_style_word<FillStyle>(word, kFillNames); }
+rr::Read<EndStyle> read_end_style(const json& word) { return read_style_word<EndStyle>(word, kEndNames); }
+
 rr::Read<void> style_field(PlotStyle& s, std::size_t i, const json& v) {
   switch (i) {
     case 0: return rr::assign(s.name, rr::read_string(v));
@@ -118,9 +130,9 @@ rr::Read<void> style_field(PlotStyle& s, std::size_t i, const json& v) {
         return {};
       }
       return rr::assign(s.lineweight, rr::read_int<std::uint16_t>(v, "u16"));
-    case 7: return assign_enum(s.end, v, kEndNames);
-    case 8: return assign_enum(s.join, v, kJoinNames);
-    case 9: return assign_enum(s.fill, v, kFillNames);
+    case 7: return rr::assign(s.end, read_end_style(v));
+    case 8: return rr::assign(s.join, read_join_style(v));
+    case 9: return rr::assign(s.fill, read_fill_style(v));
     case 10: return rr::assign(s.adaptive, rr::read_bool(v));
     case 11: return rr::assign(s.dither, rr::read_bool(v));
     case 12: return rr::assign(s.pen, rr::read_int<std::uint8_t>(v, "u8"));

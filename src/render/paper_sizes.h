@@ -27,7 +27,7 @@ std::span<const PaperSize> paper_sizes();
 std::string normalize_paper_name(std::string_view name);
 
 /// The first row whose name or alias has the same key; none for an empty key.
-std::optional<PaperSize> paper_size_by_name(std::string_view name);
+std::optional<PaperSize> find_standard_paper(std::string_view name);
 
 /// The sheet of the named layout (exact name first, then ignoring ASCII case) in paper
 /// units, from its page setup; none when no layout has the name.

@@ -12,7 +12,7 @@ TEST(PaperSizes, NamesFindRows) {
   for (const Case& c : {Case{"letter", 14}, {"LETTER", 14}, {"Letter ", 14}, {"let ter", 14}, {"A_4", 5},
                         {"a-4", 5}, {"iso a4", 5}, {"ISO A4", 5}, {"ISO A4 (210.00 x 297.00 MM)", 5},
                         {"let\u3000ter", 14}, {"", 0}, {"   ", 0}, {"A7", 0}}) {
-    auto p = paper_size_by_name(c.name);
+    auto p = find_standard_paper(c.name);
     if (c.row == 0) {
       EXPECT_FALSE(p) << c.name;
     } else {

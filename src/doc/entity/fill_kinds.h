@@ -87,6 +87,9 @@ struct HatchLoop {
   friend bool operator==(const HatchLoop&, const HatchLoop&) = default;
 };
 
+/// An independent copy of the loop: its vertices, edges, source handles and flags.
+inline HatchLoop clone_hatch_loop(const HatchLoop& loop) { return loop; }
+
 /// One line family of a hatch pattern; its angle is in degrees, relative to the
 /// hatch's own angle (the only entity angle not held in radians).
 struct PatternLine {

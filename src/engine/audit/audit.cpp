@@ -115,14 +115,18 @@ json audit_issue_json(const AuditIssue& issue) {
   return j;
 }
 
+std::string audit_issue_line(const AuditIssue& issue, bool fixed) {
+  std::string line = issue.handle
+                         ? fmt::format("{}: object {}: {}", issue.location, doc::handle_hex(*issue.handle), issue.message)
+                         : fmt::format("{}: {}", issue.location, issue.message);
+  if (fixed) line += fmt::format(" ({})", issue.fix);
+  return line;
+}
+
 std::string audit_report_text(const std::vector<AuditIssue>& issues, bool fixed) {
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < issues.size() && i < 100; ++i) {
-    const AuditIssue& is = issues[i];
-    std::string line = is.handle ? fmt::format("{}: object {}: {}", is.location, doc::handle_hex(*is.handle), is.message)
-                                 : fmt::format("{}: {}", is.location, is.message);
-    if (fixed) line += fmt::format(" ({})", is.fix);
-    lines.push_back(std::move(line));
+    lines.push_back(audit_issue_line(issues[i], fixed));
   }
   if (issues.size() > 100) lines.push_back(fmt::format("… and {} more", issues.size() - 100));
   lines.push_back(fmt::format("Audit: {} error{} found, {} fixed.", issues.size(), issues.size() == 1 ? "" : "s",

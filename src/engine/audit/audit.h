@@ -64,6 +64,9 @@ std::string space_location_text(const AuditSpace& space, const std::vector<doc::
 
 /// {"kind", "location", "handle" (only when there is one), "message", "fix"}.
 nlohmann::json audit_issue_json(const AuditIssue& issue);
+/// "location: message", with "object H: " before the message when the issue names an
+/// object, and " (fix)" after it when the audit fixed what it found.
+std::string audit_issue_line(const AuditIssue& issue, bool fixed);
 /// One line per issue (first 100), the count line, and the hint to fix when not kept.
 std::string audit_report_text(const std::vector<AuditIssue>& issues, bool fixed);
 /// {"errors", "fixed", "issues", "message"}: the AUDIT call's answer.

@@ -239,5 +239,13 @@ TEST(Audit, EditsOnMissingSpacesStillTakeHandles) {
   EXPECT_EQ(d.handle_seed, 0x53u);
 }
 
+TEST(Audit, ReportLinesNameTheObjectAndTheFixOnlyWhenThereAreSome) {
+  const AuditIssue plain{"k", "tables", std::nullopt, "layer name missing", "renamed"};
+  const AuditIssue object{"k", "model space", doc::Handle{0x2A}, "bad radius", "erased"};
+  EXPECT_EQ(audit_issue_line(plain, false), "tables: layer name missing");
+  EXPECT_EQ(audit_issue_line(plain, true), "tables: layer name missing (renamed)");
+  EXPECT_EQ(audit_issue_line(object, true), "model space: object 2A: bad radius (erased)");
+}
+
 }  // namespace
 }  // namespace quodra::engine

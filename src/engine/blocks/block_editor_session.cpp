@@ -229,9 +229,9 @@ std::expected<void, CommandError> save_block_editor(DocumentSlot& slot, std::opt
     w.blocks = host.blocks;
     w.objects = host.objects;
     w.layers = host.layers;
-    w.linetypes = host.linetypes;
+    w.linetypes = doc::clone_linetypes(host.linetypes);
     w.text_styles = host.text_styles;
-    w.dim_styles = host.dim_styles;
+    w.dim_styles = doc::clone_dim_styles(host.dim_styles);
     w.handle_seed = std::max(w.handle_seed, host.handle_seed);
     next->opened = std::make_shared<const doc::Drawing>(std::move(w));
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/pick/curves.h"
 #include "engine/selection/object_lookup.h"
 #include "geom/arc.h"
 #include "geom/ellipse.h"
@@ -15,11 +16,9 @@ namespace quodra::engine {
 
 namespace {
 
+// A single point closes onto nothing.
 std::vector<geom::Segment> chain(const std::vector<geom::Vec2>& pts, bool closed) {
-  std::vector<geom::Segment> out;
-  for (std::size_t i = 0; i + 1 < pts.size(); ++i) out.push_back(geom::LineGeom{pts[i], pts[i + 1]});
-  if (closed && pts.size() > 1) out.push_back(geom::LineGeom{pts.back(), pts.front()});
-  return out;
+  return closed && pts.size() > 1 ? ring_segments(pts, 0, pts.size()) : segments_between_points(pts);
 }
 
 }  // namespace

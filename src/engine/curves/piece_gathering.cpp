@@ -7,6 +7,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/curves/join_into_spline.h"
+#include "engine/grips/transform_entities.h"
 #include "geom/bulge.h"
 #include "geom/ellipse.h"
 #include "geom/spline_eval.h"
@@ -35,7 +36,16 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 std::vector<doc::Entity> entities_by_handles(const doc::Drawing& drawing, const std::vector<doc::Handle>& handles) {
   std::vector<doc::Entity> out;
   for (doc::Handle h : handles)
-    if (const doc::SharedEntity* e = doc::entity_by_handle(drawing, h); e && *e) out.push_back(**e);
+    if (std::optional<doc::Entity> e = entity_copy_by_handle(drawing, h)) out.push_back(std::move(*e));
+  return out;
+}
+
+std::vector<doc::Entity> entities_by_handles_except(const doc::Drawing& drawing, const std::vector<doc::Handle>& handles,
+                                                    doc::Handle excluded) {
+  std::vector<doc::Entity> out;
+  for (doc::Handle h : handles)
+    if (h != excluded)
+      if (std::optional<doc::Entity> e = entity_copy_by_handle(drawing, h)) out.push_back(std::move(*e));
   return out;
 }
 

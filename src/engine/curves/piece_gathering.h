@@ -21,6 +21,9 @@ struct Session;
 /// Copies of the objects of the list, model space first, then each layout's paper
 /// space; handles found nowhere are skipped, the order of the found ones kept.
 std::vector<doc::Entity> entities_by_handles(const doc::Drawing& drawing, const std::vector<doc::Handle>& handles);
+/// The same, leaving out every handle equal to the excluded one.
+std::vector<doc::Entity> entities_by_handles_except(const doc::Drawing& drawing, const std::vector<doc::Handle>& handles,
+                                                    doc::Handle excluded);
 
 /// One spline piece of an object, with the object's handle.
 struct LabelledPiece {

@@ -8,6 +8,7 @@
 #include "doc/entity/entity_curves.h"
 #include "doc/entity/table_layout.h"
 #include "doc/extents/text_boxes.h"
+#include "engine/edges/cutting_edges.h"
 #include "engine/edges/search_region.h"
 #include "geom/arc.h"
 #include "geom/ellipse.h"
@@ -165,21 +166,6 @@ std::vector<double> ellipse_params(const geom::EllipseGeom& e) {
   return even_params(e.start_param, e.start_param + s, chords);
 }
 
-// One line per consecutive pair of chord points, skipping repeated points.
-void add_chain(const std::vector<Vec2>& pts, const PieceElevation& z, std::vector<EdgePiece>& out) {
-  for (std::size_t k = 0; k + 1 < pts.size(); ++k)
-    if (geom::length(pts[k + 1] - pts[k]) > 0) push(out, LineGeom{pts[k], pts[k + 1]}, z);
-}
-
-std::vector<Vec2> ellipse_chord_points(const geom::EllipseGeom& e) {
-  return geom::ellipse_points(e, 1e-4 * geom::length(e.major_axis));
-}
-
-std::vector<Vec2> spline_chord_points(const geom::Spline& sp) {
-  const double polygon = geom::control_polygon_length(sp);
-  return geom::spline_to_points(sp, sp.control.size() < 2 ? 1e-9 : std::max(1e-5 * polygon, 1e-9));
-}
-
 }  // namespace
 
 PieceElevation entity_elevation(const doc::Entity& entity) {
@@ -213,13 +199,6 @@ PieceElevation entity_elevation(const doc::Entity& entity) {
 
 void add_text_box_pieces(const doc::TextBox& box, const PieceElevation& z, std::vector<EdgePiece>& out) {
   for (std::size_t i = 0; i < box.size(); ++i) push(out, LineGeom{box[i], box[(i + 1) % box.size()]}, z);
-}
-
-std::vector<Segment> curve_chords(const geom::EllipseGeom& e) {
-  std::vector<Segment> out;
-  const std::vector<Vec2> pts = ellipse_chord_points(e);
-  for (std::size_t i = 0; i + 1 < pts.size(); ++i) out.emplace_back(LineGeom{pts[i], pts[i + 1]});
-  return out;
 }
 
 void flatten_entity_pieces(const doc::Entity& entity, const std::vector<Segment>* picked, std::vector<EdgePiece>& out) {
@@ -265,35 +244,23 @@ void flatten_curves(const std::vector<geom::Curve>& curves, const PieceElevation
                     std::vector<EdgePiece>& out) {
   for (const doc::CurveGeom& curve : curves) {
     if (out.size() >= kMaxEdgePieces) return;
-    std::visit(
-        [&](const auto& c) {
-          using T = std::decay_t<decltype(c)>;
-          if constexpr (std::is_same_v<T, Segment>) {
-            push(out, c, z);
-          } else if constexpr (std::is_same_v<T, geom::CircleGeom>) {
-            push(out, geom::ArcSegment{{c.center, c.radius, 0.0, kFullCircleEnd}, true}, z);
-          } else if constexpr (std::is_same_v<T, geom::EllipseGeom>) {
-            if (!picked) return add_chain(ellipse_chord_points(c), z, out);
-            add_sampled_curve([&](double t) { return geom::ellipse_point(c, t); }, ellipse_params(c), picked, z, out);
-          } else if constexpr (std::is_same_v<T, geom::Spline>) {
-            if (!geom::spline_is_valid(c)) return;
-            const auto [lo, hi] = geom::spline_domain(c);
-            if (!picked) return add_chain(spline_chord_points(c), z, out);
-            const std::size_t chords = std::min<std::size_t>(std::max<std::size_t>(64 * c.control.size(), 128), 4000);
-            add_sampled_curve([&](double t) { return geom::spline_point_at(c, t, lo, hi); },
-                              even_params(lo, hi, chords), picked, z, out);
-          } else if constexpr (std::is_same_v<T, geom::InfiniteLine>) {
-            const Vec2 far = c.base + c.direction * kExtensionLength;
-            const Vec2 back = c.one_sided ? c.base : c.base - c.direction * kExtensionLength;
-            if (geom::length(c.direction) > 0) push(out, LineGeom{back, far}, z);
-          } else if constexpr (std::is_same_v<T, geom::CurvePolyline>) {
-            // A closed outline (a solid's): its closing side is an edge as well.
-            for (std::size_t i = 0; i + 1 < c.points.size(); ++i) push(out, LineGeom{c.points[i], c.points[i + 1]}, z);
-            if (c.points.size() > 2 && !(c.points.back() == c.points.front()))
-              push(out, LineGeom{c.points.back(), c.points.front()}, z);
-          }
-        },
-        curve);
+    // Where a picked piece may cross a sampled curve, the cut is refined on the curve
+    // itself rather than taken on a chord.
+    if (picked) {
+      if (const auto* e = std::get_if<geom::EllipseGeom>(&curve)) {
+        add_sampled_curve([&](double t) { return geom::ellipse_point(*e, t); }, ellipse_params(*e), picked, z, out);
+        continue;
+      }
+      if (const auto* sp = std::get_if<geom::Spline>(&curve)) {
+        if (!geom::spline_is_valid(*sp)) continue;
+        const auto [lo, hi] = geom::spline_domain(*sp);
+        const std::size_t chords = std::min<std::size_t>(std::max<std::size_t>(64 * sp->control.size(), 128), 4000);
+        add_sampled_curve([&](double t) { return geom::spline_point_at(*sp, t, lo, hi); }, even_params(lo, hi, chords),
+                          picked, z, out);
+        continue;
+      }
+    }
+    for (Segment& s : curve_segments(curve)) push(out, std::move(s), z);
   }
 }
 

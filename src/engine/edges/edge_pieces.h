@@ -51,9 +51,6 @@ PieceElevation entity_elevation(const doc::Entity& entity);
 void add_text_box_pieces(const std::array<geom::Vec2, 4>& box, const PieceElevation& elevation,
                          std::vector<EdgePiece>& out);
 
-/// The ellipse (or elliptical arc) as chords through 720 points per turn.
-std::vector<geom::Segment> curve_chords(const geom::EllipseGeom& ellipse);
-
 /// Appends the flat pieces of the curves, until `out` holds kMaxEdgePieces. With
 /// `picked`, sampled curves give only short pieces at their crossings with them.
 void flatten_curves(const std::vector<geom::Curve>& curves, const PieceElevation& elevation,

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/detail/numbers.h"
+#include "engine/edges/cutting_edges.h"
 #include "engine/edges/edge_pieces.h"
 #include "geom/arc.h"
 #include "geom/box_clip.h"
@@ -135,7 +136,7 @@ std::optional<std::vector<Segment>> extension_segments(const doc::Entity& entity
     const double s = geom::normalize_angle(e->end - e->start);
     if (!(std::isfinite(s) && s < geom::kTau && s > 1e-14 && std::fabs(s - geom::kTau) >= 1e-9)) return std::nullopt;
     geom::EllipseGeom whole{{e->center.x, e->center.y}, {e->major.x, e->major.y}, e->ratio, 0.0, geom::kTau};
-    return curve_chords(whole);
+    return curve_segments(whole);
   }
   const auto* pl = k.get_if<doc::LwPolyline>();
   if (!pl || pl->closed) return std::nullopt;

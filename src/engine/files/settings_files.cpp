@@ -33,7 +33,7 @@ struct Table {
 constexpr Table kPlotters{"plotters", is_plotter_file_name, " is not a plotter configuration file name",
                           "there is no settings folder for plotter configurations", 1048576,
                           ": the plotter configuration file is too large", true};
-constexpr Table kPlotStyles{"plotstyles", is_plot_style_file_name,
+constexpr Table kPlotStyles{"plotstyles", is_plot_style_table_file_name,
                             " is not a plot style table file name (name.ctb or name.stb)",
                             "there is no settings folder for plot style tables", 4194304,
                             ": the plot style table file is too large", false};
@@ -120,7 +120,7 @@ std::expected<std::vector<std::string>, std::string> list_plotter_files() {
   return list_table_files(kPlotters, ends_with_plotter_suffix);
 }
 std::expected<std::vector<std::string>, std::string> list_plot_style_files() {
-  return list_table_files(kPlotStyles, is_plot_style_file_name);
+  return list_table_files(kPlotStyles, is_plot_style_table_file_name);
 }
 
 bool is_plotter_file_name(std::string_view name) {
@@ -129,7 +129,7 @@ bool is_plotter_file_name(std::string_view name) {
          name.find_first_of("/:\\") == std::string_view::npos;
 }
 
-bool is_plot_style_file_name(std::string_view name) {
+bool is_plot_style_table_file_name(std::string_view name) {
   return name.size() >= 5 && name.size() <= 255 && (ends_with_ci(name, ".ctb") || ends_with_ci(name, ".stb")) &&
          !name.starts_with('.') && name.find_first_of(std::string_view("/:\\\0", 4)) == std::string_view::npos &&
          base::trim_unicode(name).size() == name.size();

@@ -12,7 +12,7 @@
 namespace quodra::engine {
 
 bool is_plotter_file_name(std::string_view name);
-bool is_plot_style_file_name(std::string_view name);
+bool is_plot_style_table_file_name(std::string_view name);
 /// The file in the settings folder's "plotters" / "plotstyles" folder, or the text why not.
 std::expected<std::filesystem::path, std::string> plotter_file_path(std::string_view name);
 std::expected<std::filesystem::path, std::string> plot_style_file_path(std::string_view name);

@@ -77,10 +77,10 @@ TEST(SettingsFiles, FileNameRulesAndListing) {
                         Case{"a/b.ctb", false, false}, Case{"c:x.ctb", false, false}, Case{"a\\b.ctb", false, false},
                         Case{"mono.ctb ", false, false}, Case{".ctb", false, false}}) {
     EXPECT_EQ(is_plotter_file_name(c.name), c.plotter) << c.name;
-    EXPECT_EQ(is_plot_style_file_name(c.name), c.plot_style) << c.name;
+    EXPECT_EQ(is_plot_style_table_file_name(c.name), c.plot_style) << c.name;
   }
-  EXPECT_FALSE(is_plot_style_file_name(std::string(252, 'a') + ".ctb"));
-  EXPECT_TRUE(is_plot_style_file_name(std::string(251, 'a') + ".ctb"));
+  EXPECT_FALSE(is_plot_style_table_file_name(std::string(252, 'a') + ".ctb"));
+  EXPECT_TRUE(is_plot_style_table_file_name(std::string(251, 'a') + ".ctb"));
 
   TempDir dir;
   set_engine_settings_folder(dir.path);

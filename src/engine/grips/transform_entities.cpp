@@ -333,6 +333,15 @@ std::optional<doc::Entity> entity_copy_by_handle(const doc::Drawing& drawing, do
   return **e;
 }
 
+std::vector<doc::Entity> distinct_entities_of(std::span<const doc::Handle> handles, const doc::Drawing& d) {
+  std::vector<doc::Entity> out;
+  std::unordered_set<doc::Handle> seen;
+  for (doc::Handle h : handles)
+    if (seen.insert(h).second)
+      if (const doc::SharedEntity* e = stored_entity_in_spaces(d, h); e && *e) out.push_back(**e);
+  return out;
+}
+
 std::vector<doc::EntityKind> transformed_geometries(const doc::Drawing& d, std::span<const doc::Handle> handles,
                                                     const geom::Affine2& transform) {
   std::vector<doc::EntityKind> out;

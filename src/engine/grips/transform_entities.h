@@ -66,6 +66,10 @@ const doc::SharedEntity* stored_entity_in_spaces(const doc::Drawing& drawing, do
 /// (block definitions are not searched).
 std::optional<doc::Entity> entity_copy_by_handle(const doc::Drawing& drawing, doc::Handle handle);
 
+/// Copies of the entities, one per distinct handle in the order each first occurs; a
+/// handle that names nothing (in model space or a layout) is skipped.
+std::vector<doc::Entity> distinct_entities_of(std::span<const doc::Handle> handles, const doc::Drawing& drawing);
+
 /// Adds a copy of `source` with `geometry` and a fresh handle to the space holding
 /// `source`. Fails with "no such entity" when that space is gone and with the
 /// used-up-handles error when the drawing has no handle left.

@@ -343,15 +343,19 @@ Json group_json_matching(const std::vector<doc::DrawingGroup>& groups, const std
   return out;
 }
 
-std::expected<doc::Handle, CommandError> read_handle_element(std::string_view command, std::string_view key,
-                                                             const Json& value) {
+std::expected<doc::Handle, CommandError> groupedit_handle_value(std::string_view key, const Json& value) {
   if (value.is_string()) {
     if (auto h = doc::parse_hex_handle(value.get_ref<const std::string&>())) return *h;
   } else if (value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0)) {
     return doc::Handle{value.get<std::uint64_t>()};
   }
   return std::unexpected(
-      CommandError::invalid_params(std::string(command), fmt::format("`{}`: {} is not an object handle", key, value.dump())));
+      CommandError::invalid_params("groupedit", fmt::format("`{}`: {} is not an object handle", key, value.dump())));
+}
+
+std::expected<std::string, CommandError> ungroup_name_value(const Json& value) {
+  if (!value.is_string()) return std::unexpected(CommandError::invalid_params("ungroup", "`name` must hold group names"));
+  return std::string(base::trim_unicode(value.get_ref<const std::string&>()));
 }
 
 void prune_group_members(Session& session, const DrawingPtr& before) {

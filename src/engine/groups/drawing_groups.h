@@ -91,10 +91,12 @@ std::vector<std::string> group_line_matching(const std::vector<doc::DrawingGroup
 nlohmann::json group_json_matching(const std::vector<doc::DrawingGroup>& groups,
                                    const std::vector<std::string>& patterns);
 
-/// One element of a handle array: hexadecimal text or a non-negative integer, else
-/// "`{key}`: {json} is not an object handle" under the command.
-std::expected<doc::Handle, CommandError> read_handle_element(std::string_view command, std::string_view key,
-                                                             const nlohmann::json& value);
+/// One element of a GROUPEDIT handle array: hexadecimal text or a non-negative integer,
+/// else "`{key}`: {json} is not an object handle".
+std::expected<doc::Handle, CommandError> groupedit_handle_value(std::string_view key, const nlohmann::json& value);
+/// One element of UNGROUP's `name` array: a text, trimmed of white space, else "`name`
+/// must hold group names".
+std::expected<std::string, CommandError> ungroup_name_value(const nlohmann::json& value);
 
 /// After a command or call: drops the members that no longer exist and the groups left
 /// empty. Nothing happens when the drawing is still the one before, or when every

@@ -72,17 +72,9 @@ bool outline_meets_box(const doc::Drawing& d, const doc::Entity& e, const geom::
         if (geom::segments_cross(c[i], c[i + 1], edges[k], edges[(k + 1) % 4])) return true;
     }
   }
-  if (box_inside(box, ebox)) {
-    if (e.kind.is<doc::Text>() || e.kind.is<doc::MText>() || e.kind.is<doc::Insert>()) return true;
-    if (e.kind.is<doc::Solid>() || e.kind.is<doc::Trace>())
-      for (const Curve& cv : entity_curves(d, e))
-        if (const auto* poly = std::get_if<PolygonCurve>(&cv)) {
-          bool all = true;
-          for (Vec2 p : edges) all = all && geom::point_in_polygon(poly->points, p);
-          if (all) return true;
-        }
-  }
-  return false;
+  if (box_inside(box, ebox) && (e.kind.is<doc::Text>() || e.kind.is<doc::MText>() || e.kind.is<doc::Insert>()))
+    return true;
+  return window_inside_filled_solid(e, box, {edges[0], edges[1], edges[2], edges[3]}, d, ebox);
 }
 
 std::optional<bool> text_in_box(const doc::Drawing& d, const Candidate& c, const geom::Extents& box, bool crossing) {
@@ -122,17 +114,27 @@ bool encloses_window(const doc::Drawing& d, const Candidate& c, const Quad& corn
   const doc::Entity& e = *c.entity;
   if (!entity_is_selectable(d, e) || !box_inside(wbox, entity_box(d, c))) return false;
   if (e.kind.is<doc::Insert>()) return true;
-  if (e.kind.is<doc::Solid>() || e.kind.is<doc::Trace>())
-    for (const Curve& cv : entity_curves(d, e))
-      if (const auto* poly = std::get_if<PolygonCurve>(&cv)) {
-        for (Vec2 p : corners)
-          if (!geom::point_in_polygon(poly->points, p)) return false;
-        return true;
-      }
-  return false;
+  return window_inside_filled_solid(e, wbox, corners, d, entity_box(d, c));
 }
 
 }  // namespace
+
+bool window_inside_filled_solid(const doc::Entity& entity, const geom::Extents& window,
+                                const std::array<Vec2, 4>& corners, const doc::Drawing& drawing,
+                                const std::optional<geom::Extents>& known_extents) {
+  if (!entity_is_shown(drawing, entity)) return false;
+  const geom::Extents ext = known_extents ? *known_extents : render::entity_extents(drawing, entity);
+  if (!(window.min.x <= window.max.x && window.min.y <= window.max.y) || !point_in_box(window.min, ext) ||
+      !point_in_box(window.max, ext))
+    return false;
+  if (!entity.kind.is<doc::Solid>() && !entity.kind.is<doc::Trace>()) return false;
+  for (const Curve& cv : entity_curves(drawing, entity)) {
+    const auto* outline = std::get_if<PolygonCurve>(&cv);
+    if (!outline || outline->points.size() <= 2) continue;
+    if (std::ranges::all_of(corners, [&](Vec2 p) { return geom::point_in_polygon(outline->points, p); })) return true;
+  }
+  return false;
+}
 
 std::optional<Selection> select_by_gesture(const SelectionGesture& g, const doc::Drawing& d, SpaceRef space,
                                            double rotation) {

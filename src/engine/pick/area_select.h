@@ -2,6 +2,7 @@
 // and crossing polygons, and fences; results are handles in draw order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -20,6 +21,13 @@ struct SelectionGesture {
 };
 
 using Selection = std::vector<doc::Handle>;
+
+/// Whether a shown 2D solid or trace lies under the whole window (its box, and its four
+/// corners, which a turned view may rotate), so that a crossing window drawn inside the
+/// fill still selects it. The entity's extents are measured unless the caller knows them.
+bool window_inside_filled_solid(const doc::Entity& entity, const geom::Extents& window,
+                                const std::array<geom::Vec2, 4>& corners, const doc::Drawing& drawing,
+                                const std::optional<geom::Extents>& known_extents = std::nullopt);
 
 /// None for fewer than 2 points, a two-point polygon, and modes above 5.
 std::optional<Selection> select_by_gesture(const SelectionGesture& gesture, const doc::Drawing& drawing, SpaceRef space,

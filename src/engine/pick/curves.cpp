@@ -22,10 +22,23 @@ std::vector<Curve> entity_curves(const doc::Drawing&, const doc::Entity& entity)
   return out;
 }
 
+std::vector<geom::Segment> segments_between_points(const std::vector<Vec2>& points) {
+  std::vector<geom::Segment> out;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) out.emplace_back(geom::LineGeom{points[i], points[i + 1]});
+  return out;
+}
+
+std::vector<geom::Segment> ring_segments(const std::vector<Vec2>& points, std::size_t from, std::size_t to) {
+  std::vector<geom::Segment> out;
+  const std::size_t n = points.size();
+  for (std::size_t i = from; i < to && i < n; ++i) out.emplace_back(geom::LineGeom{points[i], points[(i + 1) % n]});
+  return out;
+}
+
 std::vector<geom::Segment> curve_to_segments(const Curve& curve) {
   std::vector<geom::Segment> out;
-  const auto lines = [&](const std::vector<Vec2>& pts) {
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i) out.emplace_back(geom::LineGeom{pts[i], pts[i + 1]});
+  const auto lines = [&](std::vector<geom::Segment> pieces) {
+    out.insert(out.end(), std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
   };
   std::visit(
       [&](const auto& c) {
@@ -35,14 +48,13 @@ std::vector<geom::Segment> curve_to_segments(const Curve& curve) {
         } else if constexpr (std::is_same_v<T, geom::CircleGeom>) {
           out.emplace_back(geom::ArcSegment{geom::ArcGeom{c.center, std::fabs(c.radius), 0.0, 0.0}, true});
         } else if constexpr (std::is_same_v<T, geom::EllipseGeom>) {
-          lines(geom::ellipse_points(c, geom::length(c.major_axis) * 0.001));
+          lines(segments_between_points(geom::ellipse_points(c, geom::length(c.major_axis) * 0.001)));
         } else if constexpr (std::is_same_v<T, geom::Spline>) {
-          lines(geom::spline_to_points(c, 0.001));
+          lines(segments_between_points(geom::spline_to_points(c, 0.001)));
         } else if constexpr (std::is_same_v<T, InfiniteLine>) {
           out.emplace_back(geom::LineGeom{c.base - c.direction * 1e7, c.base + c.direction * 1e7});
         } else if constexpr (std::is_same_v<T, PolygonCurve>) {
-          lines(c.points);
-          if (!c.points.empty()) out.emplace_back(geom::LineGeom{c.points.back(), c.points.front()});
+          lines(ring_segments(c.points, 0, c.points.size()));
         }
       },
       curve);

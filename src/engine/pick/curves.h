@@ -32,6 +32,14 @@ std::vector<Curve> entity_curves(const doc::Drawing& drawing, const doc::Entity&
 /// ellipses and splines flattened, infinite lines as a piece of ±1e7 around the base.
 std::vector<geom::Segment> curve_to_segments(const Curve& curve);
 
+/// One line per consecutive pair of points; none for fewer than two.
+std::vector<geom::Segment> segments_between_points(const std::vector<geom::Vec2>& points);
+
+/// The lines from point i to point (i + 1) modulo the number of points for each i of
+/// [from, to), an index whose point does not exist being skipped: the sides of a closed
+/// outline between two vertex positions.
+std::vector<geom::Segment> ring_segments(const std::vector<geom::Vec2>& points, std::size_t from, std::size_t to);
+
 /// An arc whose start and end angles differ by less than 1e-15 becomes the full arc
 /// from 0 to 6.283185307178586, as intersections and nearest points need it.
 geom::Segment full_turn_arc(const geom::Segment& s);

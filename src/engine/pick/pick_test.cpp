@@ -9,6 +9,7 @@
 #include "doc/extents/extents.h"
 #include "doc/header_vars.h"
 #include "engine/pick/area_select.h"
+#include "engine/pick/candidates.h"
 #include "engine/pick/hit_geometry.h"
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
@@ -164,6 +165,13 @@ TEST(Picking, EveryHitAtAPointWithThePreferredFirst) {
   EXPECT_EQ(values(entities_at_point(d, std::nullopt, {2, -0.15}, 0.3)), (std::vector<std::uint64_t>{0x10, 0x12, 0x11}));
   EXPECT_TRUE(entities_at_point(d, std::nullopt, {5, 7}, 0.3).empty());
 
+  // The hits themselves come one at a time in candidate order, each with its class.
+  const std::vector<Candidate> all = space_candidates(d.model, nullptr, {{-100, -100}, {100, 100}}, true, false);
+  PickCandidates walk{all};
+  std::vector<std::pair<std::uint64_t, int>> hits;
+  while (auto hit = pick_hits(walk, d, {2, -0.15}, 0.3)) hits.emplace_back(hit->handle.value, hit->pick_class);
+  EXPECT_EQ(hits, (std::vector<std::pair<std::uint64_t, int>>{{0x12, 2}, {0x10, 1}, {0x11, 1}}));
+
   EXPECT_DOUBLE_EQ(entity_distance_to_point(d, make(1, circle(0, 0, 5)), {6, 0}), 1);
 }
 
@@ -250,6 +258,28 @@ TEST(AreaSelection, WindowCrossingAndGestures) {
   EXPECT_FALSE(select_by_gesture({{{0, 0}, {1, 1}}, 6}, d, std::nullopt, 0));
 }
 
+// A crossing window drawn wholly inside a filled 2D solid meets none of its sides, yet
+// selects it; the same window over a hatch, or over the solid's empty corner, does not.
+TEST(AreaSelection, CrossingInsideAFilledSolidSelectsIt) {
+  doc::Drawing d = doc::new_drawing();
+  const doc::Entity tri = make(0x10, doc::Solid{{doc::Vec3{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 10, 0}}});
+  d.model.upsert(tri);
+  doc::Hatch h;
+  h.solid = true;
+  h.loops.push_back({{{{20, 0}}, {{30, 0}}, {{20, 10}}}, true, {}});
+  d.model.upsert(make(0x11, h));
+  EXPECT_EQ(values(select_entities_in_box(d, std::nullopt, {{1, 1}, {3, 3}}, true)), (std::vector<std::uint64_t>{0x10}));
+  EXPECT_TRUE(select_entities_in_box(d, std::nullopt, {{6, 6}, {8, 8}}, true).empty());
+  EXPECT_TRUE(select_entities_in_box(d, std::nullopt, {{21, 1}, {23, 3}}, true).empty());
+  // A turned window counts by its own corners, not by its box.
+  const geom::Extents box{{1, 1}, {8, 8}};
+  EXPECT_TRUE(window_inside_filled_solid(tri, box, {Vec2{1, 1}, {8, 1}, {1, 8}, {1.5, 1.5}}, d));
+  EXPECT_FALSE(window_inside_filled_solid(tri, box, {Vec2{1, 1}, {8, 1}, {8, 8}, {1, 8}}, d));
+  d.layers.push_back(doc::Layer{.name = "Off", .on = false});
+  EXPECT_FALSE(window_inside_filled_solid(make(0x12, tri.kind, "Off"), {{1, 1}, {3, 3}},
+                                          {Vec2{1, 1}, {3, 1}, {3, 3}, {1, 3}}, d));
+}
+
 TEST(AreaSelection, CrossingInsideABlockReferenceSelectsIt) {
   doc::Drawing d = doc::new_drawing();
   auto block = std::make_shared<doc::BlockDefinition>();
@@ -317,7 +347,7 @@ TEST(Picking, ThroughBlockReferencesAsByTheirWholeContent) {
       bool whole = pick::point_inside_fill(d, r, p, ap / 4);
       for (const Chain& c : pick::entity_to_polylines(d, r, ap / 4, true))
         for (std::size_t i = 0; i + 1 < c.size() && !whole; ++i) whole = geom::segment_distance(c[i], c[i + 1], p) <= ap;
-      EXPECT_EQ(entity_hit_within_aperture(d, r, p, ap), whole) << q << " " << r.handle.value;
+      EXPECT_EQ(pick_close_test(d, r, p, ap), whole) << q << " " << r.handle.value;
       hits += whole;
     }
   }

@@ -26,9 +26,15 @@ geom::Extents widened(geom::Extents b, double by) {
   return b;
 }
 
+// The square of the aperture around the point (undecided for a point that is not a
+// number).
+geom::Extents aperture_square(Vec2 p, double aperture) {
+  return {{p.x - aperture, p.y - aperture}, {p.x + aperture, p.y + aperture}};
+}
+
 }  // namespace
 
-int pick_hit_class(const doc::Drawing& d, const doc::Entity& e, Vec2 p) {
+int pick_class(const doc::Drawing& d, const doc::Entity& e, Vec2 p) {
   if (e.kind.is<doc::Point>()) return 0;
   if (e.kind.is<doc::Text>() || e.kind.is<doc::MText>()) {
     auto box = text_box_corners(d, e);
@@ -37,15 +43,15 @@ int pick_hit_class(const doc::Drawing& d, const doc::Entity& e, Vec2 p) {
   return 1;
 }
 
-bool pick_box_prefilter(const doc::Drawing& d, const Candidate& c, double aperture, const geom::Extents& pick_box) {
+bool pick_box_test(const doc::Drawing& d, const Candidate& c, Vec2 p, double aperture) {
   NearLookup near;
-  return pick_box_prefilter(d, c, aperture, pick_box, near);
+  return pick_box_test(d, c, p, aperture, near);
 }
 
-bool pick_box_prefilter(const doc::Drawing& d, const Candidate& c, double aperture, const geom::Extents& pick_box,
-                        NearLookup& near) {
+bool pick_box_test(const doc::Drawing& d, const Candidate& c, Vec2 p, double aperture, NearLookup& near) {
   const doc::Entity& e = *c.entity;
   if (e.kind.is<doc::Ray>() || e.kind.is<doc::XLine>() || e.kind.is<doc::Text>() || e.kind.is<doc::MText>()) return true;
+  const geom::Extents pick_box = aperture_square(p, aperture);
   const bool insert = e.kind.is<doc::Insert>();
   // A reference's envelope holds the reach of its texts beyond its extents.
   geom::Extents box = c.raw    ? index_box_extents(insert ? *c.envelope : *c.raw)
@@ -56,13 +62,12 @@ bool pick_box_prefilter(const doc::Drawing& d, const Candidate& c, double apertu
   return extents_meet(box, pick_box);
 }
 
-bool entity_hit_within_aperture(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double aperture) {
+bool pick_close_test(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double aperture) {
   NearLookup near;
-  return entity_hit_within_aperture(d, e, p, aperture, near);
+  return pick_close_test(d, e, p, aperture, near);
 }
 
-bool entity_hit_within_aperture(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double aperture,
-                                NearLookup& near) {
+bool pick_close_test(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double aperture, NearLookup& near) {
   if (e.kind.is<doc::Insert>()) {
     // Only block content near the point can be within the aperture: a chain within it
     // meets the square around the point.
@@ -78,32 +83,41 @@ bool entity_hit_within_aperture(const doc::Drawing& d, const doc::Entity& e, Vec
   return entity_pick_distance(d, e, p.x, p.y, aperture / 4) <= aperture;
 }
 
+std::optional<PickHit> pick_hits(PickCandidates& candidates, const doc::Drawing& d, Vec2 p, double aperture) {
+  NearLookup own;
+  NearLookup& near = candidates.near ? *candidates.near : own;
+  while (!candidates.rest.empty()) {
+    const Candidate& c = candidates.rest.front();
+    candidates.rest = candidates.rest.subspan(1);
+    const doc::Entity& e = *c.entity;
+    if (!entity_is_selectable(d, e) || (candidates.filter && *candidates.filter && !(*candidates.filter)(e))) continue;
+    if (!pick_box_test(d, c, p, aperture, near) || !pick_close_test(d, e, p, aperture, near)) continue;
+    return PickHit{e.handle, pick_class(d, e, p)};
+  }
+  return std::nullopt;
+}
+
 std::optional<doc::Handle> pick_nearest_entity(const doc::Drawing& d, SpaceRef space, const CachedSpatialIndex* index,
                                                double x, double y, double aperture, const PickFilter& filter,
                                                bool /*second_pass*/) {
   const doc::EntityStore* store = doc::space_entities(d, space);
   if (!store) return std::nullopt;
-  geom::Extents pick_box;
-  if (std::isnan(x) || std::isnan(y)) {
-    pick_box = {{x, y}, {x, y}};
-  } else {
-    pick_box = {{x - aperture, y - aperture}, {x + aperture, y + aperture}};
-  }
-  const geom::Extents search = pick_box.is_empty() ? pick_box : widened(pick_box, point_marker_half_size(d) + aperture);
-  std::optional<doc::Handle> solid, text;
-  bool points_only = false;
   const Vec2 p{x, y};
+  const geom::Extents pick_box = aperture_square(p, aperture);
+  const geom::Extents search = pick_box.is_empty() ? pick_box : widened(pick_box, point_marker_half_size(d) + aperture);
+  const std::vector<Candidate> all = space_candidates(*store, index, search, true, true);
+  std::optional<doc::Handle> solid, text;
+  // Once an outline is hit only a point object can still win.
+  const PickFilter wanted = [&](const doc::Entity& e) {
+    return (!filter || filter(e)) && (!solid || e.kind.is<doc::Point>());
+  };
   NearLookup near;
-  for (const Candidate& c : space_candidates(*store, index, search, true, true)) {
-    const doc::Entity& e = *c.entity;
-    if (!entity_is_selectable(d, e) || (filter && !filter(e))) continue;
-    if (points_only && !e.kind.is<doc::Point>()) continue;
-    if (!pick_box_prefilter(d, c, aperture, pick_box, near)) continue;
-    if (!entity_hit_within_aperture(d, e, p, aperture, near)) continue;
-    switch (pick_hit_class(d, e, p)) {
-      case 0: return e.handle;
-      case 1: solid = e.handle, points_only = true; break;
-      default: if (!text) text = e.handle; break;
+  PickCandidates walk{all, &near, &wanted};
+  while (const std::optional<PickHit> hit = pick_hits(walk, d, p, aperture)) {
+    switch (hit->pick_class) {
+      case 0: return hit->handle;
+      case 1: solid = hit->handle; break;
+      default: if (!text) text = hit->handle; break;
     }
   }
   return solid ? solid : text;
@@ -114,18 +128,15 @@ std::vector<doc::Handle> entities_at_point(const doc::Drawing& d, SpaceRef space
   const doc::EntityStore* store = doc::space_entities(d, space);
   if (!store) return out;
   SharedSpatialIndex index = spatial_index_for_space(d, space);
-  const geom::Extents pick_box{{p.x - r, p.y - r}, {p.x + r, p.y + r}};
-  const geom::Extents search = widened(pick_box, point_marker_half_size(d) + r);
+  const geom::Extents search = widened(aperture_square(p, r), point_marker_half_size(d) + r);
+  const std::vector<Candidate> all = space_candidates(*store, index.get(), search, true, false);
   std::optional<std::size_t> first[3];
   NearLookup near;
-  for (const Candidate& c : space_candidates(*store, index.get(), search, true, false)) {
-    const doc::Entity& e = *c.entity;
-    if (!entity_is_selectable(d, e) || !pick_box_prefilter(d, c, r, pick_box, near) ||
-        !entity_hit_within_aperture(d, e, p, r, near))
-      continue;
-    auto& slot = first[pick_hit_class(d, e, p)];
+  PickCandidates walk{all, &near, nullptr};
+  while (const std::optional<PickHit> hit = pick_hits(walk, d, p, r)) {
+    auto& slot = first[hit->pick_class];
     if (!slot) slot = out.size();
-    out.push_back(e.handle);
+    out.push_back(hit->handle);
   }
   for (const auto& f : first)
     if (f) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "doc/handle.h"
@@ -20,21 +21,42 @@ struct NearLookup;
 using PickFilter = std::function<bool(const doc::Entity&)>;
 
 /// 0 for a point, 2 for a text whose box does not hold the point, 1 for the rest.
-int pick_hit_class(const doc::Drawing& drawing, const doc::Entity& entity, geom::Vec2 p);
+int pick_class(const doc::Drawing& drawing, const doc::Entity& entity, geom::Vec2 p);
 
-/// True when the candidate's box, grown by the aperture, meets the pick box.
-bool pick_box_prefilter(const doc::Drawing& drawing, const Candidate& candidate, double aperture,
-                        const geom::Extents& pick_box);
+/// True when the candidate's box (its extents unless the index gave one), grown by the
+/// aperture, meets the aperture square around the point; rays, construction lines and
+/// texts always pass.
+bool pick_box_test(const doc::Drawing& drawing, const Candidate& candidate, geom::Vec2 p, double aperture);
 /// The same within one query that keeps its near context across entities.
-bool pick_box_prefilter(const doc::Drawing& drawing, const Candidate& candidate, double aperture,
-                        const geom::Extents& pick_box, pick::NearLookup& near);
+bool pick_box_test(const doc::Drawing& drawing, const Candidate& candidate, geom::Vec2 p, double aperture,
+                   pick::NearLookup& near);
 
 /// Whether the entity is drawn within the aperture of the point (block references by
 /// their drawn content and the outline of their extents).
-bool entity_hit_within_aperture(const doc::Drawing& drawing, const doc::Entity& entity, geom::Vec2 p, double aperture);
+bool pick_close_test(const doc::Drawing& drawing, const doc::Entity& entity, geom::Vec2 p, double aperture);
 /// The same within one query that keeps its near context across entities.
-bool entity_hit_within_aperture(const doc::Drawing& drawing, const doc::Entity& entity, geom::Vec2 p, double aperture,
-                                pick::NearLookup& near);
+bool pick_close_test(const doc::Drawing& drawing, const doc::Entity& entity, geom::Vec2 p, double aperture,
+                     pick::NearLookup& near);
+
+/// One entity under a pick, with its `pick_class`.
+struct PickHit {
+  doc::Handle handle;
+  int pick_class = 1;
+};
+
+/// The candidates a pick has yet to look at, and the near context it keeps across them.
+struct PickCandidates {
+  std::span<const Candidate> rest;
+  pick::NearLookup* near = nullptr;
+  /// Candidates the caller refuses besides those not shown; none when empty.
+  const PickFilter* filter = nullptr;
+};
+
+/// The next candidate that is shown (and selectable) and passes `pick_box_test` and
+/// `pick_close_test`; none when the candidates are exhausted. Called again, it goes on
+/// after that hit, so the hits come in candidate order.
+std::optional<PickHit> pick_hits(PickCandidates& candidates, const doc::Drawing& drawing, geom::Vec2 p,
+                                 double aperture);
 
 /// The nearest entity of the space under the point; walks candidates topmost first.
 std::optional<doc::Handle> pick_nearest_entity(const doc::Drawing& drawing, SpaceRef space,

@@ -44,7 +44,7 @@ const BuiltinDevice* builtin_row(std::string_view name) {
 }
 
 doc::PlotterConfig builtin_config(const BuiltinDevice& b) {
-  return standard_plotter_config(std::string(b.name), b.output, std::string(b.description));
+  return new_plotter_config(std::string(b.name), std::string(b.description), b.output);
 }
 
 std::optional<doc::PlotterConfig> read_config_file(std::string_view file) {
@@ -59,20 +59,26 @@ std::optional<doc::PlotterConfig> read_config_file(std::string_view file) {
 
 bool names_no_plot_device(std::string_view name) { return base::ascii_iequal(trimmed(name), "none"); }
 
-bool is_builtin_plot_device(std::string_view name) { return builtin_row(name) != nullptr; }
+bool is_builtin_device_name(std::string_view name) { return builtin_row(name) != nullptr; }
 
-doc::PlotterConfig standard_plotter_config(std::string name, doc::PlotOutput output, std::string description) {
+std::vector<doc::DevicePaper> default_device_papers() {
+  std::vector<doc::DevicePaper> out;
+  for (const render::PaperSize& p : render::paper_sizes()) {
+    const double m = p.inches ? 6.35 : 5.0;
+    out.push_back({std::string(p.name), p.width_mm, p.height_mm, {m, m, m, m}});
+  }
+  return out;
+}
+
+doc::PlotterConfig new_plotter_config(std::string name, std::string description, doc::PlotOutput output) {
   doc::PlotterConfig c;
   c.name = std::move(name);
   c.description = std::move(description);
   c.output = output;
   c.resolution = 300;
   c.landscape = true;
-  for (const render::PaperSize& p : render::paper_sizes()) {
-    const double m = p.inches ? 6.35 : 5.0;
-    c.papers.push_back({std::string(p.name), p.width_mm, p.height_mm, {m, m, m, m}});
-  }
-  if (auto a4 = render::paper_size_by_name("A4")) c.default_paper = std::string(a4->name);
+  c.papers = default_device_papers();
+  if (auto a4 = render::find_standard_paper("A4")) c.default_paper = std::string(a4->name);
   return c;
 }
 
@@ -86,7 +92,7 @@ std::vector<doc::PrinterInfo> system_printers() {
   std::vector<doc::PrinterInfo> out;
   for (std::size_t i = 0; i < listed->size() && i < 1000; ++i) {
     const doc::PrinterInfo& p = (*listed)[i];
-    if (!doc::is_valid_printer_name(p) || is_builtin_plot_device(p.name) || names_no_plot_device(p.name)) continue;
+    if (!doc::is_valid_printer_name(p) || is_builtin_device_name(p.name) || names_no_plot_device(p.name)) continue;
     if (std::any_of(out.begin(), out.end(),
                     [&](const doc::PrinterInfo& q) { return same_trimmed_name(q.name, p.name); }))
       continue;
@@ -119,7 +125,7 @@ doc::PlotterConfig printer_plotter_config(const doc::PrinterInfo& printer) {
   std::string description = printer.writes_to_file ? "System printer (writes a file)" : "System printer";
   if (std::string_view d = trimmed(printer.description); !d.empty()) description += fmt::format(": {}", d);
   if (printer.is_default) description += " (default)";
-  doc::PlotterConfig c = standard_plotter_config(printer.name, doc::PlotOutput::Printer, "");
+  doc::PlotterConfig c = new_plotter_config(printer.name, "", doc::PlotOutput::Printer);
   c.description = doc::printable_prefix(description, 1000);
   return c;
 }
@@ -130,7 +136,7 @@ std::vector<doc::PlotterConfig> load_plotter_configs() {
   std::vector<doc::PlotterConfig> read;
   for (std::size_t i = 0; i < files->size() && i < kMaxConfigs; ++i) {
     auto c = read_config_file((*files)[i]);
-    if (!c || is_builtin_plot_device(c->name)) continue;
+    if (!c || is_builtin_device_name(c->name)) continue;
     read.push_back(std::move(*c));
   }
   std::stable_sort(read.begin(), read.end(), [](const doc::PlotterConfig& a, const doc::PlotterConfig& b) {

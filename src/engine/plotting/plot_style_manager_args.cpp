@@ -47,17 +47,34 @@ std::expected<std::optional<doc::EndStyle>, CommandError> read_plot_style_end(co
       CommandError::invalid_params("stylesmanager", "`end` must be object, butt, square, round or diamond"));
 }
 
+std::vector<doc::PlotStyle> default_color_styles(int first, int last) {
+  std::vector<doc::PlotStyle> out;
+  for (int n = first; n <= last; ++n) {
+    doc::PlotStyle s;
+    s.name = "Color_" + std::to_string(n);
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
 doc::PlotStyleTable new_color_dependent_table(std::string name, std::string description) {
   doc::PlotStyleTable t;
   t.name = std::move(name);
   t.description = std::move(description);
   t.kind = doc::PlotStyleKind::ColorDependent;
-  for (int i = 1; i <= 255; ++i) {
-    doc::PlotStyle s;
-    s.name = "Color_" + std::to_string(i);
-    t.styles.push_back(std::move(s));
-  }
+  t.styles = default_color_styles(1, 255);
   return t;
+}
+
+doc::PlotStyle style_settings_only(const doc::PlotStyle& style) {
+  doc::PlotStyle out = style;
+  out.name.clear();
+  out.description.clear();
+  return out;
+}
+
+bool plot_style_settings_equal(const doc::PlotStyle& a, const doc::PlotStyle& b) {
+  return style_settings_only(a) == style_settings_only(b);
 }
 
 }  // namespace quodra::engine

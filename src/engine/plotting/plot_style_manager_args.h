@@ -24,5 +24,11 @@ std::expected<std::string, CommandError> plotter_name_arg(const nlohmann::json& 
 std::expected<std::optional<doc::EndStyle>, CommandError> read_plot_style_end(const nlohmann::json& args);
 /// 255 styles "Color_1" ... "Color_255" that change nothing about how objects print.
 doc::PlotStyleTable new_color_dependent_table(std::string name, std::string description);
+/// The styles of a new colour-dependent table for colours first..last: "Color_n", each
+/// plotting the object as it is.
+std::vector<doc::PlotStyle> default_color_styles(int first, int last);
+/// The style without its name and description: what two styles must share to plot alike.
+doc::PlotStyle style_settings_only(const doc::PlotStyle& style);
+bool plot_style_settings_equal(const doc::PlotStyle& a, const doc::PlotStyle& b);
 
 }  // namespace quodra::engine

@@ -108,7 +108,7 @@ const std::array<DimStyleField, 67> DIM_STYLE_FIELDS = {{
     {T::Number, "tolZeroSuppression", TL, "Tolerance zero suppression", false, {}},
 }};
 
-const std::array<Arrowhead, 20> ARROWHEADS = {{
+const std::array<TextChoice, 20> ARROWHEADS = {{
     {"", "Closed filled"},           {"_CLOSEDBLANK", "Closed blank"},
     {"_CLOSED", "Closed"},           {"_DOT", "Dot"},
     {"_ARCHTICK", "Architectural tick"}, {"_OBLIQUE", "Oblique"},
@@ -152,30 +152,40 @@ std::string arrow_block_key(std::string_view text) {
   return out;
 }
 
+void choices_from_text_pairs(std::span<const TextChoice> rows, std::vector<PropertyChoice>& out) {
+  out.reserve(out.size() + rows.size());
+  for (const TextChoice& r : rows) out.push_back({std::string(r.label), base::JsonValue(json(std::string(r.value)))});
+}
+
+void choices_from_int_pairs(std::span<const DimFieldOption> rows, std::vector<PropertyChoice>& out) {
+  out.reserve(out.size() + rows.size());
+  for (const DimFieldOption& r : rows) out.push_back({std::string(r.label), base::JsonValue(json(r.value))});
+}
+
+void lineweight_choices(std::span<const std::uint16_t> lineweights, std::vector<PropertyChoice>& out) {
+  out.reserve(out.size() + lineweights.size());
+  for (std::uint16_t w : lineweights) out.push_back({fmt::format("{:.2f} mm", w / 100.0), base::JsonValue(json(w))});
+}
+
+void precision_choice(std::uint8_t n, std::vector<PropertyChoice>& out) {
+  out.push_back({n == 0 ? "0" : "0." + std::string(n, '0'), base::JsonValue(json(n))});
+}
+
 std::vector<PropertyChoice> field_choices(const DimStyleField& field) {
+  static constexpr std::array<TextChoice, 3> kDecimalSeparators{{{".", "Period"}, {",", "Comma"}, {" ", "Space"}}};
+  static constexpr std::array<DimFieldOption, 3> kByLineweights{{{-2, "ByBlock"}, {-1, "ByLayer"}, {-3, "Default"}}};
   std::vector<PropertyChoice> out;
-  auto add = [&](std::string label, json value) { out.push_back({std::move(label), base::JsonValue(std::move(value))}); };
   switch (field.type) {
-    case T::OwnChoices:
-      for (const auto& o : field.options) add(std::string(o.label), json(o.value));
-      break;
+    case T::OwnChoices: choices_from_int_pairs(field.options, out); break;
     case T::Precision:
-      for (int n = 0; n <= 8; ++n) add(n == 0 ? "0" : "0." + std::string(static_cast<std::size_t>(n), '0'), json(n));
+      for (std::uint8_t n = 0; n <= 8; ++n) precision_choice(n, out);
       break;
     case T::Lineweight:
-      add("ByBlock", json(-2));
-      add("ByLayer", json(-1));
-      add("Default", json(-3));
-      for (auto w : STANDARD_LINEWEIGHTS) add(fmt::format("{:.2f} mm", w / 100.0), json(w));
+      choices_from_int_pairs(kByLineweights, out);
+      lineweight_choices(STANDARD_LINEWEIGHTS, out);
       break;
-    case T::ArrowBlock:
-      for (const auto& a : ARROWHEADS) add(std::string(a.label), json(std::string(a.block)));
-      break;
-    case T::DecimalSeparator:
-      add("Period", json("."));
-      add("Comma", json(","));
-      add("Space", json(" "));
-      break;
+    case T::ArrowBlock: choices_from_text_pairs(ARROWHEADS, out); break;
+    case T::DecimalSeparator: choices_from_text_pairs(kDecimalSeparators, out); break;
     default: break;
   }
   return out;
@@ -205,8 +215,8 @@ base::JsonValue style_field_value(const DimStyleField& field, const base::JsonVa
       }
       const std::string key = arrow_block_key(text);
       for (std::size_t i = 0; i < ARROWHEADS.size(); ++i) {
-        if (arrow_block_key(ARROWHEADS[i].block) == key || (i == 0 && key == arrow_block_key(ARROWHEADS[0].label)))
-          return base::JsonValue(json(std::string(ARROWHEADS[i].block)));
+        if (arrow_block_key(ARROWHEADS[i].value) == key || (i == 0 && key == arrow_block_key(ARROWHEADS[0].label)))
+          return base::JsonValue(json(std::string(ARROWHEADS[i].value)));
       }
       return base::JsonValue(json(text));
     }

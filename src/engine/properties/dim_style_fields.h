@@ -47,11 +47,13 @@ const DimStyleField* dim_style_field_by_key(std::string_view key);
 /// The row kind a field type gives.
 RowKind dim_field_row_kind(DimFieldType type);
 
-struct Arrowhead {
-  std::string_view block;
+/// One row of a choice table whose values are texts.
+struct TextChoice {
+  std::string_view value;
   std::string_view label;
 };
-extern const std::array<Arrowhead, 20> ARROWHEADS;
+/// The arrowhead blocks by name (the empty name is the default closed filled arrow).
+extern const std::array<TextChoice, 20> ARROWHEADS;
 extern const std::array<std::uint16_t, 24> STANDARD_LINEWEIGHTS;
 
 /// ASCII letters and digits of the text, lower-cased; everything else dropped.
@@ -60,6 +62,14 @@ std::string arrow_block_key(std::string_view text);
 /// The values a field offers (empty when it offers none; text styles come from the
 /// drawing, not from here).
 std::vector<PropertyChoice> field_choices(const DimStyleField& field);
+
+/// Appends one choice per row, in order, its value a JSON text or integer.
+void choices_from_text_pairs(std::span<const TextChoice> rows, std::vector<PropertyChoice>& out);
+void choices_from_int_pairs(std::span<const DimFieldOption> rows, std::vector<PropertyChoice>& out);
+/// Appends one choice per lineweight, labelled in millimetres with two decimals.
+void lineweight_choices(std::span<const std::uint16_t> lineweights, std::vector<PropertyChoice>& out);
+/// Appends the choice of n decimals, labelled "0", "0.0", "0.00" ...
+void precision_choice(std::uint8_t n, std::vector<PropertyChoice>& out);
 
 /// The field's value in the JSON form of a dimension style, normalised for display and
 /// comparison: colours as their display names, empty linetypes as "ByBlock", arrow

@@ -122,6 +122,16 @@ std::string snap_label(std::uint32_t mode) {
   return n == "None" ? "Snap" : std::string(n);
 }
 
+std::vector<CurveSample> curve_samples(const std::function<Vec2(double)>& at, const std::function<Vec2(double)>& second,
+                                       double t0, double t1, std::size_t i0, std::size_t i1, Vec2 origin) {
+  std::vector<CurveSample> out;
+  for (std::size_t i = i0; i <= i1; ++i) {
+    const double t = t0 + (t1 - t0) * static_cast<double>(i) / 512;
+    out.push_back({at(t) - origin, second(t)});
+  }
+  return out;
+}
+
 std::vector<Vec2> curve_roots_from_point(const Curve& curve, double t0, double t1, Vec2 P, bool tangent) {
   std::vector<Vec2> out;
   const auto* ell = std::get_if<geom::EllipseGeom>(&curve);
@@ -145,10 +155,12 @@ std::vector<Vec2> curve_roots_from_point(const Curve& curve, double t0, double t
   };
   std::array<double, 513> ts{}, vs{};
   double m = 0;
-  for (int i = 0; i <= 512; ++i) {
-    ts[i] = t0 + (t1 - t0) * i / 512;
-    vs[i] = cond(ts[i]);
-    const double mag = geom::length(C(ts[i]) - P) * geom::length(D(ts[i]));
+  const std::vector<CurveSample> samples = curve_samples(C, D, t0, t1, 0, 512, P);
+  for (std::size_t i = 0; i <= 512; ++i) {
+    const CurveSample& at = samples[i];
+    ts[i] = t0 + (t1 - t0) * static_cast<double>(i) / 512;
+    vs[i] = tangent ? geom::cross(at.point, at.second) : geom::dot(at.point, at.second);
+    const double mag = geom::length(at.point) * geom::length(at.second);
     if (std::isfinite(mag)) m = std::max(m, mag);
   }
   if (!(m > 0) || !std::isfinite(m)) return out;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -52,6 +53,16 @@ std::optional<SpaceSnap> snap_in_space(const doc::Drawing& drawing, SpaceRef spa
 
 /// Points where the perpendicular condition (v·C' = 0) or the tangent condition
 /// (v × C' = 0) holds on an ellipse or spline over [t0, t1], v = C(t) − P.
+/// One sample of a curve: its point less an origin, and the curve's second vector there.
+struct CurveSample {
+  geom::Vec2 point;
+  geom::Vec2 second;
+};
+/// The samples at t0 + (t1 − t0) × i / 512 for each i of i0..=i1.
+std::vector<CurveSample> curve_samples(const std::function<geom::Vec2(double)>& at,
+                                       const std::function<geom::Vec2(double)>& second, double t0, double t1,
+                                       std::size_t i0, std::size_t i1, geom::Vec2 origin);
+
 std::vector<geom::Vec2> curve_roots_from_point(const Curve& curve, double t0, double t1, geom::Vec2 p, bool tangent);
 
 std::vector<geom::Vec2> perpendicular_feet(const DeferredGeom& g, geom::Vec2 p, geom::Vec2 reference);

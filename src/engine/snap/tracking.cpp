@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/detail/numbers.h"
+#include "engine/pick/curves.h"
 #include "engine/pick/nearest_candidate.h"
 #include "engine/snap/curve_eval.h"
 #include "engine/snap/ortho_grid.h"
@@ -167,8 +168,8 @@ std::vector<geom::Segment> track_geom_segments(const TrackGeom& g) {
         else if constexpr (std::is_same_v<T, TrackEllipse>) {
           geom::EllipseGeom e{v.center, v.major, v.ratio, 0, geom::kTau};
           if (v.arc) e.start_param = v.end, e.end_param = v.start;
-          const std::vector<Vec2> pts = geom::ellipse_points(e, geom::length(v.major) * 0.001);
-          for (std::size_t i = 0; i + 1 < pts.size(); ++i) out.emplace_back(geom::LineGeom{pts[i], pts[i + 1]});
+          for (geom::Segment& s : segments_between_points(geom::ellipse_points(e, geom::length(v.major) * 0.001)))
+            out.push_back(std::move(s));
         }
       },
       g);

@@ -26,7 +26,7 @@ std::optional<std::array<geom::Vec2, 4>> corners_as_shown(const doc::Drawing& dr
   using Shown = doc::AnnoVisibility::Kind;
   if (shown.kind == Shown::Hidden) return std::nullopt;
   std::optional<doc::Entity> scaled;
-  if (shown.kind == Shown::Scaled && shown.factor != 1.0) scaled = doc::entity_at_anno_ratio(entity, shown.factor);
+  if (shown.kind == Shown::Scaled && shown.factor != 1.0) scaled = doc::clone_entity_doc(entity, shown.factor);
   const doc::EntityKind& kind = scaled ? scaled->kind : entity.kind;
   // A text that follows the paper's orientation is drawn unturned, so it is framed so.
   const std::optional<render::TextQuad> c = render::text_box_corners(drawing, entity, kind);

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "doc/drawing.h"
+#include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/detail/numbers.h"
@@ -103,7 +104,7 @@ ExtentsContext extents_context(const doc::Drawing& drawing) {
   ExtentsContext c;
   c.blocks.reserve(drawing.blocks.size());
   for (const auto& [name, block] : drawing.blocks) c.blocks.emplace_back(name, block);
-  c.dim_styles = std::make_shared<const std::vector<doc::DimStyle>>(drawing.dim_styles);
+  c.dim_styles = std::make_shared<const std::vector<doc::DimStyle>>(doc::clone_dim_styles(drawing.dim_styles));
   c.dimscale = effective_dimscale(drawing);
   std::tie(c.anno_ratio, c.anno_all_visible) = anno_scale_state(drawing);
   for (const doc::Layer& l : drawing.layers)

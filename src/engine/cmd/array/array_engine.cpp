@@ -21,6 +21,7 @@
 #include "doc/shared_drawing_edits.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/cmd/array/array_internal.h"
+#include "engine/curves/piece_gathering.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/modify/array_transforms.h"
@@ -437,11 +438,7 @@ std::expected<std::string, CommandError> replacement_block_from_objects(Session&
   if (!found) return std::unexpected(found.error());
   auto inv = affine_inverse(array_placement(*found));
   if (!inv) return std::unexpected(inv.error());
-  std::vector<doc::Entity> copies;
-  for (doc::Handle h : handles) {
-    if (h == array) continue;
-    if (std::optional<doc::Entity> e = entity_copy_by_handle(*slot->drawing, h)) copies.push_back(std::move(*e));
-  }
+  std::vector<doc::Entity> copies = entities_by_handles_except(*slot->drawing, handles, array);
   if (copies.empty()) return std::unexpected(msg("Select objects other than the array."));
   const std::vector<std::string> own{found->insert.block, found->params.source};
   for (const doc::Entity& c : copies)

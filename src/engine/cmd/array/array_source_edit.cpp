@@ -8,6 +8,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity/transform.h"
 #include "engine/cmd/array/array_internal.h"
+#include "engine/curves/piece_gathering.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/session/session.h"
 
@@ -153,9 +154,7 @@ std::expected<nlohmann::json, CommandError> close_source_edit(Session& session, 
   if (!placed) return std::unexpected(placed.error());
   auto inverse = affine_inverse(affine2_compose(array_placement(*found), *placed));
   if (!inverse) return std::unexpected(inverse.error());
-  std::vector<doc::Entity> copies;
-  for (doc::Handle h : objects)
-    if (std::optional<doc::Entity> e = entity_copy_by_handle(d, h)) copies.push_back(std::move(*e));
+  std::vector<doc::Entity> copies = entities_by_handles(d, objects);
   std::map<std::string, std::uint32_t> memo;
   if (array_nesting_depth(d, copies, memo, 0) + 2 > 16)
     return std::unexpected(msg("The objects nest block references too deeply (more than 16 levels)."));

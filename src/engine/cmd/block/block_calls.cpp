@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing.h"
+#include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/transform.h"
 #include "doc/header_vars.h"
@@ -250,9 +251,9 @@ HandlerResult wblock_api(Session& session, const Json& args) {
   out.header = doc::imperial_header_vars();
   if (!current->header.empty()) out.header = current->header;
   out.layers = current->layers;
-  out.linetypes = current->linetypes;
+  out.linetypes = doc::clone_linetypes(current->linetypes);
   out.text_styles = current->text_styles;
-  out.dim_styles = current->dim_styles;
+  out.dim_styles = doc::clone_dim_styles(current->dim_styles);
   out.mleader_styles = current->mleader_styles;
   out.table_styles = current->table_styles;
   out.mline_styles = current->mline_styles;

@@ -138,18 +138,13 @@ std::expected<std::size_t, CommandError> copy_to_clipboard(Session& session, con
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::Drawing& d = *doc->drawing;
   Clipboard clip;
-  std::set<doc::Handle> seen;
+  clip.objects = distinct_entities_of(handles, d);
   geom::Extents box;
-  for (doc::Handle h : handles) {
-    if (!seen.insert(h).second) continue;
-    const doc::SharedEntity* e = stored_entity_in_spaces(d, h);
-    if (!e || !*e) continue;
-    clip.objects.push_back(**e);
-    if (!base) {
-      geom::Extents x = render::entity_extents(d, **e);
+  if (!base)
+    for (const doc::Entity& e : clip.objects) {
+      geom::Extents x = render::entity_extents(d, e);
       if (!(x.min.x > x.max.x) && !(x.min.y > x.max.y)) box = geom::extents_union(box, x);
     }
-  }
   clip.base_point = base ? *base : box.min;
   if (!geom::is_finite(clip.base_point)) clip.base_point = {0, 0};
   clip.source_document = doc->id;

@@ -46,7 +46,7 @@ std::expected<std::vector<doc::Handle>, CommandError> read_handle_list_arg(const
     return invalid("groupedit", fmt::format("`{}` must be an array of object handles, got {}", key, it->dump()));
   const std::size_t n = std::min(it->size(), kMaxHandleElements);
   for (std::size_t i = 0; i < n; ++i) {
-    auto h = read_handle_element("groupedit", key, (*it)[i]);
+    auto h = groupedit_handle_value(key, (*it)[i]);
     if (!h) return std::unexpected(h.error());
     out.push_back(*h);
   }
@@ -113,8 +113,9 @@ HandlerResult ungroup_api(Session& session, const Json& args) {
     } else if (name->is_array()) {
       const std::size_t n = std::min(name->size(), kMaxNameElements);
       for (std::size_t i = 0; i < n; ++i) {
-        if (!(*name)[i].is_string()) return invalid("ungroup", "`name` must hold group names");
-        wanted.emplace_back(base::trim_unicode((*name)[i].get_ref<const std::string&>()));
+        auto one = ungroup_name_value((*name)[i]);
+        if (!one) return std::unexpected(one.error());
+        wanted.push_back(std::move(*one));
       }
     } else {
       return invalid("ungroup", fmt::format("`name` must be a group name or an array of names, got {}", name->dump()));

@@ -167,7 +167,7 @@ std::optional<FollowResult> follow_hatch(const doc::Drawing& before, const doc::
   for (std::size_t i = 0; i < hatch.loops.size(); ++i) {
     const doc::HatchLoop& loop = hatch.loops[i];
     if (loop.sources.empty()) {
-      out.hatch.loops.push_back(loop);
+      out.hatch.loops.push_back(doc::clone_hatch_loop(loop));
       continue;
     }
     // The inside point is taken from the loop as it was against the old objects: when

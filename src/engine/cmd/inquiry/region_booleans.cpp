@@ -172,7 +172,7 @@ std::expected<RegionCombination, CommandError> region_boolean(const std::vector<
   auto keep = [&](const std::vector<doc::HatchLoop>& loops, const FlatLoops& flat, const FlatLoops& other,
                   bool inside) {
     for (std::size_t i = 0; i < loops.size(); ++i)
-      if (region_piece_kept(flat.points[i], other.points, inside)) out.loops.push_back(loops[i]);
+      if (region_piece_kept(flat.points[i], other.points, inside)) out.loops.push_back(doc::clone_hatch_loop(loops[i]));
   };
   keep(a, fa, fb, a_inside);
   keep(b, fb, fa, b_inside);

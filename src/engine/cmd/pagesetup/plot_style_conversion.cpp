@@ -34,13 +34,6 @@ CommandError convert_error(std::string message) {
   return CommandError::invalid_params(std::string(kConvertCmd), std::move(message));
 }
 
-bool alike(const doc::PlotStyle& a, const doc::PlotStyle& b) {
-  doc::PlotStyle x = a, y = b;
-  x.name = y.name = "";
-  x.description = y.description = "";
-  return x == y;
-}
-
 // The colour-dependent table whose colours all print as they are, for a drawing whose
 // sheets name no colour-dependent table of their own.
 doc::PlotStyleTable plain_color_table() { return new_color_dependent_table("default.ctb", ""); }
@@ -53,27 +46,22 @@ std::expected<doc::PlotStyleTable, CommandError> resolve_table(const doc::Drawin
 // For each colour index 1..255, the named style that plots as the source's style for
 // that colour: the style that the source's own conversion into a named table names for
 // it, else the first alike.
+// The style name of the colour's index (a true colour's nearest index), with the given
+// names for ByLayer, ByBlock and a colour that has no style in the list.
+std::string style_for_color(const std::vector<std::string>& names, const doc::Color& c, std::string_view by_layer,
+                            std::string_view by_block, std::string_view none) {
+  if (c.is_by_layer()) return std::string(by_layer);
+  if (c.is_by_block()) return std::string(by_block);
+  const auto* index = std::get_if<doc::Color::Index>(&c.v);
+  const std::size_t k = index ? index->value : doc::nearest_aci(std::get<doc::Color::True>(c.v).value);
+  return k >= 1 && k <= names.size() ? names[k - 1] : std::string(none);
+}
+
 std::vector<std::string> colour_style_map(const doc::PlotStyleTable& source, const doc::PlotStyleTable& named) {
   std::vector<std::string> converted;  // the converted table's style name per colour
   if (auto made = doc::ctb_to_stb(source, named.name)) converted = std::move(made->second);
   std::vector<std::string> map;
-  for (std::size_t k = 0; k < kColors; ++k) {
-    const doc::PlotStyle* own = k < source.styles.size() ? &source.styles[k] : nullptr;
-    std::string name = "Normal";
-    if (own && k < converted.size()) {
-      auto same = std::find_if(named.styles.begin(), named.styles.end(),
-                               [&](const doc::PlotStyle& s) { return base::ascii_iequal(s.name, converted[k]); });
-      if (same != named.styles.end() && alike(*own, *same)) {
-        map.push_back(same->name);
-        continue;
-      }
-    }
-    if (own) {
-      auto first = std::find_if(named.styles.begin(), named.styles.end(), [&](const doc::PlotStyle& s) { return alike(*own, s); });
-      if (first != named.styles.end()) name = first->name;
-    }
-    map.push_back(std::move(name));
-  }
+  for (std::size_t n = 1; n <= kColors; ++n) map.push_back(named_style_for_color(n, source, converted, named));
   return map;
 }
 
@@ -157,24 +145,17 @@ HandlerResult to_named(DocumentSlot& slot, const Json& args) {
   }
   const std::vector<std::string> map = colour_style_map(*source, *named);
   const std::string table_name = named->name, source_name = source->name;
-  auto style_of = [&](const doc::Color& c, std::string_view by_layer, std::string_view by_block, std::string_view zero) {
-    if (c.is_by_layer()) return std::string(by_layer);
-    if (c.is_by_block()) return std::string(by_block);
-    if (const auto* i = std::get_if<doc::Color::Index>(&c.v)) return i->value == 0 ? std::string(zero) : map[i->value - 1];
-    std::uint8_t i = doc::nearest_aci(std::get<doc::Color::True>(c.v).value);
-    return i == 0 ? std::string(zero) : map[i - 1];
-  };
   doc::Drawing copy = d;
   std::uint64_t layers = 0;
   for (doc::Layer& l : copy.layers) {
-    std::string next = style_of(l.color, "Normal", "Normal", "Normal");
+    std::string next = style_for_color(map, l.color, "Normal", "Normal", "Normal");
     if (next != l.plot_style) {
       l.plot_style = std::move(next);
       ++layers;
     }
   }
   std::uint64_t objects = rewrite_entity_plot_styles(
-      copy, [&](const doc::Entity& e) { return style_of(e.common.color, "ByLayer", "ByBlock", "ByLayer"); });
+      copy, [&](const doc::Entity& e) { return plot_style_name_for_color(map, e.common.color); });
   for (doc::DrawingLayout& l : copy.layouts) l.plot_settings.plot_style_table = table_name;
   set_page_setup_tables_of_kind(copy, doc::PlotStyleKind::ColorDependent, table_name);
   doc::set_header_var(copy.header, "PSTYLEMODE", std::int64_t{0});
@@ -211,7 +192,7 @@ HandlerResult to_color_dependent(DocumentSlot& slot, const Json& args) {
       l.plot_style = "Normal";
       ++layers;
     }
-  std::uint64_t objects = rewrite_entity_plot_styles(copy, [](const doc::Entity&) { return std::string("ByLayer"); });
+  std::uint64_t objects = rewrite_entity_plot_styles(copy, [](const doc::Entity&) { return bylayer_style_name(); });
   for (doc::DrawingLayout& l : copy.layouts) {
     std::vector<doc::Handle> overridden;
     l.entities.for_each([&](const doc::Entity& e) {
@@ -247,6 +228,29 @@ std::vector<std::string> named_table_names(const Session& session) {
 }
 
 }  // namespace
+
+std::string named_style_for_color(std::size_t n, const doc::PlotStyleTable& source, const std::vector<std::string>& map,
+                                  const doc::PlotStyleTable& target) {
+  const doc::PlotStyle* own =
+      n >= 1 && source.kind == doc::PlotStyleKind::ColorDependent && n <= source.styles.size() ? &source.styles[n - 1]
+                                                                                                : nullptr;
+  // A style of the name the source's own conversion gives wins only when it also plots alike.
+  if (n >= 1 && n <= map.size()) {
+    auto same = std::ranges::find_if(target.styles, [&](const doc::PlotStyle& s) { return base::ascii_iequal(s.name, map[n - 1]); });
+    if (same != target.styles.end() && own && plot_style_settings_equal(*same, *own)) return same->name;
+  }
+  if (own) {
+    auto first = std::ranges::find_if(target.styles, [&](const doc::PlotStyle& s) { return plot_style_settings_equal(*own, s); });
+    if (first != target.styles.end()) return first->name;
+  }
+  return "Normal";
+}
+
+std::string bylayer_style_name() { return "ByLayer"; }
+
+std::string plot_style_name_for_color(const std::vector<std::string>& names, const doc::Color& color) {
+  return style_for_color(names, color, "ByLayer", "ByBlock", "ByLayer");
+}
 
 HandlerResult convert_plot_styles(Session& session, const Json& raw) {
   DocumentSlot* slot = session.current_document();

@@ -4,6 +4,8 @@
 #include "doc/entity_edits.h"
 #include "doc/plot_style_lookup.h"
 #include "engine/cmd/pagesetup/pagesetup_test_support.h"
+#include "engine/cmd/pagesetup/plot_style_conversion.h"
+#include "engine/plotting/plot_style_manager_args.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
@@ -139,6 +141,49 @@ TEST_F(ConvertPlotStyles, TypedAsksForTheTableOrToConfirm) {
   type("CONVERTPSTYLES");
   type("Y");
   EXPECT_EQ(doc::header_int_or(drawing().header, "PSTYLEMODE", -1), 1);
+}
+
+TEST(NamedStyleForColor, ASameNamedStyleWinsOnlyWhenItPlotsAlike) {
+  doc::PlotStyleTable source = new_color_dependent_table("pens.ctb", "");
+  ASSERT_EQ(source.styles.size(), 255u);
+  EXPECT_EQ(source.styles.front().name, "Color_1");
+  EXPECT_EQ(source.styles.back().name, "Color_255");
+  source.styles[0].lineweight = 50;
+  doc::PlotStyleTable target;
+  target.kind = doc::PlotStyleKind::Named;
+  target.styles.resize(3);
+  target.styles[0].name = "Heavy";  // the map's name, but plotting thin
+  target.styles[1].name = "Thick";
+  target.styles[1].lineweight = 50;
+  target.styles[1].description = "differs only here";
+  target.styles[2].name = "Thin";
+  const std::vector<std::string> map{"heavy", "thin"};
+  EXPECT_EQ(named_style_for_color(1, source, map, target), "Thick");
+  EXPECT_EQ(named_style_for_color(2, source, map, target), "Thin");
+  target.styles[2].pen = 3;  // the map's name no longer plots alike: the first that does
+  EXPECT_EQ(named_style_for_color(2, source, map, target), "Heavy");
+  target.styles[0].pen = 3;
+  EXPECT_EQ(named_style_for_color(2, source, map, target), "Normal");
+  EXPECT_EQ(named_style_for_color(0, source, map, target), "Normal");
+  source.kind = doc::PlotStyleKind::Named;
+  EXPECT_EQ(named_style_for_color(1, source, {}, target), "Normal");
+}
+
+TEST(PlotStyleNameForColor, IndexTrueAndByColoursAgainstTheList) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 255; ++i) names.push_back("S" + std::to_string(i));
+  const std::vector<std::string> three{"A", "B", "C"};
+  using doc::Color;
+  const struct {
+    const std::vector<std::string>& names;
+    Color color;
+    std::string want;
+  } cases[] = {
+      {names, Color::index(1), "S1"},   {names, Color::index(255), "S255"},  {three, Color::index(5), "ByLayer"},
+      {three, Color::index(0), "ByLayer"}, {three, Color::by_block(), "ByBlock"}, {three, Color::by_layer(), "ByLayer"},
+      {names, Color::rgb(255, 0, 0), "S1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plot_style_name_for_color(c.names, c.color), c.want) << c.want;
 }
 
 }  // namespace

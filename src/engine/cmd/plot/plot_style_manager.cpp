@@ -373,7 +373,7 @@ HandlerResult save_action(Session& session, const Json& args) {
     return out;
   };
   if (*folder) {
-    if (!is_plot_style_file_name(table->name))
+    if (!is_plot_style_table_file_name(table->name))
       return std::unexpected(
           styles_error(fmt::format("`{}` is not a plot style table file name (name.ctb or name.stb)", table->name)));
     Encoded e = binary ? encode(*table, *binary) : encode_for_folder(*table);
@@ -445,7 +445,7 @@ HandlerResult convertctb_api(Session& session, const Json& args) {
   if (!converted) return std::unexpected(table_exists_error("convertctb", source->name));
   std::optional<Encoded> written;
   if (folder) {
-    if (!is_plot_style_file_name(name)) return fail(fmt::format("`{}` is not a plot style table file name", name));
+    if (!is_plot_style_table_file_name(name)) return fail(fmt::format("`{}` is not a plot style table file name", name));
     written = encode_for_folder(converted->first);
     if (auto w = write_plot_style_file(name, written->bytes); !w) return fail(w.error());
   }

@@ -9,6 +9,7 @@
 #include "engine/cmd/trim/trim_curve_support.h"
 #include "engine/cmd/trim/trim_hatch.h"
 #include "engine/cmd/trim/trim_mline.h"
+#include "engine/edges/cutting_edges.h"
 #include "engine/edges/dimension_frame.h"
 #include "engine/edges/search_region.h"
 #include "engine/modify/modify_helpers.h"
@@ -218,52 +219,29 @@ std::expected<TrimPieces, CommandError> trim_spline(const geom::Spline& sp, cons
   return out;
 }
 
-// The distances along the polyline's chain at which the edges cross it, through a
-// broad phase over padded boxes sorted by their lower x.
+// The distances along the polyline's chain at which the edges cross it. The boxed edges
+// are sorted by their lower x, so each piece is crossed only with the run of edges
+// whose lower x may lie within its box.
 std::vector<double> chain_cuts(const std::vector<WidthSegment>& chain, const EdgeSegments& edges) {
-  auto padded = [](const Segment& s) {
-    geom::Extents b = segment_box(s);
-    const double r = std::holds_alternative<ArcSegment>(s) ? std::fabs(std::get<ArcSegment>(s).arc.radius) : 0.0;
-    const double m = std::max({std::fabs(b.min.x), std::fabs(b.min.y), std::fabs(b.max.x), std::fabs(b.max.y)});
-    auto span = [](double d) { return std::isfinite(d) ? d : std::numeric_limits<double>::max(); };
-    const double pad = (m + 1 + r) * 1e-9 + (span(b.max.x - b.min.x) + span(b.max.y - b.min.y)) * 1e-6;
-    return geom::Extents{{b.min.x - pad, b.min.y - pad}, {b.max.x + pad, b.max.y + pad}};
-  };
-  auto finite = [](const geom::Extents& b) { return geom::is_finite(b.min) && geom::is_finite(b.max); };
-  auto overlap = [](const geom::Extents& a, const geom::Extents& b) {
-    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
-  };
-  std::vector<std::pair<geom::Extents, std::size_t>> sorted;
-  std::vector<std::size_t> odd;
+  EdgesWithBoxes prepared = edges_with_boxes(edges);
+  std::vector<BoxedEdge>& sorted = prepared.boxed;
+  std::ranges::sort(sorted, [](const BoxedEdge& x, const BoxedEdge& y) { return x.min.x < y.min.x; });
   double window = 0;
-  for (std::size_t i = 0; i < edges.size(); ++i) {
-    const geom::Extents b = padded(edges[i]);
-    if (finite(b)) {
-      sorted.emplace_back(b, i);
-      window = std::max(window, b.max.x - b.min.x);
-    } else {
-      odd.push_back(i);
-    }
-  }
-  std::ranges::sort(sorted, [](const auto& x, const auto& y) { return x.first.min.x < y.first.min.x; });
+  for (const BoxedEdge& e : sorted) window = std::max(window, e.max.x - e.min.x);
   std::vector<double> cuts;
   double before = 0;
   for (const WidthSegment& ws : chain) {
     const Segment& seg = ws.segment;
     const double len = geom::segment_length(seg);
-    const geom::Extents box = padded(seg);
-    auto test = [&](std::size_t i, const geom::Extents& eb) {
-      if (finite(box) && finite(eb) && !overlap(box, eb)) return;
-      for (Vec2 x : geom::segment_intersections(seg, edges[i], false))
-        cuts.push_back(before + std::clamp(geom::segment_parameter_at_point(seg, x), 0.0, 1.0) * len);
-    };
-    if (finite(box)) {
-      auto it = std::ranges::lower_bound(sorted, box.min.x - window, {}, [](const auto& e) { return e.first.min.x; });
-      for (; it != sorted.end() && it->first.min.x <= box.max.x; ++it) test(it->second, it->first);
-      for (std::size_t i : odd) test(i, padded(edges[i]));
-    } else {
-      for (std::size_t i = 0; i < edges.size(); ++i) test(i, padded(edges[i]));
+    const geom::Extents box = padded_edge_box(seg);
+    std::span<const BoxedEdge> near = sorted;
+    if (geom::is_finite(box.min) && geom::is_finite(box.max) && box.max.x >= box.min.x) {
+      auto from = std::ranges::lower_bound(sorted, box.min.x - window, {}, [](const BoxedEdge& e) { return e.min.x; });
+      auto to = std::ranges::upper_bound(from, sorted.end(), box.max.x, {}, [](const BoxedEdge& e) { return e.min.x; });
+      near = {from, to};
     }
+    for (Vec2 x : crossings_near_box(seg, box, near, prepared.unboxed))
+      cuts.push_back(before + std::clamp(geom::segment_parameter_at_point(seg, x), 0.0, 1.0) * len);
     before += len;
   }
   return cuts;

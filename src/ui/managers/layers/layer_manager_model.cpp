@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "doc/color_names.h"
 #include "doc/drawing.h"
+#include "doc/drawing_copy.h"
 #include "doc/header_vars.h"
 #include "engine/plotting/plot_style_names.h"
 #include "engine/session/document_views.h"
@@ -84,7 +85,7 @@ LayerManagerView build_layer_manager_view(const engine::DocumentSlot& slot, cons
   v.used_layers = scan_used_layers(d);
   if (auto vp = engine::active_viewport(slot))
     v.viewport = ActiveViewportView{vp->first.value, vp->second.frozen_layers, vp->second.layer_colors};
-  v.linetypes = d.linetypes;
+  v.linetypes = doc::clone_linetypes(d.linetypes);
   for (const doc::Linetype& lt : doc::standard_linetypes()) {
     const bool loaded = std::any_of(d.linetypes.begin(), d.linetypes.end(),
                                     [&](const doc::Linetype& l) { return same_layer_name(l.name, lt.name); });
