@@ -529,10 +529,12 @@ TEST(DxfWriter, FurtherLayoutBlockMarksOnlyItsRecordsAsPaperSpace) {
 }
 
 TEST(DxfWriter, CodePageIsANameOtherReadersKnow) {
+  // The drawing's spelling stands, trimmed, unless other readers would take it for 1252.
   struct Case { const char* stored; std::uint8_t version; const char* written; };
-  for (const Case& c : {Case{"ANSI_1251", 0, "ANSI_1251"}, {" ansi 1251 ", 0, "ANSI_1251"}, {"ANSI_1251", 2, "ANSI_1252"},
+  for (const Case& c : {Case{"ANSI_1251", 0, "ANSI_1251"}, {" ansi 1251 ", 0, "ansi 1251"}, {"ANSI_1251", 2, "ANSI_1252"},
                         {"UTF-8", 1, "ANSI_1252"}, {"no such page", 0, "ANSI_1252"}, {"DOS437", 0, "DOS437"},
-                        {"big5", 0, "ANSI_950"}, {"\u3000ANSI_1251\u3000", 0, "ANSI_1251"}, {"\u00A0ansi-1251", 1, "ANSI_1251"}}) {
+                        {"dos437", 0, "dos437"}, {"big5", 0, "ANSI_950"}, {"\u3000ANSI_1251\u3000", 0, "ANSI_1251"},
+                        {"\u00A0ansi-1251", 1, "ansi-1251"}}) {
     doc::Drawing d = sample_new_drawing();
     doc::set_header_text(d.header, "DWGCODEPAGE", c.stored);
     EXPECT_EQ(dxf_write_code_page(d, c.version), c.written) << c.stored;
