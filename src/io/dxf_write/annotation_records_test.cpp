@@ -280,6 +280,31 @@ TEST(DxfMultileaderRecord, ContentPointLeaderBlockAndTextStyle) {
   }
 }
 
+// Multileader texts and table cells carry no caret notation: a caret before a letter is
+// written and read as that caret, so other readers see the text the drawing holds.
+TEST(DxfMultileaderRecord, CaretsInMultileaderAndTableTextsStandAsTheyAre) {
+  doc::Drawing d = sample_new_drawing();
+  doc::MLeader m = two_line_mleader();
+  m.text->contents = "a^Jb^ c";
+  const doc::Handle ml = *doc::add_entity(d, doc::Space::model(), doc::default_common(), m);
+  doc::Table t;
+  t.col_widths = {1};
+  t.row_heights = {1};
+  t.cells.assign(1, std::vector<doc::TableCell>(1));
+  t.cells[0][0].text = "x^Iy^";
+  const doc::Handle tb = *doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
+  const std::vector<DxfPair> pairs = document_to_dxf_pairs(d, 5);
+  EXPECT_EQ(values(record_of(pairs, ml), 304).at(0), "a^Jb^ c");
+  EXPECT_EQ(values(record_of(pairs, tb), 1).back(), "x^Iy^");
+  const std::optional<doc::Drawing> back = saved_and_read(d);
+  ASSERT_TRUE(back);
+  const auto* got_ml = kind_of<doc::MLeader>(*back, ml);
+  const auto* got_tb = kind_of<doc::Table>(*back, tb);
+  ASSERT_TRUE(got_ml && got_ml->text && got_tb);
+  EXPECT_EQ(got_ml->text->contents, "a^Jb^ c");
+  EXPECT_EQ(got_tb->cells.at(0).at(0).text, "x^Iy^");
+}
+
 // A multileader without leader lines still keeps its landing point through a save: the
 // reader finds it nowhere but in the LEADER{ block.
 TEST(DxfMultileaderRecord, LandingWithoutLeaderLinesReadsBack) {

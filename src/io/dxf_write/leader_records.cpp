@@ -138,7 +138,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.integer(290, text ? 1 : 0);
   if (text) {
     const doc::MText& t = *text;
-    w.text(304, multiline_value(a.ctx, t.contents));
+    w.text(304, t.contents);
     w.point(11, 0.0, 0.0, 1.0);
     if (text_style != "0") w.text(340, text_style);
     w.point(12, t.insert);

@@ -73,9 +73,9 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
       // written as a cell height of 0.
       if (cell && cell->text_height && *cell->text_height > 0 && std::isfinite(*cell->text_height))
         w.real(140, *cell->text_height);
-      // The pieces are views into the escaped text, which must outlive them.
-      const std::string escaped = multiline_value(a.ctx, cell ? cell->text : std::string());
-      auto pieces = split_text_chunks(escaped);
+      // Cell texts go out as they stand: readers take them without caret notation.
+      const std::string text = cell ? cell->text : std::string();
+      auto pieces = split_text_chunks(text);
       for (std::size_t i = 0; i + 1 < pieces.size(); ++i) w.text(2, pieces[i]);
       w.text(1, pieces.back());
     }
