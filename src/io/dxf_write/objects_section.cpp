@@ -3,6 +3,8 @@
 // page setups and image definitions.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_set>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -298,7 +300,18 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
       root.emplace_back(name, h);
   dictionary(w, o.root, "0", root);
 
-  // Groups: a name that begins with '*' marks an unnamed group.
+  // Groups: a name that begins with '*' marks an unnamed group. A member is written when
+  // its entity is: in a space, or in a block whose entities the file holds.
+  std::optional<std::unordered_set<std::uint64_t>> block_members;
+  auto written_member = [&](doc::Handle m) {
+    if (ctx.references.holds_space_entity(d, m)) return true;
+    if (!block_members) {
+      block_members.emplace();
+      for (const WrittenBlock& b : ctx.blocks)
+        ctx.references.entities(*b.def).for_each([&](const doc::Entity& e) { block_members->insert(e.handle.value); });
+    }
+    return block_members->contains(m.value);
+  };
   Entries groups;
   for (const auto& [g, h] : named_groups) groups.emplace_back(g->name, h);
   dictionary(w, o.groups, o.root, groups, true, false);
@@ -310,7 +323,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     w.integer(71, g->selectable ? 1 : 0);
     // A member that is gone would be a reference to nothing in the file.
     for (doc::Handle m : g->members)
-      if (ctx.references.holds_space_entity(d, m)) w.handle(340, m.value);
+      if (written_member(m)) w.handle(340, m.value);
   }
 
   Entries mleaders;
