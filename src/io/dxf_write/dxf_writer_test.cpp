@@ -3011,6 +3011,23 @@ TEST(DxfWriter, BlankMultilineElementLinetypeIsWrittenByLayer) {
   EXPECT_NE(dict, pairs.end()) << "the dictionary entry is trimmed too";
 }
 
+// A multiline style's colours are ACI numbers: a true colour goes out as its nearest
+// index, with no true-colour group beside it.
+TEST(DxfWriter, MultilineStyleTrueColoursAreWrittenAsTheirNearestIndex) {
+  doc::Drawing d = sample_new_drawing();
+  doc::MLineStyle s = doc::standard_mline_style();
+  s.name = "FT";
+  s.fill = doc::Color::rgb(0, 0, 250);
+  s.elements = {{0.5, doc::Color::rgb(255, 0, 0), "BYLAYER"}, {-0.5, doc::Color::by_block(), "BYLAYER"}};
+  d.mline_styles.push_back(s);
+  std::vector<std::string> colours;
+  for (const auto& [code, v] : record_pairs(document_to_dxf_pairs(d, 5), "MLINESTYLE", "FT")) {
+    EXPECT_NE(code, 420);
+    if (code == 62) colours.push_back(v);
+  }
+  EXPECT_EQ(colours, (std::vector<std::string>{"5", "1", "0"}));
+}
+
 // An arrowhead override keyed by its variable name gets its block in the file as one
 // keyed by the field does, so that the override is saved and not dropped.
 TEST(DxfWriter, ArrowheadOverridesByVariableNameKeepTheirBlock) {

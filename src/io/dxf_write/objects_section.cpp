@@ -137,16 +137,14 @@ void write_mline_style(DxfPairWriter& w, const doc::MLineStyle& s, std::string_v
   if (s.end_caps.outer_arc) flags |= 1024;
   w.integer(70, flags);
   w.text(3, s.description);
-  write_color_pairs(w, s.fill.value_or(doc::Color::by_layer()), 62, 420);
-  if (!s.fill || s.fill->is_by_layer()) w.integer(62, 256);
+  // Colours are ACI numbers only: a true colour is written as its nearest index.
+  w.integer(62, s.fill ? color_number(*s.fill) : 256);
   w.angle_deg(51, s.start_caps.angle);
   w.angle_deg(52, s.end_caps.angle);
   w.integer(71, std::int64_t(s.elements.size()));
   for (const doc::MLineElement& e : s.elements) {
     w.real(49, e.offset);
     w.integer(62, color_number(e.color));
-    if (const auto* t = std::get_if<doc::Color::True>(&e.color.v))
-      w.integer(420, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
     // A blank name would be a linetype no record defines; it means the multiline's own.
     // The two logical names are written as other readers spell them; only the exact
     // seven letters are, so a name with a blank around it stays the name it is.
