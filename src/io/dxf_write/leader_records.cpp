@@ -188,24 +188,26 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.point(111, 1.0, 0.0, 0.0);
   w.point(112, 0.0, 1.0, 0.0);
   w.integer(297, 0);
-  // Written also without leader lines: it holds the landing point, which a reader finds
-  // nowhere else (the content base point is the dogleg's end).
-  w.text(302, "LEADER{");
-  w.integer(290, 1);
-  w.integer(291, 1);
-  w.point(10, m.landing);
-  w.point(11, dir, 0.0, 0.0);
-  w.integer(90, 0);
-  w.real(40, m.dogleg);
-  std::int64_t index = 0;
-  for (const auto& line : m.leaders) {
-    w.text(304, "LEADER_LINE{");
-    for (const geom::Vec3& v : line) w.point(10, v);
-    w.integer(91, index++);
-    w.text(305, "}");
+  // Without leader lines there is no leader block: the content's own position places
+  // the content.
+  if (!m.leaders.empty()) {
+    w.text(302, "LEADER{");
+    w.integer(290, 1);
+    w.integer(291, 1);
+    w.point(10, m.landing);
+    w.point(11, dir, 0.0, 0.0);
+    w.integer(90, 0);
+    w.real(40, m.dogleg);
+    std::int64_t index = 0;
+    for (const auto& line : m.leaders) {
+      w.text(304, "LEADER_LINE{");
+      for (const geom::Vec3& v : line) w.point(10, v);
+      w.integer(91, index++);
+      w.text(305, "}");
+    }
+    w.integer(271, 0);
+    w.text(303, "}");
   }
-  w.integer(271, 0);
-  w.text(303, "}");
   w.integer(272, 9);
   w.integer(273, 9);
   w.text(301, "}");
