@@ -3317,5 +3317,30 @@ TEST(DxfWriter, DimensionRecordRows) {
   }
 }
 
+// Only the dimensions of the spaces carry their associations into the file: the same
+// associative dimension inside a block gets no DIMASSOC object.
+TEST(DxfWriter, OnlyDimensionsOfTheSpacesGetTheirAssociations) {
+  doc::Drawing d = sample_new_drawing();
+  const doc::Handle wall = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {10, 0, 0}});
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Aligned{};
+  dim.defpt = {0, 5, 0};
+  dim.p14 = {10, 0, 0};
+  dim.assoc = {{"p13", wall, {doc::DimSnap::Start{}}}};
+  const doc::Handle in_model = *doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
+  doc::BlockDefinition b = doc::new_block_definition("BK");
+  b.entities.upsert(doc::Entity{*doc::take_handle(d), doc::default_common(), dim});
+  d.blocks["BK"] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  std::vector<std::string> measured;  // the dimension each DIMASSOC names: its last 330
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].code != 0 || text_of(pairs[i]) != "DIMASSOC") continue;
+    measured.emplace_back();
+    for (std::size_t j = i + 1; j < pairs.size() && pairs[j].code != 0; ++j)
+      if (pairs[j].code == 330) measured.back() = text_of(pairs[j]);
+  }
+  EXPECT_EQ(measured, std::vector<std::string>{handle_text(in_model.value)});
+}
+
 }  // namespace
 }  // namespace quodra::io
