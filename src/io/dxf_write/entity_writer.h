@@ -90,7 +90,11 @@ void write_mtext_body(EntityWriteArgs& a, const doc::MText& m);
 /// The columns of a multiline text, nothing without them: mode 0 the embedded-object
 /// group (2018 files), 1 the column-data pairs with the count of heights, any other
 /// mode the column-data pairs without it.
-void write_mtext_columns(DxfPairWriter& w, const doc::MText& m, std::uint8_t mode);
+std::vector<dxf::DxfPair> mtext_column_pairs(const doc::MText& m, std::uint8_t mode);
+/// The handle of the entry named `name` (ASCII case ignored) among (name, handle)
+/// entries; the first entry's handle when none matches, "0" when there are none.
+std::string handle_by_name_or_first(const std::vector<std::pair<std::string, std::string>>& list,
+                                    std::string_view name);
 
 }  // namespace quodra::io
 

@@ -11,13 +11,14 @@
 
 namespace quodra::io {
 
-namespace {
-
-std::string handle_or_first(const std::vector<std::pair<std::string, std::string>>& list, std::string_view name) {
+std::string handle_by_name_or_first(const std::vector<std::pair<std::string, std::string>>& list,
+                                    std::string_view name) {
   for (const auto& [n, h] : list)
     if (base::ascii_iequal(n, name)) return h;
   return list.empty() ? "0" : list.front().second;
 }
+
+namespace {
 
 void write_leader(EntityWriteArgs& a, std::string_view handle, const doc::Common& c, const doc::Leader& l) {
   DxfPairWriter& w = a.w;
@@ -98,7 +99,7 @@ void write_content_attributes(DxfPairWriter& w, const DxfWriteContext& ctx, cons
 void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLeader& m) {
   DxfPairWriter& w = a.w;
   write_entity_head(a, "MULTILEADER", handle_text(e.handle.value), e.common, "AcDbMLeader");
-  std::string style = handle_or_first(a.ctx.objects.mleader_style_handles, m.style);
+  std::string style = handle_by_name_or_first(a.ctx.objects.mleader_style_handles, m.style);
   // "0" when the text's style is not written: the record then names none.
   std::string text_style = m.text ? writer_handle_by_name(a.ctx, m.text->style) : "0";
   std::string block = m.block ? handle_by_name(a.ctx.block_handles, m.block->block) : "0";

@@ -303,7 +303,7 @@ bool names_dimension_block(std::string_view n) { return n.size() >= 2 && n[0] ==
 
 // Adds to `out` the upper-cased names of the drawing's "*D" blocks that are not among
 // `referenced` (upper-cased).
-void orphan_dimension_block_names(const std::map<std::string, doc::SharedBlock>& blocks,
+void unreferenced_dimension_block_names(const std::map<std::string, doc::SharedBlock>& blocks,
                                   const std::set<std::string>& referenced, std::set<std::string>& out) {
   for (const auto& [name, b] : blocks) {
     if (!names_dimension_block(name)) continue;
@@ -361,7 +361,7 @@ DimensionBlockPlan reusable_dimension_blocks(const doc::Drawing& d, const Refere
     refs.for_each_written(l.entities, [&](const doc::Entity& e) { note(e, false); });
   for (const auto& [name, b] : d.blocks) refs.entities(*b).for_each([&](const doc::Entity& e) { note(e, true); });
   DimensionBlockPlan plan;
-  orphan_dimension_block_names(d.blocks, referenced, plan.free_names);
+  unreferenced_dimension_block_names(d.blocks, referenced, plan.free_names);
   if (plan.free_names.empty()) return plan;
   std::set<std::string> taken;
   auto keep = [&](const doc::Entity& e) {
