@@ -23,6 +23,7 @@
 #include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/dxf_pair_writer.h"
 #include "io/dxf_write/dxf_writer.h"
+#include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/sample_drawings.h"
 #include "io/dxf_write/section_writers.h"
 #include "io/dxf_write/text_escape.h"
@@ -3340,6 +3341,44 @@ TEST(DxfWriter, OnlyDimensionsOfTheSpacesGetTheirAssociations) {
       if (pairs[j].code == 330) measured.back() = text_of(pairs[j]);
   }
   EXPECT_EQ(measured, std::vector<std::string>{handle_text(in_model.value)});
+}
+
+// A region's records: the first carries the further loops in its REGION group while they
+// hold at most 300 vertices, the others then say REGIONPART; bulges that are zero or not
+// finite give no 42 in a body and 0.0 in the group.
+TEST(DxfWriter, RegionLoopRecords) {
+  auto loop = [](std::size_t n, bool outer, double bulge) {
+    doc::HatchLoop l;
+    l.outer = outer;
+    for (std::size_t i = 0; i < n; ++i) l.vertices.push_back({{double(i), double(i % 2)}, bulge});
+    return l;
+  };
+  auto codes = [](const std::vector<dxf::DxfPair>& list, std::int32_t code) {
+    return std::count_if(list.begin(), list.end(), [&](const dxf::DxfPair& p) { return p.code == code; });
+  };
+  auto texts = [](const std::vector<dxf::DxfPair>& list) {
+    std::vector<std::string> out;
+    for (const dxf::DxfPair& p : list)
+      if (p.code == 1000) out.push_back(text_of(p));
+    return out;
+  };
+  EXPECT_TRUE(region_loop_records(doc::Region{}).empty());
+  doc::Region holes;
+  holes.loops = {loop(4, true, 0.0), loop(4, false, 0.5), loop(4, false, std::nan(""))};
+  const auto r = region_loop_records(holes);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(texts(r[0]), (std::vector<std::string>{"REGION", "LOOP", "LOOP"}));
+  EXPECT_EQ(texts(r[1]), std::vector<std::string>{"REGIONPART"});
+  EXPECT_EQ(codes(r[0], 42), 0);
+  EXPECT_EQ(codes(r[1], 42), 4);
+  EXPECT_EQ(codes(r[2], 42), 0);
+  EXPECT_EQ(dxf::pair_value_to_string(r[0][r[0].size() - 2]), "0.0") << "a NaN bulge in the group";
+  doc::Region big;
+  big.loops = {loop(3, true, 0.0), loop(301, false, 0.0)};
+  const auto b = region_loop_records(big);
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(texts(b[0]), std::vector<std::string>{"REGION"});
+  EXPECT_EQ(codes(b[1], 1001), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -91,6 +92,12 @@ void write_mtext_body(EntityWriteArgs& a, const doc::MText& m);
 /// group (2018 files), 1 the column-data pairs with the count of heights, any other
 /// mode the column-data pairs without it.
 std::vector<dxf::DxfPair> mtext_column_pairs(const doc::MText& m, std::uint8_t mode);
+/// A region's LWPOLYLINE bodies, one per loop in stored order, each the pairs after its
+/// subclass marker; the first ends with the program's REGION group (and the further
+/// loops when they hold at most 300 vertices), the others with REGIONPART then.
+std::vector<std::vector<dxf::DxfPair>> region_loop_records(const doc::Region& r);
+/// One loop's LWPOLYLINE body: count, closed flag, the vertices with their bulges.
+std::vector<dxf::DxfPair> region_loop_pairs(std::span<const geom::PolyVertex> vertices);
 /// The handle of the entry named `name` (ASCII case ignored) among (name, handle)
 /// entries; the first entry's handle when none matches, "0" when there are none.
 std::string handle_by_name_or_first(const std::vector<std::pair<std::string, std::string>>& list,
