@@ -3381,5 +3381,18 @@ TEST(DxfWriter, RegionLoopRecords) {
   EXPECT_EQ(codes(b[1], 1001), 0);
 }
 
+TEST(DxfWriter, ViewportLayerSettingGroups) {
+  auto texts = [](const std::vector<dxf::DxfPair>& list) {
+    std::string out;
+    for (const dxf::DxfPair& p : list) out += std::to_string(p.code) + " " + text_of(p) + ";";
+    return out;
+  };
+  EXPECT_EQ(texts(viewport_frozen_xdata(std::vector<std::string>{"A", " b "})), "1000 VPFROZEN;1002 {;1000 A;1000  b ;1002 };");
+  const std::vector<std::pair<std::string, doc::Color>> colors = {{"Walls", doc::Color::index(1)},
+                                                                  {"Glass", doc::Color::rgb(10, 20, 30)}};
+  EXPECT_EQ(texts(viewport_colors_xdata(colors)), "1000 VPCOLORS;1002 {;1000 Walls;1000 Red;1000 Glass;1000 10,20,30;1002 };");
+  EXPECT_TRUE(viewport_plot_styles_xdata({}).empty());
+}
+
 }  // namespace
 }  // namespace quodra::io

@@ -96,6 +96,12 @@ std::vector<dxf::DxfPair> mtext_column_pairs(const doc::MText& m, std::uint8_t m
 /// subclass marker; the first ends with the program's REGION group (and the further
 /// loops when they hold at most 300 vertices), the others with REGIONPART then.
 std::vector<std::vector<dxf::DxfPair>> region_loop_records(const doc::Region& r);
+/// A viewport's own layer settings in the program's extended data: the keyed groups
+/// VPFROZEN (layer names), VPCOLORS (layer, colour name) and VPPSTYLES (layer, plot
+/// style), entries as stored; an empty list gives nothing.
+std::vector<dxf::DxfPair> viewport_frozen_xdata(std::span<const std::string> layers);
+std::vector<dxf::DxfPair> viewport_colors_xdata(std::span<const std::pair<std::string, doc::Color>> colors);
+std::vector<dxf::DxfPair> viewport_plot_styles_xdata(std::span<const std::pair<std::string, std::string>> styles);
 /// One loop's LWPOLYLINE body: count, closed flag, the vertices with their bulges.
 std::vector<dxf::DxfPair> region_loop_pairs(std::span<const geom::PolyVertex> vertices);
 /// The handle of the entry named `name` (ASCII case ignored) among (name, handle)
