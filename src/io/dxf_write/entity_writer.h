@@ -96,6 +96,9 @@ std::vector<dxf::DxfPair> mtext_column_pairs(const doc::MText& m, std::uint8_t m
 /// subclass marker; the first ends with the program's REGION group (and the further
 /// loops when they hold at most 300 vertices), the others with REGIONPART then.
 std::vector<std::vector<dxf::DxfPair>> region_loop_records(const doc::Region& r);
+/// The handle of the multiline style named `name` (trimmed, ASCII case ignored) among
+/// (style name, handle) entries, else that of STANDARD, else "0".
+std::string mline_style_handle(const std::vector<std::pair<std::string, std::string>>& styles, std::string_view name);
 /// A viewport's own layer settings in the program's extended data: the keyed groups
 /// VPFROZEN (layer names), VPCOLORS (layer, colour name) and VPPSTYLES (layer, plot
 /// style), entries as stored; an empty list gives nothing.

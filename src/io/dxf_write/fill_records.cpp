@@ -28,6 +28,15 @@ PlacedPatternLine place_pattern_line(const doc::PatternLine& p, double A, double
           (p.delta.x * std::sin(la) + p.delta.y * std::cos(la)) * S};
 }
 
+// The style by its name without surrounding blanks, else Standard: the writer always
+// writes a Standard style, so the record names a style the file holds.
+std::string mline_style_handle(const std::vector<std::pair<std::string, std::string>>& styles, std::string_view name) {
+  for (std::string_view wanted : {base::trim_unicode(name), std::string_view("STANDARD")})
+    for (const auto& [n, h] : styles)
+      if (base::ascii_iequal(n, wanted)) return h;
+  return "0";
+}
+
 namespace {
 
 namespace {
@@ -190,21 +199,7 @@ void write_mline(EntityWriteArgs& a, const doc::Entity& e, const doc::MLine& m) 
   write_entity_head(a, "MLINE", handle_text(e.handle.value), e.common, "AcDbMline");
   // Readers hold a style name of at most 32 characters; the lookup below uses it whole.
   w.text(2, base::first_chars(m.style, 32));
-  // The style by its name without surrounding blanks, else Standard, else the first
-  // style, so that the record never names a style that is not written.
-  const auto& styles = a.ctx.objects.mline_style_handles;
-  const std::string_view wanted = base::trim_unicode(m.style);
-  std::string sh = "0";
-  for (std::string_view name : {wanted, std::string_view("STANDARD")}) {
-    for (const auto& [n, h] : styles)
-      if (base::ascii_iequal(n, name)) {
-        sh = h;
-        break;
-      }
-    if (sh != "0") break;
-  }
-  if (sh == "0" && !styles.empty()) sh = styles.front().second;
-  w.text(340, sh);
+  w.text(340, mline_style_handle(a.ctx.objects.mline_style_handles, m.style));
   w.real(40, m.scale);
   w.integer(70, std::int64_t(m.justification));
   std::int64_t flags = (m.vertices.empty() ? 0 : 1) | (m.closed ? 2 : 0) | (m.no_start_caps ? 4 : 0) | (m.no_end_caps ? 8 : 0);
