@@ -96,6 +96,9 @@ std::vector<dxf::DxfPair> mtext_column_pairs(const doc::MText& m, std::uint8_t m
 /// subclass marker; the first ends with the program's REGION group (and the further
 /// loops when they hold at most 300 vertices), the others with REGIONPART then.
 std::vector<std::vector<dxf::DxfPair>> region_loop_records(const doc::Region& r);
+/// Whether a boundary source of an associative hatch is written: its entry in the reactor
+/// map lists the hatch's own handle text.
+bool hatch_source_kept(const doc::Hatch& h, std::string_view own, const HatchReactorMap& reactors, doc::Handle source);
 /// The handle of the multiline style named `name` (trimmed, ASCII case ignored) among
 /// (style name, handle) entries, else that of STANDARD, else "0".
 std::string mline_style_handle(const std::vector<std::pair<std::string, std::string>>& styles, std::string_view name);

@@ -28,6 +28,14 @@ PlacedPatternLine place_pattern_line(const doc::PatternLine& p, double A, double
           (p.delta.x * std::sin(la) + p.delta.y * std::cos(la)) * S};
 }
 
+// Only sources that name the hatch back through their reactors are kept: another would
+// be a boundary the file does not tie to it.
+bool hatch_source_kept(const doc::Hatch& h, std::string_view own, const HatchReactorMap& reactors, doc::Handle source) {
+  if (!h.associative) return false;
+  const auto it = reactors.find(source.value);
+  return it != reactors.end() && std::find(it->second.begin(), it->second.end(), own) != it->second.end();
+}
+
 // The style by its name without surrounding blanks, else Standard: the writer always
 // writes a Standard style, so the record names a style the file holds.
 std::string mline_style_handle(const std::vector<std::pair<std::string, std::string>>& styles, std::string_view name) {
@@ -115,14 +123,9 @@ void write_hatch(EntityWriteArgs& a, const doc::Entity& e, const doc::Hatch& h) 
         if (bulges) w.real(42, v.bulge);
       }
     }
-    // Only sources that name this hatch back through their reactors are kept.
     std::vector<std::string> kept;
-    if (h.associative)
-      for (doc::Handle s : l.sources) {
-        auto it = w.reactors.find(s.value);
-        if (it != w.reactors.end() && std::find(it->second.begin(), it->second.end(), own) != it->second.end())
-          kept.push_back(handle_text(s.value));
-      }
+    for (doc::Handle s : l.sources)
+      if (hatch_source_kept(h, own, w.reactors, s)) kept.push_back(handle_text(s.value));
     w.integer(97, std::int64_t(kept.size()));
     for (const std::string& k : kept) w.text(330, k);
   }
