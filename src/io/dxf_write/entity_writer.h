@@ -102,6 +102,9 @@ bool hatch_source_kept(const doc::Hatch& h, std::string_view own, const HatchRea
 /// The handle of the multiline style named `name` (trimmed, ASCII case ignored) among
 /// (style name, handle) entries, else that of STANDARD, else "0".
 std::string mline_style_handle(const std::vector<std::pair<std::string, std::string>>& styles, std::string_view name);
+/// An associative array's definition in its block record's program data: the ARRAY
+/// group, its JSON text escaped and cut into pieces.
+std::vector<dxf::DxfPair> array_xdata_pairs(const doc::ArrayParams& params);
 /// A viewport's own layer settings in the program's extended data: the keyed groups
 /// VPFROZEN (layer names), VPCOLORS (layer, colour name) and VPPSTYLES (layer, plot
 /// style), entries as stored; an empty list gives nothing.
