@@ -102,6 +102,11 @@ bool hatch_source_kept(const doc::Hatch& h, std::string_view own, const HatchRea
 /// The handle of the multiline style named `name` (trimmed, ASCII case ignored) among
 /// (style name, handle) entries, else that of STANDARD, else "0".
 std::string mline_style_handle(const std::vector<std::pair<std::string, std::string>>& styles, std::string_view name);
+/// A dimension's groups in the program's data: ARCLEN (the arc point), ASSOC (its
+/// associations as the model holds them) and MARKS (nothing without marks).
+std::vector<dxf::DxfPair> arclen_xdata_pairs(const geom::Vec3& p15);
+std::vector<dxf::DxfPair> assoc_xdata_pairs(const std::vector<doc::DimAssoc>& assoc);
+std::vector<dxf::DxfPair> marks_xdata_pairs(const doc::DimMarks& marks);
 /// An associative array's definition in its block record's program data: the ARRAY
 /// group, its JSON text escaped and cut into pieces.
 std::vector<dxf::DxfPair> array_xdata_pairs(const doc::ArrayParams& params);
