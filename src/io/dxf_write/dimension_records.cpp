@@ -278,26 +278,8 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   put(marks_xdata_pairs(marks));
 }
 
-namespace {
-
-// Pairs of the program's groups; a real that is not finite goes out as 0.0.
-struct GroupPairs {
-  std::vector<dxf::DxfPair> out;
-  void text(std::int32_t code, std::string_view v) { out.push_back(dxf::DxfPair::text(code, v)); }
-  void integer(std::int32_t code, std::int64_t v) { out.push_back(dxf::DxfPair::integer(code, v)); }
-  void real(std::int32_t code, double v) { out.push_back(dxf::DxfPair::real(code, std::isfinite(v) ? v : 0.0)); }
-  void point(std::int32_t code, const geom::Vec3& p) {
-    real(code, p.x);
-    real(code + 10, p.y);
-    real(code + 20, p.z);
-  }
-  void handle(std::int32_t code, std::uint64_t h) { text(code, handle_text(h)); }
-};
-
-}  // namespace
-
 std::vector<dxf::DxfPair> arclen_xdata_pairs(const geom::Vec3& p15) {
-  GroupPairs w;
+  PairList w;
   w.text(1000, "ARCLEN");
   w.text(1002, "{");
   w.point(1010, p15);
@@ -306,7 +288,7 @@ std::vector<dxf::DxfPair> arclen_xdata_pairs(const geom::Vec3& p15) {
 }
 
 std::vector<dxf::DxfPair> assoc_xdata_pairs(const std::vector<doc::DimAssoc>& assoc) {
-  GroupPairs w;
+  PairList w;
   w.text(1000, "ASSOC");
   w.text(1002, "{");
   for (const doc::DimAssoc& as : assoc) {
@@ -339,7 +321,7 @@ std::vector<dxf::DxfPair> assoc_xdata_pairs(const std::vector<doc::DimAssoc>& as
 }
 
 std::vector<dxf::DxfPair> marks_xdata_pairs(const doc::DimMarks& marks) {
-  GroupPairs w;
+  PairList w;
   if (!(marks.jog_line || marks.jogged || !marks.breaks.empty() || marks.inspect)) return {};
   w.text(1000, "MARKS");
   w.text(1002, "{");

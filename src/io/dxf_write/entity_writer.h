@@ -2,6 +2,7 @@
 // properties, then the body of its kind (one entity may give several records).
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <span>
 #include <string>
@@ -102,6 +103,25 @@ bool hatch_source_kept(const doc::Hatch& h, std::string_view own, const HatchRea
 /// The handle of the multiline style named `name` (trimmed, ASCII case ignored) among
 /// (style name, handle) entries, else that of STANDARD, else "0".
 std::string mline_style_handle(const std::vector<std::pair<std::string, std::string>>& styles, std::string_view name);
+/// A pair list made as a writer makes one: a real that is not finite goes out as 0.0.
+struct PairList {
+  std::vector<dxf::DxfPair> out;
+  void text(std::int32_t code, std::string_view v) { out.push_back(dxf::DxfPair::text(code, v)); }
+  void integer(std::int32_t code, std::int64_t v) { out.push_back(dxf::DxfPair::integer(code, v)); }
+  void real(std::int32_t code, double v) { out.push_back(dxf::DxfPair::real(code, std::isfinite(v) ? v : 0.0)); }
+  void point2(std::int32_t code, double x, double y) {
+    real(code, x);
+    real(code + 10, y);
+  }
+  void point(std::int32_t code, const geom::Vec3& p) {
+    point2(code, p.x, p.y);
+    real(code + 20, p.z);
+  }
+  void handle(std::int32_t code, std::uint64_t h) { text(code, handle_text(h)); }
+};
+/// The IMAGE pairs after the subclass marker, naming its definition and reactor.
+std::vector<dxf::DxfPair> write_image_body_pairs(const doc::Image& img, std::string_view definition,
+                                                 std::string_view reactor);
 /// A dimension's groups in the program's data: ARCLEN (the arc point), ASSOC (its
 /// associations as the model holds them) and MARKS (nothing without marks).
 std::vector<dxf::DxfPair> arclen_xdata_pairs(const geom::Vec3& p15);

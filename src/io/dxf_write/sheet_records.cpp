@@ -27,6 +27,33 @@ std::vector<dxf::DxfPair> keyed_group(std::string_view key, std::vector<std::str
 
 }  // namespace
 
+std::vector<dxf::DxfPair> write_image_body_pairs(const doc::Image& img, std::string_view definition,
+                                                 std::string_view reactor) {
+  PairList w;
+  w.integer(90, 0);
+  w.point(10, img.insert);
+  w.point(11, img.u);
+  w.point(12, img.v);
+  w.point2(13, img.size.x, img.size.y);
+  w.text(340, definition);
+  w.integer(70, img.display);
+  w.integer(280, img.clipping ? 1 : 0);
+  w.integer(281, std::min<std::int64_t>(img.brightness, 100));
+  w.integer(282, std::min<std::int64_t>(img.contrast, 100));
+  w.integer(283, std::min<std::int64_t>(img.fade, 100));
+  w.text(360, reactor);
+  w.integer(71, img.clip.size() < 3 ? 1 : 2);
+  if (img.clip.size() < 2) {
+    w.integer(91, 2);
+    w.point2(14, -0.5, -0.5);
+    w.point2(14, img.size.x - 0.5, img.size.y - 0.5);
+  } else {
+    w.integer(91, std::int64_t(img.clip.size()));
+    for (const geom::Vec2& p : img.clip) w.point2(14, p.x, p.y);
+  }
+  return std::move(w.out);
+}
+
 std::vector<dxf::DxfPair> viewport_frozen_xdata(std::span<const std::string> layers) {
   return keyed_group("VPFROZEN", std::vector<std::string_view>(layers.begin(), layers.end()));
 }
@@ -131,27 +158,7 @@ void write_image(EntityWriteArgs& a, const doc::Entity& e, const doc::Image& img
   if (it == a.ctx.images.end()) return;
   DxfPairWriter& w = a.w;
   write_entity_head(a, "IMAGE", handle_text(e.handle.value), e.common, "AcDbRasterImage");
-  w.integer(90, 0);
-  w.point(10, img.insert);
-  w.point(11, img.u);
-  w.point(12, img.v);
-  w.point2(13, img.size.x, img.size.y);
-  w.text(340, it->second.first);
-  w.integer(70, img.display);
-  w.integer(280, img.clipping ? 1 : 0);
-  w.integer(281, std::min<std::int64_t>(img.brightness, 100));
-  w.integer(282, std::min<std::int64_t>(img.contrast, 100));
-  w.integer(283, std::min<std::int64_t>(img.fade, 100));
-  w.text(360, it->second.second);
-  w.integer(71, img.clip.size() < 3 ? 1 : 2);
-  if (img.clip.size() < 2) {
-    w.integer(91, 2);
-    w.point2(14, -0.5, -0.5);
-    w.point2(14, img.size.x - 0.5, img.size.y - 0.5);
-  } else {
-    w.integer(91, std::int64_t(img.clip.size()));
-    for (const geom::Vec2& p : img.clip) w.point2(14, p.x, p.y);
-  }
+  for (dxf::DxfPair& p : write_image_body_pairs(img, it->second.first, it->second.second)) w.pair(std::move(p));
   write_kept_xdata(w, xdata_of(e.common));
 }
 
