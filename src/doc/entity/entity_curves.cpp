@@ -56,11 +56,14 @@ void wipeout_outline(std::vector<CurveGeom>& out, const std::vector<Vec2>& b) {
 // Points on the helix in plan, with the fraction of the way up of each.
 std::vector<Vec2> helix_points(const Helix& h) {
   std::size_t n = 8;
+  // The sweep takes the clamped turns too: a helix of no turns would put every point in
+  // one place and fit a spline with fewer control points than its knots call for.
+  double turns = h.turns;
   if (std::isfinite(h.turns)) {
-    const double c = std::ceil(8.0 * std::clamp(h.turns, 0.001, 500.0));
-    n = std::max<std::size_t>(static_cast<std::size_t>(c), 4);
+    turns = std::clamp(h.turns, 0.001, 500.0);
+    n = std::max<std::size_t>(static_cast<std::size_t>(std::ceil(8.0 * turns)), 4);
   }
-  const double sweep = h.turns * geom::kTau * (h.ccw ? 1.0 : -1.0);
+  const double sweep = turns * geom::kTau * (h.ccw ? 1.0 : -1.0);
   std::vector<Vec2> pts;
   pts.reserve(n + 1);
   for (std::size_t i = 0; i <= n; ++i) {

@@ -115,6 +115,15 @@ TEST(FitHelix, SplinePassesThroughTheHelixAndHeightsRiseWithIt) {
   EXPECT_NEAR(mid.y, 2 + 3 * std::sin(a), 1e-9);
 }
 
+TEST(FitHelix, HelixOfNoTurnsStillGivesAValidSpline) {
+  Helix h;
+  h.turns = 0;
+  const FittedHelix f = fit_helix(h);
+  ASSERT_GE(f.spline.control.size(), 4u);
+  EXPECT_EQ(f.spline.knots.size(), f.spline.control.size() + static_cast<std::size_t>(f.spline.degree) + 1);
+  EXPECT_GT(geom::length(f.spline.control.back() - f.spline.control.front()), 0.0);
+}
+
 TEST(FitHelix, NonFiniteHelixGivesAnEmptySpline) {
   for (double bad : {kInf, std::nan("")}) {
     Helix h;

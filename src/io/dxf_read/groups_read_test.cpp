@@ -47,6 +47,24 @@ TEST(DxfGroups, ReadBackAsWritten) {
   EXPECT_EQ(*write_dxf(*third, {dxf::DrawingVersion::R2018, false}), *again);
 }
 
+// A member held in a block is written, as the file holds its entity there.
+TEST(DxfGroups, MembersInBlocksAreWritten) {
+  doc::Drawing d = sample_lines_drawing(1);
+  doc::Handle in_model;
+  d.model.for_each([&](const doc::Entity& e) { in_model = e.handle; });
+  doc::BlockDefinition b = doc::new_block_definition("BK");
+  const doc::Handle in_block = *doc::take_handle(d);
+  b.entities.upsert(doc::Entity{in_block, doc::default_common(), doc::Line{{0, 0, 0}, {1, 1, 0}}});
+  d.blocks["BK"] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+  d.groups = {{"GB", "", {in_block, in_model}, true}};
+  auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes);
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back) << back.error().message;
+  ASSERT_EQ(back->groups.size(), 1u);
+  EXPECT_EQ(back->groups[0].members, (std::vector<doc::Handle>{in_block, in_model}));
+}
+
 // Group names ignore case, so of two records whose names differ only in case the later
 // one is the group read.
 TEST(DxfGroups, LaterGroupOfTheSameNameReplacesTheEarlier) {

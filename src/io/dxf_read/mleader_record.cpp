@@ -249,7 +249,8 @@ doc::MLeader mleader_from_data(const MultileaderData& m) {
     else if (a == 3 || a == 4 || a == 5) row = 6;
     t.attach = std::uint8_t(row + column);
     t.style = "Standard";
-    t.contents = decode_mtext_carets(m.default_text.value_or(""));
+    // The text is taken as the file holds it: multileader texts carry no caret notation.
+    t.contents = m.default_text.value_or("");
     t.line_spacing = m.line_spacing_factor && *m.line_spacing_factor > 0 ? *m.line_spacing_factor : 1.0;
     t.line_spacing_exact = m.line_spacing_style == 2;
     out.text = std::move(t);

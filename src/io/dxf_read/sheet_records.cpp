@@ -223,8 +223,8 @@ doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget) {
         has_tail = true;
       }
     }
+    // Cell texts carry no caret notation: a caret before a letter is that caret.
     c.text += tail;
-    c.text = decode_mtext_carets(std::move(c.text));
     c.merged = cell_merge(cell);
     c.text_height = cell_text_height(cell);
     cells.push_back(std::move(c));

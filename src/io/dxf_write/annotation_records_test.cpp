@@ -2,6 +2,7 @@
 // with dimensions and array blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -280,21 +281,52 @@ TEST(DxfMultileaderRecord, ContentPointLeaderBlockAndTextStyle) {
   }
 }
 
-// A multileader without leader lines still keeps its landing point through a save: the
-// reader finds it nowhere but in the LEADER{ block.
-TEST(DxfMultileaderRecord, LandingWithoutLeaderLinesReadsBack) {
+// Multileader texts and table cells carry no caret notation: a caret before a letter is
+// written and read as that caret, so other readers see the text the drawing holds.
+TEST(DxfMultileaderRecord, CaretsInMultileaderAndTableTextsStandAsTheyAre) {
   doc::Drawing d = sample_new_drawing();
   doc::MLeader m = two_line_mleader();
-  m.leaders.clear();
-  m.landing = {1, 2, 3};
-  m.dogleg = 2;
-  const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), m);
+  m.text->contents = "a^Jb^ c";
+  const doc::Handle ml = *doc::add_entity(d, doc::Space::model(), doc::default_common(), m);
+  doc::Table t;
+  t.col_widths = {1};
+  t.row_heights = {1};
+  t.cells.assign(1, std::vector<doc::TableCell>(1));
+  t.cells[0][0].text = "x^Iy^";
+  const doc::Handle tb = *doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
+  const std::vector<DxfPair> pairs = document_to_dxf_pairs(d, 5);
+  EXPECT_EQ(values(record_of(pairs, ml), 304).at(0), "a^Jb^ c");
+  EXPECT_EQ(values(record_of(pairs, tb), 1).back(), "x^Iy^");
   const std::optional<doc::Drawing> back = saved_and_read(d);
   ASSERT_TRUE(back);
-  const auto* got = kind_of<doc::MLeader>(*back, h);
-  ASSERT_TRUE(got);
+  const auto* got_ml = kind_of<doc::MLeader>(*back, ml);
+  const auto* got_tb = kind_of<doc::Table>(*back, tb);
+  ASSERT_TRUE(got_ml && got_ml->text && got_tb);
+  EXPECT_EQ(got_ml->text->contents, "a^Jb^ c");
+  EXPECT_EQ(got_tb->cells.at(0).at(0).text, "x^Iy^");
+}
+
+// The leader block is written once for all leader lines, and not at all without them;
+// a multileader without lines reads back with none, its text where it was.
+TEST(DxfMultileaderRecord, LeaderBlockOnlyWithLeaderLines) {
+  doc::Drawing d = sample_new_drawing();
+  doc::MLeader bare = two_line_mleader();
+  bare.leaders.clear();
+  const doc::Handle lines = *doc::add_entity(d, doc::Space::model(), doc::default_common(), two_line_mleader());
+  const doc::Handle none = *doc::add_entity(d, doc::Space::model(), doc::default_common(), bare);
+  const std::vector<DxfPair> pairs = document_to_dxf_pairs(d, 5);
+  auto blocks = [&](doc::Handle h) {
+    const std::vector<std::string> v = values(record_of(pairs, h), 302);
+    return std::count(v.begin(), v.end(), "LEADER{");
+  };
+  EXPECT_EQ(blocks(lines), 1);
+  EXPECT_EQ(blocks(none), 0);
+  const std::optional<doc::Drawing> back = saved_and_read(d);
+  ASSERT_TRUE(back);
+  const auto* got = kind_of<doc::MLeader>(*back, none);
+  ASSERT_TRUE(got && got->text);
   EXPECT_TRUE(got->leaders.empty());
-  EXPECT_EQ(got->landing, (geom::Vec3{1, 2, 3}));
+  EXPECT_EQ(got->text->insert, bare.text->insert);
 }
 
 // A leader record holds its style, arrow, path type and vertices, nothing more.

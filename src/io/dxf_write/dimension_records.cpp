@@ -268,45 +268,61 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   if (jogged_record) marks.jogged.reset();  // the record holds it
   const bool any_mark = marks.jog_line || marks.jogged || !marks.breaks.empty() || marks.inspect;
   if (arclen || !d.assoc.empty() || any_mark) w.text(1001, "VANTEL");
-  if (arclen) {
-    w.text(1000, "ARCLEN");
-    w.text(1002, "{");
-    w.point(1010, d.p15);
-    w.text(1002, "}");
-  }
+  auto put = [&](std::vector<dxf::DxfPair> group) {
+    for (dxf::DxfPair& p : group) w.pair(std::move(p));
+  };
+  if (arclen) put(arclen_xdata_pairs(d.p15));
   // The associations as the model holds them: a DIMASSOC object tells other programs
   // what it can, but not every snap (a polyline's midpoint, a centre) survives it.
-  if (!d.assoc.empty()) {
-    w.text(1000, "ASSOC");
+  if (!d.assoc.empty()) put(assoc_xdata_pairs(d.assoc));
+  put(marks_xdata_pairs(marks));
+}
+
+std::vector<dxf::DxfPair> arclen_xdata_pairs(const geom::Vec3& p15) {
+  PairList w;
+  w.text(1000, "ARCLEN");
+  w.text(1002, "{");
+  w.point(1010, p15);
+  w.text(1002, "}");
+  return std::move(w.out);
+}
+
+std::vector<dxf::DxfPair> assoc_xdata_pairs(const std::vector<doc::DimAssoc>& assoc) {
+  PairList w;
+  w.text(1000, "ASSOC");
+  w.text(1002, "{");
+  for (const doc::DimAssoc& as : assoc) {
     w.text(1002, "{");
-    for (const doc::DimAssoc& as : d.assoc) {
-      w.text(1002, "{");
-      w.text(1000, as.point);
-      w.handle(1005, as.handle.value);
-      std::visit(
-          [&](const auto& s) {
-            using T = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<T, doc::DimSnap::Start>) w.integer(1070, 0);
-            else if constexpr (std::is_same_v<T, doc::DimSnap::End>) w.integer(1070, 1);
-            else if constexpr (std::is_same_v<T, doc::DimSnap::Mid>) w.integer(1070, 2);
-            else if constexpr (std::is_same_v<T, doc::DimSnap::Center>) w.integer(1070, 3);
-            else if constexpr (std::is_same_v<T, doc::DimSnap::OnCircle>) {
-              w.integer(1070, 4);
-              w.real(1040, s.angle);
-            } else if constexpr (std::is_same_v<T, doc::DimSnap::Intersection>) {
-              w.integer(1070, 5);
-              w.handle(1005, s.other.value);
-            } else {
-              w.integer(1070, 6);
-              w.integer(1071, std::int64_t(std::min<std::uint64_t>(s.index, 2147483647)));
-            }
-          },
-          as.snap.v);
-      w.text(1002, "}");
-    }
+    w.text(1000, as.point);
+    w.handle(1005, as.handle.value);
+    std::visit(
+        [&](const auto& s) {
+          using T = std::decay_t<decltype(s)>;
+          if constexpr (std::is_same_v<T, doc::DimSnap::Start>) w.integer(1070, 0);
+          else if constexpr (std::is_same_v<T, doc::DimSnap::End>) w.integer(1070, 1);
+          else if constexpr (std::is_same_v<T, doc::DimSnap::Mid>) w.integer(1070, 2);
+          else if constexpr (std::is_same_v<T, doc::DimSnap::Center>) w.integer(1070, 3);
+          else if constexpr (std::is_same_v<T, doc::DimSnap::OnCircle>) {
+            w.integer(1070, 4);
+            w.real(1040, s.angle);
+          } else if constexpr (std::is_same_v<T, doc::DimSnap::Intersection>) {
+            w.integer(1070, 5);
+            w.handle(1005, s.other.value);
+          } else {
+            w.integer(1070, 6);
+            w.integer(1071, std::int64_t(std::min<std::uint64_t>(s.index, 2147483647)));
+          }
+        },
+        as.snap.v);
     w.text(1002, "}");
   }
-  if (!any_mark) return;
+  w.text(1002, "}");
+  return std::move(w.out);
+}
+
+std::vector<dxf::DxfPair> marks_xdata_pairs(const doc::DimMarks& marks) {
+  PairList w;
+  if (!(marks.jog_line || marks.jogged || !marks.breaks.empty() || marks.inspect)) return {};
   w.text(1000, "MARKS");
   w.text(1002, "{");
   if (marks.jog_line) {
@@ -334,6 +350,7 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
     w.text(1000, marks.inspect->rate);
   }
   w.text(1002, "}");
+  return std::move(w.out);
 }
 
 }  // namespace quodra::io

@@ -49,6 +49,9 @@ class PendingShares {
   virtual std::vector<std::pair<std::string, std::int64_t>> records() = 0;
 };
 
+/// Entity handle -> handle texts of the associative hatches that use it as boundary.
+using HatchReactorMap = std::unordered_map<std::uint64_t, std::vector<std::string>>;
+
 /// The pair list under construction and the handle counter. Invariant: every handle
 /// handed out by new_handle is at or above the start value and unique within one file
 /// (until the counter saturates at 2^64 - 1).
@@ -78,7 +81,7 @@ class DxfPairWriter {
   /// Upper-cased layer name -> LAYER record handle text.
   std::unordered_map<std::string, std::string> layer_handles;
   /// Entity handle -> handle texts of the associative hatches that use it as boundary.
-  std::unordered_map<std::uint64_t, std::vector<std::string>> reactors;
+  HatchReactorMap reactors;
   /// Handle of the file read -> the output handle of the symbol record (or named-object
   /// dictionary entry) it named there, "0" when the output has no such record: where a
   /// kept pair's reference goes.

@@ -23,6 +23,7 @@
 #include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/dxf_pair_writer.h"
 #include "io/dxf_write/dxf_writer.h"
+#include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/sample_drawings.h"
 #include "io/dxf_write/section_writers.h"
 #include "io/dxf_write/text_escape.h"
@@ -529,10 +530,12 @@ TEST(DxfWriter, FurtherLayoutBlockMarksOnlyItsRecordsAsPaperSpace) {
 }
 
 TEST(DxfWriter, CodePageIsANameOtherReadersKnow) {
+  // The drawing's spelling stands, trimmed, unless other readers would take it for 1252.
   struct Case { const char* stored; std::uint8_t version; const char* written; };
-  for (const Case& c : {Case{"ANSI_1251", 0, "ANSI_1251"}, {" ansi 1251 ", 0, "ANSI_1251"}, {"ANSI_1251", 2, "ANSI_1252"},
+  for (const Case& c : {Case{"ANSI_1251", 0, "ANSI_1251"}, {" ansi 1251 ", 0, "ansi 1251"}, {"ANSI_1251", 2, "ANSI_1252"},
                         {"UTF-8", 1, "ANSI_1252"}, {"no such page", 0, "ANSI_1252"}, {"DOS437", 0, "DOS437"},
-                        {"big5", 0, "ANSI_950"}, {"\u3000ANSI_1251\u3000", 0, "ANSI_1251"}, {"\u00A0ansi-1251", 1, "ANSI_1251"}}) {
+                        {"dos437", 0, "dos437"}, {"big5", 0, "ANSI_950"}, {"\u3000ANSI_1251\u3000", 0, "ANSI_1251"},
+                        {"\u00A0ansi-1251", 1, "ansi-1251"}}) {
     doc::Drawing d = sample_new_drawing();
     doc::set_header_text(d.header, "DWGCODEPAGE", c.stored);
     EXPECT_EQ(dxf_write_code_page(d, c.version), c.written) << c.stored;
@@ -3009,6 +3012,23 @@ TEST(DxfWriter, BlankMultilineElementLinetypeIsWrittenByLayer) {
   EXPECT_NE(dict, pairs.end()) << "the dictionary entry is trimmed too";
 }
 
+// A multiline style's colours are ACI numbers: a true colour goes out as its nearest
+// index, with no true-colour group beside it.
+TEST(DxfWriter, MultilineStyleTrueColoursAreWrittenAsTheirNearestIndex) {
+  doc::Drawing d = sample_new_drawing();
+  doc::MLineStyle s = doc::standard_mline_style();
+  s.name = "FT";
+  s.fill = doc::Color::rgb(0, 0, 250);
+  s.elements = {{0.5, doc::Color::rgb(255, 0, 0), "BYLAYER"}, {-0.5, doc::Color::by_block(), "BYLAYER"}};
+  d.mline_styles.push_back(s);
+  std::vector<std::string> colours;
+  for (const auto& [code, v] : record_pairs(document_to_dxf_pairs(d, 5), "MLINESTYLE", "FT")) {
+    EXPECT_NE(code, 420);
+    if (code == 62) colours.push_back(v);
+  }
+  EXPECT_EQ(colours, (std::vector<std::string>{"5", "1", "0"}));
+}
+
 // An arrowhead override keyed by its variable name gets its block in the file as one
 // keyed by the field does, so that the override is saved and not dropped.
 TEST(DxfWriter, ArrowheadOverridesByVariableNameKeepTheirBlock) {
@@ -3296,6 +3316,82 @@ TEST(DxfWriter, DimensionRecordRows) {
     EXPECT_DOUBLE_EQ(oblique, n == 9 ? 90.0 : -1.0) << r.what;
     EXPECT_EQ(text, n == 10 ? "a^ b" : "") << r.what;
   }
+}
+
+// Only the dimensions of the spaces carry their associations into the file: the same
+// associative dimension inside a block gets no DIMASSOC object.
+TEST(DxfWriter, OnlyDimensionsOfTheSpacesGetTheirAssociations) {
+  doc::Drawing d = sample_new_drawing();
+  const doc::Handle wall = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {10, 0, 0}});
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Aligned{};
+  dim.defpt = {0, 5, 0};
+  dim.p14 = {10, 0, 0};
+  dim.assoc = {{"p13", wall, {doc::DimSnap::Start{}}}};
+  const doc::Handle in_model = *doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
+  doc::BlockDefinition b = doc::new_block_definition("BK");
+  b.entities.upsert(doc::Entity{*doc::take_handle(d), doc::default_common(), dim});
+  d.blocks["BK"] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  std::vector<std::string> measured;  // the dimension each DIMASSOC names: its last 330
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].code != 0 || text_of(pairs[i]) != "DIMASSOC") continue;
+    measured.emplace_back();
+    for (std::size_t j = i + 1; j < pairs.size() && pairs[j].code != 0; ++j)
+      if (pairs[j].code == 330) measured.back() = text_of(pairs[j]);
+  }
+  EXPECT_EQ(measured, std::vector<std::string>{handle_text(in_model.value)});
+}
+
+// A region's records: the first carries the further loops in its REGION group while they
+// hold at most 300 vertices, the others then say REGIONPART; bulges that are zero or not
+// finite give no 42 in a body and 0.0 in the group.
+TEST(DxfWriter, RegionLoopRecords) {
+  auto loop = [](std::size_t n, bool outer, double bulge) {
+    doc::HatchLoop l;
+    l.outer = outer;
+    for (std::size_t i = 0; i < n; ++i) l.vertices.push_back({{double(i), double(i % 2)}, bulge});
+    return l;
+  };
+  auto codes = [](const std::vector<dxf::DxfPair>& list, std::int32_t code) {
+    return std::count_if(list.begin(), list.end(), [&](const dxf::DxfPair& p) { return p.code == code; });
+  };
+  auto texts = [](const std::vector<dxf::DxfPair>& list) {
+    std::vector<std::string> out;
+    for (const dxf::DxfPair& p : list)
+      if (p.code == 1000) out.push_back(text_of(p));
+    return out;
+  };
+  EXPECT_TRUE(region_loop_records(doc::Region{}).empty());
+  doc::Region holes;
+  holes.loops = {loop(4, true, 0.0), loop(4, false, 0.5), loop(4, false, std::nan(""))};
+  const auto r = region_loop_records(holes);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(texts(r[0]), (std::vector<std::string>{"REGION", "LOOP", "LOOP"}));
+  EXPECT_EQ(texts(r[1]), std::vector<std::string>{"REGIONPART"});
+  EXPECT_EQ(codes(r[0], 42), 0);
+  EXPECT_EQ(codes(r[1], 42), 4);
+  EXPECT_EQ(codes(r[2], 42), 0);
+  EXPECT_EQ(dxf::pair_value_to_string(r[0][r[0].size() - 2]), "0.0") << "a NaN bulge in the group";
+  doc::Region big;
+  big.loops = {loop(3, true, 0.0), loop(301, false, 0.0)};
+  const auto b = region_loop_records(big);
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(texts(b[0]), std::vector<std::string>{"REGION"});
+  EXPECT_EQ(codes(b[1], 1001), 0);
+}
+
+TEST(DxfWriter, ViewportLayerSettingGroups) {
+  auto texts = [](const std::vector<dxf::DxfPair>& list) {
+    std::string out;
+    for (const dxf::DxfPair& p : list) out += std::to_string(p.code) + " " + text_of(p) + ";";
+    return out;
+  };
+  EXPECT_EQ(texts(viewport_frozen_xdata(std::vector<std::string>{"A", " b "})), "1000 VPFROZEN;1002 {;1000 A;1000  b ;1002 };");
+  const std::vector<std::pair<std::string, doc::Color>> colors = {{"Walls", doc::Color::index(1)},
+                                                                  {"Glass", doc::Color::rgb(10, 20, 30)}};
+  EXPECT_EQ(texts(viewport_colors_xdata(colors)), "1000 VPCOLORS;1002 {;1000 Walls;1000 Red;1000 Glass;1000 10,20,30;1002 };");
+  EXPECT_TRUE(viewport_plot_styles_xdata({}).empty());
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // properties, then the body of its kind (one entity may give several records).
 #pragma once
 
+#include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -90,7 +92,56 @@ void write_mtext_body(EntityWriteArgs& a, const doc::MText& m);
 /// The columns of a multiline text, nothing without them: mode 0 the embedded-object
 /// group (2018 files), 1 the column-data pairs with the count of heights, any other
 /// mode the column-data pairs without it.
-void write_mtext_columns(DxfPairWriter& w, const doc::MText& m, std::uint8_t mode);
+std::vector<dxf::DxfPair> mtext_column_pairs(const doc::MText& m, std::uint8_t mode);
+/// A region's LWPOLYLINE bodies, one per loop in stored order, each the pairs after its
+/// subclass marker; the first ends with the program's REGION group (and the further
+/// loops when they hold at most 300 vertices), the others with REGIONPART then.
+std::vector<std::vector<dxf::DxfPair>> region_loop_records(const doc::Region& r);
+/// Whether a boundary source of an associative hatch is written: its entry in the reactor
+/// map lists the hatch's own handle text.
+bool hatch_source_kept(const doc::Hatch& h, std::string_view own, const HatchReactorMap& reactors, doc::Handle source);
+/// The handle of the multiline style named `name` (trimmed, ASCII case ignored) among
+/// (style name, handle) entries, else that of STANDARD, else "0".
+std::string mline_style_handle(const std::vector<std::pair<std::string, std::string>>& styles, std::string_view name);
+/// A pair list made as a writer makes one: a real that is not finite goes out as 0.0.
+struct PairList {
+  std::vector<dxf::DxfPair> out;
+  void text(std::int32_t code, std::string_view v) { out.push_back(dxf::DxfPair::text(code, v)); }
+  void integer(std::int32_t code, std::int64_t v) { out.push_back(dxf::DxfPair::integer(code, v)); }
+  void real(std::int32_t code, double v) { out.push_back(dxf::DxfPair::real(code, std::isfinite(v) ? v : 0.0)); }
+  void point2(std::int32_t code, double x, double y) {
+    real(code, x);
+    real(code + 10, y);
+  }
+  void point(std::int32_t code, const geom::Vec3& p) {
+    point2(code, p.x, p.y);
+    real(code + 20, p.z);
+  }
+  void handle(std::int32_t code, std::uint64_t h) { text(code, handle_text(h)); }
+};
+/// The IMAGE pairs after the subclass marker, naming its definition and reactor.
+std::vector<dxf::DxfPair> write_image_body_pairs(const doc::Image& img, std::string_view definition,
+                                                 std::string_view reactor);
+/// A dimension's groups in the program's data: ARCLEN (the arc point), ASSOC (its
+/// associations as the model holds them) and MARKS (nothing without marks).
+std::vector<dxf::DxfPair> arclen_xdata_pairs(const geom::Vec3& p15);
+std::vector<dxf::DxfPair> assoc_xdata_pairs(const std::vector<doc::DimAssoc>& assoc);
+std::vector<dxf::DxfPair> marks_xdata_pairs(const doc::DimMarks& marks);
+/// An associative array's definition in its block record's program data: the ARRAY
+/// group, its JSON text escaped and cut into pieces.
+std::vector<dxf::DxfPair> array_xdata_pairs(const doc::ArrayParams& params);
+/// A viewport's own layer settings in the program's extended data: the keyed groups
+/// VPFROZEN (layer names), VPCOLORS (layer, colour name) and VPPSTYLES (layer, plot
+/// style), entries as stored; an empty list gives nothing.
+std::vector<dxf::DxfPair> viewport_frozen_xdata(std::span<const std::string> layers);
+std::vector<dxf::DxfPair> viewport_colors_xdata(std::span<const std::pair<std::string, doc::Color>> colors);
+std::vector<dxf::DxfPair> viewport_plot_styles_xdata(std::span<const std::pair<std::string, std::string>> styles);
+/// One loop's LWPOLYLINE body: count, closed flag, the vertices with their bulges.
+std::vector<dxf::DxfPair> region_loop_pairs(std::span<const geom::PolyVertex> vertices);
+/// The handle of the entry named `name` (ASCII case ignored) among (name, handle)
+/// entries; the first entry's handle when none matches, "0" when there are none.
+std::string handle_by_name_or_first(const std::vector<std::pair<std::string, std::string>>& list,
+                                    std::string_view name);
 
 }  // namespace quodra::io
 

@@ -28,6 +28,23 @@ PlacedPatternLine place_pattern_line(const doc::PatternLine& p, double A, double
           (p.delta.x * std::sin(la) + p.delta.y * std::cos(la)) * S};
 }
 
+// Only sources that name the hatch back through their reactors are kept: another would
+// be a boundary the file does not tie to it.
+bool hatch_source_kept(const doc::Hatch& h, std::string_view own, const HatchReactorMap& reactors, doc::Handle source) {
+  if (!h.associative) return false;
+  const auto it = reactors.find(source.value);
+  return it != reactors.end() && std::find(it->second.begin(), it->second.end(), own) != it->second.end();
+}
+
+// The style by its name without surrounding blanks, else Standard: the writer always
+// writes a Standard style, so the record names a style the file holds.
+std::string mline_style_handle(const std::vector<std::pair<std::string, std::string>>& styles, std::string_view name) {
+  for (std::string_view wanted : {base::trim_unicode(name), std::string_view("STANDARD")})
+    for (const auto& [n, h] : styles)
+      if (base::ascii_iequal(n, wanted)) return h;
+  return "0";
+}
+
 namespace {
 
 namespace {
@@ -106,14 +123,9 @@ void write_hatch(EntityWriteArgs& a, const doc::Entity& e, const doc::Hatch& h) 
         if (bulges) w.real(42, v.bulge);
       }
     }
-    // Only sources that name this hatch back through their reactors are kept.
     std::vector<std::string> kept;
-    if (h.associative)
-      for (doc::Handle s : l.sources) {
-        auto it = w.reactors.find(s.value);
-        if (it != w.reactors.end() && std::find(it->second.begin(), it->second.end(), own) != it->second.end())
-          kept.push_back(handle_text(s.value));
-      }
+    for (doc::Handle s : l.sources)
+      if (hatch_source_kept(h, own, w.reactors, s)) kept.push_back(handle_text(s.value));
     w.integer(97, std::int64_t(kept.size()));
     for (const std::string& k : kept) w.text(330, k);
   }
@@ -190,21 +202,7 @@ void write_mline(EntityWriteArgs& a, const doc::Entity& e, const doc::MLine& m) 
   write_entity_head(a, "MLINE", handle_text(e.handle.value), e.common, "AcDbMline");
   // Readers hold a style name of at most 32 characters; the lookup below uses it whole.
   w.text(2, base::first_chars(m.style, 32));
-  // The style by its name without surrounding blanks, else Standard, else the first
-  // style, so that the record never names a style that is not written.
-  const auto& styles = a.ctx.objects.mline_style_handles;
-  const std::string_view wanted = base::trim_unicode(m.style);
-  std::string sh = "0";
-  for (std::string_view name : {wanted, std::string_view("STANDARD")}) {
-    for (const auto& [n, h] : styles)
-      if (base::ascii_iequal(n, name)) {
-        sh = h;
-        break;
-      }
-    if (sh != "0") break;
-  }
-  if (sh == "0" && !styles.empty()) sh = styles.front().second;
-  w.text(340, sh);
+  w.text(340, mline_style_handle(a.ctx.objects.mline_style_handles, m.style));
   w.real(40, m.scale);
   w.integer(70, std::int64_t(m.justification));
   std::int64_t flags = (m.vertices.empty() ? 0 : 1) | (m.closed ? 2 : 0) | (m.no_start_caps ? 4 : 0) | (m.no_end_caps ? 8 : 0);

@@ -2,6 +2,7 @@
 // plot-style variables, handle seed) and the CLASSES section with its counts.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "base/ascii.h"
@@ -279,22 +280,13 @@ void write_plot_style_header(DxfPairWriter& w, const doc::Drawing& d) {
 
 }  // namespace
 
-std::string dxf_write_code_page(const doc::Drawing& d, std::uint8_t dxf_version) {
-  const std::string fallback = "ANSI_1252";
-  if (dxf_version >= 2) return fallback;
-  const auto* v = doc::header_var(d.header, "DWGCODEPAGE");
-  if (!v || !std::holds_alternative<std::string>(*v)) return fallback;
-  std::string_view name = base::trim_unicode(std::get<std::string>(*v));
-  if (name.size() > 32 || std::any_of(name.begin(), name.end(), [](char c) { return (unsigned char)c >= 0x80; }))
-    return fallback;
-  auto cp = dxf::lookup_code_page(name);
-  if (!cp) return fallback;
-  // Other readers know the code pages by these spellings only: given "ansi 1251" or
-  // "big5" as the drawing holds them, they decode the file's text as another code page.
-  // A UTF-8 or ASCII drawing is written in 1252, which they show as typed where the
-  // "\U+" escapes of a plain-ASCII file stay escapes.
+namespace {
+
+// The spelling other readers are sure to know a code page by, or none for a page a file
+// of these versions is not written in.
+std::optional<std::string_view> canonical_code_page_name(const dxf::CodePage& cp) {
   using E = dxf::Encoding;
-  if (const auto* e = std::get_if<dxf::Encoding>(&*cp)) {
+  if (const auto* e = std::get_if<dxf::Encoding>(&cp)) {
     switch (*e) {
       case E::Windows874: return "ANSI_874";
       case E::Windows1250: return "ANSI_1250";
@@ -312,17 +304,43 @@ std::string dxf_write_code_page(const doc::Drawing& d, std::uint8_t dxf_version)
       case E::Big5: return "ANSI_950";
       case E::Ibm866: return "DOS866";
       case E::Macintosh: return "MACINTOSH";
-      default: return fallback;
+      default: return std::nullopt;
     }
   }
-  if (const auto* t = std::get_if<dxf::Table>(&*cp)) {
+  if (const auto* t = std::get_if<dxf::Table>(&cp)) {
     switch (*t) {
       case dxf::Table::Ibm437: return "DOS437";
       case dxf::Table::Ibm850: return "DOS850";
       case dxf::Table::Ibm852: return "DOS852";
     }
   }
-  return fallback;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string dxf_write_code_page(const doc::Drawing& d, std::uint8_t dxf_version) {
+  const std::string fallback = "ANSI_1252";
+  if (dxf_version >= 2) return fallback;
+  const auto* v = doc::header_var(d.header, "DWGCODEPAGE");
+  if (!v || !std::holds_alternative<std::string>(*v)) return fallback;
+  std::string_view name = base::trim_unicode(std::get<std::string>(*v));
+  if (name.size() > 32 || std::any_of(name.begin(), name.end(), [](char c) { return (unsigned char)c >= 0x80; }))
+    return fallback;
+  auto cp = dxf::lookup_code_page(name);
+  if (!cp) return fallback;
+  // A UTF-8 or ASCII drawing is written in 1252: other readers take an unknown page for
+  // 1252 anyway, and show as typed what the "\U+" escapes of a plain-ASCII file keep.
+  const auto canonical = canonical_code_page_name(*cp);
+  if (!canonical) return fallback;
+  // Other readers find a Windows page by the number its name ends with: "ansi 1251" or
+  // "cp1251" they read as 1251, but "big5" or "shift_jis" they decode as 1252, which
+  // garbles every text of the file. Only those are written by the number's spelling.
+  if (canonical->starts_with("ANSI_")) {
+    const std::string_view number = canonical->substr(5);
+    if (!name.ends_with(number)) return std::string(*canonical);
+  }
+  return std::string(name);
 }
 
 namespace {

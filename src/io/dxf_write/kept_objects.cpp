@@ -459,29 +459,34 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
       }
       if (t.code == 102) {
         // A reference group keeps the references that still resolve, or goes whole; a
-        // 102 that opens no closed group, or closes none, goes alone.
-        const std::optional<std::size_t> close = brace_group_end(tags, i);
-        if (!close) continue;
-        // A group that holds more than references is data: it stays, pair by pair.
-        const bool refs_only = std::all_of(tags.begin() + std::ptrdiff_t(i) + 1, tags.begin() + std::ptrdiff_t(*close),
-                                           [](const doc::RawTag& g) { return is_handle_code(g.code); });
-        if (!refs_only) {
-          for (std::size_t j = i; j <= *close; ++j)
-            if (j > i && j < *close && is_handle_code(tags[j].code)) w.text(tags[j].code, resolve(tags[j].value).value_or("0"));
-            else if (!kept_value_unreadable(tags[j])) w.pair(raw_tag_pair(tags[j]));
-          i = *close;
+        // 102 that opens a group left open, or a lone "}", goes alone.
+        const std::optional<BraceGroupEnd> end = brace_group_end(tags, i);
+        if (!end) {
+          if (!base::trim_ascii(t.value).starts_with("{") && !stray_group_close(t)) w.pair(raw_tag_pair(t));
           continue;
         }
-        std::vector<std::string> refs;
-        for (std::size_t j = i + 1; j < *close; ++j)
-          if (auto r = resolve(tags[j].value)) refs.push_back(*r);
-        if (!refs.empty()) {
-          std::string_view name = base::trim_ascii(t.value);
-          while (name.starts_with('{')) name.remove_prefix(1);
-          // All under the code of the group's last reference, as the group was read.
-          w.brace_group(name, tags[*close - 1].code, refs);
+        const std::size_t close = end->at;
+        // A group that holds more than references is data: it stays, pair by pair.
+        const bool refs_only = std::all_of(tags.begin() + std::ptrdiff_t(i) + 1, tags.begin() + std::ptrdiff_t(close),
+                                           [](const doc::RawTag& g) { return is_handle_code(g.code); });
+        if (!refs_only) {
+          for (std::size_t j = i; j < close; ++j)
+            if (j > i && is_handle_code(tags[j].code)) w.text(tags[j].code, resolve(tags[j].value).value_or("0"));
+            else if (!kept_value_unreadable(tags[j])) w.pair(raw_tag_pair(tags[j]));
+          w.text(102, "}");
+        } else {
+          std::vector<std::string> refs;
+          for (std::size_t j = i + 1; j < close; ++j)
+            if (auto r = resolve(tags[j].value)) refs.push_back(*r);
+          if (!refs.empty()) {
+            std::string_view name = base::trim_ascii(t.value);
+            while (name.starts_with('{')) name.remove_prefix(1);
+            // All under the code of the group's last reference, as the group was read.
+            w.brace_group(name, close > i + 1 ? tags[close - 1].code : 330, refs);
+          }
         }
-        i = *close;
+        // The 102 that ended the group without closing it is looked at again.
+        i = end->closed ? close : close - 1;
         continue;
       }
       if (dictionary && t.code == 3 && i + 1 < tags.size() && (tags[i + 1].code == 350 || tags[i + 1].code == 360)) {

@@ -320,6 +320,43 @@ TEST(KeptObjects, ADamagedGroupOfAKeptRecordIsNotWrittenAgain) {
   EXPECT_EQ(records["WIDGET"], "() | widget data;grouped;") << "a whole group of the entity's own data stays";
 }
 
+// A group ended by a 102 that is not "}" gets a close of its own, and that 102 then goes
+// out as it stands; the references inside an entity's own data group point where the
+// output has what they named, or at nothing.
+TEST(KeptObjects, AGroupEndedByAnother102IsClosedAndItsReferencesFollowTheOutput) {
+  std::string file = dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {0, "ENDSEC"},
+                          {0, "SECTION"}, {2, "ENTITIES"},
+                          {0, "LINE"}, {5, "2F"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"},
+                          {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "1"}, {31, "0"},
+                          {0, "WIDGET"}, {5, "1A"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbWidget"},
+                          {102, "{OWN"}, {330, "2F"}, {330, "77"}, {102, "}"}, {0, "ENDSEC"},
+                          {0, "SECTION"}, {2, "OBJECTS"},
+                          {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "T_XFOO"}, {350, "200"},
+                          {0, "XRECORD"}, {5, "200"}, {330, "C"}, {100, "AcDbXrecord"}, {102, "{G3"}, {330, "2F"},
+                          {102, "} x"}, {1, "after"}, {0, "ENDSEC"}, {0, "EOF"}});
+  auto read = read_dxf_document(file);
+  ASSERT_TRUE(read) << read.error().message;
+  const std::vector<dxf::DxfPair> pairs = document_to_dxf_pairs(*read, 5);
+  std::map<std::string, std::vector<std::string>> records;  // type: its pairs after its subclass marker
+  std::string type, line_handle;
+  std::vector<std::string> current;
+  for (std::size_t i = 0; i <= pairs.size(); ++i) {
+    if (i == pairs.size() || pairs[i].code == 0) {
+      if (type == "WIDGET" || (type == "XRECORD" && !current.empty() && current.front() == "102 {G3")) records[type] = current;
+      if (i == pairs.size()) break;
+      current.clear();
+    }
+    const std::string v = dxf::pair_value_to_string(pairs[i]);
+    if (pairs[i].code == 0) type = v;
+    else if (type == "LINE" && pairs[i].code == 5) line_handle = v;
+    else if (pairs[i].code == 100 && (v == "AcDbXrecord" || v == "AcDbWidget")) current.clear();
+    else if (pairs[i].code < 1000) current.push_back(std::to_string(pairs[i].code) + " " + v);
+  }
+  ASSERT_FALSE(line_handle.empty());
+  EXPECT_EQ(records["XRECORD"], (std::vector<std::string>{"102 {G3", "330 " + line_handle, "102 }", "102 } x", "1 after"}));
+  EXPECT_EQ(records["WIDGET"], (std::vector<std::string>{"102 {OWN", "330 " + line_handle, "330 0", "102 }"}));
+}
+
 TEST(KeptObjects, ProxyObjectsPointAtTheirClassInTheOutputOrder) {
   auto proxy = [](const std::string& handle, const std::string& cls, const std::string& text) {
     return dxf({{0, "ACAD_PROXY_OBJECT"}, {5, handle}, {330, "A0"}, {100, "AcDbProxyObject"}, {90, "499"},

@@ -176,16 +176,15 @@ void collect_xdata_apps(std::span<const doc::RawTag> xdata, std::vector<std::str
     if (t.code == 1001) out.emplace_back(base::trim_ascii(t.value));
 }
 
-std::optional<std::size_t> brace_group_end(std::span<const doc::RawTag> tags, std::size_t open) {
+std::optional<BraceGroupEnd> brace_group_end(std::span<const doc::RawTag> tags, std::size_t open) {
   if (open >= tags.size() || tags[open].code != 102 || !base::trim_ascii(tags[open].value).starts_with("{"))
     return std::nullopt;
   for (std::size_t j = open + 1; j < tags.size(); ++j)
-    if (tags[j].code == 102) {
-      if (base::trim_ascii(tags[j].value) == "}") return j;
-      return std::nullopt;
-    }
+    if (tags[j].code == 102) return BraceGroupEnd{j, base::trim_ascii(tags[j].value) == "}"};
   return std::nullopt;
 }
+
+bool stray_group_close(const doc::RawTag& t) { return t.code == 102 && base::trim_ascii(t.value) == "}"; }
 
 std::optional<std::size_t> proxy_class_pair(std::span<const doc::RawTag> tags) {
   bool in_group = false;

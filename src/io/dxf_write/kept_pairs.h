@@ -54,11 +54,19 @@ std::vector<doc::RawTag> unmodelled_override_pairs(std::span<const doc::RawTag> 
 /// and before extended data; none without one.
 std::optional<std::size_t> proxy_class_pair(std::span<const doc::RawTag> tags);
 
-/// The place of the "102 }" that closes the group opened by the "102 {…" at `open`;
-/// none when `open` opens no group, or the group is not closed before another 102 or
-/// the end. A reader rejects a record with a 102 group left open or closed twice, so
-/// a damaged one is written without it.
-std::optional<std::size_t> brace_group_end(std::span<const doc::RawTag> tags, std::size_t open);
+/// Where the group opened by the "102 {…" at `open` ends: at the next 102 pair, which
+/// closes it when its text is "}" (`closed`); a group ended by another 102 is written
+/// with a "}" of its own, and that pair then stands for itself. None when `open` opens
+/// no group, or no 102 follows: a reader rejects a record with a group left open, so
+/// such a group is written without its opening.
+struct BraceGroupEnd {
+  std::size_t at = 0;
+  bool closed = false;
+};
+std::optional<BraceGroupEnd> brace_group_end(std::span<const doc::RawTag> tags, std::size_t open);
+/// A 102 pair outside any group goes out as it stands, unless it is a lone "}", which
+/// would close a group twice.
+bool stray_group_close(const doc::RawTag& t);
 
 /// Appends the application names (1001, trimmed) of kept extended data, in order of
 /// appearance.

@@ -11,13 +11,14 @@
 
 namespace quodra::io {
 
-namespace {
-
-std::string handle_or_first(const std::vector<std::pair<std::string, std::string>>& list, std::string_view name) {
+std::string handle_by_name_or_first(const std::vector<std::pair<std::string, std::string>>& list,
+                                    std::string_view name) {
   for (const auto& [n, h] : list)
     if (base::ascii_iequal(n, name)) return h;
   return list.empty() ? "0" : list.front().second;
 }
+
+namespace {
 
 void write_leader(EntityWriteArgs& a, std::string_view handle, const doc::Common& c, const doc::Leader& l) {
   DxfPairWriter& w = a.w;
@@ -98,7 +99,7 @@ void write_content_attributes(DxfPairWriter& w, const DxfWriteContext& ctx, cons
 void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLeader& m) {
   DxfPairWriter& w = a.w;
   write_entity_head(a, "MULTILEADER", handle_text(e.handle.value), e.common, "AcDbMLeader");
-  std::string style = handle_or_first(a.ctx.objects.mleader_style_handles, m.style);
+  std::string style = handle_by_name_or_first(a.ctx.objects.mleader_style_handles, m.style);
   // "0" when the text's style is not written: the record then names none.
   std::string text_style = m.text ? writer_handle_by_name(a.ctx, m.text->style) : "0";
   std::string block = m.block ? handle_by_name(a.ctx.block_handles, m.block->block) : "0";
@@ -138,7 +139,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.integer(290, text ? 1 : 0);
   if (text) {
     const doc::MText& t = *text;
-    w.text(304, multiline_value(a.ctx, t.contents));
+    w.text(304, t.contents);
     w.point(11, 0.0, 0.0, 1.0);
     if (text_style != "0") w.text(340, text_style);
     w.point(12, t.insert);
@@ -188,24 +189,26 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.point(111, 1.0, 0.0, 0.0);
   w.point(112, 0.0, 1.0, 0.0);
   w.integer(297, 0);
-  // Written also without leader lines: it holds the landing point, which a reader finds
-  // nowhere else (the content base point is the dogleg's end).
-  w.text(302, "LEADER{");
-  w.integer(290, 1);
-  w.integer(291, 1);
-  w.point(10, m.landing);
-  w.point(11, dir, 0.0, 0.0);
-  w.integer(90, 0);
-  w.real(40, m.dogleg);
-  std::int64_t index = 0;
-  for (const auto& line : m.leaders) {
-    w.text(304, "LEADER_LINE{");
-    for (const geom::Vec3& v : line) w.point(10, v);
-    w.integer(91, index++);
-    w.text(305, "}");
+  // Without leader lines there is no leader block: the content's own position places
+  // the content.
+  if (!m.leaders.empty()) {
+    w.text(302, "LEADER{");
+    w.integer(290, 1);
+    w.integer(291, 1);
+    w.point(10, m.landing);
+    w.point(11, dir, 0.0, 0.0);
+    w.integer(90, 0);
+    w.real(40, m.dogleg);
+    std::int64_t index = 0;
+    for (const auto& line : m.leaders) {
+      w.text(304, "LEADER_LINE{");
+      for (const geom::Vec3& v : line) w.point(10, v);
+      w.integer(91, index++);
+      w.text(305, "}");
+    }
+    w.integer(271, 0);
+    w.text(303, "}");
   }
-  w.integer(271, 0);
-  w.text(303, "}");
   w.integer(272, 9);
   w.integer(273, 9);
   w.text(301, "}");

@@ -7,8 +7,17 @@
 
 namespace quodra::io {
 
-void write_mtext_columns(DxfPairWriter& w, const doc::MText& m, std::uint8_t mode) {
-  if (!m.columns) return;
+std::vector<dxf::DxfPair> mtext_column_pairs(const doc::MText& m, std::uint8_t mode) {
+  std::vector<dxf::DxfPair> out;
+  if (!m.columns) return out;
+  // Reals that are not finite go out as 0.0, as every real of the record does.
+  auto real = [&](std::int32_t code, double v) { out.push_back(dxf::DxfPair::real(code, std::isfinite(v) ? v : 0.0)); };
+  auto integer = [&](std::int32_t code, std::int64_t v) { out.push_back(dxf::DxfPair::integer(code, v)); };
+  auto point = [&](std::int32_t code, double x, double y, double z) {
+    real(code, x);
+    real(code + 10, y);
+    real(code + 20, z);
+  };
   const doc::MTextColumns& c = *m.columns;
   const bool manual = c.kind == doc::MTextColumnKind::Dynamic && !c.auto_height;
   const std::int64_t kind = c.kind == doc::MTextColumnKind::Dynamic ? 2 : 1;
@@ -22,36 +31,37 @@ void write_mtext_columns(DxfPairWriter& w, const doc::MText& m, std::uint8_t mod
   if (mode != 0) {
     // Column data: the heights of manual columns as stored, else one height per column.
     std::vector<double> heights = manual ? c.heights : std::vector<double>(count, c.height);
-    if (!manual) w.real(46, c.height);
-    w.integer(75, kind);
-    w.integer(76, std::int64_t(count));
-    w.integer(78, c.flow_reversed ? 1 : 0);
-    w.integer(79, c.auto_height ? 1 : 0);
-    w.real(48, m.width);
-    w.real(49, c.gutter);
+    if (!manual) real(46, c.height);
+    integer(75, kind);
+    integer(76, std::int64_t(count));
+    integer(78, c.flow_reversed ? 1 : 0);
+    integer(79, c.auto_height ? 1 : 0);
+    real(48, m.width);
+    real(49, c.gutter);
     // The leading count lets a reader tell the heights from a rotation under 50.
-    if (mode == 1 && !heights.empty()) w.integer(50, std::int64_t(heights.size()));
-    for (double h : heights) w.real(50, h);
-    return;
+    if (mode == 1 && !heights.empty()) integer(50, std::int64_t(heights.size()));
+    for (double h : heights) real(50, h);
+    return out;
   }
   const double n = double(count);
-  w.real(46, defined);
-  w.text(101, "Embedded Object");
-  w.integer(70, 1);
-  w.point(10, std::cos(m.rotation), std::sin(m.rotation), 0.0);
-  w.point(11, m.insert);
-  w.real(40, m.width);
-  w.real(41, defined);
-  w.real(42, n * m.width + (n - 1) * c.gutter);
-  w.real(43, defined);
-  w.integer(71, kind);
-  w.integer(72, std::int64_t(count));
-  w.real(44, m.width);
-  w.real(45, c.gutter);
-  w.integer(73, c.auto_height ? 1 : 0);
-  w.integer(74, c.flow_reversed ? 1 : 0);
+  real(46, defined);
+  out.push_back(dxf::DxfPair::text(101, "Embedded Object"));
+  integer(70, 1);
+  point(10, std::cos(m.rotation), std::sin(m.rotation), 0.0);
+  point(11, m.insert.x, m.insert.y, m.insert.z);
+  real(40, m.width);
+  real(41, defined);
+  real(42, n * m.width + (n - 1) * c.gutter);
+  real(43, defined);
+  integer(71, kind);
+  integer(72, std::int64_t(count));
+  real(44, m.width);
+  real(45, c.gutter);
+  integer(73, c.auto_height ? 1 : 0);
+  integer(74, c.flow_reversed ? 1 : 0);
   if (manual)
-    for (double h : c.heights) w.real(46, h);
+    for (double h : c.heights) real(46, h);
+  return out;
 }
 
 }  // namespace quodra::io

@@ -3,6 +3,8 @@
 // page setups and image definitions.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_set>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -135,16 +137,14 @@ void write_mline_style(DxfPairWriter& w, const doc::MLineStyle& s, std::string_v
   if (s.end_caps.outer_arc) flags |= 1024;
   w.integer(70, flags);
   w.text(3, s.description);
-  write_color_pairs(w, s.fill.value_or(doc::Color::by_layer()), 62, 420);
-  if (!s.fill || s.fill->is_by_layer()) w.integer(62, 256);
+  // Colours are ACI numbers only: a true colour is written as its nearest index.
+  w.integer(62, s.fill ? color_number(*s.fill) : 256);
   w.angle_deg(51, s.start_caps.angle);
   w.angle_deg(52, s.end_caps.angle);
   w.integer(71, std::int64_t(s.elements.size()));
   for (const doc::MLineElement& e : s.elements) {
     w.real(49, e.offset);
     w.integer(62, color_number(e.color));
-    if (const auto* t = std::get_if<doc::Color::True>(&e.color.v))
-      w.integer(420, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
     // A blank name would be a linetype no record defines; it means the multiline's own.
     // The two logical names are written as other readers spell them; only the exact
     // seven letters are, so a name with a blank around it stays the name it is.
@@ -298,7 +298,18 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
       root.emplace_back(name, h);
   dictionary(w, o.root, "0", root);
 
-  // Groups: a name that begins with '*' marks an unnamed group.
+  // Groups: a name that begins with '*' marks an unnamed group. A member is written when
+  // its entity is: in a space, or in a block whose entities the file holds.
+  std::optional<std::unordered_set<std::uint64_t>> block_members;
+  auto written_member = [&](doc::Handle m) {
+    if (ctx.references.holds_space_entity(d, m)) return true;
+    if (!block_members) {
+      block_members.emplace();
+      for (const WrittenBlock& b : ctx.blocks)
+        ctx.references.entities(*b.def).for_each([&](const doc::Entity& e) { block_members->insert(e.handle.value); });
+    }
+    return block_members->contains(m.value);
+  };
   Entries groups;
   for (const auto& [g, h] : named_groups) groups.emplace_back(g->name, h);
   dictionary(w, o.groups, o.root, groups, true, false);
@@ -310,7 +321,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     w.integer(71, g->selectable ? 1 : 0);
     // A member that is gone would be a reference to nothing in the file.
     for (doc::Handle m : g->members)
-      if (ctx.references.holds_space_entity(d, m)) w.handle(340, m.value);
+      if (written_member(m)) w.handle(340, m.value);
   }
 
   Entries mleaders;

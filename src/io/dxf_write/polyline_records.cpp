@@ -9,15 +9,62 @@ namespace quodra::io {
 
 namespace {
 
-void region_loop_pairs(DxfPairWriter& w, const doc::HatchLoop& loop) {
-  w.integer(90, std::int64_t(loop.vertices.size()));
-  w.integer(70, 1);
-  for (const geom::PolyVertex& v : loop.vertices) {
-    w.real(10, v.p.x);
-    w.real(20, v.p.y);
-    if (std::isfinite(v.bulge) && v.bulge != 0.0) w.real(42, v.bulge);
+dxf::DxfPair finite_real(std::int32_t code, double v) { return dxf::DxfPair::real(code, std::isfinite(v) ? v : 0.0); }
+
+}  // namespace
+
+std::vector<dxf::DxfPair> region_loop_pairs(std::span<const geom::PolyVertex> vertices) {
+  std::vector<dxf::DxfPair> out;
+  out.reserve(2 + 3 * vertices.size());
+  out.push_back(dxf::DxfPair::integer(90, std::int64_t(vertices.size())));
+  out.push_back(dxf::DxfPair::integer(70, 1));
+  for (const geom::PolyVertex& v : vertices) {
+    out.push_back(finite_real(10, v.p.x));
+    out.push_back(finite_real(20, v.p.y));
+    if (std::isfinite(v.bulge) && v.bulge != 0.0) out.push_back(dxf::DxfPair::real(42, v.bulge));
   }
+  return out;
 }
+
+std::vector<std::vector<dxf::DxfPair>> region_loop_records(const doc::Region& r) {
+  std::vector<std::vector<dxf::DxfPair>> out;
+  if (r.loops.empty()) return out;
+  std::size_t further = 0;
+  for (std::size_t i = 1; i < r.loops.size(); ++i) further += r.loops[i].vertices.size();
+  // Past 300 further vertices the loops are not repeated in the first record's
+  // extended data, which other readers cap in size.
+  const bool detail = further <= 300;
+  std::vector<dxf::DxfPair>& first = out.emplace_back(region_loop_pairs(r.loops[0].vertices));
+  first.push_back(dxf::DxfPair::text(1001, "VANTEL"));
+  first.push_back(dxf::DxfPair::text(1000, "REGION"));
+  first.push_back(dxf::DxfPair::text(1002, "{"));
+  first.push_back(dxf::DxfPair::integer(1070, r.loops[0].outer ? 1 : 0));
+  if (detail && r.loops.size() > 1) {
+    for (std::size_t i = 1; i < r.loops.size(); ++i) {
+      const doc::HatchLoop& l = r.loops[i];
+      first.push_back(dxf::DxfPair::text(1000, "LOOP"));
+      first.push_back(dxf::DxfPair::integer(1070, l.outer ? 1 : 0));
+      first.push_back(dxf::DxfPair::integer(1071, std::int64_t(l.vertices.size())));
+      for (const geom::PolyVertex& v : l.vertices) {
+        first.push_back(finite_real(1010, v.p.x));
+        first.push_back(finite_real(1020, v.p.y));
+        first.push_back(dxf::DxfPair::real(1030, 0.0));
+        first.push_back(finite_real(1040, v.bulge));
+      }
+    }
+  }
+  first.push_back(dxf::DxfPair::text(1002, "}"));
+  for (std::size_t i = 1; i < r.loops.size(); ++i) {
+    std::vector<dxf::DxfPair>& part = out.emplace_back(region_loop_pairs(r.loops[i].vertices));
+    if (detail) {
+      part.push_back(dxf::DxfPair::text(1001, "VANTEL"));
+      part.push_back(dxf::DxfPair::text(1000, "REGIONPART"));
+    }
+  }
+  return out;
+}
+
+namespace {
 
 void write_region(EntityWriteArgs& a, const doc::Entity& e, const doc::Region& r) {
   DxfPairWriter& w = a.w;
@@ -26,40 +73,17 @@ void write_region(EntityWriteArgs& a, const doc::Entity& e, const doc::Region& r
     write_kept_entity_record(a, e, "REGION", r.modeler);
     return;
   }
-  if (r.loops.empty()) return;
-  std::size_t further = 0;
-  for (std::size_t i = 1; i < r.loops.size(); ++i) further += r.loops[i].vertices.size();
-  // Past 300 further vertices the loops are not repeated in the first record's
-  // extended data, which other readers cap in size.
-  bool detail = further <= 300;
-  write_entity_head(a, "LWPOLYLINE", handle_text(e.handle.value), e.common, "AcDbPolyline");
-  region_loop_pairs(w, r.loops[0]);
-  write_kept_xdata(w, xdata_of(e.common));
-  w.text(1001, "VANTEL");
-  w.text(1000, "REGION");
-  w.text(1002, "{");
-  w.integer(1070, r.loops[0].outer ? 1 : 0);
-  if (detail && r.loops.size() > 1) {
-    for (std::size_t i = 1; i < r.loops.size(); ++i) {
-      const doc::HatchLoop& l = r.loops[i];
-      w.text(1000, "LOOP");
-      w.integer(1070, l.outer ? 1 : 0);
-      w.integer(1071, std::int64_t(l.vertices.size()));
-      for (const geom::PolyVertex& v : l.vertices) {
-        w.real(1010, v.p.x);
-        w.real(1020, v.p.y);
-        w.real(1030, 0.0);
-        w.real(1040, v.bulge);
+  std::vector<std::vector<dxf::DxfPair>> records = region_loop_records(r);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    write_entity_head(a, "LWPOLYLINE", i == 0 ? handle_text(e.handle.value) : w.new_handle(), e.common, "AcDbPolyline");
+    bool kept_written = i != 0;
+    for (dxf::DxfPair& p : records[i]) {
+      // The region's kept extended data of other programs goes before the program's own.
+      if (!kept_written && p.code == 1001) {
+        write_kept_xdata(w, xdata_of(e.common));
+        kept_written = true;
       }
-    }
-  }
-  w.text(1002, "}");
-  for (std::size_t i = 1; i < r.loops.size(); ++i) {
-    write_entity_head(a, "LWPOLYLINE", w.new_handle(), e.common, "AcDbPolyline");
-    region_loop_pairs(w, r.loops[i]);
-    if (detail) {
-      w.text(1001, "VANTEL");
-      w.text(1000, "REGIONPART");
+      w.pair(std::move(p));
     }
   }
 }

@@ -13,6 +13,76 @@ namespace quodra::io {
 
 namespace {
 
+// 1000 key, 1002 "{", the entries' texts, 1002 "}"; nothing for no entries.
+std::vector<dxf::DxfPair> keyed_group(std::string_view key, std::vector<std::string_view> texts) {
+  std::vector<dxf::DxfPair> out;
+  if (texts.empty()) return out;
+  out.reserve(texts.size() + 3);
+  out.push_back(dxf::DxfPair::text(1000, key));
+  out.push_back(dxf::DxfPair::text(1002, "{"));
+  for (std::string_view t : texts) out.push_back(dxf::DxfPair::text(1000, t));
+  out.push_back(dxf::DxfPair::text(1002, "}"));
+  return out;
+}
+
+}  // namespace
+
+std::vector<dxf::DxfPair> write_image_body_pairs(const doc::Image& img, std::string_view definition,
+                                                 std::string_view reactor) {
+  PairList w;
+  w.integer(90, 0);
+  w.point(10, img.insert);
+  w.point(11, img.u);
+  w.point(12, img.v);
+  w.point2(13, img.size.x, img.size.y);
+  w.text(340, definition);
+  w.integer(70, img.display);
+  w.integer(280, img.clipping ? 1 : 0);
+  w.integer(281, std::min<std::int64_t>(img.brightness, 100));
+  w.integer(282, std::min<std::int64_t>(img.contrast, 100));
+  w.integer(283, std::min<std::int64_t>(img.fade, 100));
+  w.text(360, reactor);
+  w.integer(71, img.clip.size() < 3 ? 1 : 2);
+  if (img.clip.size() < 2) {
+    w.integer(91, 2);
+    w.point2(14, -0.5, -0.5);
+    w.point2(14, img.size.x - 0.5, img.size.y - 0.5);
+  } else {
+    w.integer(91, std::int64_t(img.clip.size()));
+    for (const geom::Vec2& p : img.clip) w.point2(14, p.x, p.y);
+  }
+  return std::move(w.out);
+}
+
+std::vector<dxf::DxfPair> viewport_frozen_xdata(std::span<const std::string> layers) {
+  return keyed_group("VPFROZEN", std::vector<std::string_view>(layers.begin(), layers.end()));
+}
+
+std::vector<dxf::DxfPair> viewport_colors_xdata(std::span<const std::pair<std::string, doc::Color>> colors) {
+  std::vector<std::string> names;
+  names.reserve(colors.size());
+  for (const auto& [layer, c] : colors) names.push_back(doc::color_display_name(c));
+  std::vector<std::string_view> texts;
+  texts.reserve(2 * colors.size());
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    texts.push_back(colors[i].first);
+    texts.push_back(names[i]);
+  }
+  return keyed_group("VPCOLORS", std::move(texts));
+}
+
+std::vector<dxf::DxfPair> viewport_plot_styles_xdata(std::span<const std::pair<std::string, std::string>> styles) {
+  std::vector<std::string_view> texts;
+  texts.reserve(2 * styles.size());
+  for (const auto& [layer, style] : styles) {
+    texts.push_back(layer);
+    texts.push_back(style);
+  }
+  return keyed_group("VPPSTYLES", std::move(texts));
+}
+
+namespace {
+
 // The sheet viewport made up for a layout that has none, sized to the sheet at the page
 // setup's scale and marked as made by the program.
 void write_overall_viewport(EntityWriteArgs& a, const doc::Entity& e) {
@@ -75,30 +145,12 @@ void write_viewport(EntityWriteArgs& a, const doc::Entity& e, const doc::Viewpor
   // frozen layers are listed by name too, so that a layer missing from the table (whose
   // handle could not be written) stays frozen in the viewport.
   w.text(1001, "VANTEL");
-  auto group = [&](std::string_view key, auto&& entries) {
-    w.text(1000, key);
-    w.text(1002, "{");
-    entries();
-    w.text(1002, "}");
+  auto put = [&](std::vector<dxf::DxfPair> group) {
+    for (dxf::DxfPair& p : group) w.pair(std::move(p));
   };
-  if (!v.frozen_layers.empty())
-    group("VPFROZEN", [&] {
-      for (const std::string& name : v.frozen_layers) w.text(1000, name);
-    });
-  if (!v.layer_colors.empty())
-    group("VPCOLORS", [&] {
-      for (const auto& [layer, c] : v.layer_colors) {
-        w.text(1000, layer);
-        w.text(1000, doc::color_display_name(c));
-      }
-    });
-  if (!v.layer_plot_styles.empty())
-    group("VPPSTYLES", [&] {
-      for (const auto& [layer, style] : v.layer_plot_styles) {
-        w.text(1000, layer);
-        w.text(1000, style);
-      }
-    });
+  put(viewport_frozen_xdata(v.frozen_layers));
+  put(viewport_colors_xdata(v.layer_colors));
+  put(viewport_plot_styles_xdata(v.layer_plot_styles));
 }
 
 void write_image(EntityWriteArgs& a, const doc::Entity& e, const doc::Image& img) {
@@ -106,27 +158,7 @@ void write_image(EntityWriteArgs& a, const doc::Entity& e, const doc::Image& img
   if (it == a.ctx.images.end()) return;
   DxfPairWriter& w = a.w;
   write_entity_head(a, "IMAGE", handle_text(e.handle.value), e.common, "AcDbRasterImage");
-  w.integer(90, 0);
-  w.point(10, img.insert);
-  w.point(11, img.u);
-  w.point(12, img.v);
-  w.point2(13, img.size.x, img.size.y);
-  w.text(340, it->second.first);
-  w.integer(70, img.display);
-  w.integer(280, img.clipping ? 1 : 0);
-  w.integer(281, std::min<std::int64_t>(img.brightness, 100));
-  w.integer(282, std::min<std::int64_t>(img.contrast, 100));
-  w.integer(283, std::min<std::int64_t>(img.fade, 100));
-  w.text(360, it->second.second);
-  w.integer(71, img.clip.size() < 3 ? 1 : 2);
-  if (img.clip.size() < 2) {
-    w.integer(91, 2);
-    w.point2(14, -0.5, -0.5);
-    w.point2(14, img.size.x - 0.5, img.size.y - 0.5);
-  } else {
-    w.integer(91, std::int64_t(img.clip.size()));
-    for (const geom::Vec2& p : img.clip) w.point2(14, p.x, p.y);
-  }
+  for (dxf::DxfPair& p : write_image_body_pairs(img, it->second.first, it->second.second)) w.pair(std::move(p));
   write_kept_xdata(w, xdata_of(e.common));
 }
 

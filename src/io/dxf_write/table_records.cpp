@@ -20,14 +20,7 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
   w.point(10, t.insert);
   w.text(100, "AcDbTable");
   w.integer(280, 0);
-  std::string style = "0";
-  for (const auto& [n, h] : a.ctx.objects.table_style_handles)
-    if (base::ascii_iequal(n, t.style)) {
-      style = h;
-      break;
-    }
-  if (style == "0" && !a.ctx.objects.table_style_handles.empty()) style = a.ctx.objects.table_style_handles.front().second;
-  w.text(342, style);
+  w.text(342, handle_by_name_or_first(a.ctx.objects.table_style_handles, t.style));
   w.text(343, it->second.second);
   w.point(11, 1.0, 0.0, 0.0);
   // Readers hold at most this many rows and columns; a larger count would promise cells
@@ -73,9 +66,9 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
       // written as a cell height of 0.
       if (cell && cell->text_height && *cell->text_height > 0 && std::isfinite(*cell->text_height))
         w.real(140, *cell->text_height);
-      // The pieces are views into the escaped text, which must outlive them.
-      const std::string escaped = multiline_value(a.ctx, cell ? cell->text : std::string());
-      auto pieces = split_text_chunks(escaped);
+      // Cell texts go out as they stand: readers take them without caret notation.
+      const std::string text = cell ? cell->text : std::string();
+      auto pieces = split_text_chunks(text);
       for (std::size_t i = 0; i + 1 < pieces.size(); ++i) w.text(2, pieces[i]);
       w.text(1, pieces.back());
     }

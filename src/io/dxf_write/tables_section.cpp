@@ -38,6 +38,18 @@ std::string writer_handle_by_name(const DxfWriteContext& ctx, std::string_view n
   return it == ctx.text_style_handles.end() ? "0" : it->second;
 }
 
+std::vector<dxf::DxfPair> array_xdata_pairs(const doc::ArrayParams& params) {
+  std::vector<dxf::DxfPair> out;
+  out.push_back(dxf::DxfPair::text(1000, "ARRAY"));
+  out.push_back(dxf::DxfPair::text(1002, "{"));
+  // Escaped as every payload text is, so that no stored string holds two backslashes.
+  std::string escaped;
+  for (const std::string& chunk : payload_text_chunks(array_params_to_json(params))) escaped += chunk;
+  for (const std::string& piece : array_params_pieces(escaped)) out.push_back(dxf::DxfPair::text(1000, piece));
+  out.push_back(dxf::DxfPair::text(1002, "}"));
+  return out;
+}
+
 namespace {
 
 using Symbol = ReferenceContent::Symbol;
@@ -566,13 +578,7 @@ void write_block_record_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
     // can still be edited.
     if (b.def->array) {
       w.text(1001, "VANTEL");
-      w.text(1000, "ARRAY");
-      w.text(1002, "{");
-      // Escaped as every payload text is, so that no stored string holds two backslashes.
-      std::string escaped;
-      for (const std::string& chunk : payload_text_chunks(array_params_to_json(*b.def->array))) escaped += chunk;
-      for (const std::string& piece : array_params_pieces(escaped)) w.text(1000, piece);
-      w.text(1002, "}");
+      for (dxf::DxfPair& p : array_xdata_pairs(*b.def->array)) w.pair(std::move(p));
     }
   }
   for (const GeneratedBlock& b : ctx.generated_blocks) record(b.record_handle, b.name, "0");

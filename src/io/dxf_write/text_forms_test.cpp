@@ -92,10 +92,8 @@ TEST(TextForms, MTextColumnsReadBackEqual) {
 }
 
 std::vector<std::pair<int, std::string>> column_pairs(const doc::MText& m, std::uint8_t mode) {
-  DxfPairWriter w(0);
-  write_mtext_columns(w, m, mode);
   std::vector<std::pair<int, std::string>> out;
-  for (const dxf::DxfPair& p : w.pairs) out.emplace_back(p.code, dxf::pair_value_to_string(p));
+  for (const dxf::DxfPair& p : mtext_column_pairs(m, mode)) out.emplace_back(p.code, dxf::pair_value_to_string(p));
   return out;
 }
 

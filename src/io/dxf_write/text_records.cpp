@@ -141,7 +141,7 @@ void write_mtext_body(EntityWriteArgs& a, const doc::MText& m) {
       w.real(45, std::isfinite(s) ? std::clamp(s, 1.0, 5.0) : 1.5);
     }
   }
-  write_mtext_columns(w, m, column_mode(a.ctx));
+  for (dxf::DxfPair& p : mtext_column_pairs(m, column_mode(a.ctx))) w.pair(std::move(p));
 }
 
 namespace {

@@ -118,12 +118,19 @@ void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::str
     }
     if (t.code >= 1000) break;
     if (t.code == 102) {
-      // A group of the type's own data goes out whole when it is closed, else its 102
+      // A group of the type's own data goes out whole, its references pointing where the
+      // output has what they named; a 102 that opens a group left open, or a lone "}",
       // goes alone.
-      if (const std::optional<std::size_t> close = brace_group_end(tags, i)) {
-        for (; i <= *close; ++i) a.w.pairs.push_back(raw_tag_pair(tags[i]));
-        --i;
+      const std::optional<BraceGroupEnd> end = brace_group_end(tags, i);
+      if (!end) {
+        if (!base::trim_ascii(t.value).starts_with("{") && !stray_group_close(t)) a.w.pairs.push_back(raw_tag_pair(t));
+        continue;
       }
+      a.w.pairs.push_back(raw_tag_pair(t));
+      for (std::size_t j = i + 1; j < end->at; ++j)
+        a.w.pairs.push_back(is_reference_code(tags[j].code) ? kept_entity_reference(a, tags[j]) : raw_tag_pair(tags[j]));
+      a.w.pairs.push_back(dxf::DxfPair::text(102, "}"));
+      i = end->closed ? end->at : end->at - 1;
       continue;
     }
     if (class_at == i && base::trim_ascii(t.value) != std::to_string(class_number))

@@ -303,7 +303,7 @@ bool names_dimension_block(std::string_view n) { return n.size() >= 2 && n[0] ==
 
 // Adds to `out` the upper-cased names of the drawing's "*D" blocks that are not among
 // `referenced` (upper-cased).
-void orphan_dimension_block_names(const std::map<std::string, doc::SharedBlock>& blocks,
+void unreferenced_dimension_block_names(const std::map<std::string, doc::SharedBlock>& blocks,
                                   const std::set<std::string>& referenced, std::set<std::string>& out) {
   for (const auto& [name, b] : blocks) {
     if (!names_dimension_block(name)) continue;
@@ -361,7 +361,7 @@ DimensionBlockPlan reusable_dimension_blocks(const doc::Drawing& d, const Refere
     refs.for_each_written(l.entities, [&](const doc::Entity& e) { note(e, false); });
   for (const auto& [name, b] : d.blocks) refs.entities(*b).for_each([&](const doc::Entity& e) { note(e, true); });
   DimensionBlockPlan plan;
-  orphan_dimension_block_names(d.blocks, referenced, plan.free_names);
+  unreferenced_dimension_block_names(d.blocks, referenced, plan.free_names);
   if (plan.free_names.empty()) return plan;
   std::set<std::string> taken;
   auto keep = [&](const doc::Entity& e) {
@@ -395,6 +395,7 @@ struct WritePlanStart {
     MadeDimension measured;            // and what they measure
   };
   std::vector<Dimension> dimensions;
+  std::size_t space_dimensions = 0;  // the first of u.dimensions are of the spaces
   std::size_t dn = 0;
   std::uint64_t made_entities = 0;
 };
@@ -406,6 +407,7 @@ std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWrite
   scan(u, ctx, d.model, true);
   for (const doc::DrawingLayout& l : d.layouts) scan(u, ctx, l.entities, true);
   const std::size_t space_dimensions = u.dimensions.size();  // those of blocks follow
+  start->space_dimensions = space_dimensions;
   for (const auto& [name, b] : d.blocks) scan(u, ctx, ctx.references.entities(*b), true);
   keep_named_symbols(d, u, ctx.references);
   ctx.records = FileRecords(d, missing_records(d, u));
@@ -586,8 +588,10 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   // that section starts.
   o.mline_styles = w.new_handle();
   for (const doc::MLineStyle* s : ctx.records.mline_styles()) o.mline_style_handles.emplace_back(s->name, w.new_handle());
-  // Associative dimensions: an extension dictionary and a DIMASSOC object each.
-  for (const doc::Entity* e : u.dimensions) {
+  // Associative dimensions: an extension dictionary and a DIMASSOC object each, for the
+  // dimensions of the spaces only; one inside a block goes out without its associations.
+  for (std::size_t i = 0; i < start.space_dimensions && i < u.dimensions.size(); ++i) {
+    const doc::Entity* e = u.dimensions[i];
     const auto* dim = e->kind.get_if<doc::Dimension>();
     if (dim->assoc.empty() || ctx.dim_assoc.contains(e->handle.value)) continue;
     DimAssocRefs refs = dimension_assoc_refs(d, references, *dim);

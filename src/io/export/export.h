@@ -77,9 +77,13 @@ struct UnsupportedFileType {
 /// The error of every plot and export output.
 struct OutputError {
   std::variant<OutputMessage, UnsupportedFileType> error;
-  /// The text shown to the user.
+  /// The text shown to the user (`fmt_unsupported_file_type`).
   std::string message() const;
 };
+
+/// The text shown to the user for an output error: the message itself, or
+/// "unsupported file type `{kind}`".
+std::string fmt_unsupported_file_type(const OutputError& e);
 
 using OutputBytes = std::expected<std::vector<std::uint8_t>, OutputError>;
 /// The end of an output handed to a sink as it was made (the `_to` functions below): the

@@ -183,9 +183,11 @@ std::expected<ExportOptions, std::string> export_options_from_json(std::string_v
   return parse_export_options(*v);
 }
 
-std::string OutputError::message() const {
-  if (const auto* m = std::get_if<OutputMessage>(&error)) return m->text;
-  return fmt::format("unsupported file type `{}`", std::get<UnsupportedFileType>(error).kind);
+std::string fmt_unsupported_file_type(const OutputError& e) {
+  if (const auto* m = std::get_if<OutputMessage>(&e.error)) return m->text;
+  return fmt::format("unsupported file type `{}`", std::get<UnsupportedFileType>(e.error).kind);
 }
+
+std::string OutputError::message() const { return fmt_unsupported_file_type(*this); }
 
 }  // namespace quodra::io

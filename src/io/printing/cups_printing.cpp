@@ -35,24 +35,28 @@ namespace {
 constexpr std::uint64_t kListSeconds = 15;
 constexpr std::uint64_t kPrintSeconds = 180;
 constexpr auto kListFresh = std::chrono::seconds(30);
-constexpr std::size_t kMaxListLines = 8000;
 
 // The spooler's answers are parsed by their English wording.
 const std::vector<std::pair<std::string, std::string>> kPlainLocale{{"LC_ALL", "C"}, {"LANG", "C"}};
 
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
+}  // namespace
+
+std::vector<std::string> print_output_lines(std::string_view text) {
+  std::vector<std::string> lines;
   std::size_t start = 0;
-  while (start < text.size() && lines.size() < kMaxListLines) {
+  while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
+    const std::string_view line = text.substr(start, end - start);
+    // Only the end is trimmed: leading blanks may be part of what the tool says.
+    const std::string_view trimmed = base::trim_unicode(line);
+    lines.emplace_back(line.substr(0, trimmed.empty() ? 0 : std::size_t(trimmed.data() - line.data()) + trimmed.size()));
     start = end + 1;
   }
   return lines;
 }
+
+namespace {
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -132,10 +136,12 @@ std::optional<doc::PrinterInfo> parse_lpstat_device_line(std::string_view line) 
   if (!starts_with(line, kPrefix)) return std::nullopt;
   std::string_view rest = line.substr(kPrefix.size());
   std::size_t colon = rest.find(": ");
+  // A queue without a device ends its line at the colon once the line's end is trimmed.
+  if (colon == std::string_view::npos && rest.ends_with(':')) colon = rest.size() - 1;
   if (colon == std::string_view::npos || base::trim_unicode(rest.substr(0, colon)).empty()) return std::nullopt;
   doc::PrinterInfo p;
   p.name = std::string(rest.substr(0, colon));
-  std::string_view uri = base::trim_unicode(rest.substr(colon + 2));
+  std::string_view uri = base::trim_unicode(rest.substr(std::min(rest.size(), colon + 2)));
   if (!uri.empty()) p.description = "port " + std::string(uri);
   p.writes_to_file = port_writes_to_file(uri);
   return p;
@@ -159,7 +165,7 @@ std::expected<std::vector<doc::PrinterInfo>, std::string> spooler_devices(const 
   // No scheduler or no printers: the user simply has none.
   if (!devices->success) return printers;
   const std::string text = base::utf8_lossy(devices->out);
-  for (std::string_view line : lines_of(text)) {
+  for (const std::string& line : print_output_lines(text)) {
     auto p = parse_lpstat_device_line(line);
     if (!p) continue;
     printers.push_back(std::move(*p));
@@ -189,7 +195,7 @@ std::expected<std::vector<doc::PrinterInfo>, std::string> list_cups_printers_wit
   auto dflt = run_with_time_limit({tools.lpstat, {"-d"}, kPlainLocale}, std::nullopt, kListSeconds);
   if (!dflt) return std::unexpected(dflt.error());
   std::string default_name;
-  for (std::string_view line : lines_of(dflt->out))
+  for (const std::string& line : print_output_lines(dflt->out))
     if (auto name = parse_lpstat_default_line(line)) {
       default_name = std::move(*name);
       break;
@@ -283,7 +289,7 @@ std::expected<std::string, std::string> print_plot_cups_with(const CupsTools& to
   if (!run->success) return std::unexpected(tool_error_text(run->err, fs::path(tools.lp).filename().string()));
   std::string last;
   const std::string out = base::utf8_lossy(run->out);
-  for (std::string_view line : lines_of(out))
+  for (const std::string& line : print_output_lines(out))
     if (!base::trim_unicode(line).empty()) last = std::string(base::trim_unicode(line));
   if (last.empty()) return fmt::format("Sent to {}", *printer);
   return last;

@@ -42,6 +42,10 @@ std::expected<std::vector<doc::PrinterInfo>, std::string> list_cups_printers_wit
 /// The same with the installed tools, the last answer reused for 30 seconds.
 std::expected<std::vector<doc::PrinterInfo>, std::string> list_cups_printers();
 
+/// The lines of a print tool's output: split at line feeds (a CR before one belongs to
+/// the break, a final one starts no line), each without the white space at its end.
+std::vector<std::string> print_output_lines(std::string_view text);
+
 /// "{layout} - Quodra" ("Model - Quodra" for model space) unless a title is given.
 std::string default_print_title(std::optional<std::string_view> title, std::optional<std::string_view> layout);
 

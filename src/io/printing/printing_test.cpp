@@ -121,6 +121,21 @@ TEST(ToolErrorText, JoinsTrimmedLines) {
   EXPECT_EQ(tool_error_text(std::string(900, 'x'), "lp").size(), 500u);
 }
 
+TEST(PrintOutputLines, SplitsAtLineFeedsAndTrimsLineEnds) {
+  struct Case {
+    std::string_view text;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"a\n\nb\n", {"a", "", "b"}},
+      {"x \t\n  y", {"x", "  y"}},
+      {"no break\u3000", {"no break"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(print_output_lines(c.text), c.want) << c.text;
+}
+
 using CupsPrinters = ToolFolder;
 
 TEST_F(CupsPrinters, ListsTheSpoolersPrinters) {

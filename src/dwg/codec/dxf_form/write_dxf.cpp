@@ -32,41 +32,31 @@ constexpr std::size_t kRunPairs = 16'384;
 
 /// The records whose texts DXF readers take in caret notation, and which of their pairs
 /// those are: a single-line text's values before an embedded object (101) (its 1 pairs,
-/// an attribute definition's prompt 3 too), a multileader's texts (its 304 pairs other
-/// than a leader line's mark), a table's cell texts (its 1, 2 and 3 pairs from the first
-/// cell, 171, on); none in extended data.
+/// an attribute definition's prompt 3 too); none in extended data. Multileader texts and
+/// table cells are read as they stand, so they are written so.
 class CaretTexts {
  public:
   explicit CaretTexts(std::string_view type) {
     if (type == "TEXT" || type == "ATTRIB" || type == "DIMENSION") kind_ = Kind::SingleLine;
     else if (type == "ATTDEF") kind_ = Kind::Definition;
-    else if (type == "MULTILEADER") kind_ = Kind::Multileader;
-    else if (type == "ACAD_TABLE") kind_ = Kind::Table;
   }
   bool any() const { return kind_ != Kind::None; }
   bool holds_text(const DxfPair& p) {
     if (p.code >= 1000) ended_ = true;
-    if (p.code == 101 && (kind_ == Kind::SingleLine || kind_ == Kind::Definition)) ended_ = true;
-    if (p.code == 171) in_cells_ = true;
+    if (p.code == 101) ended_ = true;
     if (ended_) return false;
     switch (kind_) {
       case Kind::SingleLine: return p.code == 1;
       case Kind::Definition: return p.code == 1 || p.code == 3;
-      case Kind::Multileader: return p.code == 304 && !pair_text_of(p).starts_with("LEADER_LINE");
-      case Kind::Table: return in_cells_ && (p.code == 1 || p.code == 2 || p.code == 3);
       case Kind::None: break;
     }
     return false;
   }
 
  private:
-  static std::string_view pair_text_of(const DxfPair& p) {
-    if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) return s->view();
-    return {};
-  }
-  enum class Kind { None, SingleLine, Definition, Multileader, Table };
+  enum class Kind { None, SingleLine, Definition };
   Kind kind_ = Kind::None;
-  bool ended_ = false, in_cells_ = false;
+  bool ended_ = false;
 };
 
 class Out {
