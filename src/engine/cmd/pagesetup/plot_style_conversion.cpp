@@ -61,9 +61,8 @@ std::vector<std::string> colour_style_map(const doc::PlotStyleTable& source, con
     const doc::PlotStyle* own = k < source.styles.size() ? &source.styles[k] : nullptr;
     std::string name = "Normal";
     if (own && k < converted.size()) {
-      auto same = std::find_if(named.styles.begin(), named.styles.end(),
-                               [&](const doc::PlotStyle& s) { return base::ascii_iequal(s.name, converted[k]); });
-      if (same != named.styles.end() && alike(*own, *same)) {
+      const doc::PlotStyle* same = doc::find_plot_style(named, converted[k]);
+      if (same && alike(*own, *same)) {
         map.push_back(same->name);
         continue;
       }
