@@ -167,10 +167,11 @@ std::unexpected<std::string> invalid_type(const nlohmann::json& v, std::string_v
 constexpr std::string_view kColorEnum = "adjacently tagged enum Color";
 constexpr std::string_view kFewer = record_read::kFewerElements;
 
-// An integer 0 to 255; a real, even a whole one, is of the wrong type.
+// An integer 0 to 255; a real, even a whole one, is of the wrong type, and null is
+// named a unit value as elsewhere in the colour readers.
 std::expected<std::uint8_t, std::string> u8_from_value(const nlohmann::json& v) {
   if (!v.is_number_integer()) return invalid_type(v, "u8");
-  return record_read::read_int<std::uint8_t>(v, "u8");
+  return record_read::u8_from_value(v);
 }
 
 enum class ColorKind { ByLayer, ByBlock, Index, True };
@@ -183,7 +184,7 @@ std::expected<ColorKind, std::string> color_kind_name(const std::string& name) {
 }
 
 // The kind is named by a string only, in the keyed form as in the array form.
-std::expected<ColorKind, std::string> color_kind_of(const nlohmann::json& v) {
+std::expected<ColorKind, std::string> color_kind_from_value(const nlohmann::json& v) {
   if (!v.is_string()) return invalid_type(v, "variant identifier");
   return color_kind_name(v.get_ref<const std::string&>());
 }
@@ -206,7 +207,7 @@ std::expected<Color, std::string> color_value(ColorKind kind, const nlohmann::js
     }
     case ColorKind::True: {
       if (!value) return fail("missing field `value`");
-      auto rgb = rgb_from_json_array(*value);
+      auto rgb = rgb_from_value(*value);
       if (!rgb) return std::unexpected(rgb.error());
       return Color{Color::True{*rgb}};
     }
@@ -216,7 +217,7 @@ std::expected<Color, std::string> color_value(ColorKind kind, const nlohmann::js
 
 }  // namespace
 
-std::expected<Rgb, std::string> rgb_from_json_array(const nlohmann::json& v) {
+std::expected<Rgb, std::string> rgb_from_value(const nlohmann::json& v) {
   if (!v.is_array()) return invalid_type(v, "tuple struct Rgb");
   std::uint8_t c[3];
   for (std::size_t i = 0; i < 3; ++i) {
@@ -239,7 +240,7 @@ std::expected<std::optional<Rgb>, std::string> plot_color_from_value(const nlohm
     return rgb;
   }
   if (v.is_array() && v.size() == 3)
-    if (auto rgb = rgb_from_json_array(v)) return std::optional<Rgb>{*rgb};
+    if (auto rgb = rgb_from_value(v)) return std::optional<Rgb>{*rgb};
   return fail(kUntagged);
 }
 
@@ -263,7 +264,7 @@ nlohmann::json color_to_json(const Color& c) {
 std::expected<Color, std::string> color_from_json_sequence(const nlohmann::json& v) {
   if (!v.is_array()) return invalid_type(v, kColorEnum);
   if (v.empty()) return invalid_length(0, kColorEnum);
-  auto kind = color_kind_of(v[0]);
+  auto kind = color_kind_from_value(v[0]);
   if (!kind) return std::unexpected(kind.error());
   if (v.size() < 2) return invalid_length(1, kColorEnum);
   auto c = color_value(*kind, &v[1]);
@@ -271,12 +272,12 @@ std::expected<Color, std::string> color_from_json_sequence(const nlohmann::json&
   return c;
 }
 
-std::expected<Color, std::string> color_from_json_value(const nlohmann::json& v) {
+std::expected<Color, std::string> color_from_value(const nlohmann::json& v) {
   if (v.is_object()) {
     // Keys other than kind and value are skipped whatever they hold.
     auto k = v.find("kind");
     if (k == v.end()) return fail("missing field `kind`");
-    auto kind = color_kind_of(*k);
+    auto kind = color_kind_from_value(*k);
     if (!kind) return std::unexpected(kind.error());
     auto value = v.find("value");
     return color_value(*kind, value == v.end() ? nullptr : &*value);

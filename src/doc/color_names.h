@@ -44,11 +44,11 @@ nlohmann::json color_to_json(const Color& c);
 // ("invalid type: floating point `7.0`, expected u8", "missing field `kind`", …).
 /// The keyed form {"kind", "value"} (the kind a name only; other keys skipped), or the
 /// positional form [kind, value] through color_from_json_sequence.
-std::expected<Color, std::string> color_from_json_value(const nlohmann::json& v);
+std::expected<Color, std::string> color_from_value(const nlohmann::json& v);
 /// The positional form [kind, value].
 std::expected<Color, std::string> color_from_json_sequence(const nlohmann::json& v);
 /// An array of exactly three bytes: red, green, blue.
-std::expected<Rgb, std::string> rgb_from_json_array(const nlohmann::json& v);
+std::expected<Rgb, std::string> rgb_from_value(const nlohmann::json& v);
 /// A plot style's colour: null (none), "#rrggbb" text (leading '#' and white space
 /// aside) or [r, g, b].
 std::expected<std::optional<Rgb>, std::string> plot_color_from_value(const nlohmann::json& v);

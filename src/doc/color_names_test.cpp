@@ -80,7 +80,7 @@ TEST(ColorNames, PlotColorFromJson) {
 
 TEST(ColorNames, ColorJsonRoundTrips) {
   for (const Color& c : {Color::by_layer(), Color::by_block(), Color::index(0), Color::index(42), Color::rgb(9, 8, 7)})
-    EXPECT_EQ(*color_from_json_value(color_to_json(c)), c) << color_to_json(c).dump();
+    EXPECT_EQ(*color_from_value(color_to_json(c)), c) << color_to_json(c).dump();
   EXPECT_EQ(color_to_json(Color::rgb(1, 2, 3)).dump(), R"({"kind":"true","value":[1,2,3]})");
 }
 
@@ -134,7 +134,7 @@ TEST(ColorNames, ColorFromJsonObjectsAndSequences) {
       {R"([null,1])", {}, "invalid type: unit value, expected variant identifier"},
   };
   for (const auto& c : cases) {
-    auto r = color_from_json_value(json::parse(c.text));
+    auto r = color_from_value(json::parse(c.text));
     if (c.color) {
       ASSERT_TRUE(r.has_value()) << c.text << ": " << r.error();
       EXPECT_EQ(*r, *c.color) << c.text;

@@ -96,11 +96,11 @@ json to_json(const Color& v) { return color_to_json(v); }
 namespace rr = record_read;
 
 rr::Read<void> from_json(const json& v, std::string& out) { return rr::assign(out, rr::read_string(v)); }
-rr::Read<void> from_json(const json& v, double& out) { return rr::assign(out, rr::read_real(v)); }
-rr::Read<void> from_json(const json& v, std::uint8_t& out) { return rr::assign(out, rr::read_int<std::uint8_t>(v, "u8")); }
-rr::Read<void> from_json(const json& v, std::int16_t& out) { return rr::assign(out, rr::read_int<std::int16_t>(v, "i16")); }
+rr::Read<void> from_json(const json& v, double& out) { return rr::assign(out, rr::real_from_value(v)); }
+rr::Read<void> from_json(const json& v, std::uint8_t& out) { return rr::assign(out, rr::u8_from_value(v)); }
+rr::Read<void> from_json(const json& v, std::int16_t& out) { return rr::assign(out, rr::i16_from_value(v)); }
 rr::Read<void> from_json(const json& v, bool& out) { return rr::assign(out, rr::read_bool(v)); }
-rr::Read<void> from_json(const json& v, Color& out) { return rr::assign(out, color_from_json_value(v)); }
+rr::Read<void> from_json(const json& v, Color& out) { return rr::assign(out, color_from_value(v)); }
 
 // Field i of the declared order.
 rr::Read<void> field_from_json(DimStyle& s, std::size_t i, const json& v) {

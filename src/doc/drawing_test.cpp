@@ -11,7 +11,6 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
 #include "doc/header_vars.h"
-#include "doc/shared_drawing_edits.h"
 
 namespace quodra::doc {
 namespace {
@@ -104,8 +103,6 @@ TEST(Drawing, ExhaustedHandleSeedRefusesInsteadOfReusing) {
   EXPECT_EQ(read.handle_seed, 0x201u);
   note_handle_in_use(read, Handle{UINT64_MAX});
   EXPECT_FALSE(take_handle(read).has_value());
-  SharedDrawing shared = std::make_shared<Drawing>(d);
-  EXPECT_FALSE(add_entity_to_space(shared, Space::model(), default_common(), a_line()));
 }
 
 TEST(Drawing, UnusedBlockName) {
@@ -264,28 +261,10 @@ TEST(EntityEdits, BlockAttributeValues) {
   EXPECT_FALSE(set_block_attribute_values(d, Handle{5}, nlohmann::json::object(), counter));
 }
 
-TEST(SharedDrawingEdits, AddAndEditOnASharedDrawing) {
-  SharedDrawing active = std::make_shared<Drawing>(new_drawing());
-  SharedDrawing undo = active;  // an undo snapshot shares the drawing
-  auto bad = add_entity_to_space(active, Space::paper("Missing"), on_layer("Pipes"), a_line());
-  ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().message(), "no such space");
-  EXPECT_NE(active.get(), undo.get());
-  auto h = add_entity_to_space(active, Space::model(), default_common(), a_line());
-  EXPECT_EQ(h, Handle{257});
-  EXPECT_NE(layer_by_name(*active, "Pipes"), nullptr);
-  EXPECT_EQ(layer_by_name(*undo, "Pipes"), nullptr);
-  EXPECT_EQ(undo->model.count(), 0u);
-  EXPECT_EQ(active_doc_set_entity_geometry(active, Handle{1}, Circle{}).error().message(), "no such entity Handle(1)");
-  SharedDrawing before = active;
-  ASSERT_TRUE(active_doc_set_entity_geometry(active, Handle{257}, Circle{}));
-  EXPECT_TRUE((*entity_by_handle(*before, Handle{257}))->kind.is<Line>());
-}
-
 // A snapshot of a drawing handed to another thread never sees the owner's edits.
 TEST(SharedDrawingEdits, SnapshotOnAnotherThread) {
   SharedDrawing active = std::make_shared<Drawing>(new_drawing());
-  for (int i = 0; i < 4000; ++i) add_entity_to_space(active, Space::model(), default_common(), a_line(i));
+  for (int i = 0; i < 4000; ++i) add_entity(drawing_make_mut(active), Space::model(), default_common(), a_line(i));
   SharedDrawing snapshot = active;
   std::atomic<bool> done{false};
   std::atomic<int> faults{0};

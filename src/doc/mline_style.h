@@ -35,7 +35,7 @@ struct MLineStyle {
   MLineCaps end_caps;
   bool joints = false;
   std::optional<Color> fill;  // absent: no fill
-  friend bool operator==(const MLineStyle&, const MLineStyle&) = default;
+  friend bool operator==(const MLineStyle&, const MLineStyle&);
 };
 
 /// "STANDARD": elements at +0.5 and −0.5 by layer, square caps, no fill, no joints.

@@ -21,12 +21,9 @@ PlotStyleTable color_table(std::string name, std::string description, void (*cha
   t.name = std::move(name);
   t.description = std::move(description);
   t.kind = PlotStyleKind::ColorDependent;
-  for (int i = 1; i <= 255; ++i) {
-    PlotStyle s;
-    s.name = fmt::format("Color_{}", i);
-    if (change) change(s);
-    t.styles.push_back(std::move(s));
-  }
+  t.styles = default_color_styles();
+  if (change)
+    for (PlotStyle& s : t.styles) change(s);
   return normalize_plot_style_table(std::move(t));
 }
 
@@ -118,10 +115,10 @@ std::optional<std::pair<PlotStyleTable, std::vector<std::string>>> ctb_to_stb(co
   std::vector<Group> groups;
   std::vector<std::string> color_styles;
   for (std::size_t i = 0; i < table.styles.size() && i < 255; ++i) {
-    PlotStyle plain = table.styles[i];
-    plain.name.clear();
-    auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.style == plain; });
-    if (g == groups.end()) g = groups.insert(groups.end(), Group{plain, {}});
+    const PlotStyle& own = table.styles[i];
+    auto g = std::find_if(groups.begin(), groups.end(),
+                          [&](const Group& x) { return plot_style_eq_except_name(x.style, own); });
+    if (g == groups.end()) g = groups.insert(groups.end(), Group{own, {}});
     g->colors.push_back(static_cast<int>(i + 1));
     color_styles.push_back(fmt::format("Style {}", g - groups.begin() + 1));
   }
@@ -173,6 +170,25 @@ std::vector<std::string> plot_style_table_names(const Drawing& drawing) {
   if (const PlotStyleSource* s = g_source.load(std::memory_order_acquire); s && s->list)
     for (const std::string& n : s->list()) add(n);
   return out;
+}
+
+bool plot_style_eq_except_name(const PlotStyle& a, const PlotStyle& b) {
+  return a.description == b.description && a.color == b.color && a.grayscale == b.grayscale &&
+         a.screening == b.screening && a.linetype == b.linetype && a.lineweight == b.lineweight && a.end == b.end &&
+         a.join == b.join && a.fill == b.fill && a.adaptive == b.adaptive && a.dither == b.dither &&
+         a.pen == b.pen && a.virtual_pen == b.virtual_pen;
+}
+
+const PlotStyle* find_plot_style(const PlotStyleTable& table, std::string_view name) {
+  for (const PlotStyle& s : table.styles)
+    if (base::ascii_iequal(s.name, name)) return &s;
+  return nullptr;
+}
+
+std::optional<std::vector<std::uint8_t>> plot_style_table_to_binary(const PlotStyleTable& table) {
+  EncodedPlotStyleTable encoded = write_ctb_stb(table);
+  if (!encoded.complete) return std::nullopt;
+  return std::move(encoded.bytes);
 }
 
 std::expected<PlotStyleTable, std::string> read_plot_style_table(std::span<const std::uint8_t> bytes) {

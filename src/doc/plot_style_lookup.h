@@ -55,5 +55,12 @@ std::vector<std::string> plot_style_table_names(const Drawing& drawing);
 /// A table file's bytes: the binary form when they begin with "PIAFILEVERSION_", else
 /// the JSON text form; at most 4 MiB.
 std::expected<PlotStyleTable, std::string> read_plot_style_table(std::span<const std::uint8_t> bytes);
+/// The bytes of the binary .ctb/.stb form, or none when that form would lose a setting.
+std::optional<std::vector<std::uint8_t>> plot_style_table_to_binary(const PlotStyleTable& table);
+
+/// The table's first style whose name equals the name ignoring ASCII case (not trimmed).
+const PlotStyle* find_plot_style(const PlotStyleTable& table, std::string_view name);
+/// Equal in every field but the name.
+bool plot_style_eq_except_name(const PlotStyle& a, const PlotStyle& b);
 
 }  // namespace quodra::doc

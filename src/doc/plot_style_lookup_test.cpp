@@ -84,6 +84,30 @@ TEST(PlotStyleLookup, ReadsEitherFileForm) {
   EXPECT_FALSE(read_plot_style_table(std::span(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size())));
 }
 
+TEST(PlotStyleLookup, BinaryFormOnlyWhenNothingIsLost) {
+  PlotStyleTable table = *builtin_plot_style_table("default.stb");
+  const auto binary = plot_style_table_to_binary(table);
+  ASSERT_TRUE(binary);
+  EXPECT_EQ(*binary, write_ctb_stb(table).bytes);
+  // A full list of widths leaves no room for one more.
+  table.lineweights.assign(256, 0.0);
+  for (std::size_t i = 0; i < 256; ++i) table.lineweights[i] = double(i) * 0.1;
+  table.styles[3].lineweight = 33;
+  EXPECT_FALSE(write_ctb_stb(table).complete);
+  EXPECT_FALSE(plot_style_table_to_binary(table));
+
+  // Styles are found ignoring ASCII case, the name as given (not trimmed).
+  const PlotStyleTable named = *builtin_plot_style_table("default.stb");
+  ASSERT_NE(find_plot_style(named, "screened 50%"), nullptr);
+  EXPECT_EQ(find_plot_style(named, "screened 50%")->name, "Screened 50%");
+  EXPECT_EQ(find_plot_style(named, " Black"), nullptr);
+  PlotStyle a = named.styles[1], b = a;
+  b.name = "Other";
+  EXPECT_TRUE(plot_style_eq_except_name(a, b));
+  b.description = "x";
+  EXPECT_FALSE(plot_style_eq_except_name(a, b));
+}
+
 TEST(PlotStyleLookup, TextFilesWithByteOrderMarksOrBadBytes) {
   const std::string json = plot_style_table_to_json(*builtin_plot_style_table("default.stb"));
   auto read = [](const std::string& text) {

@@ -148,8 +148,7 @@ std::expected<PlotStyleTable, std::string> read_ctb_stb(std::span<const std::uin
   std::stable_sort(styles.begin(), styles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   if (table.kind == PlotStyleKind::ColorDependent) {
-    // Normalising names the 255 styles Color_1 … Color_255.
-    table.styles.assign(255, PlotStyle{});
+    table.styles = default_color_styles();
     for (auto& [index, style] : styles)
       if (index < 255) table.styles[index] = std::move(style);
   } else {

@@ -96,25 +96,17 @@ constexpr std::array<std::string_view, 14> kStyleKeys = {
 constexpr std::array<std::string_view, 8> kTableKeys = {
     "name", "description", "kind", "styles", "scaleFactor", "applyScaleFactor", "lineweights", "lineweightsInInches"};
 
-template <class E>
-rr::Read<void> assign_enum(E& out, const json& v, rr::Names names) {
-  auto i = rr::read_enum(v, names);
-  if (!i) return std::unexpected(std::move(i.error()));
-  out = static_cast<E>(*i);
-  return {};
+rr::Read<PlotStyleKind> plot_style_kind_from_value(const json& v) {
+  return rr::enum_from_value<PlotStyleKind>(v, kKindNames);
 }
-
-template <class E>
-rr::Read<E> read_style_word(const json& word, rr::Names names) {
-  auto i = rr::read_enum(word, names);
-  if (!i) return std::unexpected(std::move(i.error()));
-  return static_cast<E>(*i);
-}
+rr::Read<EndStyle> end_style_from_value(const json& v) { return rr::enum_from_value<EndStyle>(v, kEndNames); }
+rr::Read<JoinStyle> join_style_from_value(const json& v) { return rr::enum_from_value<JoinStyle>(v, kJoinNames); }
+rr::Read<FillStyle> fill_style_from_value(const json& v) { return rr::enum_from_value<FillStyle>(v, kFillNames); }
 
 // The words are exact and case-sensitive; another word fails naming the accepted ones.
-rr::Read<JoinStyle> read_join_style(const json& word) { return read_style_word<JoinStyle>(word, kJoinNames); }
-rr::Read<FillStyle> read_fill_style(const json& word) { return read_style_word<FillStyle>(word, kFillNames); }
-rr::Read<EndStyle> read_end_style(const json& word) { return read_style_word<EndStyle>(word, kEndNames); }
+rr::Read<JoinStyle> read_join_style(const json& word) { return join_style_from_value(word); }
+rr::Read<FillStyle> read_fill_style(const json& word) { return fill_style_from_value(word); }
+rr::Read<EndStyle> read_end_style(const json& word) { return end_style_from_value(word); }
 
 rr::Read<void> style_field(PlotStyle& s, std::size_t i, const json& v) {
   switch (i) {
@@ -122,21 +114,21 @@ rr::Read<void> style_field(PlotStyle& s, std::size_t i, const json& v) {
     case 1: return rr::assign(s.description, rr::read_string(v));
     case 2: return rr::assign(s.color, plot_color_from_value(v));
     case 3: return rr::assign(s.grayscale, rr::read_bool(v));
-    case 4: return rr::assign(s.screening, rr::read_int<std::uint8_t>(v, "u8"));
+    case 4: return rr::assign(s.screening, rr::u8_from_value(v));
     case 5: return rr::assign(s.linetype, rr::read_optional_string(v));
     case 6:
       if (v.is_null()) {
         s.lineweight.reset();
         return {};
       }
-      return rr::assign(s.lineweight, rr::read_int<std::uint16_t>(v, "u16"));
+      return rr::assign(s.lineweight, rr::u16_from_value(v));
     case 7: return rr::assign(s.end, read_end_style(v));
     case 8: return rr::assign(s.join, read_join_style(v));
     case 9: return rr::assign(s.fill, read_fill_style(v));
     case 10: return rr::assign(s.adaptive, rr::read_bool(v));
     case 11: return rr::assign(s.dither, rr::read_bool(v));
-    case 12: return rr::assign(s.pen, rr::read_int<std::uint8_t>(v, "u8"));
-    default: return rr::assign(s.virtual_pen, rr::read_int<std::uint8_t>(v, "u8"));
+    case 12: return rr::assign(s.pen, rr::u8_from_value(v));
+    default: return rr::assign(s.virtual_pen, rr::u8_from_value(v));
   }
 }
 
@@ -144,11 +136,11 @@ rr::Read<void> table_field(PlotStyleTable& t, std::size_t i, const json& v) {
   switch (i) {
     case 0: return rr::assign(t.name, rr::read_string(v));
     case 1: return rr::assign(t.description, rr::read_string(v));
-    case 2: return assign_enum(t.kind, v, kKindNames);
-    case 3: return rr::assign(t.styles, rr::read_list<PlotStyle>(v, plot_style_from_value));
-    case 4: return rr::assign(t.scale_factor, rr::read_real(v));
+    case 2: return rr::assign(t.kind, plot_style_kind_from_value(v));
+    case 3: return rr::assign(t.styles, rr::list_from_value<PlotStyle>(v, plot_style_from_value));
+    case 4: return rr::assign(t.scale_factor, rr::real_from_value(v));
     case 5: return rr::assign(t.apply_scale_factor, rr::read_bool(v));
-    case 6: return rr::assign(t.lineweights, rr::read_list<double>(v, rr::read_real));
+    case 6: return rr::assign(t.lineweights, rr::list_from_value<double>(v, rr::real_from_value));
     default: return rr::assign(t.lineweights_in_inches, rr::read_bool(v));
   }
 }
@@ -212,6 +204,12 @@ std::expected<PlotStyleTable, std::string> parse_plot_style_table_json(std::stri
   auto table = plot_style_table_from_value(v);
   if (!table) return std::unexpected("bad plot style table: " + table.error());
   return normalize_plot_style_table(std::move(*table));
+}
+
+std::vector<PlotStyle> default_color_styles() {
+  std::vector<PlotStyle> styles(255);
+  for (std::size_t i = 0; i < styles.size(); ++i) styles[i].name = fmt::format("Color_{}", i + 1);
+  return styles;
 }
 
 PlotStyleTable normalize_plot_style_table(PlotStyleTable t) {

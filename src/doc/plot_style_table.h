@@ -73,6 +73,9 @@ std::expected<PlotStyleTable, std::string> parse_plot_style_table_json(std::stri
 /// Puts a table into range (see PlotStyleTable).
 PlotStyleTable normalize_plot_style_table(PlotStyleTable table);
 
+/// The 255 default styles of a colour-dependent table, "Color_1" … "Color_255".
+std::vector<PlotStyle> default_color_styles();
+
 /// The largest plot style table text that is read.
 inline constexpr std::size_t kMaxPlotStyleTableBytes = 4 * 1024 * 1024;
 

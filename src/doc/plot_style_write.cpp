@@ -19,27 +19,6 @@ namespace {
 constexpr std::size_t kMaxLineweights = 256;
 constexpr std::size_t kObjectLinetype = 31;
 
-// The text with each control character replaced by a space (invalid UTF-8 as U+FFFD),
-// so a value never breaks its line.
-std::string one_line(std::string_view text) {
-  std::string valid = base::utf8_lossy(text);
-  std::string out;
-  out.reserve(valid.size());
-  for (std::size_t i = 0; i < valid.size(); ++i) {
-    auto b = static_cast<unsigned char>(valid[i]);
-    if (b <= 0x1F || b == 0x7F) {
-      out.push_back(' ');
-    } else if (b == 0xC2 && i + 1 < valid.size() && static_cast<unsigned char>(valid[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(valid[i + 1]) <= 0x9F) {
-      out.push_back(' ');  // U+0080 to U+009F
-      ++i;
-    } else {
-      out.push_back(char(b));
-    }
-  }
-  return out;
-}
-
 // The fewest fraction digits that read back as the same real, never with an exponent.
 std::string shortest_fixed(double v) {
   for (int digits = 1; digits < 1100; ++digits) {
@@ -101,7 +80,7 @@ class Writer {
 
   EncodedPlotStyleTable run() {
     const bool ctb = t_.kind == PlotStyleKind::ColorDependent;
-    body_ += fmt::format("description=\"{}\n", one_line(t_.description));
+    body_ += fmt::format("description=\"{}\n", control_chars_to_spaces(t_.description));
     body_ += fmt::format("aci_table_available={}\n", ctb ? "TRUE" : "FALSE");
     body_ += fmt::format("scale_factor={}\n", scale_text(t_.scale_factor));
     body_ += fmt::format("apply_factor={}\n", t_.apply_scale_factor ? "TRUE" : "FALSE");
@@ -133,11 +112,11 @@ class Writer {
   }
 
   void style_block(std::size_t i, const PlotStyle& s) {
-    std::string name = one_line(s.name);
+    std::string name = control_chars_to_spaces(s.name);
     std::int32_t color = color_number(s.color);
     body_ += fmt::format(" {}{{\n", i);
     body_ += fmt::format("  name=\"{}\n  localized_name=\"{}\n", name, name);
-    body_ += fmt::format("  description=\"{}\n", one_line(s.description));
+    body_ += fmt::format("  description=\"{}\n", control_chars_to_spaces(s.description));
     body_ += fmt::format("  color={}\n  mode_color={}\n", color, color);
     body_ += fmt::format("  color_policy={}\n", (s.grayscale ? 2 : 0) + (s.dither ? 1 : 0));
     body_ += fmt::format("  physical_pen_number={}\n  virtual_pen_number={}\n", s.pen, s.virtual_pen);

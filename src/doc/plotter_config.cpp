@@ -34,17 +34,25 @@ constexpr std::array<std::string_view, 2> kOrientationNames = {"portrait", "land
 
 // The key under which two spellings of one paper meet: "ISO A4", "iso_a4" and "ISO-A4"
 // name the same sheet.
-std::string paper_key(std::string_view name) { return base::ascii_to_lower(compact_text(name)); }
+std::string paper_key(std::string_view name) { return base::ascii_to_lower(compact_name(name)); }
 
 double clamp_side(double v) { return std::isfinite(v) ? std::clamp(v, kMinPaperSide, kMaxPaperSide) : kMinPaperSide; }
 double clamp_margin(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, kMaxMargin) : 0.0; }
 
+rr::Read<PlotOutput> plot_output_from_value(const Json& v) { return rr::enum_from_value<PlotOutput>(v, kOutputNames); }
+// True for a landscape sheet.
+rr::Read<bool> orientation_from_value(const Json& v) {
+  rr::Read<std::size_t> o = rr::read_enum(v, kOrientationNames);
+  if (!o) return std::unexpected(std::move(o.error()));
+  return *o == 1;
+}
+
 rr::Read<void> paper_field(DevicePaper& p, std::size_t i, const Json& v) {
   switch (i) {
     case 0: return rr::assign(p.name, rr::read_string(v));
-    case 1: return rr::assign(p.width, rr::read_real(v));
-    case 2: return rr::assign(p.height, rr::read_real(v));
-    default: return rr::assign(p.margins, rr::read_four_reals(v));
+    case 1: return rr::assign(p.width, rr::real_from_value(v));
+    case 2: return rr::assign(p.height, rr::real_from_value(v));
+    default: return rr::assign(p.margins, rr::list_from_value(v));
   }
 }
 
@@ -52,21 +60,11 @@ rr::Read<void> config_field(PlotterConfig& c, std::size_t i, const Json& v) {
   switch (i) {
     case 0: return rr::assign(c.name, rr::read_string(v));
     case 1: return rr::assign(c.description, rr::read_string(v));
-    case 2: {
-      auto o = rr::read_enum(v, kOutputNames);
-      if (!o) return std::unexpected(std::move(o.error()));
-      c.output = static_cast<PlotOutput>(*o);
-      return {};
-    }
-    case 3: return rr::assign(c.resolution, rr::read_int<std::uint32_t>(v, "u32"));
-    case 4: {
-      auto o = rr::read_enum(v, kOrientationNames);
-      if (!o) return std::unexpected(std::move(o.error()));
-      c.landscape = *o == 1;
-      return {};
-    }
+    case 2: return rr::assign(c.output, plot_output_from_value(v));
+    case 3: return rr::assign(c.resolution, rr::u32_from_value(v));
+    case 4: return rr::assign(c.landscape, orientation_from_value(v));
     case 5: return rr::assign(c.default_paper, rr::read_string(v));
-    default: return rr::assign(c.papers, rr::read_list<DevicePaper>(v, device_paper_from_value));
+    default: return rr::assign(c.papers, rr::list_from_value<DevicePaper>(v, device_paper_from_value));
   }
 }
 
@@ -142,7 +140,7 @@ std::string_view plot_output_name(PlotOutput output) {
   return i < kOutputNames.size() ? kOutputNames[i] : kOutputNames[0];
 }
 
-std::optional<PlotOutput> parse_plot_output(std::string_view text) {
+std::optional<PlotOutput> plot_output_from_name(std::string_view text) {
   std::string t = base::ascii_to_lower(base::trim_unicode(text));
   if (t == "pdf") return PlotOutput::Pdf;
   if (t == "png") return PlotOutput::Png;
@@ -176,7 +174,7 @@ void normalize_device_paper(DevicePaper& p) {
 
 void normalize_plotter_config(PlotterConfig& config) {
   config.name = clean_style_name(config.name);
-  config.description = printable_text_with_newlines(config.description, 1000);
+  config.description = printable_text(config.description, 1000);
   config.resolution = std::clamp<std::uint32_t>(config.resolution, 50, 2400);
   if (config.papers.size() > kMaxPlotterPapers) config.papers.resize(kMaxPlotterPapers);
   std::vector<DevicePaper> papers;
@@ -274,12 +272,12 @@ const DevicePaper* default_device_paper(const PlotterConfig& config) {
   return config.papers.empty() ? nullptr : &config.papers.front();
 }
 
-bool is_valid_printer_name(const PrinterInfo& printer) {
-  std::string_view trimmed = base::trim_unicode(printer.name);
+bool is_usable_printer_name(std::string_view name) {
+  std::string_view trimmed = base::trim_unicode(name);
   if (trimmed.empty()) return false;
   std::size_t count = 0;
-  for (std::size_t i = 0; i < printer.name.size();) {
-    if (is_control_char(base::next_code_point(printer.name, i))) return false;
+  for (std::size_t i = 0; i < name.size();) {
+    if (is_control_char(base::next_code_point(name, i))) return false;
     ++count;
   }
   return count <= 256;

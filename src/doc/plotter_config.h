@@ -58,7 +58,7 @@ inline constexpr std::size_t kMaxPlotterConfigBytes = 1024 * 1024;
 /// "pdf", "png", "svg" or "printer".
 std::string_view plot_output_name(PlotOutput output);
 /// pdf, png or svg for the trimmed, ASCII lower-cased text; none otherwise ("printer" too).
-std::optional<PlotOutput> parse_plot_output(std::string_view text);
+std::optional<PlotOutput> plot_output_from_name(std::string_view text);
 
 /// Trimmed, control characters left out, at most 100 characters: the form of device and
 /// paper names.
@@ -93,7 +93,7 @@ const DevicePaper* find_device_paper(const PlotterConfig& config, std::string_vi
 const DevicePaper* default_device_paper(const PlotterConfig& config);
 
 /// A trimmed name that is not empty, has at most 256 characters and no control character.
-bool is_valid_printer_name(const PrinterInfo& printer);
+bool is_usable_printer_name(std::string_view name);
 /// The extension of the file a printer that prints to a file writes, guessed from its
 /// name: "pdf" when it holds pdf, else "oxps" when it holds xps, else "prn".
 std::string_view print_file_extension(std::string_view printer_name);

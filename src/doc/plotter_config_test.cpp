@@ -234,10 +234,10 @@ TEST(PlotterConfig, FileNames) {
 }
 
 TEST(PlotterConfig, PrinterNames) {
-  EXPECT_TRUE(is_valid_printer_name({.name = "Office_Laser"}));
-  EXPECT_FALSE(is_valid_printer_name({.name = "  "}));
-  EXPECT_FALSE(is_valid_printer_name({.name = "bad\tname"}));
-  EXPECT_FALSE(is_valid_printer_name({.name = std::string(257, 'p')}));
+  EXPECT_TRUE(is_usable_printer_name("Office_Laser"));
+  EXPECT_FALSE(is_usable_printer_name("  "));
+  EXPECT_FALSE(is_usable_printer_name("bad\tname"));
+  EXPECT_FALSE(is_usable_printer_name(std::string(257, 'p')));
   // The file a printer that prints to a file writes, proposed by its name.
   const std::pair<const char*, const char*> extensions[] = {
       {"Cups-PDF", "pdf"}, {"Microsoft XPS Document Writer", "oxps"}, {"PDFxps", "pdf"}, {"Office_Laser", "prn"}};

@@ -53,18 +53,18 @@ Read<bool> read_bool(const Json& v) {
   return v.get<bool>();
 }
 
-Read<double> read_real(const Json& v) {
+Read<double> real_from_value(const Json& v) {
   if (!v.is_number()) return invalid_type(v, "f64");
   return v.get<double>();
 }
 
-Read<std::array<double, 4>> read_four_reals(const Json& v) {
+Read<std::array<double, 4>> list_from_value(const Json& v) {
   constexpr std::string_view kWanted = "an array of length 4";
   if (!v.is_array()) return invalid_type(v, kWanted);
   std::array<double, 4> out{};
   const std::size_t n = std::min<std::size_t>(v.size(), 4);
   for (std::size_t i = 0; i < n; ++i) {
-    auto x = read_real(v[i]);
+    auto x = real_from_value(v[i]);
     if (!x) return std::unexpected(std::move(x.error()));
     out[i] = *x;
   }

@@ -44,9 +44,9 @@ Read<std::string> read_string(const Json& v);
 Read<std::optional<std::string>> read_optional_string(const Json& v);
 Read<bool> read_bool(const Json& v);
 /// Any number; an integer becomes the nearest real.
-Read<double> read_real(const Json& v);
-/// An array of exactly four numbers.
-Read<std::array<double, 4>> read_four_reals(const Json& v);
+Read<double> real_from_value(const Json& v);
+/// An array of exactly four numbers (a paper's margins).
+Read<std::array<double, 4>> list_from_value(const Json& v);
 /// An integer inside [lo, hi]; a real, even a whole one, is of the wrong type. `kind`
 /// is the type named in refusals ("u8", "i16", "u32" …).
 Read<std::int64_t> read_integer(const Json& v, std::int64_t lo, std::int64_t hi, std::string_view kind);
@@ -58,13 +58,27 @@ Read<T> read_int(const Json& v, std::string_view kind) {
   return static_cast<T>(*n);
 }
 
+// The number readers of the record fields, each naming its type in refusals.
+inline Read<std::uint8_t> u8_from_value(const Json& v) { return read_int<std::uint8_t>(v, "u8"); }
+inline Read<std::int16_t> i16_from_value(const Json& v) { return read_int<std::int16_t>(v, "i16"); }
+inline Read<std::uint16_t> u16_from_value(const Json& v) { return read_int<std::uint16_t>(v, "u16"); }
+inline Read<std::uint32_t> u32_from_value(const Json& v) { return read_int<std::uint32_t>(v, "u32"); }
+
 /// A variant without content, as its exact name or as a map of that one name to null.
 /// Gives the variant's position in `names`.
 Read<std::size_t> read_enum(const Json& v, Names names);
 
+/// read_enum giving the enumeration whose values are the positions in `names`.
+template <class E>
+Read<E> enum_from_value(const Json& v, Names names) {
+  Read<std::size_t> i = read_enum(v, names);
+  if (!i) return std::unexpected(std::move(i.error()));
+  return static_cast<E>(*i);
+}
+
 /// Each element of an array read with `one`; the first refusal ends the read.
 template <class T, class F>
-Read<std::vector<T>> read_list(const Json& v, F&& one) {
+Read<std::vector<T>> list_from_value(const Json& v, F&& one) {
   if (!v.is_array()) return invalid_type(v, "a sequence");
   std::vector<T> out;
   out.reserve(v.size());
@@ -73,6 +87,18 @@ Read<std::vector<T>> read_list(const Json& v, F&& one) {
     if (!r) return std::unexpected(std::move(r.error()));
     out.push_back(std::move(*r));
   }
+  return out;
+}
+
+/// The positional form of a record: element i is the value of key i; missing trailing
+/// elements leave their fields at the defaults `out` holds, and more elements than keys
+/// are refused once every field was read.
+template <class T, class Field>
+Read<T> record_from_array(const Json& v, Names keys, T out, Field&& field) {
+  const std::size_t n = std::min(v.size(), keys.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (Read<void> r = field(out, i, v[i]); !r) return std::unexpected(std::move(r.error()));
+  if (v.size() > keys.size()) return invalid_length(v.size(), kFewerElements);
   return out;
 }
 
@@ -95,13 +121,7 @@ Read<T> read_record(const Json& v, Names keys, std::string_view wanted, T out, F
     }
     return out;
   }
-  if (v.is_array()) {
-    const std::size_t n = std::min(v.size(), keys.size());
-    for (std::size_t i = 0; i < n; ++i)
-      if (Read<void> r = field(out, i, v[i]); !r) return std::unexpected(std::move(r.error()));
-    if (v.size() > keys.size()) return invalid_length(v.size(), kFewerElements);
-    return out;
-  }
+  if (v.is_array()) return record_from_array(v, keys, std::move(out), field);
   return invalid_type(v, wanted);
 }
 

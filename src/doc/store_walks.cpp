@@ -276,16 +276,23 @@ bool entity_uses_named_plot_style(const Entity& e) {
   return false;
 }
 
+namespace {
+// Appends the trimmed name unless it is special or a form of it (Unicode lower case)
+// was met before: the first form met is the one kept.
+void add_used_plot_style_name(std::vector<std::string>& names, std::unordered_set<std::string>& seen,
+                              std::string_view raw) {
+  const std::string_view name = base::trim_unicode(raw);
+  if (is_special_plot_style_name(name) || !seen.insert(plot_style_name_key(name)).second) return;
+  names.emplace_back(name);
+}
+}  // namespace
+
 std::vector<std::string> used_plot_style_names(const Drawing& d,
                                                const std::unordered_set<const BlockDefinition*>* blocks_left_out,
                                                const PreEditSpaces* spaces) {
   std::vector<std::string> out;
   std::unordered_set<std::string> seen;
-  auto add = [&](std::string_view raw) {
-    const std::string_view name = base::trim_unicode(raw);
-    if (is_special_plot_style_name(name) || !seen.insert(plot_style_name_key(name)).second) return;
-    out.emplace_back(name);
-  };
+  auto add = [&](std::string_view raw) { add_used_plot_style_name(out, seen, raw); };
   for (const Layer& l : d.layers) add(l.plot_style);
   // Entities in a row mostly name one style: a repeat of the last name adds nothing.
   std::string_view last;
@@ -327,7 +334,7 @@ std::vector<Constraint> constraints_with_present_refs(std::span<const Constraint
   return out;
 }
 
-bool set_entity_visible(EntityStore& store, Handle h, bool visible) {
+bool store_set_entity_visible(EntityStore& store, Handle h, bool visible) {
   return edit_found(store, h, [&](Entity& e) { e.common.visible = visible; });
 }
 

@@ -94,7 +94,7 @@ std::vector<std::string> used_plot_style_names(const Drawing& d,
 std::vector<Constraint> constraints_with_present_refs(std::span<const Constraint> constraints, const EntityStore& store);
 
 /// Sets the entity's visible flag; false when the store does not hold the handle.
-bool set_entity_visible(EntityStore& store, Handle h, bool visible);
+bool store_set_entity_visible(EntityStore& store, Handle h, bool visible);
 /// Replaces the vertices of each hatch loop made from exactly one object found in the
 /// map; true whenever the entity was found.
 bool refit_hatch_loops(EntityStore& store, Handle h, const std::unordered_map<std::uint64_t, std::vector<PolyVertex>>& loops);

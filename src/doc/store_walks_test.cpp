@@ -115,8 +115,8 @@ TEST(StoreWalks, EditsCopyOnWrite) {
   s.upsert(Entity{Handle{0x22}, {}, Line{}});
   const EntityStore before = s;
 
-  EXPECT_FALSE(set_entity_visible(s, Handle{0x99}, false));
-  EXPECT_TRUE(set_entity_visible(s, Handle{0x22}, false));
+  EXPECT_FALSE(store_set_entity_visible(s, Handle{0x99}, false));
+  EXPECT_TRUE(store_set_entity_visible(s, Handle{0x22}, false));
   const std::vector<PolyVertex> square = {{{0, 0}}, {{1, 0}}, {{1, 1}}};
   const std::unordered_map<std::uint64_t, std::vector<PolyVertex>> loops{{0x10, square}, {0x11, square}};
   EXPECT_TRUE(refit_hatch_loops(s, Handle{0x20}, loops));

@@ -30,11 +30,22 @@ std::string printable_prefix(std::string_view text, std::size_t n) {
   return take_chars(text, n, [](char32_t c) { return !is_control_char(c); });
 }
 
-std::string printable_text_with_newlines(std::string_view text, std::size_t n) {
+std::string printable_text(std::string_view text, std::size_t n) {
   return take_chars(text, n, [](char32_t c) { return c == U'\n' || !is_control_char(c); });
 }
 
-std::string compact_text(std::string_view text) {
+std::string control_chars_to_spaces(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = base::next_code_point(text, i);
+    if (is_control_char(c)) out.push_back(' ');
+    else base::append_utf8(out, c);
+  }
+  return out;
+}
+
+std::string compact_name(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     char32_t c = base::next_code_point(text, i);

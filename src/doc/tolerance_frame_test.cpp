@@ -161,13 +161,13 @@ TEST(ToleranceFrameText, RowsBecomeCells) {
   row.datums = {{"A", std::nullopt}, {"B", std::nullopt}, {"C", "rfs"}, {"D", std::nullopt}};
   ToleranceRow only_tol2;
   only_tol2.tol2 = ToleranceValue{" 0.1 ", std::nullopt, false};
-  ToleranceFrameContent content;
+  ToleranceFrameSpec content;
   content.rows = {row, ToleranceRow{}, only_tol2};
   EXPECT_EQ(build_tolerance_text(content),
             "{\\Fgdt;j}%%v{\\Fgdt;n}0.05{\\Fgdt;m}%%v%%vA%%vB%%vC{\\Fgdt;s}^J%%v%%v0.1");
   EXPECT_EQ(build_tolerance_text({}), "");
 
-  ToleranceFrameContent zone;
+  ToleranceFrameSpec zone;
   zone.projected = true;
   zone.datum_id = " -A- ";
   EXPECT_EQ(build_tolerance_text(zone), "{\\Fgdt;p}^J-A-");
@@ -178,7 +178,7 @@ TEST(ToleranceFrameText, RowsBecomeCells) {
   EXPECT_EQ(tolerance_cell_text(ToleranceValue{"  ", "X", false}), "");
   EXPECT_EQ(tolerance_cell_text(ToleranceValue{"", std::nullopt, true}), "{\\Fgdt;n}");
   EXPECT_EQ(tolerance_cell_text(std::nullopt), "");
-  ToleranceFrameContent nothing;
+  ToleranceFrameSpec nothing;
   nothing.rows = {ToleranceRow{std::nullopt, ToleranceValue{" ", "X", false}, std::nullopt, {}}};
   EXPECT_EQ(build_tolerance_text(nothing), "");
 }
@@ -192,7 +192,7 @@ TEST(ToleranceFrameText, ValuesAreEscapedAndShowAsTyped) {
 
   // What a user types comes back from the frame as that text, never as codes.
   const std::string typed = "5%{\\Fgdt;j}%%v^J\\P";
-  ToleranceFrameContent content;
+  ToleranceFrameSpec content;
   content.rows = {ToleranceRow{std::nullopt, ToleranceValue{typed, std::nullopt, false}, std::nullopt, {}}};
   const auto lines = parse_tolerance_text(build_tolerance_text(content));
   EXPECT_EQ(describe(lines), "|5%{\\Fgdt;j}%%v J\\P");

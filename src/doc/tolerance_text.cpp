@@ -116,7 +116,7 @@ std::string tolerance_cell_text(const std::optional<ToleranceValue>& v) {
   return !value.empty() || v->diameter || condition ? out : std::string();
 }
 
-std::string build_tolerance_text(const ToleranceFrameContent& content) {
+std::string build_tolerance_text(const ToleranceFrameSpec& content) {
   std::vector<std::string> lines;
   for (std::size_t r = 0; r < content.rows.size() && r < kMaxRows; ++r) {
     const ToleranceRow& row = content.rows[r];

@@ -30,7 +30,7 @@ struct ToleranceRow {
   std::vector<DatumRef> datums;
 };
 
-struct ToleranceFrameContent {
+struct ToleranceFrameSpec {
   std::vector<ToleranceRow> rows;
   std::string height;  // projected tolerance zone height
   bool projected = false;
@@ -39,7 +39,7 @@ struct ToleranceFrameContent {
 
 /// The frame text: symbols as "{\Fgdt;x}", cells joined with "%%v", lines with "^J"
 /// (at most 8 rows of 3 datums); empty when nothing is set.
-std::string build_tolerance_text(const ToleranceFrameContent& content);
+std::string build_tolerance_text(const ToleranceFrameSpec& content);
 /// Whether any cell of the frame text shows something: a symbol or some text. A frame
 /// of empty cells and line breaks is empty.
 bool tolerance_frame_has_content(std::string_view text);

@@ -23,16 +23,16 @@ struct DynamicBlockSource {
 std::optional<DynamicBlockSource> dynamic_block_source(const Drawing& d, Handle reference);
 
 /// One custom property of a reference; a point shows as two ("{} X", "{} Y").
-struct DynamicProperty {
+struct DynamicBlockProperty {
   std::string name;
   std::string value;
-  std::vector<std::string> choices;  ///< empty for free values
+  std::vector<std::string> options;  ///< the values offered; empty for free values
   bool editable = true;
-  friend bool operator==(const DynamicProperty&, const DynamicProperty&) = default;
+  friend bool operator==(const DynamicBlockProperty&, const DynamicBlockProperty&) = default;
 };
 struct DynamicBlockProperties {
   std::string block_name;
-  std::vector<DynamicProperty> properties;
+  std::vector<DynamicBlockProperty> properties;
 };
 std::optional<DynamicBlockProperties> dynamic_block_properties(const Drawing& d, Handle reference);
 

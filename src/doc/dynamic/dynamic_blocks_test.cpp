@@ -261,7 +261,7 @@ TEST(DynamicBlockEvaluation, PointPropertyMovesItsEntitiesIntoANewAnonymousBlock
   EXPECT_EQ(source->values.at(1), (V{V::Point{{7, 0, 0}}}));
   auto props = dynamic_block_properties(d, Handle{0x60});
   ASSERT_TRUE(props);
-  EXPECT_EQ(props->properties[0], (DynamicProperty{"Position1 X", "7.0000", {}, true}));
+  EXPECT_EQ(props->properties[0], (DynamicBlockProperty{"Position1 X", "7.0000", {}, true}));
 
   // A second change starts from *U1, makes *U2 and removes *U1, which nothing shows.
   ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "Position1 Y", "1"));
@@ -295,7 +295,7 @@ TEST(DynamicBlockEvaluation, VisibilityAndStretch) {
   EXPECT_EQ(es[1].kind.get_if<Line>()->b, (Vec3{2, 1, 0}));
   EXPECT_FALSE(es[1].common.visible);  // the state stays
   auto props = dynamic_block_properties(d, Handle{0x60});
-  EXPECT_EQ(props->properties[3], (DynamicProperty{"Distance1", "3.0000", {"2.0000", "3.0000"}, true}));
+  EXPECT_EQ(props->properties[3], (DynamicBlockProperty{"Distance1", "3.0000", {"2.0000", "3.0000"}, true}));
 }
 
 // The kept record of a block entity goes with its copy: no dictionary, reactors only
@@ -604,10 +604,10 @@ TEST(DynamicBlockLookups, PropertyRows) {
   graph.push_back({360, "47"});
   const std::vector<StoredObject> lookup_nodes(k.objects.end() - 2, k.objects.end());
   auto size = [&] { return dynamic_block_properties(d, Handle{0x60})->properties.back(); };
-  EXPECT_EQ(size(), (DynamicProperty{"Size", "Small", {"Small", "Large"}, true}));
+  EXPECT_EQ(size(), (DynamicBlockProperty{"Size", "Small", {"Small", "Large"}, true}));
   ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "Size", "large"));
   EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->values.at(20), (V{V::Text{"Large"}}));
-  EXPECT_EQ(size(), (DynamicProperty{"Size", "Large", {"Small", "Large"}, true}));
+  EXPECT_EQ(size(), (DynamicBlockProperty{"Size", "Large", {"Small", "Large"}, true}));
   // Back to a distance of 2: the first row agrees (within 1e-6) and the lookup follows.
   ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "Distance1", "2"));
   EXPECT_EQ(size().value, "Small");

@@ -72,6 +72,28 @@ std::uint64_t next_handle(Drawing& d) {
   return h;
 }
 
+// How far the moves take each attribute definition of the block shown, by its tag in
+// ASCII upper case (a later definition of the same tag wins); definitions that end
+// where they were are left out, and nothing is kept when the block is rebuilt from the
+// definition itself.
+std::unordered_map<std::string, Vec2> attribute_displacements(const BlockDefinition& current, const EntityMoves& moves,
+                                                              bool from_definition) {
+  std::unordered_map<std::string, Vec2> out;
+  if (from_definition) return out;
+  current.entities.for_each([&](const Entity& e) {
+    const auto* a = e.kind.get_if<AttDef>();
+    auto m = moves.find(e.handle);
+    if (!a || m == moves.end()) return;
+    double dx = 0, dy = 0;
+    for (const EntityMove& em : m->second) {
+      dx += em.dx;
+      dy += em.dy;
+    }
+    if (!(dx == 0.0 && dy == 0.0)) out.insert_or_assign(base::ascii_to_upper(a->tag), Vec2{dx, dy});
+  });
+  return out;
+}
+
 }  // namespace
 
 std::expected<EvaluationResult, std::string> evaluate_dynamic_block(Drawing& d, Handle reference,
@@ -140,19 +162,8 @@ std::expected<EvaluationResult, std::string> evaluate_dynamic_block(Drawing& d, 
   std::unordered_map<std::uint64_t, std::uint64_t> new_handles;
   current->entities.for_each([&](const Entity& e) { new_handles.insert_or_assign(e.handle.value, next_handle(d)); });
 
-  std::unordered_map<std::string, Vec2> attribute_moves;
-  if (!from_definition)
-    current->entities.for_each([&](const Entity& e) {
-      const auto* a = e.kind.get_if<AttDef>();
-      auto m = moves.find(e.handle);
-      if (!a || m == moves.end()) return;
-      double dx = 0, dy = 0;
-      for (const EntityMove& em : m->second) {
-        dx += em.dx;
-        dy += em.dy;
-      }
-      if (!(dx == 0.0 && dy == 0.0)) attribute_moves.insert_or_assign(base::ascii_to_upper(a->tag), Vec2{dx, dy});
-    });
+  const std::unordered_map<std::string, Vec2> attribute_moves =
+      attribute_displacements(*current, moves, from_definition);
 
   current->entities.for_each([&](const Entity& source) {
     Entity copy = clone_entity(source);

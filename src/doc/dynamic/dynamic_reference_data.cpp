@@ -205,7 +205,7 @@ void write_dynamic_reference_data(Drawing& d, Handle reference, std::optional<Ha
       added.push_back(new_dictionary_object(*val, *app, {}));
       std::map<std::string, std::string> texts;
       if (auto props = dynamic_block_properties(d, reference))
-        for (const DynamicProperty& p : props->properties) texts.insert_or_assign(base::ascii_to_upper(p.name), p.value);
+        for (const DynamicBlockProperty& p : props->properties) texts.insert_or_assign(base::ascii_to_upper(p.name), p.value);
       for (auto& [name, groups] : templates) {
         auto n = entry_number(name);
         if (!n) continue;

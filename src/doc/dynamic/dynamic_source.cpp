@@ -77,8 +77,8 @@ std::optional<std::string> dynamic_property_value(const std::vector<DynamicParam
   return std::nullopt;
 }
 
-DynamicProperty lookup_property(const DynamicBlockModel& model, const DynamicParameter& p, const ParameterValues& values) {
-  DynamicProperty out;
+DynamicBlockProperty lookup_property(const DynamicBlockModel& model, const DynamicParameter& p, const ParameterValues& values) {
+  DynamicBlockProperty out;
   out.name = std::string(parameter_label(p.kind));
   std::string unmatched = "Custom";
   std::optional<std::string> result;
@@ -97,8 +97,8 @@ DynamicProperty lookup_property(const DynamicBlockModel& model, const DynamicPar
     }
     unmatched = t->columns[*j].unmatched;
     for (const auto& row : t->rows)
-      if (*j < row.size() && std::find(out.choices.begin(), out.choices.end(), row[*j]) == out.choices.end())
-        out.choices.push_back(row[*j]);
+      if (*j < row.size() && std::find(out.options.begin(), out.options.end(), row[*j]) == out.options.end())
+        out.options.push_back(row[*j]);
     std::optional<std::string> answer;
     for (const auto& row : t->rows) {
       bool matches = true;
@@ -186,9 +186,9 @@ std::optional<DynamicBlockProperties> dynamic_block_properties(const Drawing& d,
     if (auto it = source->values.find(p.node); it != source->values.end()) v = &it->second;
     if (const auto* lin = std::get_if<LinearParam>(&p.kind)) {
       const auto* tp = v ? std::get_if<V::TwoPoints>(&v->v) : nullptr;
-      DynamicProperty prop{lin->label, fixed(distance_of(tp ? *tp : V::TwoPoints{lin->base, lin->end}) * sx), {}, true};
+      DynamicBlockProperty prop{lin->label, fixed(distance_of(tp ? *tp : V::TwoPoints{lin->base, lin->end}) * sx), {}, true};
       if (lin->values.flags & 8)
-        for (double x : lin->values.list) prop.choices.push_back(fixed(x * sx));
+        for (double x : lin->values.list) prop.options.push_back(fixed(x * sx));
       out.properties.push_back(std::move(prop));
     } else if (const auto* pt = std::get_if<PointParam>(&p.kind)) {
       const auto* vp = v ? std::get_if<V::Point>(&v->v) : nullptr;
@@ -196,8 +196,8 @@ std::optional<DynamicBlockProperties> dynamic_block_properties(const Drawing& d,
       out.properties.push_back({pt->label + " X", fixed((at.x - base.x) * sx), {}, true});
       out.properties.push_back({pt->label + " Y", fixed((at.y - base.y) * sy), {}, true});
     } else if (const auto* vis = std::get_if<VisibilityParam>(&p.kind)) {
-      DynamicProperty prop{vis->label, dynamic_property_value(model->parameters, source->values, p.node, "VisibilityState").value_or(""), {}, true};
-      for (const VisibilityState& s : vis->states) prop.choices.push_back(s.name);
+      DynamicBlockProperty prop{vis->label, dynamic_property_value(model->parameters, source->values, p.node, "VisibilityState").value_or(""), {}, true};
+      for (const VisibilityState& s : vis->states) prop.options.push_back(s.name);
       out.properties.push_back(std::move(prop));
     } else if (std::holds_alternative<LookupParam>(p.kind)) {
       out.properties.push_back(lookup_property(*model, p, source->values));
@@ -223,6 +223,28 @@ std::optional<GripPart> grip_part_from_name(std::string_view text) {
   return std::nullopt;
 }
 
+namespace {
+// Which grips of a reference the visibility state in force shows.
+struct VisibilityContext {
+  std::optional<std::int32_t> vis_node;             // the first visibility parameter
+  std::optional<std::unordered_set<Handle>> active;  // its current state's handles
+  std::unordered_map<std::int32_t, Handle> grip_handles;
+  std::unordered_map<std::int32_t, Handle> parameter_handles;
+};
+
+// No grip id shows nothing; the visibility parameter's own grip and every grip without a
+// state in force show; otherwise the grip or its parameter must be in the active set.
+bool is_grip_active(const VisibilityContext& ctx, std::int32_t node, std::int32_t grip) {
+  if (grip == 0) return false;
+  if (ctx.vis_node && node == *ctx.vis_node) return true;
+  if (!ctx.active) return true;
+  if (auto g = ctx.grip_handles.find(grip); g != ctx.grip_handles.end() && ctx.active->contains(g->second)) return true;
+  if (auto p = ctx.parameter_handles.find(node); p != ctx.parameter_handles.end() && ctx.active->contains(p->second))
+    return true;
+  return false;
+}
+}  // namespace
+
 std::vector<DynamicGrip> dynamic_block_grips(const Drawing& d, Handle reference) {
   std::vector<DynamicGrip> out;
   auto source = dynamic_block_source(d, reference);
@@ -244,11 +266,10 @@ std::vector<DynamicGrip> dynamic_block_grips(const Drawing& d, Handle reference)
 
   // Visibility context: the first visibility parameter's current state decides which
   // grips are in force.
-  std::optional<std::int32_t> vis_node;
-  std::optional<std::unordered_set<Handle>> active;
+  VisibilityContext ctx;
   for (const DynamicParameter& p : model->parameters)
     if (const auto* vis = std::get_if<VisibilityParam>(&p.kind)) {
-      vis_node = p.node;
+      ctx.vis_node = p.node;
       const VisibilityState* state = nullptr;
       auto it = source->values.find(p.node);
       const auto* text = it != source->values.end() ? std::get_if<V::Text>(&it->second.v) : nullptr;
@@ -257,25 +278,16 @@ std::vector<DynamicGrip> dynamic_block_grips(const Drawing& d, Handle reference)
       } else if (!vis->states.empty()) {
         state = &vis->states.front();
       }
-      if (state) active.emplace(state->active.begin(), state->active.end());
+      if (state) ctx.active.emplace(state->active.begin(), state->active.end());
       break;
     }
-  std::unordered_map<std::int32_t, Handle> grip_handles;
-  for (const GripNode& g : model->grip_nodes) grip_handles.insert_or_assign(g.node, g.handle);
-  std::unordered_map<std::int32_t, Handle> parameter_handles;
-  for (const DynamicParameter& p : model->parameters) parameter_handles.insert_or_assign(p.node, p.handle);
-  auto shown = [&](std::int32_t node, std::int32_t grip) {
-    if (grip == 0) return false;
-    if (vis_node && node == *vis_node) return true;
-    if (!active) return true;
-    if (auto g = grip_handles.find(grip); g != grip_handles.end() && active->contains(g->second)) return true;
-    if (auto p = parameter_handles.find(node); p != parameter_handles.end() && active->contains(p->second)) return true;
-    return false;
-  };
+  for (const GripNode& g : model->grip_nodes) ctx.grip_handles.insert_or_assign(g.node, g.handle);
+  for (const DynamicParameter& p : model->parameters) ctx.parameter_handles.insert_or_assign(p.node, p.handle);
+  auto shown = [&](std::int32_t node, std::int32_t grip) { return is_grip_active(ctx, node, grip); };
 
   std::unordered_map<std::string, std::vector<std::string>> choices;
   if (auto props = dynamic_block_properties(d, reference))
-    for (DynamicProperty& p : props->properties) choices.insert_or_assign(base::ascii_to_upper(p.name), std::move(p.choices));
+    for (DynamicBlockProperty& p : props->properties) choices.insert_or_assign(base::ascii_to_upper(p.name), std::move(p.options));
 
   for (const DynamicParameter& p : model->parameters) {
     if (out.size() >= 200) break;

@@ -126,7 +126,7 @@ struct Inspection {
   std::uint8_t shape = 0;  // 0 round, 1 angular, 2 none
   std::string label;
   std::string rate;
-  friend bool operator==(const Inspection&, const Inspection&) = default;
+  friend bool operator==(const Inspection&, const Inspection&);
 };
 
 struct DimMarks {
@@ -135,7 +135,7 @@ struct DimMarks {
   std::optional<JoggedRadius> jogged;
   std::vector<DimBreak> breaks;
   std::optional<Inspection> inspect;
-  friend bool operator==(const DimMarks&, const DimMarks&) = default;
+  friend bool operator==(const DimMarks&, const DimMarks&);
 };
 
 /// Dimension-style overrides by key, sorted by key.
@@ -159,18 +159,15 @@ struct Dimension {
   std::optional<DimOverrides> overrides;
   std::vector<DimAssoc> assoc;
   DimMarks marks;
-  friend bool operator==(const Dimension&, const Dimension&) = default;
+  friend bool operator==(const Dimension&, const Dimension&);
 };
-
-/// Field-by-field equality of dimension records (reals exactly).
-inline bool dimension_eq(const Dimension& a, const Dimension& b) { return a == b; }
 
 struct Leader {
   std::vector<Vec3> vertices;
   bool arrow = true;
   bool spline = false;
   std::string style = "Standard";  // a dimension style
-  friend bool operator==(const Leader&, const Leader&) = default;
+  friend bool operator==(const Leader&, const Leader&);
 };
 
 struct MLeader {
@@ -182,7 +179,7 @@ struct MLeader {
   double arrow_size = 0.0;
   bool spline = false;
   std::optional<Insert> block;  // block content
-  friend bool operator==(const MLeader&, const MLeader&) = default;
+  friend bool operator==(const MLeader&, const MLeader&);
 };
 
 struct Tolerance {
@@ -190,7 +187,7 @@ struct Tolerance {
   Vec3 dir{1.0, 0.0, 0.0};
   std::string style = "Standard";  // a dimension style
   std::string text;                // frame text with its control codes
-  friend bool operator==(const Tolerance&, const Tolerance&) = default;
+  friend bool operator==(const Tolerance&, const Tolerance&);
 };
 
 }  // namespace quodra::doc

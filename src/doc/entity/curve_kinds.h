@@ -19,7 +19,7 @@ using geom::PolyVertex;
 struct Line {
   Vec3 a;
   Vec3 b;
-  friend bool operator==(const Line&, const Line&) = default;
+  friend bool operator==(const Line&, const Line&);
 };
 
 struct Point {
@@ -40,7 +40,7 @@ struct Arc {
   double radius = 0.0;
   double start = 0.0;
   double end = 0.0;
-  friend bool operator==(const Arc&, const Arc&) = default;
+  friend bool operator==(const Arc&, const Arc&);
 };
 
 /// Point at parameter t: center + major·cos t + minor·sin t, minor being major turned
@@ -51,7 +51,7 @@ struct Ellipse {
   double ratio = 1.0;
   double start = 0.0;
   double end = geom::kTau;
-  friend bool operator==(const Ellipse&, const Ellipse&) = default;
+  friend bool operator==(const Ellipse&, const Ellipse&);
 };
 
 /// The two flags lie together after the reals so that the record fits inline in an
@@ -71,7 +71,7 @@ struct LwPolyline {
   double elevation = 0.0;
   bool closed = false;
   bool plinegen = false;  // linetype generated over the whole polyline
-  friend bool operator==(const LwPolyline&, const LwPolyline&) = default;
+  friend bool operator==(const LwPolyline&, const LwPolyline&);
 };
 
 /// One face of a polyface mesh: up to four 1-based vertex numbers in order; 0 stands
@@ -85,7 +85,7 @@ struct Polyline3d {
   bool closed = false;
   bool polyface = false;
   std::vector<MeshFace> faces;
-  friend bool operator==(const Polyline3d&, const Polyline3d&) = default;
+  friend bool operator==(const Polyline3d&, const Polyline3d&);
 };
 
 /// A spline entity holds the kernel's record unchanged; it is planar.
@@ -124,17 +124,11 @@ struct HelixFileForm {
   std::optional<double> turn_height;
 };
 
-inline bool operator==(const Helix& a, const Helix& b) {
-  return a.center == b.center && a.base_radius == b.base_radius && a.top_radius == b.top_radius &&
-         a.height == b.height && a.turns == b.turns && a.start_angle == b.start_angle && a.ccw == b.ccw &&
-         a.constrain == b.constrain;
-}
-
 /// The record of both Ray (half-infinite) and XLine (infinite both ways).
 struct RayLine {
   Vec3 base;
   Vec3 dir{1.0, 0.0, 0.0};  // unit length; z is 0 after any transform
-  friend bool operator==(const RayLine&, const RayLine&) = default;
+  friend bool operator==(const RayLine&, const RayLine&);
 };
 
 struct Ray : RayLine {

@@ -96,7 +96,7 @@ class EntityKind {
     return std::visit([&](auto& slot) -> decltype(auto) { return f(detail::unbox(slot)); }, v_);
   }
 
-  friend bool operator==(const EntityKind&, const EntityKind&) = default;
+  friend bool operator==(const EntityKind&, const EntityKind&);  // entity_geometry_eq
 
  private:
   Storage v_;
@@ -105,7 +105,7 @@ class EntityKind {
 /// True when both are of the same kind and their records are equal field by field:
 /// reals exactly (NaN unequal to itself, +0 equal to −0), texts byte for byte, lists
 /// in order.
-inline bool entity_geometry_eq(const EntityKind& a, const EntityKind& b) { return a == b; }
+bool entity_geometry_eq(const EntityKind& a, const EntityKind& b);
 
 /// An independent copy of the geometry (every string and list copied).
 inline EntityKind clone_entity_geometry(const EntityKind& k) { return k; }
@@ -114,8 +114,11 @@ struct Entity {
   Handle handle;
   Common common;
   EntityKind kind;
-  friend bool operator==(const Entity&, const Entity&) = default;
+  friend bool operator==(const Entity&, const Entity&);  // entity_eq
 };
+
+/// Equal handles, equal common properties and equal geometry (entity_geometry_eq).
+bool entity_eq(const Entity& a, const Entity& b);
 
 /// An independent copy with the same handle.
 inline Entity clone_entity(const Entity& e) { return e; }

@@ -18,6 +18,7 @@
 
 #include "doc/entity/entity.h"
 #include "doc/entity/record_pool.h"
+#include "doc/record_equality.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -310,6 +311,67 @@ TEST(Entity, RecordEqualityEdgeCases) {
   EXPECT_NE(inherit, explicit_height);
 
   EXPECT_EQ(EntityKind(Unknown{"ACAD_PROXY_ENTITY", {}}), EntityKind(Unknown{"ACAD_PROXY_ENTITY", {}}));
+}
+
+// Each kind's equality sees the fields that are easiest to leave out: a record that
+// differs from its copy in one of them is unequal, through the kind's own equality and
+// through entity_geometry_eq alike.
+TEST(Entity, EveryKindComparesItsOuterFields) {
+  const auto changed = [](EntityKind base, const std::function<void(EntityKind&)>& edit) {
+    EntityKind other = base;
+    edit(other);
+    return std::pair{base, other};
+  };
+  std::vector<std::pair<EntityKind, EntityKind>> cases;
+  cases.push_back(changed(Polyline3d{}, [](EntityKind& k) { k.get_if<Polyline3d>()->faces = {{1, 2, 3, 0}}; }));
+  cases.push_back(changed(Spline{}, [](EntityKind& k) { k.get_if<Spline>()->fit_opts.tolerance = 0.1; }));
+  cases.push_back(changed(Helix{}, [](EntityKind& k) { k.get_if<Helix>()->constrain = HelixConstrain::Height; }));
+  cases.push_back(changed(Text{}, [](EntityKind& k) { k.get_if<Text>()->valign = TextVAlign::Top; }));
+  cases.push_back(changed(MText{}, [](EntityKind& k) { k.get_if<MText>()->line_spacing_exact = true; }));
+  cases.push_back(changed(AttDef{}, [](EntityKind& k) { k.get_if<AttDef>()->modes.lock_position = true; }));
+  cases.push_back(changed(Insert{}, [](EntityKind& k) { k.get_if<Insert>()->row_spacing = 2; }));
+  cases.push_back(changed(Dimension{}, [](EntityKind& k) { k.get_if<Dimension>()->marks.oblique = 0.5; }));
+  cases.push_back(changed(MLine{}, [](EntityKind& k) { k.get_if<MLine>()->def.description = "walls"; }));
+  cases.push_back(changed(Leader{}, [](EntityKind& k) { k.get_if<Leader>()->style = "ISO"; }));
+  cases.push_back(changed(MLeader{}, [](EntityKind& k) { k.get_if<MLeader>()->block = Insert{}; }));
+  cases.push_back(changed(Hatch{}, [](EntityKind& k) { k.get_if<Hatch>()->pattern_lines = {PatternLine{}}; }));
+  cases.push_back(changed(Region{}, [](EntityKind& k) { k.get_if<Region>()->modeler = {RawTag{1, "x"}}; }));
+  cases.push_back(changed(Viewport{}, [](EntityKind& k) { k.get_if<Viewport>()->on = false; }));
+  cases.push_back(changed(Image{}, [](EntityKind& k) { k.get_if<Image>()->resolution_units = 2; }));
+  cases.push_back(changed(Table{}, [](EntityKind& k) { k.get_if<Table>()->data_link = DataLink{}; }));
+  cases.push_back(changed(Tolerance{}, [](EntityKind& k) { k.get_if<Tolerance>()->style = "ISO"; }));
+  cases.push_back(changed(Unknown{}, [](EntityKind& k) { k.get_if<Unknown>()->dxf_type = "X"; }));
+  for (const auto& [a, b] : cases) {
+    SCOPED_TRACE(kind_type_name(a.tag()));
+    EXPECT_TRUE(entity_geometry_eq(a, a));
+    EXPECT_FALSE(entity_geometry_eq(a, b));
+  }
+
+  // A helix compares its parameters, not the file record it was read from.
+  Helix read;
+  read.file_form = std::make_shared<HelixFileForm>();
+  EXPECT_TRUE(helix_geometry_eq(read, Helix{}));
+
+  // Signed zeros are equal, the next larger real is not, and a NaN deep inside a nested
+  // record makes the record unequal to itself.
+  EXPECT_TRUE(entity_geometry_eq(Circle{{}, 0.0}, Circle{{}, -0.0}));
+  EXPECT_FALSE(entity_geometry_eq(Circle{{}, 1.0}, Circle{{}, std::nextafter(1.0, 2.0)}));
+  MLine nan_style;
+  nan_style.def.elements[0].offset = kNaN;
+  EXPECT_FALSE(mline_geometry_eq(nan_style, nan_style));
+  Hatch nan_gradient;
+  nan_gradient.gradient = Gradient{};
+  nan_gradient.gradient->angle = kNaN;
+  EXPECT_FALSE(hatch_geometry_eq(nan_gradient, nan_gradient));
+  DimMarks nan_inspection_free;
+  nan_inspection_free.breaks = {DimBreak{{kNaN, 0, 0}}};
+  EXPECT_FALSE(dim_marks_is_default(nan_inspection_free));
+
+  // An index colour is never a true colour, even one that looks the same.
+  MText red_index, red_true;
+  red_index.background = MTextBackground{1, Color::index(1)};
+  red_true.background = MTextBackground{1, Color::rgb(255, 0, 0)};
+  EXPECT_FALSE(mtext_geometry_eq(red_index, red_true));
 }
 
 TEST(Entity, CopiesAreDeep) {

@@ -42,7 +42,7 @@ struct MLine {
   bool no_start_caps = false;
   bool no_end_caps = false;
   std::vector<MLineVertex> vertices;
-  friend bool operator==(const MLine&, const MLine&) = default;
+  friend bool operator==(const MLine&, const MLine&);
 };
 
 /// One boundary edge of a hatch loop as a file gave it: a line, a circular arc, an
@@ -84,7 +84,7 @@ struct HatchLoop {
   /// How many of the spline edges, in order, `vertices` holds as points along the curve;
   /// the later ones it holds as their control points (a file too large to flatten all).
   std::size_t splines_flattened = SIZE_MAX;
-  friend bool operator==(const HatchLoop&, const HatchLoop&) = default;
+  friend bool operator==(const HatchLoop&, const HatchLoop&);
 };
 
 /// An independent copy of the loop: its vertices, edges, source handles and flags.
@@ -106,7 +106,7 @@ struct Gradient {
   Color color2 = Color::index(2);
   double angle = 0.0;
   bool centered = true;
-  friend bool operator==(const Gradient&, const Gradient&) = default;
+  friend bool operator==(const Gradient&, const Gradient&);
 };
 
 struct Hatch {
@@ -122,7 +122,7 @@ struct Hatch {
   Vec2 origin;
   std::optional<Color> background;
   std::vector<PatternLine> pattern_lines;
-  friend bool operator==(const Hatch&, const Hatch&) = default;
+  friend bool operator==(const Hatch&, const Hatch&);
 };
 
 /// Four corners in DXF order: the outline runs first, second, fourth, third.
@@ -149,7 +149,7 @@ struct Region {
   std::vector<HatchLoop> loops;  // outer loops and holes
   std::vector<RawTag> modeler;
   std::vector<HatchLoop> modeler_loops;
-  friend bool operator==(const Region&, const Region&) = default;
+  friend bool operator==(const Region&, const Region&);
 };
 
 /// True while the region is still the modeler record it was read from.

@@ -19,7 +19,7 @@ struct Insert {
   std::uint32_t rows = 1;
   double col_spacing = 0.0;
   double row_spacing = 0.0;
-  friend bool operator==(const Insert&, const Insert&) = default;
+  friend bool operator==(const Insert&, const Insert&);
 };
 
 }  // namespace quodra::doc

@@ -26,7 +26,7 @@ struct Viewport {
   std::vector<std::pair<std::string, std::string>> layer_plot_styles;
   std::optional<Handle> clip;  // absent for a rectangular viewport
   bool on = true;
-  friend bool operator==(const Viewport&, const Viewport&) = default;
+  friend bool operator==(const Viewport&, const Viewport&);
 };
 
 struct Image {
@@ -44,7 +44,7 @@ struct Image {
   std::uint8_t fade = 0;
   Vec2 pixel_size{1.0, 1.0};
   std::uint8_t resolution_units = 0;
-  friend bool operator==(const Image&, const Image&) = default;
+  friend bool operator==(const Image&, const Image&);
 };
 
 struct TableCell {
@@ -67,7 +67,7 @@ struct TableBreak {
   std::vector<double> heights;
   double spacing = 0.0;
   std::vector<Vec2> offsets;
-  friend bool operator==(const TableBreak&, const TableBreak&) = default;
+  friend bool operator==(const TableBreak&, const TableBreak&);
 };
 
 struct DataLink {
@@ -89,14 +89,14 @@ struct Table {
   std::vector<std::string> row_styles;
   std::optional<TableBreak> breaks;
   std::optional<DataLink> data_link;
-  friend bool operator==(const Table&, const Table&) = default;
+  friend bool operator==(const Table&, const Table&);
 };
 
 /// An entity of a type that is not modelled, kept as its DXF type name and groups.
 struct Unknown {
   std::string dxf_type;
   std::vector<RawTag> tags;
-  friend bool operator==(const Unknown&, const Unknown&) = default;
+  friend bool operator==(const Unknown&, const Unknown&);
 };
 
 }  // namespace quodra::doc

@@ -12,7 +12,7 @@ Common attrib_common(const Attrib& attrib, const Common& owner) {
   return c;
 }
 
-std::string text_to_mtext_contents(std::string_view value) {
+std::string plain_text_to_mtext(std::string_view value) {
   std::string out;
   out.reserve(value.size());
   for (char ch : value) {
@@ -31,7 +31,7 @@ std::string text_to_mtext_contents(std::string_view value) {
 std::optional<MText> attrib_mtext(const Attrib& attrib) {
   if (!attrib.multiline) return std::nullopt;
   MText m = clone_mtext(attrib.multiline->mtext);
-  if (attrib.text.value != attrib.multiline->read_as) m.contents = text_to_mtext_contents(attrib.text.value);
+  if (attrib.text.value != attrib.multiline->read_as) m.contents = plain_text_to_mtext(attrib.text.value);
   return m;
 }
 

@@ -24,7 +24,7 @@ struct Text {
   std::string style = "Standard";
   TextHAlign halign = TextHAlign::Left;
   TextVAlign valign = TextVAlign::Baseline;
-  friend bool operator==(const Text&, const Text&) = default;
+  friend bool operator==(const Text&, const Text&);
 };
 
 enum class MTextColumnKind : std::uint8_t { Static, Dynamic };
@@ -37,7 +37,7 @@ struct MTextColumns {
   bool auto_height = false;
   std::vector<double> heights;  // per column, in column order
   bool flow_reversed = false;
-  friend bool operator==(const MTextColumns&, const MTextColumns&) = default;
+  friend bool operator==(const MTextColumns&, const MTextColumns&);
 };
 
 struct MTextBackground {
@@ -59,7 +59,7 @@ struct MText {
   bool line_spacing_exact = false;
   std::optional<MTextColumns> columns;
   std::optional<MTextBackground> background;
-  friend bool operator==(const MText&, const MText&) = default;
+  friend bool operator==(const MText&, const MText&);
 };
 
 /// An independent copy of a multiline text (strings, columns with their heights,
@@ -72,7 +72,7 @@ struct AttribProps {
   std::optional<Color> color;
   std::optional<std::string> linetype;
   std::optional<Lineweight> lineweight;
-  friend bool operator==(const AttribProps&, const AttribProps&) = default;
+  friend bool operator==(const AttribProps&, const AttribProps&);
 };
 
 /// The multiline form of an attribute. When the attribute's single-line value no
@@ -100,7 +100,7 @@ struct Attrib {
   AttribProps props;
   std::optional<MultilineAttrib> multiline;
   AttribModes modes;
-  friend bool operator==(const Attrib&, const Attrib&) = default;
+  friend bool operator==(const Attrib&, const Attrib&);
 };
 
 /// The attribute-definition kind holds an Attrib record.
@@ -117,6 +117,6 @@ std::optional<MText> attrib_mtext(const Attrib& attrib);
 
 /// Single-line text as multiline-text contents: line feeds become paragraph breaks,
 /// backslashes and braces are escaped, carriage returns dropped.
-std::string text_to_mtext_contents(std::string_view value);
+std::string plain_text_to_mtext(std::string_view value);
 
 }  // namespace quodra::doc

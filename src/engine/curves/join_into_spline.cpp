@@ -127,7 +127,7 @@ SplineJoin join_splines_and_ellipses(Session& session, const std::vector<doc::Ha
     if (entity_edit_locked(session, h)) return join_error("An object is on a locked layer.");
   if (std::optional<doc::Ellipse> arc = joined_elliptical_arc(found)) {
     const doc::Handle first = found.front().first;
-    if (auto r = set_current_entity_geometry(session, first, doc::EntityKind{std::move(*arc)}); !r) return r.error();
+    if (auto r = active_doc_set_entity_geometry(session, first, doc::EntityKind{std::move(*arc)}); !r) return r.error();
     doc::Drawing& d = doc::drawing_make_mut(session.current_document()->drawing);
     for (std::size_t i = 1; i < found.size(); ++i) doc::remove_entity_by_handle(d, found[i].first);
     set_selection(session, {});
@@ -183,7 +183,7 @@ SplineJoin join_splines_and_ellipses(Session& session, const std::vector<doc::Ha
   }
   const auto [js, je] = end_points(joined);
   joined.closed = touch(js, je);
-  if (auto r = set_current_entity_geometry(session, seed, doc::EntityKind{std::move(joined)}); !r) return r.error();
+  if (auto r = active_doc_set_entity_geometry(session, seed, doc::EntityKind{std::move(joined)}); !r) return r.error();
   doc::Drawing& d = doc::drawing_make_mut(session.current_document()->drawing);
   for (doc::Handle h : used)
     if (h != seed) doc::remove_entity_by_handle(d, h);

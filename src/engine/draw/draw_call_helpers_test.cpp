@@ -123,10 +123,10 @@ TEST(DrawCallHelpers, SelectionPreconditionAndCurrentSpaceEdits) {
   ASSERT_TRUE(h.has_value());
   set_selection(s, {*h});
   EXPECT_EQ(require_selection(s), std::nullopt);
-  ASSERT_TRUE(set_current_entity_geometry(s, *h, doc::Circle{{1, 2, 0}, 4}).has_value());
+  ASSERT_TRUE(active_doc_set_entity_geometry(s, *h, doc::Circle{{1, 2, 0}, 4}).has_value());
   EXPECT_EQ(*remove_current_entity(s, *h), true);
   EXPECT_EQ(*remove_current_entity(s, *h), false);
-  EXPECT_FALSE(set_current_entity_geometry(s, *h, doc::Line{}).has_value());
+  EXPECT_FALSE(active_doc_set_entity_geometry(s, *h, doc::Line{}).has_value());
 }
 
 struct Flagged : InteractiveCommand {

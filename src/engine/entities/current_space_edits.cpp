@@ -3,7 +3,7 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "doc/shared_drawing_edits.h"
+#include "doc/entity_edits.h"
 #include "engine/session/current_properties.h"
 #include "engine/session/session.h"
 
@@ -16,17 +16,31 @@ std::expected<doc::Handle, CommandError> add_entity_to_current_space(Session& se
   if (!common) return std::unexpected(common.error());
   std::optional<std::string> layout = current_space(session);
   doc::Space space = layout ? doc::Space::paper(*layout) : doc::Space::model();
-  std::expected<doc::Handle, doc::DocError> h =
-      doc::add_entity_to_space(slot->drawing, space, std::move(*common), std::move(geometry));
+  return add_entity_to_space(session, space, std::move(*common), std::move(geometry));
+}
+
+std::expected<doc::Handle, CommandError> add_entity_to_space(Session& session, const doc::Space& space,
+                                                             doc::Common common, doc::EntityKind geometry) {
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  // Refuse before anything changes (or is copied) when no handle is left.
+  if (slot->drawing->handle_seed == UINT64_MAX) return std::unexpected(CommandError::message(doc::kHandlesExhausted));
+  doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
+  doc::ensure_layer(d, common.layer);
+  std::expected<doc::Handle, doc::DocError> h = doc::take_handle(d);
   if (!h) return std::unexpected(command_error_from_display(h.error()));
+  doc::EntityStore* store = doc::space_entities_mut(d, space);
+  if (!store) return std::unexpected(CommandError::message("no such space"));
+  doc::store_upsert_entity(*store, doc::Entity{*h, std::move(common), std::move(geometry)});
   return *h;
 }
 
-std::expected<void, CommandError> set_current_entity_geometry(Session& session, doc::Handle handle,
-                                                              doc::EntityKind geometry) {
+std::expected<void, CommandError> active_doc_set_entity_geometry(Session& session, doc::Handle handle,
+                                                                 doc::EntityKind geometry) {
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-  if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, handle, std::move(geometry)); !r)
+  doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
+  if (auto r = doc::set_entity_geometry(d, handle, std::move(geometry)); !r)
     return std::unexpected(command_error_from_display(r.error()));
   return {};
 }

@@ -55,7 +55,7 @@ std::expected<std::uint64_t, CommandError> recalculate_tables(Session& session,
   // All or nothing: a failing write puts back the tables written before it.
   const auto before = slot->drawing;
   for (auto& [h, table] : changed)
-    if (auto r = set_current_entity_geometry(session, h, doc::EntityKind(std::move(table))); !r) {
+    if (auto r = active_doc_set_entity_geometry(session, h, doc::EntityKind(std::move(table))); !r) {
       slot->drawing = before;
       return std::unexpected(r.error());
     }

@@ -1,5 +1,5 @@
 // The lineweight and point readers over a parsed JSON value, for the
-// other readers of the forms; colours are read by doc's color_from_json_value. Private:
+// other readers of the forms; colours are read by doc's color_from_value. Private:
 // brings in the JSON library.
 #pragma once
 

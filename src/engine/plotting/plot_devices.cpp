@@ -92,7 +92,7 @@ std::vector<doc::PrinterInfo> system_printers() {
   std::vector<doc::PrinterInfo> out;
   for (std::size_t i = 0; i < listed->size() && i < 1000; ++i) {
     const doc::PrinterInfo& p = (*listed)[i];
-    if (!doc::is_valid_printer_name(p) || is_builtin_device_name(p.name) || names_no_plot_device(p.name)) continue;
+    if (!doc::is_usable_printer_name(p.name) || is_builtin_device_name(p.name) || names_no_plot_device(p.name)) continue;
     if (std::any_of(out.begin(), out.end(),
                     [&](const doc::PrinterInfo& q) { return same_trimmed_name(q.name, p.name); }))
       continue;

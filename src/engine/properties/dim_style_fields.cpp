@@ -199,7 +199,7 @@ base::JsonValue style_field_value(const DimStyleField& field, const base::JsonVa
   switch (field.type) {
     case T::Color:
       if (v.is_object() || v.is_array())
-        if (auto c = doc::color_from_json_value(v)) return base::JsonValue(json(doc::color_display_name(*c)));
+        if (auto c = doc::color_from_value(v)) return base::JsonValue(json(doc::color_display_name(*c)));
       return base::JsonValue(std::move(v));
     case T::Linetype:
       if (v.is_string() && !v.get_ref<const std::string&>().empty()) return base::JsonValue(std::move(v));

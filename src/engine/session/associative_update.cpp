@@ -11,6 +11,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity/transform.h"
 #include "doc/entity_edits.h"
+#include "doc/record_equality.h"
 #include "engine/detail/numbers.h"
 #include "engine/session/associative_index.h"
 #include "engine/session/session.h"

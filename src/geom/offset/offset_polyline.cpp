@@ -218,17 +218,29 @@ std::vector<Chain> build_chains(const std::vector<OffsetPiece>& surv, bool input
 }
 
 // Links open chains whose ends meet and merges the linked runs.
+// The open, non-empty chains in order, with the start point of each: the points that
+// the end of another open chain may link to.
+struct OpenChainStarts {
+  std::vector<std::size_t> ids;
+  std::vector<Vec2> starts;
+};
+OpenChainStarts open_chain_starts(const std::vector<Chain>& chains, const std::vector<OffsetPiece>& surv) {
+  OpenChainStarts out;
+  for (std::size_t i = 0; i < chains.size(); ++i)
+    if (!chains[i].closed && !chains[i].pieces.empty()) {
+      out.ids.push_back(i);
+      out.starts.push_back(offset_seg_start_point(surv[chains[i].pieces.front()].seg));
+    }
+  return out;
+}
+
 std::vector<Chain> join_open_chains(const std::vector<Chain>& chains, const std::vector<OffsetPiece>& surv,
                                     bool input_closed, double eps, WorkBudget& budget) {
   const bool eps_usable = std::isfinite(eps) && eps >= 0;
   const std::size_t n = chains.size();
-  std::vector<std::size_t> open_ids;
-  std::vector<Vec2> open_starts;
-  for (std::size_t i = 0; i < n; ++i)
-    if (!chains[i].closed && !chains[i].pieces.empty()) {
-      open_ids.push_back(i);
-      open_starts.push_back(offset_seg_start_point(surv[chains[i].pieces.front()].seg));
-    }
+  const OpenChainStarts open = open_chain_starts(chains, surv);
+  const std::vector<std::size_t>& open_ids = open.ids;
+  const std::vector<Vec2>& open_starts = open.starts;
   std::vector<std::optional<std::size_t>> succ(n);
   std::vector<bool> has_pred(n, false);
   if (eps_usable && !open_ids.empty()) {

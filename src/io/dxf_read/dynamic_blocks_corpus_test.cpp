@@ -85,8 +85,8 @@ TEST(DynamicBlocksCorpus, AChangedPropertySurvivesASave) {
     for (doc::Handle h : references(*d)) {
       auto props = doc::dynamic_block_properties(*d, h);
       if (!props || props->properties.empty() || changed) continue;
-      const doc::DynamicProperty& p = props->properties.front();
-      const std::string value = p.choices.empty() ? "3.5" : p.choices.back();
+      const doc::DynamicBlockProperty& p = props->properties.front();
+      const std::string value = p.options.empty() ? "3.5" : p.options.back();
       ASSERT_TRUE(doc::set_dynamic_block_property(*d, h, p.name, value));
       const std::string block = (*doc::entity_by_handle(*d, h))->kind.get_if<doc::Insert>()->block;
       const doc::Drawing back = reread(*d);

@@ -105,7 +105,7 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
         break;
       }
       case doc::DimVariable::Color: {
-        auto c = doc::color_from_json_value(j);
+        auto c = doc::color_from_value(j);
         if (!c) break;
         short_int(f->code, color_number(*c));
         break;

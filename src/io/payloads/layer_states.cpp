@@ -108,7 +108,7 @@ std::expected<doc::Layer, std::string> layer_from_json(const nlohmann::ordered_j
     } else if (k == "color") {
       auto plain = base::parse_json_as<nlohmann::json>(v.dump());
       if (!plain) return std::unexpected(plain.error());
-      auto c = doc::color_from_json_value(*plain);
+      auto c = doc::color_from_value(*plain);
       if (!c) return std::unexpected(c.error());
       l.color = *c;
     } else if (k == "lineweight") {
@@ -336,7 +336,7 @@ class LayerListSax : public base::detail::LimitedSax<nlohmann::ordered_json> {
   bool read_color(const nlohmann::ordered_json& value, std::size_t end) {
     auto plain = base::parse_json_as<nlohmann::json>(value.dump());
     if (!plain) return fail(plain.error(), end);
-    if (auto c = doc::color_from_json_value(*plain); !c) return fail(c.error(), end);
+    if (auto c = doc::color_from_value(*plain); !c) return fail(c.error(), end);
     return true;
   }
   bool fail(std::string message, std::size_t end) {

@@ -182,7 +182,7 @@ std::expected<std::size_t, std::string> read_enum(const Json& v, std::initialize
   return std::unexpected(fmt::format("\"{}\": unknown variant, expected one of {}", key, list));
 }
 
-std::expected<doc::Color, std::string> read_color(const Json& v) { return doc::color_from_json_value(v); }
+std::expected<doc::Color, std::string> read_color(const Json& v) { return doc::color_from_value(v); }
 
 std::expected<std::optional<doc::Color>, std::string> read_optional_color(const Json& v) {
   if (v.is_null()) return std::optional<doc::Color>{};

@@ -169,7 +169,7 @@ void show_dynamic_grip_list(AppState& app, const CanvasTransform& t) {
   std::string current;
   if (const engine::DocumentSlot* slot = app.session.current_document(); slot && slot->drawing)
     if (auto props = doc::dynamic_block_properties(*slot->drawing, g.handle))
-      for (const doc::DynamicProperty& p : props->properties)
+      for (const doc::DynamicBlockProperty& p : props->properties)
         if (p.name == g.name) current = p.value;
   const std::string id = "dyn-grip-list" + doc::handle_hex(g.handle);
   const float s = dyn_grip_size(app);

@@ -38,7 +38,7 @@ struct DoorApp {
   std::string property(std::string_view name) {
     // Held in a local: a range over a member of the temporary would outlive it.
     const auto found = doc::dynamic_block_properties(*slot().drawing, kDoor);
-    for (const doc::DynamicProperty& p : found->properties)
+    for (const doc::DynamicBlockProperty& p : found->properties)
       if (p.name == name) return p.value;
     return "?";
   }

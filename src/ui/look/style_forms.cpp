@@ -105,14 +105,14 @@ std::expected<ColorKind, std::string> color_kind_from_name(std::string_view name
 }
 
 std::expected<doc::Color, std::string> color_value_for_kind(ColorKind kind, const nlohmann::json& content) {
-  return doc::color_from_json_value(
+  return doc::color_from_value(
       nlohmann::json{{"kind", kKindNames[static_cast<std::size_t>(kind)]}, {"value", content}});
 }
 
 // Both forms are the model's colour reader's; each reader here takes only its own.
 std::expected<doc::Color, std::string> color_from_json_object(const nlohmann::json& object) {
   if (!object.is_object()) return std::unexpected(fmt::format("invalid type: {}, expected a map", base::json_text(object)));
-  return doc::color_from_json_value(object);
+  return doc::color_from_value(object);
 }
 
 std::expected<doc::Color, std::string> color_from_json_pair(const nlohmann::json& array) {

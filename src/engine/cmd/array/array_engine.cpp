@@ -18,7 +18,6 @@
 #include "doc/entity/transform.h"
 #include "doc/extents/extents.h"
 #include "doc/header_vars.h"
-#include "doc/shared_drawing_edits.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/cmd/array/array_internal.h"
 #include "engine/curves/piece_gathering.h"
@@ -49,7 +48,8 @@ geom::Affine2 plain_copy_transform(const ArrayItem& it, geom::Vec2 base) {
 }
 
 // The item block references of the array block, in item order, each with a new handle.
-std::expected<std::vector<doc::Entity>, CommandError> build_array_items(doc::Drawing& d, const doc::ArrayParams& p) {
+// A drawing without handles left refuses rather than give two items one handle.
+std::expected<std::vector<doc::Entity>, CommandError> array_item_entities(const doc::ArrayParams& p, doc::Drawing& d) {
   std::vector<ArrayItem> items = array_item_offsets(p);
   if (items.empty()) return std::unexpected(msg(array_parameters_invalid()));
   std::vector<doc::Entity> out;
@@ -75,10 +75,7 @@ std::expected<doc::Handle, CommandError> add_with_current_properties(Session& se
                                                                      doc::EntityKind geometry) {
   std::expected<doc::Common, CommandError> common = new_entity_properties(session, geometry);
   if (!common) return std::unexpected(common.error());
-  std::expected<doc::Handle, doc::DocError> h =
-      doc::add_entity_to_space(session.current_document()->drawing, space, std::move(*common), std::move(geometry));
-  if (!h) return std::unexpected(command_error_from_display(h.error()));
-  return *h;
+  return add_entity_to_space(session, space, std::move(*common), std::move(geometry));
 }
 
 // Adds a new anonymous block holding the entities; its name.
@@ -302,7 +299,7 @@ std::expected<nlohmann::json, CommandError> create_array(Session& session, const
   params.source = *source;
   params.replaced.clear();
   params.cache.reset();
-  auto items = build_array_items(d, params);
+  auto items = array_item_entities(params, d);
   if (!items) {
     slot->drawing = before;
     return std::unexpected(items.error());
@@ -376,7 +373,7 @@ std::expected<void, CommandError> rebuild_array(Session& session, doc::Handle ha
   DrawingPtr before = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
   params.cache.reset();
-  auto items = build_array_items(d, params);
+  auto items = array_item_entities(params, d);
   if (!items) {
     slot->drawing = before;
     return std::unexpected(items.error());

@@ -203,7 +203,7 @@ std::expected<doc::AttDef, std::string> attdef_build(const AttdefSettings& setup
     m.width = setup.width;
     m.rotation = t.rotation;
     m.style = setup.style;
-    m.contents = doc::text_to_mtext_contents(value);
+    m.contents = doc::plain_text_to_mtext(value);
     // The frame hangs from the point the justification names.
     const std::uint8_t row = setup.valign == doc::TextVAlign::Bottom ? 7 : setup.valign == doc::TextVAlign::Middle ? 4 : 1;
     const std::uint8_t col = setup.halign == doc::TextHAlign::Center ? 1 : setup.halign == doc::TextHAlign::Right ? 2 : 0;

@@ -109,7 +109,7 @@ std::expected<void, CommandError> edit_reference_attribute(Session& session, con
   const doc::Attrib before = ref->attribs[m.index];
   edit(ref->attribs[m.index]);
   if (ref->attribs[m.index] == before) return {};
-  return set_current_entity_geometry(session, m.reference, std::move(kind));
+  return active_doc_set_entity_geometry(session, m.reference, std::move(kind));
 }
 
 std::expected<std::size_t, CommandError> replace_in_attributes(Session& session,

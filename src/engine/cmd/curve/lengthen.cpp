@@ -8,10 +8,10 @@
 
 #include "doc/drawing.h"
 #include "doc/entity_edits.h"
-#include "doc/shared_drawing_edits.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/curve/curve_internal.h"
 #include "engine/curves/curve_helpers.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/modify/modify_helpers.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/script_watch.h"
@@ -426,10 +426,7 @@ class LengthenCommand final : public InteractiveCommand {
   std::expected<void, CommandError> apply(Session& session, const doc::Entity& e, Vec2 pick, const LengthenMode& m) {
     auto g = lengthen_geometry(e.kind, pick, m);
     if (!g) return std::unexpected(g.error());
-    DocumentSlot* slot = session.current_document();
-    if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-    if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, e.handle, std::move(*g)); !r)
-      return std::unexpected(command_error_from_display(r.error()));
+    if (auto r = active_doc_set_entity_geometry(session, e.handle, std::move(*g)); !r) return std::unexpected(r.error());
     changes_.push_back({e.handle, e.kind});
     return {};
   }
@@ -454,10 +451,8 @@ class LengthenCommand final : public InteractiveCommand {
     if (changes_.empty()) return Step::Continue;
     Change last = std::move(changes_.back());
     changes_.pop_back();
-    DocumentSlot* slot = session.current_document();
-    if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-    if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, last.handle, std::move(last.before)); !r)
-      return std::unexpected(command_error_from_display(r.error()));
+    if (auto r = active_doc_set_entity_geometry(session, last.handle, std::move(last.before)); !r)
+      return std::unexpected(r.error());
     return Step::Continue;
   }
 

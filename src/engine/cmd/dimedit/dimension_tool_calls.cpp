@@ -279,7 +279,7 @@ std::expected<doc::ToleranceRow, CommandError> tolerance_row_from_json(const Jso
 std::expected<std::string, CommandError> tolerance_frame_text_arg(const Json& args) {
   if (const Json* text = member(args, "text"); text && text->is_string())
     return std::string(base::first_chars(text->get_ref<const std::string&>(), doc::kMaxToleranceChars));
-  doc::ToleranceFrameContent frame;
+  doc::ToleranceFrameSpec frame;
   auto first = tolerance_row_from_json(args);
   if (!first) return std::unexpected(first.error());
   frame.rows.push_back(std::move(*first));

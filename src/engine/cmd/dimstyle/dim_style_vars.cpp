@@ -50,7 +50,7 @@ std::string dim_style_value_text(const json& value) {
     return t.empty() ? "\"\"" : t;
   }
   if (value.is_object())
-    if (auto c = doc::color_from_json_value(value)) return doc::color_display_name(*c);
+    if (auto c = doc::color_from_value(value)) return doc::color_display_name(*c);
   if (value.is_number_float()) return base::json_real_text(value.get<double>());
   return value.dump();
 }

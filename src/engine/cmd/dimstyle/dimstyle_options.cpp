@@ -66,7 +66,7 @@ std::expected<doc::DimStyle, CommandError> style_by_name_or_refuse(const doc::Dr
 std::optional<std::int64_t> colour_number(const Json& value) {
   std::optional<doc::Color> c;
   if (value.is_object()) {
-    if (auto read = doc::color_from_json_value(value)) c = *read;
+    if (auto read = doc::color_from_value(value)) c = *read;
   } else if (value.is_string()) {
     c = doc::parse_color(value.get_ref<const std::string&>());
   }

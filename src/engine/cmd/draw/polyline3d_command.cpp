@@ -49,7 +49,7 @@ StepResult Polyline3dCommand::sync(Session& session, bool closed) {
     if (vertices_.size() < 2) {
       if (auto r = remove_current_entity(session, *handle_); !r) return std::unexpected(r.error());
       handle_.reset();
-    } else if (auto r = set_current_entity_geometry(session, *handle_, flat_polyline(vertices_, closed)); !r) {
+    } else if (auto r = active_doc_set_entity_geometry(session, *handle_, flat_polyline(vertices_, closed)); !r) {
       return std::unexpected(r.error());
     }
     return Step::Continue;

@@ -109,7 +109,7 @@ StepResult PolylineCommand::sync_entity(Session& session, bool closed) {
     for (geom::PolyVertex& v : copy) v.start_width = v.end_width = 0;
   doc::LwPolyline geometry{std::move(copy), closed, constant ? w : 0.0, 0.0, false};
   if (entity_) {
-    if (auto r = set_current_entity_geometry(session, *entity_, std::move(geometry)); !r)
+    if (auto r = active_doc_set_entity_geometry(session, *entity_, std::move(geometry)); !r)
       return std::unexpected(r.error());
     return Step::Continue;
   }

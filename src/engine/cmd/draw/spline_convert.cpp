@@ -78,7 +78,7 @@ HandlerResult spline_convert_api(Session& session, const Json& args) {
     if (!spline)
       return std::unexpected(
           CommandError::message(fmt::format("Object {} not converted: {}.", doc::handle_hex(h), spline.error())));
-    if (auto r = set_current_entity_geometry(session, h, std::move(*spline)); !r) return std::unexpected(r.error());
+    if (auto r = active_doc_set_entity_geometry(session, h, std::move(*spline)); !r) return std::unexpected(r.error());
     converted.push_back(doc::handle_hex(h));
   }
   return Json{{"handles", std::move(converted)}};

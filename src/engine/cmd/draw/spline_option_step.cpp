@@ -92,7 +92,7 @@ OptionOutcome object_input(SplineOptionStep& step, Session& session, const geom:
       session_echo_string(session, fmt::format("Object not converted: {}.", spline.error()));
       continue;
     }
-    if (auto r = set_current_entity_geometry(session, h, std::move(*spline)); !r) return std::unexpected(r.error());
+    if (auto r = active_doc_set_entity_geometry(session, h, std::move(*spline)); !r) return std::unexpected(r.error());
     ++converted;
   }
   session_echo_string(session, fmt::format("{} object(s) converted to splines", converted));

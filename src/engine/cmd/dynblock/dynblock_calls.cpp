@@ -30,7 +30,7 @@ std::unexpected<CommandError> invalid(std::string_view id, std::string message) 
 Json property_rows(const doc::Drawing& d, doc::Handle h) {
   Json rows = Json::array();
   if (auto props = doc::dynamic_block_properties(d, h))
-    for (const doc::DynamicProperty& p : props->properties) rows.push_back(dynamic_property_json(p));
+    for (const doc::DynamicBlockProperty& p : props->properties) rows.push_back(dynamic_property_json(p));
   return rows;
 }
 

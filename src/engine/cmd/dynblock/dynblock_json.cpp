@@ -154,8 +154,8 @@ Json dynamic_grip_json(const doc::DynamicGrip& g) {
   return o;
 }
 
-Json dynamic_property_json(const doc::DynamicProperty& p) {
-  return Json{{"name", p.name}, {"value", p.value}, {"choices", p.choices}, {"editable", p.editable}};
+Json dynamic_property_json(const doc::DynamicBlockProperty& p) {
+  return Json{{"name", p.name}, {"value", p.value}, {"choices", p.options}, {"editable", p.editable}};
 }
 
 Json parameter_value_json(const doc::ParameterValue& v) {

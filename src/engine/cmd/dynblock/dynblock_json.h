@@ -13,7 +13,7 @@ nlohmann::json dynamic_block_model_json(const doc::DynamicBlockModel& model);
 /// {node, part, shape, at, dir, property, choices?}; choices left out when empty.
 nlohmann::json dynamic_grip_json(const doc::DynamicGrip& grip);
 /// {name, value, choices, editable}.
-nlohmann::json dynamic_property_json(const doc::DynamicProperty& property);
+nlohmann::json dynamic_property_json(const doc::DynamicBlockProperty& property);
 /// {type: "point", at} | {type: "text", value} | {type: "points", base, end}.
 nlohmann::json parameter_value_json(const doc::ParameterValue& value);
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "doc/shared_drawing_edits.h"
 #include "engine/cmd/fillet/fillet_internal.h"
 #include "engine/cmd/fillet/fillet_ops.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/modify/modify_helpers.h"
 #include "engine/pick/nearest_candidate.h"
 #include "engine/session/session.h"
@@ -114,12 +114,9 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_spline_or_ellipse
   if (!cut1) return std::unexpected(fillet_kinds_error());
   const std::optional<FilletTrim> cut2 = cut_curve_at_fillet(e2.kind, pick2, best->t_b, best->point_b);
   if (!cut2) return std::unexpected(fillet_kinds_error());
-  DocumentSlot* slot = session.current_document();
-  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   for (auto [h, cut] : {std::pair{h1, &*cut1}, std::pair{h2, &*cut2}})
     if (cut->geometry)
-      if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, h, *cut->geometry); !r)
-        return std::unexpected(command_error_from_display(r.error()));
+      if (auto r = active_doc_set_entity_geometry(session, h, *cut->geometry); !r) return std::unexpected(r.error());
   if (radius == 0) return std::optional<doc::Handle>{};
   const doc::Arc arc = fillet_arc_from_tangent_points(best->point_a, best->point_b, best->center, cut1->direction,
                                                       cut2->direction, radius);

@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "doc/drawing_lookup.h"
-#include "doc/shared_drawing_edits.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/cmd/fillet/fillet_internal.h"
 #include "engine/cmd/fillet/fillet_ops.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/modify/modify_helpers.h"
 #include "engine/pick/nearest_candidate.h"
 #include "engine/selection/object_lookup.h"
@@ -181,9 +181,7 @@ std::expected<doc::Handle, CommandError> add_piece_like(Session& session, const 
     const std::optional<std::string> layout = current_space(session);
     space = layout ? doc::Space::paper(*layout) : doc::Space::model();
   }
-  auto h = doc::add_entity_to_space(slot->drawing, *space, source.common, std::move(geometry));
-  if (!h) return std::unexpected(command_error_from_display(h.error()));
-  return *h;
+  return add_entity_to_space(session, *space, source.common, std::move(geometry));
 }
 
 std::expected<std::optional<doc::Handle>, CommandError> fillet_two_objects(Session& session, doc::Handle h1, Vec2 p1,
@@ -223,11 +221,9 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_two_objects(Sessi
   const std::optional<FilletTrim> cut1 = fillet_trim_to_point(e1->kind, p1, t1);
   const std::optional<FilletTrim> cut2 = fillet_trim_to_point(e2->kind, p2, t2);
   if (!cut1 || !cut2) return std::unexpected(fillet_kinds_error());
-  DocumentSlot* slot = session.current_document();
   for (auto [h, cut] : {std::pair{h1, &*cut1}, std::pair{h2, &*cut2}})
     if (cut->geometry)
-      if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, h, *cut->geometry); !r)
-        return std::unexpected(command_error_from_display(r.error()));
+      if (auto r = active_doc_set_entity_geometry(session, h, *cut->geometry); !r) return std::unexpected(r.error());
   if (corner) return std::optional<doc::Handle>{};
   const doc::Arc arc = fillet_arc_from_tangent_points(t1, t2, circle.center, cut1->direction, cut2->direction, radius);
   auto added = add_piece_like(session, *e1, arc);

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <tuple>
 
-#include "doc/shared_drawing_edits.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/cmd/fillet/fillet_internal.h"
 #include "engine/cmd/fillet/fillet_ops.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/modify/modify_helpers.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
@@ -123,8 +123,8 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_or_chamfer_pair(
     if (geom::length(lc.kept1 - t1) <= 1e-9 || geom::length(lc.kept2 - t2) <= 1e-9)
       return std::unexpected(CommandError::message("The segments meet at a kept end; nothing to cut."));
     for (auto [h, k, t] : {std::tuple{h1, lc.kept1, t1}, std::tuple{h2, lc.kept2, t2}})
-      if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, h, doc::Line{{k.x, k.y, 0}, {t.x, t.y, 0}}); !r)
-        return std::unexpected(command_error_from_display(r.error()));
+      if (auto r = active_doc_set_entity_geometry(session, h, doc::Line{{k.x, k.y, 0}, {t.x, t.y, 0}}); !r)
+        return std::unexpected(r.error());
     if (!piece) {
       made = std::optional<doc::Handle>{};
     } else if (auto added = add_piece_like(session, *e1, std::move(*piece)); added) {
@@ -135,8 +135,7 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_or_chamfer_pair(
   }
   if (!made || trim) return made;
   for (const doc::Entity* e : {&*e1, &*e2})
-    if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, e->handle, e->kind); !r)
-      return std::unexpected(command_error_from_display(r.error()));
+    if (auto r = active_doc_set_entity_geometry(session, e->handle, e->kind); !r) return std::unexpected(r.error());
   return made;
 }
 

@@ -6,7 +6,6 @@
 
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
-#include "doc/shared_drawing_edits.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/cmd/fillet/fillet_ops.h"
 #include "engine/entities/current_space_edits.h"

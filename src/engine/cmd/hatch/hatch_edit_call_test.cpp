@@ -78,7 +78,7 @@ TEST_F(HatchEditCallFixture, Edits) {
          h = f.hatch_of({square(0, 0, 10, 10)}, "SOLID");
          doc::Hatch g = f.H(h);
          g.gradient = doc::Gradient{"CYLINDER", doc::Color::index(1), doc::Color::index(2), 0.5, false};
-         (void)set_current_entity_geometry(f.s, h, g);
+         (void)active_doc_set_entity_geometry(f.s, h, g);
          return json{{"handles", {f.hex(h)}}, {"pattern", "net"}};
        },
        [](HatchEditCallFixture& f, doc::Handle h, const json&) {
@@ -91,7 +91,7 @@ TEST_F(HatchEditCallFixture, Edits) {
          h = f.hatch_of({square(0, 0, 10, 10)}, "SOLID");
          doc::Hatch g = f.H(h);
          g.gradient = doc::Gradient{"CYLINDER", doc::Color::index(3), doc::Color::index(4), 0.5, false};
-         (void)set_current_entity_geometry(f.s, h, g);
+         (void)active_doc_set_entity_geometry(f.s, h, g);
          return json{{"handles", {f.hex(h)}}, {"pattern", "solid"}, {"gradient", {{"color1", "red"}}}};
        },
        [](HatchEditCallFixture& f, doc::Handle h, const json&) {
@@ -191,7 +191,7 @@ TEST_F(HatchEditCallFixture, Edits) {
          doc::Hatch g = f.H(h);
          g.associative = true;
          g.loops[0].sources = {r};
-         (void)set_current_entity_geometry(f.s, h, g);
+         (void)active_doc_set_entity_geometry(f.s, h, g);
          return json{{"handles", {f.hex(h)}}, {"associative", false}};
        },
        [](HatchEditCallFixture& f, doc::Handle h, const json&) {
@@ -249,7 +249,7 @@ TEST_F(HatchEditCallFixture, Edits) {
          h = f.hatch_of({square(0, 0, 10, 10)}, "MYPAT");
          doc::Hatch g = f.H(h);
          g.pattern_lines = {doc::PatternLine{45, {0, 0}, {0, 1}, {}}};
-         (void)set_current_entity_geometry(f.s, h, g);
+         (void)active_doc_set_entity_geometry(f.s, h, g);
          return json{{"handles", {f.hex(h)}}, {"pattern", "mypat"}, {"scale", 3}};
        },
        [](HatchEditCallFixture& f, doc::Handle h, const json&) {
@@ -410,7 +410,7 @@ TEST_F(HatchEditCallFixture, RelinksAfterLoopEditsOrGivesUpAssociativity) {
   (void)remove_current_entity(s, c);
   doc::Hatch stale = *hatch(h);
   stale.loops[1].sources.clear();
-  (void)set_current_entity_geometry(s, h, stale);
+  (void)active_doc_set_entity_geometry(s, h, stale);
   HandlerResult r2 = call("hatchedit", {{"handles", {hex(h)}}, {"scale", 2}});
   ASSERT_TRUE(r2) << r2.error().text();
   EXPECT_EQ((*r2)["messages"],

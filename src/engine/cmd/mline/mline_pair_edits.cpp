@@ -138,7 +138,7 @@ EditResult corner(Session& session, doc::Handle hf, const doc::MLine& f, std::si
   const bool keep2 = c2 > k2;
   std::optional<doc::MLine> gp = split_mline_at(g, b, c2, keep2);
   if (!gp) return std::unexpected(fail("Nothing would be left of the second multiline."));
-  const bool alike = base::ascii_iequal(fp->style, gp->style) && mline_style_eq(fp->def, gp->def) &&
+  const bool alike = base::ascii_iequal(fp->style, gp->style) && mline_styles_alike(fp->def, gp->def) &&
                      fp->justification == gp->justification && fp->scale == gp->scale;
   if (alike && keep1 != keep2) {
     // The piece that ends at the corner comes first; the other's copy of it is dropped.

@@ -17,8 +17,8 @@ std::string current_mline_style_name(const doc::Drawing& d);
 /// Whether a multiline in model space, a layout or a block definition names the style.
 bool mline_style_in_use(const doc::Drawing& d, std::string_view name);
 
-/// Equal apart from their descriptions.
-bool mline_style_eq(const doc::MLineStyle& a, const doc::MLineStyle& b);
+/// Equal apart from their descriptions (doc::mline_style_eq with the descriptions left out).
+bool mline_styles_alike(const doc::MLineStyle& a, const doc::MLineStyle& b);
 
 /// {"current": CMLSTYLE text or "STANDARD", "styles": [...]} in table order.
 Json mline_styles_json(const doc::Drawing& d);

@@ -9,6 +9,7 @@
 #include "doc/color_names.h"
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "doc/record_equality.h"
 #include "engine/args/call_args.h"
 #include "engine/args/property_values.h"
 #include "engine/cmd/mline/mline_calls.h"
@@ -101,11 +102,10 @@ bool mline_style_in_use(const doc::Drawing& d, std::string_view name) {
   return used;
 }
 
-bool mline_style_eq(const doc::MLineStyle& a, const doc::MLineStyle& b) {
-  doc::MLineStyle x = a, y = b;
-  x.description.clear();
-  y.description.clear();
-  return x == y;
+bool mline_styles_alike(const doc::MLineStyle& a, const doc::MLineStyle& b) {
+  doc::MLineStyle described = a;
+  described.description = b.description;
+  return doc::mline_style_eq(described, b);
 }
 
 Json mline_styles_json(const doc::Drawing& d) {
@@ -214,7 +214,8 @@ HandlerResult mlstyle_api(Session& session, const Json& args) {
   if (auto r = read_mline_caps(args, "startCaps", style.start_caps); !r) return std::unexpected(r.error());
   if (auto r = read_mline_caps(args, "endCaps", style.end_caps); !r) return std::unexpected(r.error());
   style = doc::normalize_mline_style(std::move(style));
-  if (existing && !mline_style_eq(style, before) && mline_style_in_use(*slot->drawing, before.name))
+  // A new description alone is always allowed, also for a style in use.
+  if (existing && !mline_styles_alike(style, before) && mline_style_in_use(*slot->drawing, before.name))
     return std::unexpected(fail(
         fmt::format("Multiline style {} is in use: its elements and properties can't be changed.", before.name)));
   const bool current = arg_bool(args, "current", true);

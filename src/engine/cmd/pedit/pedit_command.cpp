@@ -10,12 +10,12 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "doc/shared_drawing_edits.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/cmd/pedit/pedit_edit.h"
 #include "engine/cmd/pedit/pedit_internal.h"
 #include "engine/cmd/pedit/pedit_support.h"
 #include "engine/curves/piece_gathering.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/forms/color_json.h"
 #include "engine/pick/picking.h"
 #include "engine/selection/object_lookup.h"
@@ -268,12 +268,10 @@ class PeditCommand final : public InteractiveCommand {
   // Writes that do not go through the structured editing (a conversion, Decurve's
   // saved vertices, Undo) refuse a locked object as it does.
   std::expected<void, CommandError> write(Session& session, doc::Handle h, doc::EntityKind g) {
-    DocumentSlot* slot = session.current_document();
-    if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+    if (!session.current_document() || !session.current_document()->drawing)
+      return std::unexpected(CommandError::no_active_document());
     if (entity_edit_locked(session, h)) return std::unexpected(fail("The object is on a locked layer."));
-    if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, h, std::move(g)); !r)
-      return std::unexpected(command_error_from_display(r.error()));
-    return {};
+    return active_doc_set_entity_geometry(session, h, std::move(g));
   }
 
   static StepResult done_or(Outcome r) {

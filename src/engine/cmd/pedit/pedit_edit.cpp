@@ -12,11 +12,11 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
 #include "doc/header_vars.h"
-#include "doc/shared_drawing_edits.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/pedit/pedit_internal.h"
 #include "engine/curves/piece_gathering.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 #include "geom/bulge.h"
 #include "geom/spline_construction.h"
@@ -46,14 +46,6 @@ double width_arg(const Json& args, std::string_view key, double fallback) {
   if (!args.is_object() || !args.contains(key)) return fallback;
   const double w = json_arg_f64_or(args, key, 0);
   return w >= 0 ? w : 0;
-}
-
-std::expected<void, CommandError> write_geometry(Session& session, doc::Handle h, doc::EntityKind g) {
-  DocumentSlot* slot = session.current_document();
-  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-  if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, h, std::move(g)); !r)
-    return std::unexpected(command_error_from_display(r.error()));
-  return {};
 }
 
 Json handle_result(doc::Handle h) { return Json{{"handle", doc::handle_hex(h)}}; }
@@ -114,7 +106,7 @@ std::expected<Json, CommandError> vertex_action(Session& session, doc::Handle h,
   } else if (action != "regen") {
     return std::unexpected(bad_args("action must be move, insert, straighten, break, width or regen"));
   }
-  if (auto r = write_geometry(session, h, pl); !r) return std::unexpected(r.error());
+  if (auto r = active_doc_set_entity_geometry(session, h, pl); !r) return std::unexpected(r.error());
   return handle_result(h);
 }
 
@@ -178,7 +170,7 @@ std::expected<Json, CommandError> pedit_apply_option(Session& session, doc::Hand
     // A line or arc stays a polyline whether or not anything joins it; a polyline is
     // left untouched when nothing does.
     if (curve)
-      if (auto r = write_geometry(session, h, pl); !r) return std::unexpected(r.error());
+      if (auto r = active_doc_set_entity_geometry(session, h, pl); !r) return std::unexpected(r.error());
     auto joined = pedit_join(session, h, join_candidates(args), json_arg_f64_or(args, "fuzz", 0));
     if (!joined) return std::unexpected(joined.error());
     Json r = handle_result(h);
@@ -206,7 +198,7 @@ std::expected<Json, CommandError> pedit_apply_option(Session& session, doc::Hand
   } else {
     return vertex_action(session, h, pl, args);
   }
-  if (auto r = write_geometry(session, h, pl); !r) return std::unexpected(r.error());
+  if (auto r = active_doc_set_entity_geometry(session, h, pl); !r) return std::unexpected(r.error());
   return handle_result(h);
 }
 

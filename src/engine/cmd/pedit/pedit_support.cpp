@@ -8,10 +8,10 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "doc/shared_drawing_edits.h"
 #include "engine/cmd/pedit/pedit_edit.h"
 #include "engine/cmd/pedit/pedit_internal.h"
 #include "engine/curves/piece_gathering.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -108,9 +108,7 @@ Outcome pedit_multi_decurve(PeditRecord& rec, Session& session) {
     doc::LwPolyline pl = *now;
     pl.vertices = saved->second;
     for (geom::PolyVertex& v : pl.vertices) v.bulge = 0;
-    DocumentSlot* slot = session.current_document();
-    if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, h, std::move(pl)); !r)
-      return std::unexpected(command_error_from_display(r.error()));
+    if (auto r = active_doc_set_entity_geometry(session, h, std::move(pl)); !r) return std::unexpected(r.error());
   }
   return {};
 }

@@ -131,8 +131,8 @@ Encoded encode(const Table& t, bool binary) {
 
 // The binary form where it keeps every setting, else the JSON form.
 Encoded encode_for_folder(const Table& t) {
-  doc::EncodedPlotStyleTable e = doc::write_ctb_stb(t);
-  if (e.complete) return {std::string(e.bytes.begin(), e.bytes.end()), true, {}};
+  if (std::optional<std::vector<std::uint8_t>> bytes = doc::plot_style_table_to_binary(t))
+    return {std::string(bytes->begin(), bytes->end()), true, {}};
   return encode(t, false);
 }
 

@@ -40,7 +40,7 @@ void add_printer_flags(Json& out, const doc::PlotterConfig& c, std::span<const d
 }
 
 std::expected<doc::PlotOutput, CommandError> output_arg(const Json& v) {
-  std::optional<doc::PlotOutput> o = v.is_string() ? doc::parse_plot_output(v.get_ref<const std::string&>()) : std::nullopt;
+  std::optional<doc::PlotOutput> o = v.is_string() ? doc::plot_output_from_name(v.get_ref<const std::string&>()) : std::nullopt;
   if (!o) return std::unexpected(plotter_error("`output` must be pdf, png or svg"));
   return *o;
 }

@@ -19,15 +19,16 @@
 #include "doc/dim_style.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/transform.h"
+#include "doc/record_equality.h"
 #include "engine/args/call_args.h"
 #include "engine/args/property_values.h"
-#include "engine/names/layer_names.h"
 #include "engine/args/text_justification.h"
 #include "engine/cmd/props/props_internal.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/entity_places.h"
-#include "engine/hatches/user_hatch_patterns.h"
 #include "engine/forms/entity_names.h"
+#include "engine/hatches/user_hatch_patterns.h"
+#include "engine/names/layer_names.h"
 #include "engine/plotting/plot_style_names.h"
 #include "engine/properties/dimension_rows.h"
 #include "engine/session/operations.h"
@@ -382,7 +383,7 @@ doc::MText text_to_attribute_mtext(const doc::Text& t) {
   doc::MText m;
   m.attach = static_cast<std::uint8_t>(column + row);
   m.insert = {anchor.x, anchor.y, t.insert.z};
-  m.contents = doc::text_to_mtext_contents(t.value);
+  m.contents = doc::plain_text_to_mtext(t.value);
   m.style = t.style;
   m.height = t.height;
   m.rotation = t.rotation;

@@ -86,7 +86,7 @@ HandlerResult splinedit_api(Session& session, const Json& args) {
   }
   auto edited = splinedit_apply_option(*spline, option, args);
   if (!edited) return std::unexpected(edited.error());
-  if (auto r = set_current_entity_geometry(session, h, std::move(*edited)); !r) return std::unexpected(r.error());
+  if (auto r = active_doc_set_entity_geometry(session, h, std::move(*edited)); !r) return std::unexpected(r.error());
   return Json{{"handle", doc::handle_hex(h)}};
 }
 

@@ -498,7 +498,7 @@ class SplineditCommand final : public InteractiveCommand {
     }
     doc::EntityKind last = std::move(undo_stack_.back());
     undo_stack_.pop_back();
-    if (auto r = set_current_entity_geometry(session, *spline_, std::move(last)); !r) return std::unexpected(r.error());
+    if (auto r = active_doc_set_entity_geometry(session, *spline_, std::move(last)); !r) return std::unexpected(r.error());
     return Step::Continue;
   }
 

@@ -98,7 +98,7 @@ HandlerResult edit_table(Session& session, const nlohmann::json& args, std::stri
   recalculate_table_in(*doc->drawing, copy);
   // A row grows to hold a text that wraps to more lines than it had room for.
   copy.row_heights = render::table_row_heights_for_texts(*doc->drawing, copy);
-  if (auto r = set_current_entity_geometry(session, *handle, doc::EntityKind(std::move(copy))); !r)
+  if (auto r = active_doc_set_entity_geometry(session, *handle, doc::EntityKind(std::move(copy))); !r)
     return std::unexpected(r.error());
   return created_handle_json(*handle);
 }

@@ -10,12 +10,12 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
-#include "doc/shared_drawing_edits.h"
 #include "engine/args/text_justification.h"
 #include "engine/cmd/text/mtext_args.h"
 #include "engine/cmd/text/mtext_call.h"
 #include "engine/cmd/text/text_call.h"
 #include "engine/cmd/text/textedit_call.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
@@ -299,9 +299,9 @@ TEST(TexteditCall, EditsEachKind) {
   a.tag = "OLD";
   a.prompt = "p";
   doc::Line line;
-  const doc::Handle dim = doc::add_entity_to_space(s.current_document()->drawing, doc::Space::model(), {}, d).value();
-  const doc::Handle att = doc::add_entity_to_space(s.current_document()->drawing, doc::Space::model(), {}, a).value();
-  const doc::Handle ln = doc::add_entity_to_space(s.current_document()->drawing, doc::Space::model(), {}, line).value();
+  const doc::Handle dim = add_entity_to_space(s, doc::Space::model(), {}, d).value();
+  const doc::Handle att = add_entity_to_space(s, doc::Space::model(), {}, a).value();
+  const doc::Handle ln = add_entity_to_space(s, doc::Space::model(), {}, line).value();
   EXPECT_EQ(editable_text(kind_of<doc::Dimension>(s, dim)), "<>");
   ASSERT_EQ(call_error(s, "textedit", {{"handle", hex(dim)}, {"text", "<>"}}), "ok");
   EXPECT_EQ(kind_of<doc::Dimension>(s, dim).text, "");

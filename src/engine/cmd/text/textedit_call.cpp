@@ -64,7 +64,7 @@ std::expected<void, CommandError> apply_entity_text(Session& session, doc::Handl
   } else {
     return std::unexpected(CommandError::message("Select a text, mtext, attribute definition or dimension."));
   }
-  return set_current_entity_geometry(session, handle, std::move(kind));
+  return active_doc_set_entity_geometry(session, handle, std::move(kind));
 }
 
 std::expected<std::string, std::string> normalize_attribute_tag(std::string_view tag) {
@@ -96,7 +96,7 @@ std::expected<void, CommandError> edit_attribute_definition(Session& session, do
   if (new_tag) a->tag = std::move(*new_tag);
   if (prompt) a->prompt = *prompt;
   if (value) a->text.value = *value;
-  return set_current_entity_geometry(session, handle, std::move(kind));
+  return active_doc_set_entity_geometry(session, handle, std::move(kind));
 }
 
 bool text_editable_in_place(const doc::EntityKind& kind) {

@@ -93,7 +93,7 @@ StepResult TexteditCommand::undo_last(Session& session) {
   auto [handle, step] = std::move(undo_.back());
   undo_.pop_back();
   if (auto* g = std::get_if<TexteditUndo::PreviousGeometry>(&step.v)) {
-    if (auto r = set_current_entity_geometry(session, handle, std::move(g->kind)); !r) return std::unexpected(r.error());
+    if (auto r = active_doc_set_entity_geometry(session, handle, std::move(g->kind)); !r) return std::unexpected(r.error());
     return Step::Continue;
   }
   auto& removed = std::get<TexteditUndo::RemovedEntity>(step.v);
@@ -226,7 +226,7 @@ StepResult TexteditCommand::text_input(Session& session, std::string_view text, 
     return edit_done(handle_, {TexteditUndo::RemovedEntity{*space, std::move(*before)}});
   }
   if (!before->kind.is<doc::Text>() && !before->kind.is<doc::MText>()) return fail("This command takes no text.");
-  if (auto r = set_current_entity_geometry(session, handle_, set_text_contents(before->kind, text, height)); !r)
+  if (auto r = active_doc_set_entity_geometry(session, handle_, set_text_contents(before->kind, text, height)); !r)
     return std::unexpected(r.error());
   return edit_done(handle_, {TexteditUndo::PreviousGeometry{before->kind}});
 }

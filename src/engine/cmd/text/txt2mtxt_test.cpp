@@ -9,8 +9,8 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "doc/shared_drawing_edits.h"
 #include "engine/cmd/text/txt2mtxt_call.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/operations.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
@@ -32,7 +32,7 @@ struct Txt2mtxtFixture {
   doc::Handle add(doc::EntityKind k, std::string layer = "0") {
     doc::Common c;
     c.layer = std::move(layer);
-    return doc::add_entity_to_space(s.current_document()->drawing, doc::Space::model(), c, std::move(k)).value();
+    return add_entity_to_space(s, doc::Space::model(), c, std::move(k)).value();
   }
   const doc::Entity* get(doc::Handle h) const {
     const doc::SharedEntity* e = doc::entity_by_handle(*s.current_document()->drawing, h);

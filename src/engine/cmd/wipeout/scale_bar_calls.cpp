@@ -10,9 +10,9 @@
 #include "base/number_syntax.h"
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
-#include "doc/shared_drawing_edits.h"
 #include "engine/annotation/scale_bar_width.h"
 #include "engine/args/call_args.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/current_properties.h"
 #include "engine/session/session.h"
 #include "engine/annotation/units_note.h"
@@ -73,11 +73,10 @@ HandlerResult draw_scale_bar(Session& session, geom::Vec2 corner, const ScaleBar
       return std::unexpected(common.error());
     }
     common->layer = std::string(kScaleBarLayer);
-    std::expected<doc::Handle, doc::DocError> h =
-        doc::add_entity_to_space(slot->drawing, space, std::move(*common), std::move(geometry));
+    std::expected<doc::Handle, CommandError> h = add_entity_to_space(session, space, std::move(*common), std::move(geometry));
     if (!h) {
       slot->drawing = before;
-      return std::unexpected(command_error_from_display(h.error()));
+      return std::unexpected(h.error());
     }
     handles.push_back(doc::handle_hex(*h));
   }

@@ -336,12 +336,12 @@ std::vector<RowSection> attdef_sections(const ObjectRowContext& context) {
 std::vector<ObjectRow> dynamic_property_rows(const doc::DynamicBlockProperties& properties, doc::Handle reference) {
   std::vector<ObjectRow> out;
   const std::string handle = doc::handle_hex(reference);
-  for (const doc::DynamicProperty& p : properties.properties) {
+  for (const doc::DynamicBlockProperty& p : properties.properties) {
     ObjectRow r{.caption = p.name, .translate_caption = false, .shown = p.value,
                 .salt = fmt::format("dynprop.{}.{}", handle, p.name)};
     if (p.editable) {
-      r.widget = p.choices.empty() ? RowWidget::Text : RowWidget::Names;
-      r.names = p.choices;
+      r.widget = p.options.empty() ? RowWidget::Text : RowWidget::Names;
+      r.names = p.options;
       r.edit = [handle, name = p.name, current = p.value](const RowCommit& v) -> std::optional<base::JsonValue> {
         const std::string& text = std::get<std::string>(v);
         if (text == current) return std::nullopt;
