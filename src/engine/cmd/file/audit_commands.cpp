@@ -121,44 +121,49 @@ HandlerResult recover_handler(Session& session, const Json& args) {
 
 namespace {
 
-Json files_json(const std::vector<RecoverableAutosave>& files) {
+Json files_json(const std::vector<RecoveryFile>& files) {
   return Json{{"files", recovery_files_to_json_value(files)}};
 }
 
-std::vector<RecoverableAutosave> recoverable_files() {
+std::expected<std::vector<RecoveryFile>, CommandError> recoverable_files() {
   const std::string folder = save_file_path();
-  if (folder.empty()) return {};
-  return list_recoverable_autosaves(folder, "");
+  if (folder.empty()) return std::vector<RecoveryFile>{};
+  auto files = list_recovery_files(folder, "");
+  if (!files) return std::unexpected(CommandError::invalid_params("drawingrecovery", files.error()));
+  return std::move(*files);
 }
 
-std::expected<RecoverableAutosave, CommandError> pick_recoverable_file(const Json& args,
-                                                                       const std::vector<RecoverableAutosave>& files) {
+std::expected<RecoveryFile, CommandError> pick_recoverable_file(const Json& args,
+                                                                const std::vector<RecoveryFile>& files) {
   const auto path = text_member(args, "path");
   if (!path) return std::unexpected(CommandError::invalid_params("drawingrecovery", "`path` is required"));
-  for (const RecoverableAutosave& f : files)
+  for (const RecoveryFile& f : files)
     if (f.path == *path) return f;
   return std::unexpected(CommandError::invalid_params("drawingrecovery", *path + " is not a recoverable autosave file"));
 }
 
 }  // namespace
 
-HandlerResult drawing_recovery_handler(Session& session, const Json& args) {
+HandlerResult drawing_recovery_api(Session& session, const Json& args) {
   // The action is taken in any letter case, and a refusal quotes it as it was taken.
   std::string action = text_member(args, "action").value_or("list");
   for (char& c : action)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   const auto files = recoverable_files();
-  if (action == "list") return files_json(files);
+  if (!files) return std::unexpected(files.error());
+  if (action == "list") return files_json(*files);
   if (action == "open") {
-    auto file = pick_recoverable_file(args, files);
+    auto file = pick_recoverable_file(args, *files);
     if (!file) return std::unexpected(file.error());
     return recover_handler(session, Json{{"copy", true}, {"path", file->path}, {"title", file->drawing}});
   }
   if (action == "discard") {
-    auto file = pick_recoverable_file(args, files);
+    auto file = pick_recoverable_file(args, *files);
     if (!file) return std::unexpected(file.error());
     delete_autosave_file(file->path);
-    return files_json(recoverable_files());
+    auto left = recoverable_files();
+    if (!left) return std::unexpected(left.error());
+    return files_json(*left);
   }
   return std::unexpected(
       CommandError::invalid_params("drawingrecovery", "unknown action `" + action + "` (list, open or discard)"));
