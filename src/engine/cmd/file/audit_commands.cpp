@@ -41,12 +41,12 @@ bool true_member(const Json& args, const char* key) {
 
 }  // namespace
 
-void write_audit_log(Session& session, const std::vector<AuditIssue>& issues, bool fixed) {
+void write_audit_log(Session& session, const AuditOutcome& outcome) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->path) return;
   fs::path log = *doc->path;
   log.replace_extension("adt");
-  const std::string text = "Audit of drawing: " + base::utf8_lossy(*doc->path) + "\n\n" + audit_report_text(issues, fixed) + "\n";
+  const std::string text = "Audit of drawing: " + base::utf8_lossy(*doc->path) + "\n\n" + audit_report_text(outcome) + "\n";
   if (auto written = write_file_atomic(log, text); !written && log_enabled(LogLevel::Warning))
     log_record(LogLevel::Warning, "vantel_engine::cmd::audit",
                "$AUDITCTL: could not write audit log " + log.string() + ": " + written.error().message);
@@ -57,10 +57,10 @@ HandlerResult audit_handler(Session& session, const Json& args) {
   DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
   auto copy = std::make_shared<doc::Drawing>(*doc->drawing);
-  std::vector<AuditIssue> issues = audit_drawing(*copy);
-  if (fix && !issues.empty()) doc->drawing = copy;
-  if (session.settings.auditctl) write_audit_log(session, issues, fix);
-  return audit_result_json(issues, fix);
+  const AuditOutcome outcome{audit_drawing(*copy), fix};
+  if (fix && !outcome.issues.empty()) doc->drawing = copy;
+  if (session.settings.auditctl) write_audit_log(session, outcome);
+  return audit_result_json(outcome);
 }
 
 HandlerResult recover_handler(Session& session, const Json& args) {
@@ -104,13 +104,13 @@ HandlerResult recover_handler(Session& session, const Json& args) {
   DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
   auto repaired = std::make_shared<doc::Drawing>(*loaded);
-  std::vector<AuditIssue> issues = audit_drawing(*repaired);
-  if (!issues.empty()) doc->drawing = repaired;
+  const AuditOutcome outcome{audit_drawing(*repaired), true};
+  if (!outcome.issues.empty()) doc->drawing = repaired;
   // A drawing read only in part is not what its file holds either: closing it asks.
   if ((copy || drawing->left_out) && !doc->modified())
     doc->saved_drawing = std::make_shared<const doc::Drawing>(*doc->drawing);
-  if (session.settings.auditctl) write_audit_log(session, issues, true);
-  Json result = audit_result_json(issues, true);
+  if (session.settings.auditctl) write_audit_log(session, outcome);
+  Json result = audit_result_json(outcome);
   // What the read left out comes first in the report: it is the larger loss.
   if (drawing->left_out && result["message"].is_string())
     result["message"] = base::utf8_lossy(name) + ": " + *drawing->left_out + ".\n" + result["message"].get<std::string>();
