@@ -73,7 +73,7 @@ DimOverrides effective_dim_style(const Drawing& drawing) {
   const DimStyle* style = current_dim_style(drawing);
   if (!style) return out;
   const json base = dim_style_to_value(*style);
-  for (const DimVariable& v : dim_variable_table()) {
+  for (const DimVariable& v : DIM_STYLE_VARS) {
     const HeaderValue* hv = header_var(drawing.header, v.variable);
     if (!hv) continue;
     DimStyle trial = clone_dim_style(*style);
@@ -96,7 +96,7 @@ void sync_dim_header_vars(Drawing& drawing) {
   const DimStyle* style = current_dim_style(drawing);
   if (!style) return;
   const json form = dim_style_to_value(*style);
-  for (const DimVariable& v : dim_variable_table()) {
+  for (const DimVariable& v : DIM_STYLE_VARS) {
     const HeaderValue* stored = header_var(drawing.header, v.variable);
     if (!stored) continue;
     const auto it = form.find(std::string(v.field));

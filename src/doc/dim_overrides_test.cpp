@@ -230,7 +230,7 @@ TEST(DimLineFromText, LeftAloneWhenTextIsFreeOrThereIsNoDirection) {
 
 TEST(DimHeaderVars, OverridesAreWhatDiffersFromTheCurrentStyle) {
   Drawing d = drawing_with(standard_dim_style());
-  for (const DimVariable& v : dim_variable_table()) remove_header_var(d.header, v.variable);
+  for (const DimVariable& v : DIM_STYLE_VARS) remove_header_var(d.header, v.variable);
   EXPECT_TRUE(effective_dim_style(d).empty());
 
   set_header_var(d.header, "DIMASZ", 0.18);
@@ -265,7 +265,7 @@ TEST(DimHeaderVars, SyncKeepsEachVariableKindOrRemovesIt) {
   s.scale = 2;
   s.suppress_ext1 = true;
   Drawing d = drawing_with(s);
-  for (const DimVariable& v : dim_variable_table()) remove_header_var(d.header, v.variable);
+  for (const DimVariable& v : DIM_STYLE_VARS) remove_header_var(d.header, v.variable);
   set_header_var(d.header, "DIMDEC", std::int64_t(1));
   set_header_var(d.header, "DIMTXT", std::string("1"));
   set_header_var(d.header, "DIMASZ", geom::Vec3{});

@@ -46,8 +46,10 @@ constexpr std::array<std::string_view, kDimStyleFieldCount> kFieldKeys = {
 #undef QUODRA_DIM_NAME
 };
 
+}  // namespace
+
 // Every field but "name" and "annotative", in header order.
-constexpr std::array<DimVariable, 69> kDimVariables = {{
+const std::array<DimVariable, 69> DIM_STYLE_VARS = {{
     {"scale", "DIMSCALE", 40, DimVariable::Real}, {"arrowSize", "DIMASZ", 41, DimVariable::Real},
     {"extOffset", "DIMEXO", 42, DimVariable::Real}, {"extExtend", "DIMEXE", 44, DimVariable::Real},
     {"textHeight", "DIMTXT", 140, DimVariable::Real}, {"textGap", "DIMGAP", 147, DimVariable::Real},
@@ -86,6 +88,8 @@ constexpr std::array<DimVariable, 69> kDimVariables = {{
     {"jogAngle", "DIMJOGANG", 50, DimVariable::Angle},
 }};
 
+namespace {
+
 json to_json(const std::string& v) { return v; }
 json to_json(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
 json to_json(std::uint8_t v) { return v; }
@@ -123,23 +127,21 @@ std::optional<std::size_t> dim_style_field_key(std::string_view key) {
 }
 
 std::optional<std::string_view> dim_style_field_name(std::string_view name) {
-  for (const DimVariable& v : kDimVariables)
+  for (const DimVariable& v : DIM_STYLE_VARS)
     if (base::ascii_iequal(name, v.variable)) return v.field;
   for (std::string_view key : kFieldKeys)
     if (base::ascii_iequal(name, key)) return key;
   return std::nullopt;
 }
 
-std::span<const DimVariable> dim_variable_table() { return kDimVariables; }
-
 const DimVariable* find_dim_variable(std::string_view variable) {
-  for (const DimVariable& v : kDimVariables)
+  for (const DimVariable& v : DIM_STYLE_VARS)
     if (v.variable == variable) return &v;
   return nullptr;
 }
 
 const DimVariable* find_dim_variable_of_field(std::string_view key) {
-  for (const DimVariable& v : kDimVariables)
+  for (const DimVariable& v : DIM_STYLE_VARS)
     if (v.field == key) return &v;
   return nullptr;
 }

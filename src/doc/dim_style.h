@@ -2,6 +2,7 @@
 // frames look, the built-in "Standard" and "ISO-25" styles and the structured form.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -140,7 +141,7 @@ struct DimVariable {
 };
 /// The 69 dimension variables in header order (DIMSCALE, DIMASZ, … DIMJOGANG); every
 /// field but "name" and "annotative" has one.
-std::span<const DimVariable> dim_variable_table();
+extern const std::array<DimVariable, 69> DIM_STYLE_VARS;
 /// The entry of an upper-case dimension variable name; none for any other name.
 const DimVariable* find_dim_variable(std::string_view variable);
 /// The dimension variable that stands for a style field key ("textHeight" → DIMTXT), or null.

@@ -35,7 +35,7 @@ TEST(DimStyle, DimensionVariablesNameFields) {
 TEST(DimStyle, DimensionVariableKindsAndCodesFitTheirFields) {
   // The DXF reader and writer convert values by kind and find variables by group code.
   std::set<int> codes;
-  for (const DimVariable& v : dim_variable_table()) {
+  for (const DimVariable& v : DIM_STYLE_VARS) {
     EXPECT_TRUE(codes.insert(v.code).second) << v.variable;
     EXPECT_EQ(find_dim_variable(v.variable), &v);
     const json value = dim_style_field_value(standard_dim_style(), v.field);

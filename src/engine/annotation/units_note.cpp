@@ -30,12 +30,12 @@ std::optional<std::string> units_note(const Session& session) {
 Json add_units_note(Session& session, Json result) {
   if (auto note = units_note(session)) {
     session_echo(session, *note);
-    add_warning(result, *note);
+    add_result_warning(result, *note);
   }
   return result;
 }
 
-void add_warning(Json& result, std::string_view text) {
+void add_result_warning(Json& result, std::string_view text) {
   if (!result.is_object()) return;
   auto it = result.find("warning");
   if (it != result.end() && it->is_string()) {

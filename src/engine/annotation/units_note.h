@@ -17,6 +17,6 @@ std::optional<std::string> units_note(const Session& session);
 /// Echoes the units note and adds it to the result as its warning.
 Json add_units_note(Session& session, Json result);
 /// Sets the result's warning, after a line feed when it holds one already.
-void add_warning(Json& result, std::string_view text);
+void add_result_warning(Json& result, std::string_view text);
 
 }  // namespace quodra::engine

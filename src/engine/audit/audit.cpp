@@ -48,6 +48,16 @@ std::unordered_set<std::uint64_t> audit_handles(const doc::Drawing& d) {
 
 }  // namespace audit_detail
 
+AuditIssue new_issue(std::string kind, std::string location, std::optional<doc::Handle> handle, std::string message,
+                     std::string fix) {
+  return AuditIssue{std::move(kind), std::move(location), handle, std::move(message), std::move(fix)};
+}
+
+AuditIssue new_issue_with_handle(std::string kind, std::string location, doc::Handle handle, std::string message,
+                                 std::string fix) {
+  return new_issue(std::move(kind), std::move(location), handle, std::move(message), std::move(fix));
+}
+
 std::vector<AuditIssue> audit_drawing(doc::Drawing& d) {
   using namespace audit_detail;
   std::vector<AuditIssue> issues;
@@ -123,7 +133,9 @@ std::string audit_issue_line(const AuditIssue& issue, bool fixed) {
   return line;
 }
 
-std::string audit_report_text(const std::vector<AuditIssue>& issues, bool fixed) {
+std::string audit_report_text(const AuditOutcome& outcome) {
+  const std::vector<AuditIssue>& issues = outcome.issues;
+  const bool fixed = outcome.fixed;
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < issues.size() && i < 100; ++i) {
     lines.push_back(audit_issue_line(issues[i], fixed));
@@ -140,13 +152,15 @@ std::string audit_report_text(const std::vector<AuditIssue>& issues, bool fixed)
   return text;
 }
 
-json audit_result_json(const std::vector<AuditIssue>& issues, bool fixed) {
+json audit_result_json(const AuditOutcome& outcome) {
+  const std::vector<AuditIssue>& issues = outcome.issues;
+  const bool fixed = outcome.fixed;
   json list = json::array();
   for (const AuditIssue& i : issues) list.push_back(audit_issue_json(i));
   return json{{"errors", issues.size()},
               {"fixed", fixed ? issues.size() : std::size_t{0}},
               {"issues", std::move(list)},
-              {"message", audit_report_text(issues, fixed)}};
+              {"message", audit_report_text(outcome)}};
 }
 
 }  // namespace quodra::engine

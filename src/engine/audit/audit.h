@@ -27,6 +27,19 @@ struct AuditIssue {
   friend bool operator==(const AuditIssue&, const AuditIssue&) = default;
 };
 
+/// A finding that concerns no single object, or the one given.
+AuditIssue new_issue(std::string kind, std::string location, std::optional<doc::Handle> handle, std::string message,
+                     std::string fix);
+/// A finding about one object.
+AuditIssue new_issue_with_handle(std::string kind, std::string location, doc::Handle handle, std::string message,
+                                 std::string fix);
+
+/// What an audit found, in the order found, and whether it ran to fix what it found.
+struct AuditOutcome {
+  std::vector<AuditIssue> issues;
+  bool fixed = false;
+};
+
 /// Model space, a layout by its index in the layout list, or a block by name.
 struct AuditSpace {
   struct Model {};
@@ -68,8 +81,8 @@ nlohmann::json audit_issue_json(const AuditIssue& issue);
 /// object, and " (fix)" after it when the audit fixed what it found.
 std::string audit_issue_line(const AuditIssue& issue, bool fixed);
 /// One line per issue (first 100), the count line, and the hint to fix when not kept.
-std::string audit_report_text(const std::vector<AuditIssue>& issues, bool fixed);
+std::string audit_report_text(const AuditOutcome& outcome);
 /// {"errors", "fixed", "issues", "message"}: the AUDIT call's answer.
-nlohmann::json audit_result_json(const std::vector<AuditIssue>& issues, bool fixed);
+nlohmann::json audit_result_json(const AuditOutcome& outcome);
 
 }  // namespace quodra::engine

@@ -37,7 +37,7 @@ void entity_geometry_and_handles(doc::Drawing& d, std::vector<AuditIssue>& out) 
     store->for_each([&](const doc::Entity& e) {
       const std::string name(entity_display_name(e.kind));
       if (const char* problem = geometry_problem(e)) {
-        out.push_back({"invalidGeometry", location, e.handle, name + " " + problem, "removed"});
+        out.push_back(new_issue_with_handle("invalidGeometry", location, e.handle, name + " " + problem, "removed"));
         edits.push_back({AuditEdit::Remove{e.handle}});
         return;
       }
@@ -47,7 +47,7 @@ void entity_geometry_and_handles(doc::Drawing& d, std::vector<AuditIssue>& out) 
       else if (!met.insert(e.handle.value).second)
         problem = "has the same handle as another object";
       if (problem) {
-        out.push_back({"duplicateHandle", location, e.handle, name + " " + problem, "given a new handle"});
+        out.push_back(new_issue_with_handle("duplicateHandle", location, e.handle, name + " " + problem, "given a new handle"));
         edits.push_back({AuditEdit::Rehandle{e.handle}});
       }
     });

@@ -23,6 +23,27 @@ struct Missing {
 };
 using MissingMap = std::map<std::pair<std::string, std::string>, Missing>;
 
+// Counts one more object that refers to a missing record of the kind; the location kept
+// is the first referring object's.
+void tally_missing_reference(MissingMap& tally, const std::string& location, std::string_view kind,
+                             std::string_view name) {
+  Missing& m = tally[{std::string(kind), std::string(name)}];
+  if (m.count++ == 0) m.location = location;
+}
+
+// A style name that matches no record (ASCII case ignored) is counted and becomes Standard.
+void check_style_name(const std::unordered_set<std::string>& known, MissingMap& tally, const std::string& location,
+                      std::string_view kind, std::string& name) {
+  if (known.contains(base::ascii_to_lower(name))) return;
+  tally_missing_reference(tally, location, kind, name);
+  name = "Standard";
+}
+
+void check_text_style_name(const std::unordered_set<std::string>& text_styles, MissingMap& tally,
+                           const std::string& location, std::string& name) {
+  check_style_name(text_styles, tally, location, "text style", name);
+}
+
 }  // namespace
 
 void missing_blocks(doc::Drawing& d, std::vector<AuditIssue>& out) {
@@ -32,9 +53,9 @@ void missing_blocks(doc::Drawing& d, std::vector<AuditIssue>& out) {
       if (!doc::block_by_name(d, ins->block)) ++missing[ins->block];
   });
   for (const auto& [name, n] : missing) {
-    out.push_back({"missingBlock", "tables", std::nullopt,
-                   fmt::format("{} block reference{} to \"{}\", which has no definition", n, n == 1 ? "" : "s", name),
-                   "created an empty block definition"});
+    out.push_back(new_issue("missingBlock", "tables", std::nullopt,
+                            fmt::format("{} block reference{} to \"{}\", which has no definition", n, n == 1 ? "" : "s", name),
+                            "created an empty block definition"));
     d.blocks[name] = std::make_shared<const doc::BlockDefinition>(doc::new_block_definition(name));
   }
 }
@@ -49,8 +70,8 @@ void references(doc::Drawing& d, std::vector<AuditIssue>& out) {
     if (layer_names.insert(base::ascii_to_lower(e.common.layer)).second) new_layers.push_back(e.common.layer);
   });
   for (const std::string& name : new_layers) {
-    out.push_back({"missingLayer", "tables", std::nullopt,
-                   fmt::format("layer \"{}\" is used by objects but doesn't exist", name), "created with default properties"});
+    out.push_back(new_issue("missingLayer", "tables", std::nullopt,
+                            fmt::format("layer \"{}\" is used by objects but doesn't exist", name), "created with default properties"));
     d.layers.push_back(doc::new_layer(name));
   }
 
@@ -65,16 +86,11 @@ void references(doc::Drawing& d, std::vector<AuditIssue>& out) {
     const doc::EntityStore* store = space_store(d, space);
     if (!store) continue;
     const std::string location = space_location_text(space, d.layouts);
-    auto note = [&](std::string_view what, std::string_view name) {
-      Missing& m = missing[{std::string(what), std::string(name)}];
-      if (m.count++ == 0) m.location = location;
-    };
+    auto note = [&](std::string_view what, std::string_view name) { tally_missing_reference(missing, location, what, name); };
     auto check_style = [&](const std::unordered_set<std::string>& known, std::string_view what, std::string& style) {
-      if (!known.contains(base::ascii_to_lower(style))) {
-        note(what, style);
-        style = "Standard";
-      }
+      check_style_name(known, missing, location, what, style);
     };
+    auto check_text_style = [&](std::string& style) { check_text_style_name(text_styles, missing, location, style); };
     std::vector<AuditEdit> edits;
     store->for_each([&](const doc::Entity& stored) {
       doc::Entity e = stored;
@@ -87,28 +103,28 @@ void references(doc::Drawing& d, std::vector<AuditIssue>& out) {
         note("linetype", e.common.linetype);
         e.common.linetype = "ByLayer";
       }
-      if (doc::Text* t = e.kind.get_if<doc::Text>()) check_style(text_styles, "text style", t->style);
-      if (doc::MText* t = e.kind.get_if<doc::MText>()) check_style(text_styles, "text style", t->style);
-      if (doc::AttDef* t = e.kind.get_if<doc::AttDef>()) check_style(text_styles, "text style", t->text.style);
+      if (doc::Text* t = e.kind.get_if<doc::Text>()) check_text_style(t->style);
+      if (doc::MText* t = e.kind.get_if<doc::MText>()) check_text_style(t->style);
+      if (doc::AttDef* t = e.kind.get_if<doc::AttDef>()) check_text_style(t->text.style);
       if (doc::Insert* ins = e.kind.get_if<doc::Insert>())
-        for (doc::Attrib& a : ins->attribs) check_style(text_styles, "text style", a.text.style);
+        for (doc::Attrib& a : ins->attribs) check_text_style(a.text.style);
       if (doc::Dimension* dim = e.kind.get_if<doc::Dimension>()) {
         check_style(dim_styles, "dimension style", dim->style);
         if (dim->block && !doc::block_by_name(d, *dim->block)) {
-          out.push_back({"missingBlock", location, e.handle,
-                         fmt::format("dimension's block \"{}\" doesn't exist", *dim->block),
-                         "the dimension draws itself again"});
+          out.push_back(new_issue_with_handle("missingBlock", location, e.handle,
+                                              fmt::format("dimension's block \"{}\" doesn't exist", *dim->block),
+                                              "the dimension draws itself again"));
           dim->block.reset();
         }
         std::size_t before = dim->assoc.size();
         std::erase_if(dim->assoc, [&](const doc::DimAssoc& a) { return !handles.contains(a.handle.value); });
         if (dim->assoc.size() != before)
-          out.push_back({"danglingReference", location, e.handle,
-                         "dimension is associated with an object that doesn't exist", "association removed"});
+          out.push_back(new_issue_with_handle("danglingReference", location, e.handle,
+                                              "dimension is associated with an object that doesn't exist", "association removed"));
       }
       if (doc::Leader* l = e.kind.get_if<doc::Leader>()) check_style(dim_styles, "dimension style", l->style);
       if (doc::MLeader* ml = e.kind.get_if<doc::MLeader>()) {
-        if (ml->text) check_style(text_styles, "text style", ml->text->style);
+        if (ml->text) check_text_style(ml->text->style);
         check_style(mleader_styles, "multileader style", ml->style);
       }
       if (doc::Viewport* vp = e.kind.get_if<doc::Viewport>()) {
@@ -118,11 +134,11 @@ void references(doc::Drawing& d, std::vector<AuditIssue>& out) {
         std::erase_if(vp->layer_colors, [&](const auto& p) { return layer_gone(p.first); });
         std::erase_if(vp->layer_plot_styles, [&](const auto& p) { return layer_gone(p.first); });
         if (vp->frozen_layers.size() + vp->layer_colors.size() + vp->layer_plot_styles.size() != before)
-          out.push_back({"danglingReference", location, e.handle, "viewport lists layer settings for layers that don't exist",
-                         "those entries removed"});
+          out.push_back(new_issue_with_handle("danglingReference", location, e.handle, "viewport lists layer settings for layers that don't exist",
+                                              "those entries removed"));
         if (vp->clip && (*vp->clip == e.handle || !handles.contains(vp->clip->value))) {
-          out.push_back({"danglingReference", location, e.handle, "viewport's clip boundary doesn't exist",
-                         "the viewport is rectangular again"});
+          out.push_back(new_issue_with_handle("danglingReference", location, e.handle, "viewport's clip boundary doesn't exist",
+                                              "the viewport is rectangular again"));
           vp->clip.reset();
         }
       }
@@ -137,10 +153,10 @@ void references(doc::Drawing& d, std::vector<AuditIssue>& out) {
     const auto& [what, name] = key;
     std::string shown = what == "layer" ? std::string("no name") : fmt::format("\"{}\"", name);
     std::string fix = what == "layer" ? "put on layer 0" : what == "linetype" ? "set to ByLayer" : "set to Standard";
-    out.push_back({"missingReference", m.location, std::nullopt,
-                   fmt::format("{} object{} {} {}, which doesn't exist", m.count, m.count == 1 ? " uses" : "s use", what,
-                               shown),
-                   fix});
+    out.push_back(new_issue("missingReference", m.location, std::nullopt,
+                            fmt::format("{} object{} {} {}, which doesn't exist", m.count, m.count == 1 ? " uses" : "s use", what,
+                                        shown),
+                            fix));
   }
 }
 

@@ -78,10 +78,10 @@ void block_cycles(doc::Drawing& d, std::vector<AuditIssue>& out) {
   for (const CycleEdge& c : cycles) {
     const std::string& from = names[c.from];
     const std::string& to = names[c.to];
-    out.push_back({"blockCycle", "block " + from, c.handle,
-                   from == to ? std::string("block contains a reference to itself")
-                              : fmt::format("reference to block \"{}\" makes the block contain itself", to),
-                   "reference removed"});
+    out.push_back(new_issue_with_handle("blockCycle", "block " + from, c.handle,
+                                        from == to ? std::string("block contains a reference to itself")
+                                                   : fmt::format("reference to block \"{}\" makes the block contain itself", to),
+                                        "reference removed"));
     apply_audit_edits(d, {AuditSpace::Block{from}}, {{AuditEdit::Remove{c.handle}}});
   }
 }
@@ -93,10 +93,10 @@ void groups_and_constraints(doc::Drawing& d, std::vector<AuditIssue>& out) {
     std::erase_if(g.members, [&](doc::Handle h) { return !handles.contains(h.value); });
     std::size_t dropped = before - g.members.size();
     if (dropped > 0)
-      out.push_back({"danglingReference", "groups", std::nullopt,
-                     fmt::format("group \"{}\" lists {} object{} exist", g.name, dropped,
-                                 dropped == 1 ? " that doesn't" : "s that don't"),
-                     "removed from the group"});
+      out.push_back(new_issue("danglingReference", "groups", std::nullopt,
+                              fmt::format("group \"{}\" lists {} object{} exist", g.name, dropped,
+                                          dropped == 1 ? " that doesn't" : "s that don't"),
+                              "removed from the group"));
   }
   std::vector<doc::Constraint> kept;
   for (doc::Constraint& c : d.constraints) {
@@ -110,8 +110,8 @@ void groups_and_constraints(doc::Drawing& d, std::vector<AuditIssue>& out) {
       kept.push_back(std::move(c));
       continue;
     }
-    out.push_back({"danglingReference", "constraints", missing->handle,
-                   fmt::format("constraint {} refers to an object that doesn't exist", c.id), "constraint removed"});
+    out.push_back(new_issue_with_handle("danglingReference", "constraints", missing->handle,
+                                        fmt::format("constraint {} refers to an object that doesn't exist", c.id), "constraint removed"));
   }
   d.constraints = std::move(kept);
 }

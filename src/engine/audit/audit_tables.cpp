@@ -22,8 +22,8 @@ bool has_named(const std::vector<T>& records, std::string_view name) {
 }
 
 void missing_record(std::vector<AuditIssue>& out, std::string_view table, std::string_view name) {
-  out.push_back({"missingTableEntry", "tables", std::nullopt, fmt::format("the {} \"{}\" is missing", table, name),
-                 "recreated with default properties"});
+  out.push_back(new_issue("missingTableEntry", "tables", std::nullopt, fmt::format("the {} \"{}\" is missing", table, name),
+                          "recreated with default properties"));
 }
 
 }  // namespace
@@ -66,9 +66,9 @@ void layer_linetypes(doc::Drawing& d, std::vector<AuditIssue>& out) {
   const auto names = folded_names(d.linetypes);
   for (doc::Layer& l : d.layers)
     if (!names.contains(base::ascii_to_lower(l.linetype))) {
-      out.push_back({"missingLinetype", "tables", std::nullopt,
-                     fmt::format("layer \"{}\" uses linetype \"{}\", which doesn't exist", l.name, l.linetype),
-                     "set to Continuous"});
+      out.push_back(new_issue("missingLinetype", "tables", std::nullopt,
+                              fmt::format("layer \"{}\" uses linetype \"{}\", which doesn't exist", l.name, l.linetype),
+                              "set to Continuous"));
       l.linetype = "Continuous";
     }
 }
@@ -77,17 +77,17 @@ void style_text_styles(doc::Drawing& d, std::vector<AuditIssue>& out) {
   const auto names = folded_names(d.text_styles);
   for (doc::DimStyle& s : d.dim_styles)
     if (!names.contains(base::ascii_to_lower(s.text_style))) {
-      out.push_back({"missingTextStyle", "tables", std::nullopt,
-                     fmt::format("dimension style \"{}\" uses text style \"{}\", which doesn't exist", s.name, s.text_style),
-                     "set to Standard"});
+      out.push_back(new_issue("missingTextStyle", "tables", std::nullopt,
+                              fmt::format("dimension style \"{}\" uses text style \"{}\", which doesn't exist", s.name, s.text_style),
+                              "set to Standard"));
       s.text_style = "Standard";
     }
   for (doc::MLeaderStyle& s : d.mleader_styles)
     if (!names.contains(base::ascii_to_lower(s.text_style))) {
-      out.push_back({"missingTextStyle", "tables", std::nullopt,
-                     fmt::format("multileader style \"{}\" uses text style \"{}\", which doesn't exist", s.name,
-                                 s.text_style),
-                     "set to Standard"});
+      out.push_back(new_issue("missingTextStyle", "tables", std::nullopt,
+                              fmt::format("multileader style \"{}\" uses text style \"{}\", which doesn't exist", s.name,
+                                          s.text_style),
+                              "set to Standard"));
       s.text_style = "Standard";
     }
 }
@@ -116,9 +116,9 @@ void current_records(doc::Drawing& d, std::vector<AuditIssue>& out) {
     const std::string* text = std::get_if<std::string>(v);
     if (text && r.exists(d, *text)) continue;
     std::string shown = text ? fmt::format("\"{}\"", *text) : std::string("a value that is not a name");
-    out.push_back({"missingCurrent", "header", std::nullopt,
-                   fmt::format("the current {} ({}) is {}, which doesn't exist", r.label, r.variable, shown),
-                   fmt::format("set to {}", r.fallback)});
+    out.push_back(new_issue("missingCurrent", "header", std::nullopt,
+                            fmt::format("the current {} ({}) is {}, which doesn't exist", r.label, r.variable, shown),
+                            fmt::format("set to {}", r.fallback)));
     doc::set_header_text(d.header, r.variable, r.fallback);
   }
 }
@@ -131,10 +131,10 @@ void handle_seed(doc::Drawing& d, std::vector<AuditIssue>& out) {
     largest = std::max(largest, e.handle.value);
   });
   if (!any || d.handle_seed > largest) return;
-  out.push_back({"handseed", "header", std::nullopt,
-                 fmt::format("the next handle ({}) is not above the largest one in use ({})",
-                             doc::handle_hex(doc::Handle{d.handle_seed}), doc::handle_hex(doc::Handle{largest})),
-                 "moved past it"});
+  out.push_back(new_issue("handseed", "header", std::nullopt,
+                          fmt::format("the next handle ({}) is not above the largest one in use ({})",
+                                      doc::handle_hex(doc::Handle{d.handle_seed}), doc::handle_hex(doc::Handle{largest})),
+                          "moved past it"));
   d.handle_seed = largest == std::numeric_limits<std::uint64_t>::max() ? largest : largest + 1;
 }
 

@@ -59,12 +59,12 @@ TEST(Audit, EmptyDrawingGetsTheStandardRecords) {
   EXPECT_EQ(issues[3].message, "the linetype \"Continuous\" is missing");
   EXPECT_TRUE(audit_drawing(d).empty());
 
-  nlohmann::json r = audit_result_json(issues, false);
+  nlohmann::json r = audit_result_json({issues, false});
   EXPECT_EQ(r["errors"], 8);
   EXPECT_EQ(r["fixed"], 0);
   EXPECT_FALSE(r["issues"][0].contains("handle"));
   EXPECT_TRUE(r["message"].get<std::string>().ends_with("Audit: 8 errors found, 0 fixed.\nRun AUDIT and answer Yes to fix them."));
-  EXPECT_EQ(audit_result_json(issues, true)["fixed"], 8);
+  EXPECT_EQ(audit_result_json({issues, true})["fixed"], 8);
 }
 
 TEST(Audit, TablesHeaderAndSeed) {

@@ -1,5 +1,6 @@
 #include "engine/canvas_input/cursor_point.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -153,10 +154,10 @@ ResolvedCursor resolve_cursor_point(Session& session, geom::Vec2 cursor, const C
   std::optional<TrackingResult> aligned =
       track_cursor(session.tracking, drawing, view, p, context.aperture, context.track_size, config, context.base);
   if (aligned && aligned_only) {
+    // The tracked point stands only when one of its paths is of the kind the one-shot
+    // override asks for.
     const PathKind wanted = (aligned_only & kOsnapExtension) ? PathKind::Extension : PathKind::Parallel;
-    bool any = false;
-    for (const TrackingPath& path : aligned->paths) any = any || path.kind == wanted;
-    if (!any) {
+    if (!first_projection(aligned->paths, path_kind_bit(wanted), p, std::max(context.aperture, context.track_size))) {
       session.tracking.last_result.reset();
       aligned.reset();
     }

@@ -7,11 +7,11 @@
 
 namespace quodra::engine {
 
-struct RecoverableAutosave;
+struct RecoveryFile;
 
 /// {"bytes", "drawing", "modified", "path"}, all four always present.
-nlohmann::json recovery_file_to_json_value(const RecoverableAutosave& file);
+nlohmann::json recovery_file_to_json_value(const RecoveryFile& file);
 /// The files in the order of the listing, as an array of those objects.
-nlohmann::json recovery_files_to_json_value(const std::vector<RecoverableAutosave>& files);
+nlohmann::json recovery_files_to_json_value(const std::vector<RecoveryFile>& files);
 
 }  // namespace quodra::engine

@@ -182,7 +182,7 @@ ViewportView initial_viewport_view(const doc::Drawing& drawing, double width, do
   }
   const double aspect = std::max(width / std::max(height, 1e-12), 1e-12);
   const double view_height = std::max(std::max(box_height(box), box_width(box) / aspect) * 1.02, 1e-9);
-  const geom::Vec2 center = box_center(box);
+  const geom::Vec2 center = bbox_center(box);
   if (std::isinf(view_height) || !std::isfinite(center.x) || !std::isfinite(center.y)) return {{0, 0}, 1};
   return {center, view_height};
 }
@@ -192,7 +192,7 @@ doc::Viewport new_viewport_record(const doc::Drawing& drawing, const geom::Exten
   if (!box.is_empty()) {
     v.width = box_width(box);
     v.height = box_height(box);
-    const geom::Vec2 c = box_center(box);
+    const geom::Vec2 c = bbox_center(box);
     v.center = {c.x, c.y, 0};
   }
   const ViewportView view = initial_viewport_view(drawing, v.width, v.height);
@@ -206,7 +206,7 @@ doc::Viewport new_viewport_record(const doc::Drawing& drawing, const geom::Exten
 
 double box_width(const geom::Extents& box) { return box.is_empty() ? 0.0 : saturating_span(box.min.x, box.max.x); }
 double box_height(const geom::Extents& box) { return box.is_empty() ? 0.0 : saturating_span(box.min.y, box.max.y); }
-geom::Vec2 box_center(const geom::Extents& box) {
+geom::Vec2 bbox_center(const geom::Extents& box) {
   if (box.is_empty()) return {0, 0};
   return {midpoint(box.min.x, box.max.x), midpoint(box.min.y, box.max.y)};
 }

@@ -100,7 +100,7 @@ doc::Viewport new_viewport_record(const doc::Drawing& drawing, const geom::Exten
 double box_width(const geom::Extents& box);
 double box_height(const geom::Extents& box);
 /// The middle of a box computed without overflow; (0, 0) for an empty box.
-geom::Vec2 box_center(const geom::Extents& box);
+geom::Vec2 bbox_center(const geom::Extents& box);
 
 /// The object with the key set; any other value unchanged.
 nlohmann::json json_object_with(nlohmann::json value, std::string_view key, nlohmann::json v);

@@ -22,6 +22,7 @@
 #include "render/near/block_geometry.h"
 #include "render/near/block_margins.h"
 #include "render/near/near_context.h"
+#include "render/text_geometry.h"
 
 namespace quodra::engine::pick {
 
@@ -168,15 +169,28 @@ void add_text_box(const doc::Drawing& d, const doc::EntityKind& kind, std::vecto
   if (auto box = text_box_corners(d, te)) out.push_back({(*box)[0], (*box)[1], (*box)[2], (*box)[3], (*box)[0]});
 }
 
-// The laid-out box of the text a dimension without its graphics block shows, as its
-// graphics place it; none when it shows no text.
-std::optional<std::array<Vec2, 4>> unblocked_dimension_text_box(const doc::Drawing& d, const doc::Dimension& dim) {
-  doc::DimStyle style;
-  const render::DimGraphics g = render::dimension_graphics(d, dim, &style, render::DimTextGeometry::Skipped);
-  if (g.text.empty()) return std::nullopt;
-  doc::Entity te;
-  te.kind = render::dimension_text_mtext(g, style);
-  return text_box_corners(d, te);
+// Whether the point lies in the box of a text's glyphs taken in the text's own direction:
+// the glyph points and the pick turned by minus the rotation, the pick within the
+// points' range on both axes. A text with no finite point has no box.
+bool inside_turned_text_geometry(const render::TextGeometry& g, double rotation, Vec2 p) {
+  const double turn = std::isfinite(rotation) ? -rotation : 0.0;
+  const double c = std::cos(turn), s = std::sin(turn);
+  const auto turned = [&](Vec2 q) { return Vec2{q.x * c - q.y * s, q.x * s + q.y * c}; };
+  geom::Extents range;
+  FinitePointsIter it{&g};
+  while (const std::optional<Vec2> q = finite_points_iter_next(it)) range.add(turned(*q));
+  const Vec2 at = turned(p);
+  return box_ok(range) && at.x >= range.min.x && at.x <= range.max.x && at.y >= range.min.y && at.y <= range.max.y;
+}
+
+bool inside_mtext_geometry(const doc::Drawing& d, const doc::MText& m, Vec2 p) {
+  return inside_turned_text_geometry(render::mtext_geometry(d, m), m.rotation, p);
+}
+
+// The text a dimension without its graphics block shows, as its graphics place it.
+bool inside_unblocked_dimension_text(const doc::Drawing& d, const doc::Dimension& dim, Vec2 p) {
+  const render::DimGraphics g = render::dimension_graphics(d, dim, nullptr, render::DimTextGeometry::Laid);
+  return inside_turned_text_geometry(render::text_geometry_of(g.text_outlines), g.text_angle, p);
 }
 
 // The entity's drawn content for the kinds represented by what they draw; nested
@@ -314,23 +328,18 @@ bool inside_filled(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double t
   if (const auto* ins = e.kind.get_if<doc::Insert>()) return inside_block_fill(d, *ins, p, tol, depth, budget, lookup);
   if (e.kind.is<doc::AttDef>() || e.kind.is<doc::Table>() || e.kind.is<doc::Tolerance>())
     return inside_box(entity_pick_box(d, e), p);
-  if (const auto* ml = e.kind.get_if<doc::MLeader>(); ml && ml->text) {
-    doc::Entity te;
-    te.kind = *ml->text;
-    auto box = text_box_corners(d, te);
-    return box && inside_quad(*box, p);
-  }
+  if (const auto* ml = e.kind.get_if<doc::MLeader>(); ml && ml->text) return inside_mtext_geometry(d, *ml->text, p);
   if (const auto* dim = e.kind.get_if<doc::Dimension>()) {
     doc::SharedBlock block = dim->block ? doc::block_by_name(d, *dim->block) : nullptr;
-    if (!block) {
-      // Made or changed in this session: its text is where its graphics put it.
-      const auto box = unblocked_dimension_text_box(d, *dim);
-      return box && inside_quad(*box, p);
-    }
+    // Made or changed in this session: its text is where its graphics put it.
+    if (!block) return inside_unblocked_dimension_text(d, *dim, p);
     bool in = false;
     block->entities.for_each([&](const doc::Entity& inner) {
       if (in) return;
-      if (auto box = text_box_corners(d, inner)) in = inside_quad(*box, p);
+      if (inner.kind.is<doc::Text>())
+        in = inside_box(entity_pick_box(d, inner), p);
+      else if (const auto* m = inner.kind.get_if<doc::MText>())
+        in = inside_mtext_geometry(d, *m, p);
     });
     return in;
   }
@@ -388,6 +397,21 @@ double point_marker_half_size(const doc::Drawing& d) {
   // The marker as displayed: a dot (or nothing) has no size, whatever PDSIZE says.
   const double size = render::point_marker_size(d);
   return size > 0 && std::isfinite(size) ? size / 2 : 0;
+}
+
+std::optional<Vec2> finite_points_iter_next(FinitePointsIter& it) {
+  if (!it.geometry) return std::nullopt;
+  const render::TextGeometry& g = *it.geometry;
+  for (; it.list < g.outer.size(); ++it.list, it.point = 0)
+    while (it.point < g.outer[it.list].size())
+      if (const Vec2 p = g.outer[it.list][it.point++]; std::isfinite(p.x) && std::isfinite(p.y)) return p;
+  for (; it.list - g.outer.size() < g.loops.size(); ++it.list, it.loop = 0, it.point = 0) {
+    const std::vector<text::Path>& loops = g.loops[it.list - g.outer.size()];
+    for (; it.loop < loops.size(); ++it.loop, it.point = 0)
+      while (it.point < loops[it.loop].size())
+        if (const Vec2 p = loops[it.loop][it.point++]; std::isfinite(p.x) && std::isfinite(p.y)) return p;
+  }
+  return std::nullopt;
 }
 
 geom::Extents entity_pick_box(const doc::Drawing& d, const doc::Entity& e) {

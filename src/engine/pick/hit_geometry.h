@@ -20,6 +20,7 @@ struct Insert;
 
 namespace quodra::render {
 struct NearContext;
+struct TextGeometry;
 }
 
 namespace quodra::engine {
@@ -83,6 +84,17 @@ double distance_to_geometry(const Curve& curve, double x, double y);
 /// The bulge of the polyline piece from start to end through `through`; 0 when the
 /// three points give no arc.
 double bulge_through_point(geom::Vec2 start, geom::Vec2 through, geom::Vec2 end);
+
+/// A walk over a text geometry's points: the outer lists point by point, then the loop
+/// lists loop by loop.
+struct FinitePointsIter {
+  const render::TextGeometry* geometry = nullptr;
+  std::size_t list = 0;
+  std::size_t loop = 0;
+  std::size_t point = 0;
+};
+/// The walk's next point whose x and y are both finite; none once every list is walked.
+std::optional<geom::Vec2> finite_points_iter_next(FinitePointsIter& it);
 
 /// Half of the displayed point-marker size (PDSIZE when positive, else 0).
 double point_marker_half_size(const doc::Drawing& drawing);

@@ -100,6 +100,23 @@ auto first_long_segment(std::span<const geom::Segment> segments, Convert&& conve
   return {};
 }
 
+/// The index of the first snap candidate (anything with a `point`) that lies inside the
+/// box when one is given (edges included), at a finite distance of at most `tolerance`
+/// from the cursor, and for which `valid` holds.
+template <class Candidate, class Valid>
+std::optional<std::size_t> first_snap_in_box(std::span<const Candidate> candidates, geom::Vec2 cursor,
+                                             double tolerance, const std::optional<geom::Extents>& box,
+                                             Valid&& valid) {
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const geom::Vec2 p = candidates[i].point;
+    const double distance = geom::length(p - cursor);
+    if (!std::isfinite(distance) || !(distance <= tolerance)) continue;
+    if (box && !(p.x >= box->min.x && p.x <= box->max.x && p.y >= box->min.y && p.y <= box->max.y)) continue;
+    if (valid(candidates[i])) return i;
+  }
+  return std::nullopt;
+}
+
 /// The two ends of the first piece that is a segment, in travel order (an arc's ends by
 /// its angles, swapped when it runs clockwise); none when no piece is a segment.
 std::optional<std::pair<geom::Vec2, geom::Vec2>> first_segment_ends(std::span<const geom::Curve> pieces);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "engine/detail/numbers.h"
@@ -95,6 +96,25 @@ TEST(NearestCandidate, TurnsAndSegments) {
   EXPECT_NEAR(a.y, 1, 1e-12);
   EXPECT_NEAR(b.x, 1, 1e-12);
   EXPECT_NEAR(b.y, 0, 1e-12);
+}
+
+// The first candidate that lies in the box (edges count), within the tolerance at a
+// finite distance, and passes its own test; later ones are not looked at.
+TEST(NearestCandidate, FirstSnapInTheBox) {
+  struct Snap {
+    Vec2 point;
+    bool ok;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<Snap> snaps{{{inf, 0}, true}, {{3, 0}, true}, {{0.5, 0}, false}, {{1, 1}, true}, {{0.2, 0}, true}};
+  const auto valid = [](const Snap& s) { return s.ok; };
+  const std::span<const Snap> all(snaps);
+  EXPECT_EQ(first_snap_in_box(all, {0, 0}, 2, std::nullopt, valid), 3u);  // (1, 1) before the nearer (0.2, 0)
+  EXPECT_EQ(first_snap_in_box(all, {0, 0}, 10, std::nullopt, valid), 1u);
+  const geom::Extents box{{0, -1}, {1, 0}};
+  EXPECT_EQ(first_snap_in_box(all, {0, 0}, 10, box, valid), 4u);  // (1, 1) lies above the box
+  EXPECT_EQ(first_snap_in_box(all, {0, 0}, 10, geom::Extents{{0, 0}, {1, 1}}, valid), 3u);  // on its corner
+  EXPECT_EQ(first_snap_in_box(all, {0, 0}, 0.1, std::nullopt, valid), std::nullopt);
 }
 
 TEST(NearestCandidate, ValueNearestTarget) {

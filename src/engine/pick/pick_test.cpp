@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "doc/drawing.h"
@@ -19,6 +20,7 @@
 #include "geom/curve_geometry.h"
 #include "render/explode.h"
 #include "render/text_boxes.h"
+#include "render/text_geometry.h"
 
 namespace quodra::engine {
 namespace {
@@ -28,6 +30,9 @@ using doc::Handle;
 using geom::Vec2;
 using testing::line;
 using testing::make;
+using pick::FinitePointsIter;
+using pick::finite_points_iter_next;
+using pick::point_inside_fill;
 
 doc::EntityKind circle(double x, double y, double r) { return doc::Circle{{x, y, 0}, r}; }
 doc::EntityKind text(double x, double y, std::string s, double h = 1) {
@@ -488,6 +493,75 @@ TEST(Picking, InsideADimensionsTextPicksIt) {
       }
     EXPECT_FALSE(hit_test_point(one, std::nullopt, (box.min.x + box.max.x) / 2, box.max.y + 3, 0.05));
   }
+}
+
+// The walk over text geometry: outer lists, then loops, every point with a coordinate
+// that is not finite passed over, and nothing once all is walked.
+TEST(HitGeometry, FinitePointsWalkOuterListsThenLoops) {
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  render::TextGeometry g;
+  g.outer = {{{0, 0}, {nan, 1}}, {}, {{1, inf}, {1, 1}}};
+  g.loops = {{{{inf, 0}, {2, 2}}}, {}, {{}, {{3, 3}}}};
+  FinitePointsIter it{&g};
+  std::vector<Vec2> seen;
+  while (auto p = finite_points_iter_next(it)) seen.push_back(*p);
+  EXPECT_EQ(seen, (std::vector<Vec2>{{0, 0}, {1, 1}, {2, 2}, {3, 3}}));
+  EXPECT_FALSE(finite_points_iter_next(it));
+  render::TextGeometry none;
+  FinitePointsIter empty{&none};
+  EXPECT_FALSE(finite_points_iter_next(empty));
+}
+
+// Inside a dimension's block, a single-line text counts by its extents (a slanted text
+// fills the whole upright box around it); a multiline text and a multileader's text by
+// the box of their glyphs in their own direction, not by their laid-out frame.
+TEST(Picking, InsideTheTextsOfDimensionBlocksAndMultileaders) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Text slanted;
+  slanted.insert = {100, 0, 0};
+  slanted.value = "ABCDEFGHIJ";
+  slanted.height = 5;
+  slanted.rotation = geom::kPi / 4;
+  auto block = std::make_shared<doc::BlockDefinition>();
+  block->name = "*D1";
+  block->entities.upsert(make(0x200, slanted));
+  d.blocks["*D1"] = block;
+  doc::Dimension dim;
+  dim.kind = doc::DimKind{doc::DimKind::Aligned{}};
+  dim.p13 = {0, 0, 0};
+  dim.p14 = {100, 100, 0};
+  dim.defpt = {90, 110, 0};
+  dim.block = "*D1";
+  const geom::Extents box = entity_pick_box(d, make(0x200, slanted));
+  const Vec2 corner{box.max.x - 1, box.min.y + 1};  // clear of the slanted glyphs
+  EXPECT_TRUE(point_inside_fill(d, make(0x80, dim), corner, 0.01));
+  EXPECT_FALSE(point_inside_fill(d, make(0x80, dim), {box.max.x + 1, box.min.y + 1}, 0.01));
+
+  doc::MText m;
+  m.insert = {0, 0, 0};
+  m.height = 10;
+  m.attach = 7;  // bottom left: the frame reaches from below the glyphs to above them
+  m.contents = "xxxx";
+  geom::Extents glyphs;
+  const render::TextGeometry g = render::mtext_geometry(d, m);
+  FinitePointsIter it{&g};
+  while (auto p = finite_points_iter_next(it)) glyphs.add(*p);
+  geom::Extents frame;
+  for (Vec2 c : *render::mtext_corners(d, m)) frame.add(c);
+  ASSERT_GT(frame.max.y, glyphs.max.y + 1);  // a lower-case line stays below the cap height
+  const Vec2 above{(glyphs.min.x + glyphs.max.x) / 2, (glyphs.max.y + frame.max.y) / 2};
+  const Vec2 among{(glyphs.min.x + glyphs.max.x) / 2, (glyphs.min.y + glyphs.max.y) / 2};
+  doc::MLeader ml;
+  ml.leaders = {{{-20, -20, 0}, {-5, 0, 0}}};
+  ml.landing = {-5, 0, 0};
+  ml.text = m;
+  EXPECT_TRUE(point_inside_fill(d, make(0x90, ml), among, 0.01));
+  EXPECT_FALSE(point_inside_fill(d, make(0x90, ml), above, 0.01));
+  // Turned with the text: the same two points a quarter turn round its insertion point.
+  ml.text->rotation = geom::kPi / 2;
+  const auto turn = [](Vec2 p) { return Vec2{-p.y, p.x}; };
+  EXPECT_TRUE(point_inside_fill(d, make(0x90, ml), turn(among), 0.01));
+  EXPECT_FALSE(point_inside_fill(d, make(0x90, ml), turn(above), 0.01));
 }
 
 // An aligned dimension drawn aslant with large text (a plan's dimension scale) is picked

@@ -166,8 +166,8 @@ bool plot_settings_eq(const doc::PlotSettings& a, const doc::PlotSettings& b) {
 // Listings name a built-in device by its device name, as lookups and saved page setups do;
 // only messages show the display name.
 std::vector<std::string> plot_device_names() {
-  std::vector<std::string> out;
-  for (doc::PlotterConfig& c : list_plot_devices()) out.push_back(std::move(c.name));
+  std::vector<std::string> out = builtin_device_names();
+  for (doc::PlotterConfig& c : installed_plot_devices()) out.push_back(std::move(c.name));
   return out;
 }
 

@@ -148,9 +148,21 @@ std::vector<doc::PlotterConfig> load_plotter_configs() {
   return out;
 }
 
+std::vector<std::string> builtin_device_names() {
+  std::vector<std::string> out;
+  for (const BuiltinDevice& b : kBuiltinDevices) out.emplace_back(b.name);
+  return out;
+}
+
 std::vector<doc::PlotterConfig> list_plot_devices() {
   std::vector<doc::PlotterConfig> out;
   for (const BuiltinDevice& b : kBuiltinDevices) out.push_back(builtin_config(b));
+  for (doc::PlotterConfig& c : installed_plot_devices()) out.push_back(std::move(c));
+  return out;
+}
+
+std::vector<doc::PlotterConfig> installed_plot_devices() {
+  std::vector<doc::PlotterConfig> out;
   std::vector<doc::PlotterConfig> configs = load_plotter_configs();
   for (const doc::PrinterInfo& p : system_printers()) {
     const bool shadowed = std::any_of(configs.begin(), configs.end(),

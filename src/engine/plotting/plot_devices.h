@@ -38,8 +38,11 @@ doc::PlotterConfig printer_plotter_config(const doc::PrinterInfo& printer);
 /// The readable configurations of the plotters folder, sorted by lower-cased name, the
 /// first of each name (ASCII case ignored) kept; built-in names are skipped.
 std::vector<doc::PlotterConfig> load_plotter_configs();
-/// Built-in devices, then printers (a configuration of a printer's name shadows it),
-/// then the configurations.
+/// The device names of the built-in devices, in their fixed order.
+std::vector<std::string> builtin_device_names();
+/// Printers (a configuration of a printer's name shadows it), then the configurations.
+std::vector<doc::PlotterConfig> installed_plot_devices();
+/// Built-in devices, then the installed ones.
 std::vector<doc::PlotterConfig> list_plot_devices();
 /// "None" in any letter case, blanks around it ignored: the name of no device.
 bool names_no_plot_device(std::string_view name);

@@ -2,6 +2,9 @@
 #include "engine/properties/text_rows.h"
 
 #include <array>
+#include <initializer_list>
+#include <span>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -18,29 +21,36 @@ using rows::row_of;
 
 namespace {
 
-std::vector<PropertyChoice> choices(std::initializer_list<std::pair<const char*, const char*>> list) {
+using ChoiceText = std::pair<const char*, const char*>;  // value, label
+
+std::vector<PropertyChoice> choices(std::span<const ChoiceText> list) {
   std::vector<PropertyChoice> out;
   for (auto [value, label] : list) out.push_back({label, base::JsonValue(json(value))});
   return out;
 }
 
-std::vector<PropertyChoice> justify_choices() {
-  return choices({{"Left", "Left"},
-                  {"Center", "Center"},
-                  {"Right", "Right"},
-                  {"Align", "Align"},
-                  {"Middle", "Middle"},
-                  {"Fit", "Fit"},
-                  {"TL", "Top left"},
-                  {"TC", "Top center"},
-                  {"TR", "Top right"},
-                  {"ML", "Middle left"},
-                  {"MC", "Middle center"},
-                  {"MR", "Middle right"},
-                  {"BL", "Bottom left"},
-                  {"BC", "Bottom center"},
-                  {"BR", "Bottom right"}});
+std::vector<PropertyChoice> choices(std::initializer_list<ChoiceText> list) {
+  return choices(std::span<const ChoiceText>(list.begin(), list.size()));
 }
+
+// The Justification row's options (value, label) in the order the list shows them.
+constexpr std::array<ChoiceText, 15> JUSTIFY_CHOICES = {{{"Left", "Left"},
+                                                         {"Center", "Center"},
+                                                         {"Right", "Right"},
+                                                         {"Align", "Align"},
+                                                         {"Middle", "Middle"},
+                                                         {"Fit", "Fit"},
+                                                         {"TL", "Top left"},
+                                                         {"TC", "Top center"},
+                                                         {"TR", "Top right"},
+                                                         {"ML", "Middle left"},
+                                                         {"MC", "Middle center"},
+                                                         {"MR", "Middle right"},
+                                                         {"BL", "Bottom left"},
+                                                         {"BC", "Bottom center"},
+                                                         {"BR", "Bottom right"}}};
+
+std::vector<PropertyChoice> justify_choices() { return choices(JUSTIFY_CHOICES); }
 
 std::vector<PropertyChoice> style_choices(const UnitContext& u) {
   return u.drawing ? rows::name_choices(u.drawing->text_styles) : std::vector<PropertyChoice>{};

@@ -209,18 +209,64 @@ std::vector<TrackingPath> tracking_paths(const std::vector<AcquiredPoint>& acqui
   return out;
 }
 
+namespace {
+
+// The cursor's nearest point on the path, when finite and within the tolerance.
+std::optional<Vec2> projection_within(const TrackingPath& path, Vec2 cursor, double tolerance) {
+  const std::optional<Vec2> q = track_geom_nearest_point(path.geometry, cursor);
+  if (!q || !geom::is_finite(*q) || !(geom::length(*q - cursor) <= tolerance)) return std::nullopt;
+  return q;
+}
+
+bool wanted_kind(PathKinds wanted, PathKind kind) { return (wanted & path_kind_bit(kind)) != 0; }
+
+TrackingResult single_path_result(const NearPath& near) { return TrackingResult{{*near.path}, near.point, std::nullopt}; }
+
+}  // namespace
+
+std::optional<PathProjection> nearest_projection(std::span<const TrackingPath> paths, PathKinds wanted, Vec2 cursor,
+                                                 double tolerance, Vec2 reference) {
+  std::vector<std::optional<Vec2>> points(paths.size());
+  const std::optional<std::size_t> i = least_cost_index(paths.size(), [&](std::size_t k) -> std::optional<double> {
+    if (!wanted_kind(wanted, paths[k].kind)) return std::nullopt;
+    points[k] = projection_within(paths[k], cursor, tolerance);
+    if (!points[k]) return std::nullopt;
+    return geom::length(*points[k] - reference);
+  });
+  if (!i) return std::nullopt;
+  return PathProjection{*i, *points[*i]};
+}
+
+std::optional<PathProjection> first_projection(std::span<const TrackingPath> paths, PathKinds wanted, Vec2 cursor,
+                                               double tolerance) {
+  for (std::size_t k = 0; k < paths.size(); ++k)
+    if (wanted_kind(wanted, paths[k].kind))
+      if (const std::optional<Vec2> q = projection_within(paths[k], cursor, tolerance)) return PathProjection{k, *q};
+  return std::nullopt;
+}
+
+std::optional<PathProjection> first_projection_off_base(std::span<const TrackingPath> paths, Vec2 cursor,
+                                                        double tolerance, double base_tolerance) {
+  for (std::size_t k = 0; k < paths.size(); ++k)
+    if (const std::optional<Vec2> q = projection_within(paths[k], cursor, tolerance);
+        q && geom::length(*q - paths[k].origin) > base_tolerance)
+      return PathProjection{k, *q};
+  return std::nullopt;
+}
+
 std::optional<TrackingResult> resolve_tracking(const std::vector<AcquiredPoint>& acquired, const doc::Drawing& drawing,
                                                const SnapViewContext& ctx, Vec2 c, double d, double e,
                                                const TrackingConfig& config, std::optional<Vec2> base) {
   if (!geom::is_finite(c) || !std::isfinite(d) || !(d > 0) || !std::isfinite(e) || !(e > 0)) return std::nullopt;
   const std::vector<TrackingPath> paths = tracking_paths(acquired, config, base);
   std::vector<NearPath> near;
-  for (const TrackingPath& p : paths) {
-    std::optional<Vec2> q = track_geom_nearest_point(p.geometry, c);
-    if (!q) continue;
-    const double dist = geom::length(*q - c);
-    if (dist <= std::max(d, e) && geom::length(*q - p.origin) > e) near.push_back({&p, *q, dist});
-    if (near.size() >= 64) break;
+  for (std::size_t from = 0; from < paths.size() && near.size() < 64;) {
+    const std::optional<PathProjection> found =
+        first_projection_off_base(std::span(paths).subspan(from), c, std::max(d, e), e);
+    if (!found) break;
+    const TrackingPath& p = paths[from + found->index];
+    near.push_back({&p, found->point, geom::length(found->point - c)});
+    from += found->index + 1;
   }
   // Crossings of two near paths.
   {
@@ -282,12 +328,12 @@ std::optional<TrackingResult> resolve_tracking(const std::vector<AcquiredPoint>&
     }
     if (res) return res;
   }
-  const NearPath* best = nullptr;
-  for (const NearPath& np : near)
-    if (np.path->kind != PathKind::ApparentIntersection && np.distance <= e && (!best || np.distance < best->distance))
-      best = &np;
-  if (!best) return std::nullopt;
-  return TrackingResult{{*best->path}, best->point, std::nullopt};
+  std::vector<TrackingPath> near_paths;
+  for (const NearPath& np : near) near_paths.push_back(*np.path);
+  const std::optional<PathProjection> nearest = nearest_projection(
+      near_paths, kAllPathKinds & ~path_kind_bit(PathKind::ApparentIntersection), c, e, c);
+  if (!nearest) return std::nullopt;
+  return single_path_result(near[nearest->index]);
 }
 
 std::optional<TrackingResult> track_cursor(TrackingState& state, const doc::Drawing& drawing, const SnapViewContext& ctx,
@@ -516,15 +562,17 @@ std::optional<AcquiredPoint> acquisition_candidate(Vec2 c, const std::optional<S
   if (has(config.modes, kOsnapExtension)) {
     const Vec2 r = u ? u->point : c;
     std::vector<CurveEnd> ends;
-    for (const TrackCurve& tc : curves)
-      for (CurveEnd& e : curve_end_extensions(tc.curve)) {
-        const double dist = geom::length(e.point - r);
-        if (!(dist <= aperture) || !std::isfinite(dist)) continue;
-        if (tc.clip && !(e.point.x >= tc.clip->min.x && e.point.x <= tc.clip->max.x && e.point.y >= tc.clip->min.y &&
-                         e.point.y <= tc.clip->max.y))
-          continue;
-        if (track_geom_is_valid(e.extension)) ends.push_back(std::move(e));
+    const auto valid = [](const CurveEnd& e) { return track_geom_is_valid(e.extension); };
+    for (const TrackCurve& tc : curves) {
+      std::vector<CurveEnd> of_curve = curve_end_extensions(tc.curve);
+      const std::span<const CurveEnd> all(of_curve);
+      for (std::size_t from = 0; from < all.size();) {
+        const std::optional<std::size_t> k = first_snap_in_box(all.subspan(from), r, aperture, tc.clip, valid);
+        if (!k) break;
+        ends.push_back(std::move(of_curve[from + *k]));
+        from += *k + 1;
       }
+    }
     if (!ends.empty()) {
       const CurveEnd* S = &ends[0];
       for (const CurveEnd& e : ends)

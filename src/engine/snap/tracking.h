@@ -3,6 +3,7 @@
 // those points by resting the cursor on them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -48,6 +49,30 @@ struct TrackingPath {
   geom::Vec2 origin;
   PathKind kind = PathKind::Polar;
 };
+
+/// A set of path kinds, one bit per kind.
+using PathKinds = std::uint8_t;
+constexpr PathKinds path_kind_bit(PathKind kind) { return static_cast<PathKinds>(1u << static_cast<unsigned>(kind)); }
+inline constexpr PathKinds kAllPathKinds = 0x1f;
+
+/// A path that takes the cursor within `tolerance`: its index and the cursor's nearest
+/// point on it.
+struct PathProjection {
+  std::size_t index = 0;
+  geom::Vec2 point;
+};
+/// Among the paths of the wanted kinds whose nearest point to the cursor is finite and
+/// not farther than `tolerance` from it, the one whose point lies nearest `reference`
+/// (the first of equal ones).
+std::optional<PathProjection> nearest_projection(std::span<const TrackingPath> paths, PathKinds wanted,
+                                                 geom::Vec2 cursor, double tolerance, geom::Vec2 reference);
+/// The first path of the wanted kinds that takes the cursor within `tolerance`.
+std::optional<PathProjection> first_projection(std::span<const TrackingPath> paths, PathKinds wanted,
+                                               geom::Vec2 cursor, double tolerance);
+/// The first path that takes the cursor within `tolerance` to a point farther than
+/// `base_tolerance` from the path's own origin.
+std::optional<PathProjection> first_projection_off_base(std::span<const TrackingPath> paths, geom::Vec2 cursor,
+                                                        double tolerance, double base_tolerance);
 
 struct AcquiredSnapPoint {
   TrackGeom first, second;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 #include <span>
 #include <variant>
@@ -87,6 +88,36 @@ TEST(Tracking, PathsFromAcquiredPoints) {
   EXPECT_EQ(tracking_paths({TempTrackPoint{{1, 1}}}, c, std::nullopt).size(), 4u);
   // Behind a ray's origin there is no nearest point.
   EXPECT_FALSE(track_geom_nearest_point(TrackRay{{1, 0}, {1, 0}}, {0, 0.1}));
+}
+
+// Choosing among alignment paths: only paths of the wanted kinds, within the tolerance
+// of the cursor, the nearest to the reference with the first of equal ones, or the first
+// usable; the off-base choice passes over a path whose point is at its own origin.
+TEST(Tracking, ProjectionsOntoPaths) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<TrackingPath> paths{
+      {TrackLine{{0, 1}, {1, 0}}, "a", {0, 1}, PathKind::Tracking},              // 1 from (5, 0)
+      {TrackLine{{0, -0.5}, {1, 0}}, "b", {0, -0.5}, PathKind::Extension},       // 0.5
+      {TrackLine{{0, 0.5}, {1, 0}}, "c", {5, 0.5}, PathKind::Parallel},          // 0.5, at its origin
+      {TrackLine{{inf, 0}, {1, 0}}, "d", {0, 0}, PathKind::Polar},               // no finite point
+      {TrackRay{{0, 0.25}, {-1, 0}}, "e", {0, 0.25}, PathKind::Polar},           // behind the cursor
+  };
+  const Vec2 cursor{5, 0};
+  auto near = nearest_projection(paths, kAllPathKinds, cursor, 1, cursor);
+  ASSERT_TRUE(near);
+  EXPECT_EQ(near->index, 1u);  // b and c tie: the first
+  EXPECT_EQ(near->point, (Vec2{5, -0.5}));
+  EXPECT_EQ(nearest_projection(paths, path_kind_bit(PathKind::Parallel), cursor, 1, cursor)->index, 2u);
+  EXPECT_EQ(nearest_projection(paths, kAllPathKinds, cursor, 1, Vec2{5, 1})->index, 0u);  // nearest the reference
+  EXPECT_FALSE(nearest_projection(paths, kAllPathKinds, cursor, 0.4, cursor));
+  EXPECT_FALSE(nearest_projection(paths, path_kind_bit(PathKind::Polar), cursor, 100, cursor));
+
+  EXPECT_EQ(first_projection(paths, kAllPathKinds, cursor, 1)->index, 0u);
+  EXPECT_EQ(first_projection(paths, kAllPathKinds, cursor, 0.5)->index, 1u);  // the bound holds
+  EXPECT_FALSE(first_projection(paths, path_kind_bit(PathKind::ApparentIntersection), cursor, 1));
+
+  EXPECT_EQ(first_projection_off_base(std::span(paths).subspan(2), cursor, 1, 0.1), std::nullopt);
+  EXPECT_EQ(first_projection_off_base(paths, cursor, 0.6, 0.1)->index, 1u);
 }
 
 TEST(Tracking, ExtensionsOfLinesAndArcs) {

@@ -308,7 +308,7 @@ void add_drawing_variables(const Session& session, json& list) {
   };
   for (const SwitchVariable& s : SWITCH_VARIABLES) add(s.name);
   for (const SysvarRule& r : SYSVAR_RULES) add(r.name);
-  for (const doc::DimVariable& v : doc::dim_variable_table()) add(v.variable);
+  for (const doc::DimVariable& v : doc::DIM_STYLE_VARS) add(v.variable);
 }
 
 }  // namespace quodra::engine

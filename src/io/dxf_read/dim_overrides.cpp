@@ -29,7 +29,7 @@ bool is_null_handle(const dxf::DxfPair& p) {
 double degrees_from_radians(double r) { return std::round(r * 180.0 / M_PI * 1e9) / 1e9; }
 
 const doc::DimVariable* dim_code_field(std::int64_t code) {
-  for (const doc::DimVariable& c : doc::dim_variable_table())
+  for (const doc::DimVariable& c : doc::DIM_STYLE_VARS)
     if (c.code == code) return &c;
   return nullptr;
 }

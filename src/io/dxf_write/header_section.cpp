@@ -196,7 +196,7 @@ void write_dim_variables(DxfPairWriter& w, const doc::Drawing& d, const DxfWrite
       s = &x;
       break;
     }
-  for (const doc::DimVariable& f : doc::dim_variable_table()) {
+  for (const doc::DimVariable& f : doc::DIM_STYLE_VARS) {
     if (f.variable == "DIMSCALE") continue;
     if (auto own = header_dim_value(d.header, f)) {
       write_dim_value(w, f, *own);

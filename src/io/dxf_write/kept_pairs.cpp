@@ -153,7 +153,7 @@ DimStyleXdata split_dim_style_xdata(std::span<const doc::RawTag> xdata) {
 
 std::vector<doc::RawTag> unmodelled_override_pairs(std::span<const doc::RawTag> list) {
   auto modelled = [](std::int64_t code) {
-    const auto& fields = doc::dim_variable_table();
+    const auto& fields = doc::DIM_STYLE_VARS;
     return std::any_of(fields.begin(), fields.end(), [&](const doc::DimVariable& c) { return c.code == code; });
   };
   std::vector<doc::RawTag> out;

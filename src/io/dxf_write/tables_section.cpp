@@ -444,7 +444,7 @@ constexpr int kDimStyleRecordOrder[] = {
 static_assert(std::size(kDimStyleRecordOrder) == 69);
 
 const doc::DimVariable* dim_variable_by_code(int code) {
-  for (const doc::DimVariable& f : doc::dim_variable_table())
+  for (const doc::DimVariable& f : doc::DIM_STYLE_VARS)
     if (f.code == code) return &f;
   return nullptr;
 }

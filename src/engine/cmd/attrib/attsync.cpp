@@ -61,6 +61,18 @@ bool block_has_variable_attdefs(const Session& session, std::string_view name) {
   return block && has_variable_attdefs(*block);
 }
 
+std::optional<std::string> first_reference_with_editable_attributes(const Session& session,
+                                                                    std::span<const doc::Handle> handles) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::nullopt;
+  for (doc::Handle h : handles) {
+    const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, h);
+    const auto* ref = e ? (*e)->kind.get_if<doc::Insert>() : nullptr;
+    if (ref && block_has_variable_attdefs(session, ref->block)) return ref->block;
+  }
+  return std::nullopt;
+}
+
 bool attsync_block_filter(const std::pair<const std::string, doc::SharedBlock>& entry, std::string_view patterns,
                           const Session& session) {
   const auto& [name, block] = entry;

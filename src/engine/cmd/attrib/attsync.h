@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <expected>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +22,10 @@ struct Session;
 
 /// The block exists and holds an attribute definition that is not constant.
 bool block_has_variable_attdefs(const Session& session, std::string_view name);
+/// The block name of the first handle that names, in the current drawing, a block
+/// reference whose block holds an attribute definition that is not constant.
+std::optional<std::string> first_reference_with_editable_attributes(const Session& session,
+                                                                    std::span<const doc::Handle> handles);
 /// A block ATTSYNC offers: not anonymous, its name matching a piece of the comma list,
 /// and holding such definitions (the Block Editor's copy while it is being edited).
 bool attsync_block_filter(const std::pair<const std::string, doc::SharedBlock>& entry, std::string_view patterns,

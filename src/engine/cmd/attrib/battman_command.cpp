@@ -55,15 +55,10 @@ std::string height_text(double height) {
 }  // namespace
 
 BattmanCommand::BattmanCommand(const Session& session) {
-  for (doc::Handle h : selection_handles(session)) {
-    const DocumentSlot* slot = session.current_document();
-    const doc::SharedEntity* e = slot ? doc::entity_by_handle(*slot->drawing, h) : nullptr;
-    const auto* ref = e ? (*e)->kind.get_if<doc::Insert>() : nullptr;
-    if (ref && block_has_variable_attdefs(session, ref->block)) {
-      block_ = ref->block;
-      state_ = State::BlockOptions;
-      return;
-    }
+  const std::vector<doc::Handle> chosen = selection_handles(session);
+  if (std::optional<std::string> block = first_reference_with_editable_attributes(session, chosen)) {
+    block_ = std::move(*block);
+    state_ = State::BlockOptions;
   }
 }
 

@@ -151,7 +151,7 @@ Prompt InsertCommand::prompt(Session& session) {
     case InsertStep::ColumnSpacing:
       return number("Specify distance between columns (|||)", "1");
     case InsertStep::AttributeValue: {
-      const AttributePrompt* a = attribute_index_ < attributes_.size() ? &attributes_[attribute_index_] : nullptr;
+      const PendingAttribute* a = attribute_index_ < attributes_.size() ? &attributes_[attribute_index_] : nullptr;
       Prompt p = new_prompt(a ? a->prompt : "", false, false, true, false, true);
       p.literal_text = true;
       if (a) p.default_keyword = a->default_value;
@@ -166,7 +166,7 @@ Prompt InsertCommand::prompt(Session& session) {
       return p;
     }
     case InsertStep::VerifyAttributes: {
-      const AttributePrompt* a = verify_.empty() ? nullptr : &attributes_.at(verify_.front());
+      const PendingAttribute* a = verify_.empty() ? nullptr : &attributes_.at(verify_.front());
       Prompt p = new_prompt(a ? a->prompt : "", false, false, true, false, true);
       p.literal_text = true;
       if (a) {
@@ -195,16 +195,20 @@ StepResult InsertCommand::accept_block_name(Session& session, const std::string&
   verify_.clear();
   if (!explode_ && session.settings.attreq)
     block->entities.for_each([&](const doc::Entity& e) {
-      const doc::AttDef* def = e.kind.get_if<doc::AttDef>();
-      if (!def || def->constant || def->modes.preset) return;
-      const std::string_view prompt = base::trim_ascii(def->prompt);
-      attributes_.push_back({def->tag, prompt.empty() ? def->tag : def->prompt, def->text.value, def->modes.verify});
+      if (std::optional<PendingAttribute> pending = pending_attribute(e)) attributes_.push_back(std::move(*pending));
     });
   if (!dialog_)
     for (std::size_t i = 0; i < attributes_.size(); ++i)
       if (attributes_[i].verify) verify_.push_back(i);
   step_ = InsertStep::InsertionPoint;
   return Step::Continue;
+}
+
+std::optional<PendingAttribute> pending_attribute(const doc::Entity& entity) {
+  const doc::AttDef* def = entity.kind.get_if<doc::AttDef>();
+  if (!def || def->constant || def->modes.preset) return std::nullopt;
+  const std::string_view prompt = base::trim_ascii(def->prompt);
+  return PendingAttribute{def->tag, prompt.empty() ? def->tag : def->prompt, def->text.value, def->modes.verify};
 }
 
 StepResult InsertCommand::from_file(Session& session, const FileBlockReference& ref) {
@@ -484,7 +488,7 @@ StepResult InsertCommand::input(Session& session, const CommandInput& in) {
     }
     case InsertStep::AttributeValue: {
       if (attribute_index_ >= attributes_.size()) return advance(session);
-      const AttributePrompt& a = attributes_[attribute_index_];
+      const PendingAttribute& a = attributes_[attribute_index_];
       const std::string* t = typed(in);
       values_[a.tag] = t ? *t : a.default_value;
       ++attribute_index_;
@@ -494,7 +498,7 @@ StepResult InsertCommand::input(Session& session, const CommandInput& in) {
       if (verify_.empty()) return advance(session);
       const std::string* t = typed(in);
       if (!t && !is_enter(in)) return Step::Continue;
-      const AttributePrompt& a = attributes_.at(verify_.front());
+      const PendingAttribute& a = attributes_.at(verify_.front());
       if (t) values_[a.tag] = *t;
       else if (!values_.contains(a.tag)) values_[a.tag] = a.default_value;
       verify_.erase(verify_.begin());

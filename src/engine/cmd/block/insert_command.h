@@ -13,15 +13,22 @@
 #include "engine/session/command.h"
 #include "geom/types.h"
 
+namespace quodra::doc {
+struct Entity;
+}
+
 namespace quodra::engine {
 
 /// One attribute asked at insertion: the prompt is the definition's, else its tag.
-struct AttributePrompt {
+struct PendingAttribute {
   std::string tag;
   std::string prompt;
   std::string default_value;
   bool verify = false;
 };
+/// The value to ask for of one entity of a block definition: none unless it is an
+/// attribute definition that is neither constant nor preset. A blank prompt asks by the tag.
+std::optional<PendingAttribute> pending_attribute(const doc::Entity& entity);
 
 /// A typed file reference: "name=path" (explicit) or a path.
 struct FileBlockReference {
@@ -85,7 +92,7 @@ class InsertCommand : public InteractiveCommand {
   std::optional<double> rotation_;
   InsertStep step_ = InsertStep::BlockName;
   unsigned axis_ = 0;
-  std::vector<AttributePrompt> attributes_;
+  std::vector<PendingAttribute> attributes_;
   std::vector<std::size_t> verify_;
   std::optional<std::string> block_;
   std::optional<FileBlockReference> pending_file_;

@@ -22,7 +22,7 @@ std::string dim_var_columns(std::string_view variable, std::string_view value, s
 std::map<std::string, base::JsonValue> dim_style_vars(const doc::DimStyle& style) {
   const json form = doc::dim_style_to_value(style);
   std::map<std::string, base::JsonValue> out;
-  for (const doc::DimVariable& v : doc::dim_variable_table())
+  for (const doc::DimVariable& v : doc::DIM_STYLE_VARS)
     if (auto it = form.find(std::string(v.field)); it != form.end()) out.emplace(std::string(v.variable), *it);
   return out;
 }
@@ -34,7 +34,7 @@ json dim_style_vars_json(const doc::DimStyle& style) {
 std::vector<DimVarDifference> dim_style_var_differences(const doc::DimStyle& first, const doc::DimStyle& second) {
   const auto a = dim_style_vars(first), b = dim_style_vars(second);
   std::vector<DimVarDifference> out;
-  for (const doc::DimVariable& v : doc::dim_variable_table()) {
+  for (const doc::DimVariable& v : doc::DIM_STYLE_VARS) {
     const std::string key(v.variable);
     const auto x = a.find(key), y = b.find(key);
     if (x == a.end() || y == b.end()) continue;
@@ -58,7 +58,7 @@ std::string dim_style_value_text(const json& value) {
 std::vector<std::string> dim_style_var_lines(const doc::DimStyle& style) {
   std::vector<std::string> lines{"Dimension style: " + style.name};
   const auto vars = dim_style_vars(style);
-  for (const doc::DimVariable& v : doc::dim_variable_table()) {
+  for (const doc::DimVariable& v : doc::DIM_STYLE_VARS) {
     const auto it = vars.find(std::string(v.variable));
     if (it == vars.end()) continue;
     const DimStyleField* f = dim_style_field_by_key(v.field);

@@ -41,12 +41,12 @@ bool true_member(const Json& args, const char* key) {
 
 }  // namespace
 
-void write_audit_log(Session& session, const std::vector<AuditIssue>& issues, bool fixed) {
+void write_audit_log(Session& session, const AuditOutcome& outcome) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->path) return;
   fs::path log = *doc->path;
   log.replace_extension("adt");
-  const std::string text = "Audit of drawing: " + base::utf8_lossy(*doc->path) + "\n\n" + audit_report_text(issues, fixed) + "\n";
+  const std::string text = "Audit of drawing: " + base::utf8_lossy(*doc->path) + "\n\n" + audit_report_text(outcome) + "\n";
   if (auto written = write_file_atomic(log, text); !written && log_enabled(LogLevel::Warning))
     log_record(LogLevel::Warning, "vantel_engine::cmd::audit",
                "$AUDITCTL: could not write audit log " + log.string() + ": " + written.error().message);
@@ -57,10 +57,10 @@ HandlerResult audit_handler(Session& session, const Json& args) {
   DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
   auto copy = std::make_shared<doc::Drawing>(*doc->drawing);
-  std::vector<AuditIssue> issues = audit_drawing(*copy);
-  if (fix && !issues.empty()) doc->drawing = copy;
-  if (session.settings.auditctl) write_audit_log(session, issues, fix);
-  return audit_result_json(issues, fix);
+  const AuditOutcome outcome{audit_drawing(*copy), fix};
+  if (fix && !outcome.issues.empty()) doc->drawing = copy;
+  if (session.settings.auditctl) write_audit_log(session, outcome);
+  return audit_result_json(outcome);
 }
 
 HandlerResult recover_handler(Session& session, const Json& args) {
@@ -104,13 +104,13 @@ HandlerResult recover_handler(Session& session, const Json& args) {
   DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
   auto repaired = std::make_shared<doc::Drawing>(*loaded);
-  std::vector<AuditIssue> issues = audit_drawing(*repaired);
-  if (!issues.empty()) doc->drawing = repaired;
+  const AuditOutcome outcome{audit_drawing(*repaired), true};
+  if (!outcome.issues.empty()) doc->drawing = repaired;
   // A drawing read only in part is not what its file holds either: closing it asks.
   if ((copy || drawing->left_out) && !doc->modified())
     doc->saved_drawing = std::make_shared<const doc::Drawing>(*doc->drawing);
-  if (session.settings.auditctl) write_audit_log(session, issues, true);
-  Json result = audit_result_json(issues, true);
+  if (session.settings.auditctl) write_audit_log(session, outcome);
+  Json result = audit_result_json(outcome);
   // What the read left out comes first in the report: it is the larger loss.
   if (drawing->left_out && result["message"].is_string())
     result["message"] = base::utf8_lossy(name) + ": " + *drawing->left_out + ".\n" + result["message"].get<std::string>();
@@ -121,44 +121,49 @@ HandlerResult recover_handler(Session& session, const Json& args) {
 
 namespace {
 
-Json files_json(const std::vector<RecoverableAutosave>& files) {
+Json files_json(const std::vector<RecoveryFile>& files) {
   return Json{{"files", recovery_files_to_json_value(files)}};
 }
 
-std::vector<RecoverableAutosave> recoverable_files() {
+std::expected<std::vector<RecoveryFile>, CommandError> recoverable_files() {
   const std::string folder = save_file_path();
-  if (folder.empty()) return {};
-  return list_recoverable_autosaves(folder, "");
+  if (folder.empty()) return std::vector<RecoveryFile>{};
+  auto files = list_recovery_files(folder, "");
+  if (!files) return std::unexpected(CommandError::invalid_params("drawingrecovery", files.error()));
+  return std::move(*files);
 }
 
-std::expected<RecoverableAutosave, CommandError> pick_recoverable_file(const Json& args,
-                                                                       const std::vector<RecoverableAutosave>& files) {
+std::expected<RecoveryFile, CommandError> pick_recoverable_file(const Json& args,
+                                                                const std::vector<RecoveryFile>& files) {
   const auto path = text_member(args, "path");
   if (!path) return std::unexpected(CommandError::invalid_params("drawingrecovery", "`path` is required"));
-  for (const RecoverableAutosave& f : files)
+  for (const RecoveryFile& f : files)
     if (f.path == *path) return f;
   return std::unexpected(CommandError::invalid_params("drawingrecovery", *path + " is not a recoverable autosave file"));
 }
 
 }  // namespace
 
-HandlerResult drawing_recovery_handler(Session& session, const Json& args) {
+HandlerResult drawing_recovery_api(Session& session, const Json& args) {
   // The action is taken in any letter case, and a refusal quotes it as it was taken.
   std::string action = text_member(args, "action").value_or("list");
   for (char& c : action)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   const auto files = recoverable_files();
-  if (action == "list") return files_json(files);
+  if (!files) return std::unexpected(files.error());
+  if (action == "list") return files_json(*files);
   if (action == "open") {
-    auto file = pick_recoverable_file(args, files);
+    auto file = pick_recoverable_file(args, *files);
     if (!file) return std::unexpected(file.error());
     return recover_handler(session, Json{{"copy", true}, {"path", file->path}, {"title", file->drawing}});
   }
   if (action == "discard") {
-    auto file = pick_recoverable_file(args, files);
+    auto file = pick_recoverable_file(args, *files);
     if (!file) return std::unexpected(file.error());
     delete_autosave_file(file->path);
-    return files_json(recoverable_files());
+    auto left = recoverable_files();
+    if (!left) return std::unexpected(left.error());
+    return files_json(*left);
   }
   return std::unexpected(
       CommandError::invalid_params("drawingrecovery", "unknown action `" + action + "` (list, open or discard)"));

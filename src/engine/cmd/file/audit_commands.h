@@ -12,10 +12,10 @@ namespace quodra::engine {
 
 HandlerResult audit_handler(Session& session, const Json& args);
 HandlerResult recover_handler(Session& session, const Json& args);
-HandlerResult drawing_recovery_handler(Session& session, const Json& args);
+HandlerResult drawing_recovery_api(Session& session, const Json& args);
 
 /// Writes "{drawing}.adt" beside the current document's file; failures are logged.
-void write_audit_log(Session& session, const std::vector<AuditIssue>& issues, bool fixed);
+void write_audit_log(Session& session, const AuditOutcome& outcome);
 
 std::expected<CommandPtr, CommandError> make_audit_command(Session& session);
 std::expected<CommandPtr, CommandError> make_recover_command(Session& session);

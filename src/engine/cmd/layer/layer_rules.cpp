@@ -110,9 +110,15 @@ std::vector<doc::Handle> handles_on(const doc::EntityStore& store, const LayerNa
   return out;
 }
 
+// Puts the entity on the layer, its chunk copied first when shared; false when the
+// handle is not in the store.
+bool store_set_entity_layer(doc::EntityStore& store, doc::Handle h, std::string_view layer) {
+  return doc::store_edit_entity(store, h, [&](doc::Entity& e) { e.common.layer = std::string(layer); });
+}
+
 std::uint64_t relayer_store(doc::EntityStore& store, const LayerNameSet& folded, std::string_view to) {
   const std::vector<doc::Handle> hs = handles_on(store, folded);
-  for (doc::Handle h : hs) doc::store_edit_entity(store, h, [&](doc::Entity& e) { e.common.layer = std::string(to); });
+  for (doc::Handle h : hs) store_set_entity_layer(store, h, to);
   return hs.size();
 }
 

@@ -45,7 +45,7 @@ const doc::Viewport* find_viewport(const doc::Drawing& d, doc::Handle h) {
 // model point under the same sheet point.
 doc::Viewport fitted_to_box(doc::Viewport v, const geom::Extents& box, doc::Handle boundary) {
   const double k = v.view_height / std::max(v.height, 1e-12);
-  const geom::Vec2 c = box_center(box);
+  const geom::Vec2 c = bbox_center(box);
   const geom::Vec2 view_center = v.view_center + (c - v.center.xy()) * k;
   double view_height = k * box_height(box);
   if (std::isinf(view_height) && std::isfinite(k)) view_height = std::numeric_limits<double>::max();

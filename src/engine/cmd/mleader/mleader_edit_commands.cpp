@@ -1,6 +1,7 @@
 // The interactive multileader edits.
 #include "engine/cmd/mleader/mleader_edit_commands.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -59,6 +60,11 @@ std::optional<doc::Handle> first_mleader_among(const Session& session, const std
   for (const doc::Handle h : handles)
     if (find_current_mleader(session, h)) return h;
   return std::nullopt;
+}
+
+// Aligning needs a multileader whose leader data can be read among the picked objects.
+bool any_alignable_multileader(const Session& session, const std::vector<doc::Handle>& handles) {
+  return std::any_of(handles.begin(), handles.end(), [&](doc::Handle h) { return find_current_mleader(session, h); });
 }
 
 }  // namespace
@@ -204,7 +210,7 @@ StepResult MleaderAlignCommand::input(Session& session, const CommandInput& inpu
     SelectionStep step = select_objects_step(reference_selection_, session, pick);
     if (const auto* done = std::get_if<SelectionStep::Done>(&step.v)) {
       set_selection(session, {});
-      reference_ = first_mleader_among(session, done->handles);
+      if (any_alignable_multileader(session, done->handles)) reference_ = first_mleader_among(session, done->handles);
       if (!reference_) {
         echo_refused_input(session, "Select a multileader.");
         reference_selection_ = new_single_object_selection();

@@ -106,19 +106,28 @@ void set_page_setup_tables_of_kind(doc::Drawing& d, doc::PlotStyleKind kind, con
     if (doc::plot_style_table_kind(before, s.settings.plot_style_table) == kind) s.settings.plot_style_table = name;
 }
 
+// The colour-dependent table of the drawing that the layout's plot style table name
+// resolves to, if any.
+std::optional<doc::PlotStyleTable> layout_colour_table(const doc::Drawing& d, const doc::DrawingLayout* l) {
+  if (!l) return std::nullopt;
+  std::optional<doc::PlotStyleTable> t = doc::find_plot_style_table(d, l->plot_settings.plot_style_table);
+  if (t && t->kind == doc::PlotStyleKind::ColorDependent) return t;
+  return std::nullopt;
+}
+
+// The table of the first layout, in tab order, that names a colour-dependent table.
+std::optional<doc::PlotStyleTable> first_layout_with_colour_table(const doc::Drawing& d) {
+  for (const doc::DrawingLayout* l : layouts_by_tab_order(d))
+    if (auto t = layout_colour_table(d, l)) return t;
+  return std::nullopt;
+}
+
+// The current layout's colour-dependent table comes first.
 std::optional<doc::PlotStyleTable> first_color_table(const DocumentSlot& slot) {
   const doc::Drawing& d = *slot.drawing;
-  auto color = [&](const doc::DrawingLayout* l) -> std::optional<doc::PlotStyleTable> {
-    if (!l) return std::nullopt;
-    std::optional<doc::PlotStyleTable> t = doc::find_plot_style_table(d, l->plot_settings.plot_style_table);
-    if (t && t->kind == doc::PlotStyleKind::ColorDependent) return t;
-    return std::nullopt;
-  };
   if (slot.current_layout)
-    if (auto t = color(doc::layout_by_name(d, *slot.current_layout))) return t;
-  for (const doc::DrawingLayout* l : layouts_by_tab_order(d))
-    if (auto t = color(l)) return t;
-  return std::nullopt;
+    if (auto t = layout_colour_table(d, doc::layout_by_name(d, *slot.current_layout))) return t;
+  return first_layout_with_colour_table(d);
 }
 
 HandlerResult to_named(DocumentSlot& slot, const Json& args) {

@@ -205,7 +205,7 @@ HandlerResult crosssection_api(Session& session, const Json& raw) {
   p.start = start->value_or(0);
   if (auto wide = check_section_width(p.left, p.right); !wide)
     return std::unexpected(invalid_params(kCrossSectionCmd, wide.error()));
-  auto layer = layer_name_arg(kCrossSectionCmd, args, kSurfaceLayer);
+  auto layer = layer_from_args(kCrossSectionCmd, args, kSurfaceLayer);
   if (!layer) return std::unexpected(layer.error());
   auto surface = load_ground_surface(session, *layer);
   if (!surface) return std::unexpected(surface.error());

@@ -129,7 +129,7 @@ HandlerResult tincreate_api(Session& session, const Json& raw) {
       return std::unexpected(invalid_params(kTinCreateCmd, "`max_edge` must be positive"));
     max_edge = it->get<double>();
   }
-  auto layer = layer_name_arg(kTinCreateCmd, args, kSurfaceLayer);
+  auto layer = layer_from_args(kTinCreateCmd, args, kSurfaceLayer);
   if (!layer) return std::unexpected(layer.error());
   if (*layer == "0" || base::ascii_iequal(*layer, "defpoints"))
     return std::unexpected(

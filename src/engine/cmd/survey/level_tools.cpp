@@ -134,7 +134,7 @@ HandlerResult levelat_api(Session& session, const Json& raw) {
   if (!at) return std::unexpected(at.error());
   auto label = arg_optional_bool(kCommand, args, "label", true);
   if (!label) return std::unexpected(label.error());
-  auto layer = layer_name_arg(kCommand, args, kSurfaceLayer);
+  auto layer = layer_from_args(kCommand, args, kSurfaceLayer);
   if (!layer) return std::unexpected(layer.error());
   auto surface = load_ground_surface(session, *layer);
   if (!surface) return std::unexpected(surface.error());

@@ -221,7 +221,7 @@ HandlerResult longsection_api(Session& session, const Json& raw) {
   if (!start) return std::unexpected(start.error());
   auto datum = optional_number_arg(args, kLongSectionCmd, "datum");
   if (!datum) return std::unexpected(datum.error());
-  auto layer = layer_name_arg(kLongSectionCmd, args, kSurfaceLayer);
+  auto layer = layer_from_args(kLongSectionCmd, args, kSurfaceLayer);
   if (!layer) return std::unexpected(layer.error());
   p.hscale = *hscale, p.vscale = *vscale, p.interval = interval->value_or(20), p.start = start->value_or(0), p.datum = *datum;
   auto surface = load_ground_surface(session, *layer);

@@ -61,7 +61,7 @@ HandlerResult surfacearea_api(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
   auto boundary = object_handle_arg("surfacearea", args, "boundary", "a closed polyline or circle");
   if (!boundary) return std::unexpected(boundary.error());
-  auto layer = layer_name_arg("surfacearea", args, kSurfaceLayer);
+  auto layer = layer_from_args("surfacearea", args, kSurfaceLayer);
   if (!layer) return std::unexpected(layer.error());
   auto surface = load_ground_surface(session, *layer);
   if (!surface) return std::unexpected(surface.error());
@@ -84,7 +84,7 @@ HandlerResult surveyvolume_api(Session& session, const Json& raw) {
   if (!it->is_number() || !survey::survey_usable(it->get<double>()))
     return std::unexpected(invalid_params(kCommand, "`level` (the formation level, m) must be a number within ±1e9"));
   const double level = it->get<double>();
-  auto layer = layer_name_arg(kCommand, args, kSurfaceLayer);
+  auto layer = layer_from_args(kCommand, args, kSurfaceLayer);
   if (!layer) return std::unexpected(layer.error());
   auto surface = load_ground_surface(session, *layer);
   if (!surface) return std::unexpected(surface.error());

@@ -146,7 +146,7 @@ HandlerResult surveyexport_api(Session& session, const Json& raw) {
   // Warnings go to the command line only when a file was written.
   auto warn_export = [&](const std::string& w) {
     if (path) session_echo(session, w);
-    add_warning(result, w);
+    add_result_warning(result, w);
   };
   if (dropped) {
     result["dropped"] = dropped;

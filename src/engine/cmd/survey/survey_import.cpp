@@ -118,8 +118,8 @@ std::expected<survey::SurveyPointOrder, CommandError> survey_order_argument(std:
       invalid_params(command, fmt::format("`order` must be one of {}", survey::survey_point_order_names())));
 }
 
-std::expected<std::string, CommandError> layer_name_arg(std::string_view command, const Json& args,
-                                                        std::string_view fallback) {
+std::expected<std::string, CommandError> layer_from_args(std::string_view command, const Json& args,
+                                                         std::string_view fallback) {
   auto it = args.find("layer");
   if (it == args.end() || it->is_null()) return std::string(fallback);
   auto bad = [&] {
@@ -207,7 +207,7 @@ HandlerResult surveyimport_handler(Session& session, const Json& raw) {
   auto metres = arg_optional_bool(kSurveyImportCmd, args, "metres", false);
   if (!metres) return std::unexpected(metres.error());
   options.metres = *metres;
-  auto layer = layer_name_arg(kSurveyImportCmd, args, kSurveyPointsLayer);
+  auto layer = layer_from_args(kSurveyImportCmd, args, kSurveyPointsLayer);
   if (!layer) return std::unexpected(layer.error());
   options.layer = std::move(*layer);
   auto path = survey_text_argument(args, "path", "the survey file's name");

@@ -48,8 +48,8 @@ std::optional<SurveyPointData> survey_point_data(const doc::Common& common);
 std::expected<survey::SurveyPointOrder, CommandError> survey_order_argument(std::string_view command,
                                                                             const Json& args);
 /// `layer`: the default when absent; a usable layer name otherwise.
-std::expected<std::string, CommandError> layer_name_arg(std::string_view command, const Json& args,
-                                                        std::string_view fallback);
+std::expected<std::string, CommandError> layer_from_args(std::string_view command, const Json& args,
+                                                         std::string_view fallback);
 
 /// The `surveyimport` call: {path | data, order?, label?, layer?, metres?}.
 HandlerResult surveyimport_handler(Session& session, const Json& args);

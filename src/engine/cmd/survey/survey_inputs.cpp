@@ -169,7 +169,7 @@ std::expected<double, CommandError> section_scale_arg(std::string_view command, 
 
 void warn(Session& session, Json& result, std::string_view text) {
   session_echo(session, text);
-  add_warning(result, text);
+  add_result_warning(result, text);
 }
 
 }  // namespace quodra::engine

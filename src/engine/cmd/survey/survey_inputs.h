@@ -65,7 +65,7 @@ std::expected<double, CommandError> section_scale_arg(std::string_view command, 
 std::expected<std::optional<double>, CommandError> optional_number_arg(const Json& args, std::string_view command,
                                                                        std::string_view key);
 
-/// Echoes the text, then add_warning.
+/// Echoes the text, then add_result_warning.
 void warn(Session& session, Json& result, std::string_view text);
 
 /// "s" unless the count is exactly 1.

@@ -140,13 +140,13 @@ TEST_F(SurveyOutput, ItemsGoOnTheirLayersAllOrNothing) {
 
 TEST(SurveyWarnings, AddWarningJoinsLines) {
   Json r = Json::object();
-  add_warning(r, "b");
+  add_result_warning(r, "b");
   EXPECT_EQ(r["warning"], "b");
   Json a{{"warning", "a"}};
-  add_warning(a, "b");
+  add_result_warning(a, "b");
   EXPECT_EQ(a["warning"], "a\nb");
   Json n = 3;
-  add_warning(n, "b");
+  add_result_warning(n, "b");
   EXPECT_EQ(n, 3);
 }
 

@@ -379,7 +379,7 @@ HandlerResult surveysymbols_api(Session& session, const Json& raw) {
   if (!scale) return std::unexpected(scale.error());
   request.scale = scale->value_or(1.0);
   if (request.scale > kMaxScale) return std::unexpected(bad("`scale` must be at most 1000000"));
-  auto layer = layer_name_arg(kSurveySymbolsCmd, args, kSurveySymbolsLayer);
+  auto layer = layer_from_args(kSurveySymbolsCmd, args, kSurveySymbolsLayer);
   if (!layer) return std::unexpected(layer.error());
   request.layer = std::move(*layer);
   auto entries = map_arg(args);

@@ -2,6 +2,7 @@
 #include "engine/cmd/xref/refedit_calls.h"
 
 #include <algorithm>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -29,6 +30,16 @@ constexpr std::string_view kNotEditing = "no block reference is being edited (RE
 bool is_block_reference(const doc::Drawing& d, doc::Handle h) {
   const doc::SharedEntity* e = doc::entity_by_handle(d, h);
   return e && (*e)->kind.get_if<doc::Insert>();
+}
+
+// Editing in place needs a block reference among the chosen objects; the first one is
+// the one edited.
+bool any_block_reference(const doc::Drawing& d, std::span<const doc::Handle> handles) {
+  return std::any_of(handles.begin(), handles.end(), [&](doc::Handle h) { return is_block_reference(d, h); });
+}
+
+doc::Handle first_block_reference(const doc::Drawing& d, std::span<const doc::Handle> handles) {
+  return *std::find_if(handles.begin(), handles.end(), [&](doc::Handle h) { return is_block_reference(d, h); });
 }
 
 std::optional<doc::Handle> first_reference_of_block(const doc::Drawing& d, std::string_view name) {
@@ -105,11 +116,7 @@ HandlerResult refedit_api(Session& session, const Json& args) {
   } else {
     auto handles = args_handles(session, args);
     if (!handles) return std::unexpected(handles.error());
-    for (doc::Handle h : *handles)
-      if (is_block_reference(d, h)) {
-        reference = h;
-        break;
-      }
+    if (any_block_reference(d, *handles)) reference = first_block_reference(d, *handles);
   }
   if (!reference || !is_block_reference(d, *reference)) return std::unexpected(bad("refedit", "select a block reference"));
   if (!doc::space_of_entity(d, *reference)) return std::unexpected(bad("refedit", "the reference is in no space"));
@@ -205,8 +212,8 @@ StepResult EditReferenceCommand::start(Session& session) {
     session_echo(session, "A reference is already being edited; finish with REFCLOSE.");
     return Step::Cancel;
   }
-  for (doc::Handle h : slot->selection)
-    if (is_block_reference(*slot->drawing, h)) return choose_reference(session, h, std::nullopt);
+  if (any_block_reference(*slot->drawing, slot->selection))
+    return choose_reference(session, first_block_reference(*slot->drawing, slot->selection), std::nullopt);
   return Step::Continue;
 }
 
@@ -308,9 +315,9 @@ StepResult EditReferenceCommand::input(Session& session, const CommandInput& in)
       if (const auto* hs = std::get_if<CommandInput::Handles>(&in.v)) {
         const DocumentSlot* slot = session.current_document();
         if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-        for (doc::Handle h : hs->handles)
-          if (is_block_reference(*slot->drawing, h)) return choose_reference(session, h, std::nullopt);
-        return std::unexpected(bad("refedit", "select a block reference"));
+        if (!any_block_reference(*slot->drawing, hs->handles))
+          return std::unexpected(bad("refedit", "select a block reference"));
+        return choose_reference(session, first_block_reference(*slot->drawing, hs->handles), std::nullopt);
       }
       if (is_enter(in)) return Step::Done;
       return Step::Continue;
