@@ -9,47 +9,53 @@
 
 namespace quodra::doc {
 
-namespace {
-
-std::vector<Attrib> attributes_from_block(const BlockDefinition& block, const Insert& ref) {
-  geom::Affine2 t = insert_transform(ref, block.base_point.xy());
-  std::vector<Attrib> out;
+std::vector<const AttDef*> block_attribute_definitions(const BlockDefinition& block) {
+  std::vector<const AttDef*> defs;
   block.entities.for_each([&](const Entity& e) {
-    const AttDef* def = e.kind.get_if<AttDef>();
-    if (!def || def->constant) return;
-    Attrib a = *def;  // the definition's record, with its default value
-    // A reference's attribute keeps only what it shows: no prompt, no property
-    // overrides of its own, and of the modes only the locked position.
-    a.prompt.clear();
-    a.props = {};
-    a.modes = AttribModes{.lock_position = def->modes.lock_position};
-    EntityKind text = a.text;
-    transform_entity(text, t);
-    if (const Text* placed = text.get_if<Text>()) a.text = *placed;
-    if (a.multiline) a.multiline = transform_multiline_attrib(*a.multiline, t);
-    for (const Attrib& old : ref.attribs)
-      if (base::ascii_iequal(old.tag, a.tag)) {
-        a.text.value = old.text.value;
-        break;
-      }
-    out.push_back(std::move(a));
+    if (const AttDef* def = e.kind.get_if<AttDef>(); def && !def->constant) defs.push_back(def);
   });
+  return defs;
+}
+
+Attrib attribute_from_definition(const AttDef& def, const geom::Affine2& transform, const Insert& ref) {
+  Attrib a = def;  // the definition's record, with its default value
+  // A reference's attribute keeps only what it shows: no prompt, no property
+  // overrides of its own, and of the modes only the locked position.
+  a.prompt.clear();
+  a.props = {};
+  a.modes = AttribModes{.lock_position = def.modes.lock_position};
+  EntityKind text = a.text;
+  transform_entity(text, transform);
+  if (const Text* placed = text.get_if<Text>()) a.text = *placed;
+  if (a.multiline) a.multiline = transform_multiline_attrib(*a.multiline, transform);
+  for (const Attrib& old : ref.attribs)
+    if (base::ascii_iequal(old.tag, a.tag)) {
+      a.text.value = old.text.value;
+      break;
+    }
+  return a;
+}
+
+std::vector<Attrib> reference_attributes_from_definitions(const BlockDefinition& block,
+                                                          std::span<const AttDef* const> defs, const Insert& ref) {
+  const geom::Affine2 t = insert_transform(ref, block.base_point.xy());
+  std::vector<Attrib> out;
+  out.reserve(defs.size());
+  for (const AttDef* def : defs) out.push_back(attribute_from_definition(*def, t, ref));
   return out;
 }
 
-}  // namespace
-
-void rebuild_insert_attributes(const BlockDefinition& block, Entity& e) {
-  Insert* ref = e.kind.get_if<Insert>();
-  if (!ref) return;
-  ref->attribs = attributes_from_block(block, *ref);
+EntityEdit rebuild_reference_attributes(const BlockDefinition& block, std::vector<const AttDef*> defs) {
+  return [&block, defs = std::move(defs)](Entity& e) {
+    if (Insert* ref = e.kind.get_if<Insert>()) ref->attribs = reference_attributes_from_definitions(block, defs, *ref);
+  };
 }
 
 void retarget_block_reference(const BlockDefinition& block, Entity& e) {
   Insert* ref = e.kind.get_if<Insert>();
   if (!ref) return;
   ref->block = block.name;
-  ref->attribs = attributes_from_block(block, *ref);
+  ref->attribs = reference_attributes_from_definitions(block, block_attribute_definitions(block), *ref);
   if (!block.annotative) e.common.set_anno_scales({});
 }
 

@@ -4,21 +4,39 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/block_definition.h"
 #include "doc/entity/entity.h"
+#include "doc/entity_edits.h"
+#include "geom/types.h"
 
 namespace quodra::doc {
 
-/// For an Insert: the attributes become those of the block's attribute definitions
-/// (not constant ones, in draw order), placed by the reference's transform; a value of
-/// an old attribute with the same tag (ASCII case ignored) is kept. Other kinds are
-/// left unchanged.
-void rebuild_insert_attributes(const BlockDefinition& block, Entity& e);
+/// The attribute definitions a reference of the block carries: its non-constant ones,
+/// in draw order. The pointers live as long as the block.
+std::vector<const AttDef*> block_attribute_definitions(const BlockDefinition& block);
+
+/// The attribute a reference gets from one definition: the definition's text placed by
+/// the reference's transform, its tag and modes, no prompt and no property overrides;
+/// the value of the reference's attribute of the same tag (ASCII case ignored), else
+/// the definition's default.
+Attrib attribute_from_definition(const AttDef& def, const geom::Affine2& transform, const Insert& ref);
+
+/// One attribute per definition, in their order, placed by the reference's transform
+/// about the block's base point. The reference is not changed.
+std::vector<Attrib> reference_attributes_from_definitions(const BlockDefinition& block,
+                                                          std::span<const AttDef* const> defs, const Insert& ref);
+
+/// An edit that, on an Insert, replaces its attributes by those of the definitions
+/// (`reference_attributes_from_definitions`); other kinds are left unchanged. The block
+/// and the definitions must outlive the edit.
+EntityEdit rebuild_reference_attributes(const BlockDefinition& block, std::vector<const AttDef*> defs);
 
 /// For an Insert: names the other block, rebuilds the attributes from it and keeps
 /// annotation scales only when that block is annotative.

@@ -1,8 +1,11 @@
 // Walks over spaces, layouts and blocks, and the by-handle edits of one entity.
 #include "doc/store_walks.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "doc/all_entities.h"
 #include "doc/record_equality.h"
 
 namespace quodra::doc {
@@ -15,6 +18,30 @@ Entity proxy(std::uint64_t h, std::string type, std::string class_number, std::s
   u.dxf_type = std::move(type);
   u.tags = {{102, "{ACAD_REACTORS"}, {91, "499"}, {102, "}"}, {91, std::move(class_number)}, {93, std::move(data_size)}};
   return Entity{Handle{h}, {}, u};
+}
+
+// Empty spaces, a layout with nothing and a null block are stepped over; the order is
+// model, layouts in list order, blocks in map order.
+TEST(StoreWalks, AllEntitiesInDrawingOrder) {
+  Drawing d = new_drawing();
+  std::vector<std::uint64_t> seen;
+  for (const SharedEntity& e : all_entities_iter(d)) seen.push_back(e->handle.value);
+  EXPECT_TRUE(seen.empty());
+
+  auto block = [&](const char* name, std::uint64_t h) {
+    auto b = std::make_shared<BlockDefinition>();
+    b->name = name;
+    if (h) b->entities.upsert(insert_entity(h, "X"));
+    d.blocks[name] = b;
+  };
+  block("B", 0x30);
+  block("A", 0x20);
+  block("Empty", 0);
+  d.blocks["Null"] = nullptr;
+  d.layouts.at(0).entities.upsert(insert_entity(0x10, "X"));
+  for (std::uint64_t h : {0x2, 0x1}) d.model.upsert(insert_entity(h, "X"));
+  for (const SharedEntity& e : all_entities_iter(d)) seen.push_back(e->handle.value);
+  EXPECT_EQ(seen, (std::vector<std::uint64_t>{0x2, 0x1, 0x10, 0x20, 0x30}));
 }
 
 TEST(StoreWalks, ReferencedBlockNames) {

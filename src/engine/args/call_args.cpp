@@ -166,6 +166,23 @@ std::optional<doc::Handle> json_handle(const json& value) {
   return std::nullopt;
 }
 
+std::string display_json_value_ref(const json& value) { return value.dump(); }
+
+namespace {
+
+// The next handle of a `handles` array, advancing `it`; none at the end, or when the
+// element is no handle, which leaves its message in `error`.
+std::optional<doc::Handle> handle_list_element(json::const_iterator& it, json::const_iterator end,
+                                               std::optional<CommandError>& error) {
+  if (it == end) return std::nullopt;
+  auto h = handle_arg_value("handles", *it++);
+  if (h) return *h;
+  error = h.error();
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<doc::Handle> json_handle_plus(const json& value) {
   if (value.is_string()) return doc::parse_hex_handle_plus(value.get_ref<const std::string&>());
   return json_handle(value);
@@ -174,14 +191,14 @@ std::optional<doc::Handle> json_handle_plus(const json& value) {
 std::expected<std::vector<doc::Handle>, CommandError> args_handles(const Session& session, const json& args) {
   if (const json* hs = member(args, "handles"); hs && !hs->is_null()) {
     if (!hs->is_array())
-      return std::unexpected(CommandError::message("`handles` must be an array of object handles, got " + hs->dump()));
+      return std::unexpected(
+          CommandError::message("`handles` must be an array of object handles, got " + display_json_value_ref(*hs)));
     std::vector<doc::Handle> out;
     out.reserve(hs->size());
-    for (const json& e : *hs) {
-      auto h = handle_arg_value("handles", e);
-      if (!h) return std::unexpected(h.error());
-      out.push_back(*h);
-    }
+    std::optional<CommandError> error;
+    auto it = hs->cbegin();
+    while (auto h = handle_list_element(it, hs->cend(), error)) out.push_back(*h);
+    if (error) return std::unexpected(*error);
     return out;
   }
   if (const json* h = member(args, "handle"); h && !h->is_null()) {

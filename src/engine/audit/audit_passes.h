@@ -40,14 +40,6 @@ void groups_and_constraints(doc::Drawing& d, std::vector<AuditIssue>& out);
 std::vector<AuditSpace> audit_spaces(const doc::Drawing& d);
 /// The store of a space, or null.
 const doc::EntityStore* space_store(const doc::Drawing& d, const AuditSpace& s);
-/// Calls f(entity) for every entity: model, layouts, blocks, each in draw order.
-template <class F>
-void for_all_entities(const doc::Drawing& d, F&& f) {
-  d.model.for_each(f);
-  for (const doc::DrawingLayout& l : d.layouts) l.entities.for_each(f);
-  for (const auto& [name, block] : d.blocks)
-    if (block) block->entities.for_each(f);
-}
 
 /// Adds the handle of every entity of model space and of each layout's paper space, in
 /// that order, the set sized for them beforehand.

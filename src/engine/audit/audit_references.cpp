@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "doc/all_entities.h"
 #include "doc/drawing_lookup.h"
 #include "base/utf8.h"
 #include "engine/audit/audit_passes.h"
@@ -48,10 +49,9 @@ void check_text_style_name(const std::unordered_set<std::string>& text_styles, M
 
 void missing_blocks(doc::Drawing& d, std::vector<AuditIssue>& out) {
   std::map<std::string, std::size_t> missing;
-  for_all_entities(d, [&](const doc::Entity& e) {
-    if (const doc::Insert* ins = e.kind.get_if<doc::Insert>())
+  for (const doc::SharedEntity& e : doc::all_entities_iter(d))
+    if (const doc::Insert* ins = e->kind.get_if<doc::Insert>())
       if (!doc::block_by_name(d, ins->block)) ++missing[ins->block];
-  });
   for (const auto& [name, n] : missing) {
     out.push_back(new_issue("missingBlock", "tables", std::nullopt,
                             fmt::format("{} block reference{} to \"{}\", which has no definition", n, n == 1 ? "" : "s", name),
@@ -65,10 +65,10 @@ void references(doc::Drawing& d, std::vector<AuditIssue>& out) {
   const std::unordered_set<std::uint64_t> handles = audit_handles(d);
   std::unordered_set<std::string> layer_names = folded_names(d.layers);
   std::vector<std::string> new_layers;
-  for_all_entities(d, [&](const doc::Entity& e) {
-    if (blank(e.common.layer)) return;
-    if (layer_names.insert(base::ascii_to_lower(e.common.layer)).second) new_layers.push_back(e.common.layer);
-  });
+  for (const doc::SharedEntity& e : doc::all_entities_iter(d)) {
+    const std::string& layer = e->common.layer;
+    if (!blank(layer) && layer_names.insert(base::ascii_to_lower(layer)).second) new_layers.push_back(layer);
+  }
   for (const std::string& name : new_layers) {
     out.push_back(new_issue("missingLayer", "tables", std::nullopt,
                             fmt::format("layer \"{}\" is used by objects but doesn't exist", name), "created with default properties"));

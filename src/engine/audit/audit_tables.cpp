@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "doc/all_entities.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "doc/text_style.h"
@@ -126,10 +127,10 @@ void current_records(doc::Drawing& d, std::vector<AuditIssue>& out) {
 void handle_seed(doc::Drawing& d, std::vector<AuditIssue>& out) {
   bool any = false;
   std::uint64_t largest = 0;
-  for_all_entities(d, [&](const doc::Entity& e) {
+  for (const doc::SharedEntity& e : doc::all_entities_iter(d)) {
     any = true;
-    largest = std::max(largest, e.handle.value);
-  });
+    largest = std::max(largest, e->handle.value);
+  }
   if (!any || d.handle_seed > largest) return;
   out.push_back(new_issue("handseed", "header", std::nullopt,
                           fmt::format("the next handle ({}) is not above the largest one in use ({})",

@@ -217,7 +217,7 @@ std::expected<void, CommandError> realtime_zoom_drag(Session& session, double dy
   if (std::isfinite(height)) set_current_view(*slot, view.center, height);
   // A zoom drag is a change its watchers see: the control channel's revision moves on.
   // It leaves what the drawing shows as it was, so the canvas keeps its display lists.
-  ++slot->change_counter;
+  ++slot->drawing_revision;
   ++slot->view_only_changes;
   return {};
 }

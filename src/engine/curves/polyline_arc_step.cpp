@@ -20,15 +20,10 @@ namespace {
 using Tag = PolylineArcStep::Tag;
 constexpr const char* kInvalidArc = "Invalid arc for these values.";
 
-AngleSettings settings_of(const Session& s) {
-  const DocumentSlot* slot = s.current_document();
-  return slot && slot->drawing ? angle_settings(slot->drawing->header) : AngleSettings{};
-}
-
 // An included angle in the drawing's angle unit, without the base angle; clockwise
 // drawings count it the other way.
 std::variant<double, std::string> included_angle(const Session& s, std::string_view text) {
-  AngleSettings st = settings_of(s);
+  AngleSettings st = current_angle_settings(s);
   std::optional<AngleReading> r = parse_angle(text, st.aunits);
   if (!r || !std::isfinite(r->radians)) return std::string(angle_required());
   double a = st.clockwise ? -r->radians : r->radians;
@@ -38,7 +33,7 @@ std::variant<double, std::string> included_angle(const Session& s, std::string_v
 }
 
 std::optional<double> typed_direction(const Session& s, std::string_view text) {
-  std::optional<double> a = parse_angle_text(settings_of(s), text);
+  std::optional<double> a = parse_angle_text(current_angle_settings(s), text);
   if (!a || !std::isfinite(*a)) return std::nullopt;
   return a;
 }

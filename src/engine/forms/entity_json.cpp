@@ -42,8 +42,10 @@ void kind_fields(forms::TextEmitter& e, const doc::MLine& v) { write_mline_json(
 void kind_fields(forms::ValueEmitter& e, const doc::Wipeout& v) { wipeout_to_json_value(v, e); }
 void kind_fields(forms::TextEmitter& e, const doc::Wipeout& v) { write_wipeout_json(v, e); }
 
+// The one writer of the tagged geometry form: the JSON value and text writers build it,
+// the checking writer only looks at its reals.
 template <class E>
-void entity_form(E& e, const doc::EntityKind& kind) {
+void serialize_entity_kind(E& e, const doc::EntityKind& kind) {
   const doc::KindTag tag = kind.tag();
   E& object = json_tagged_variant_begin(e, "type", doc::kind_type_name(tag), kFieldCounts[static_cast<std::size_t>(tag)]);
   kind.visit([&](const auto& rec) { kind_fields(object, rec); });
@@ -56,14 +58,6 @@ bool fields_finite(const T& v) {
   forms::fields(e, v);
   return e.finite();
 }
-// The tag holds no real: a kind's finite check is that of its fields.
-template <class T>
-bool kind_is_finite(const T& v) {
-  return fields_finite(v);
-}
-bool kind_is_finite(const doc::Dimension& v) { return dimension_is_finite(v); }
-bool kind_is_finite(const doc::MLeader& v) { return mleader_is_finite(v); }
-bool kind_is_finite(const doc::AttDef& v) { return attrib_is_finite(v); }
 
 template <class T>
 base::JsonValue record_value(const T& v) {
@@ -81,13 +75,13 @@ void record_text(const T& v, std::string& sink) {
 
 std::expected<base::JsonValue, std::string> entity_kind_to_json_value(const doc::EntityKind& kind) {
   forms::ValueEmitter e;
-  entity_form(e, kind);
+  serialize_entity_kind(e, kind);
   return base::JsonValue(e.take());
 }
 
 std::expected<void, std::string> write_entity_kind_json(const doc::EntityKind& kind, std::string& sink) {
   forms::TextEmitter e(sink);
-  entity_form(e, kind);
+  serialize_entity_kind(e, kind);
   return {};
 }
 
@@ -98,7 +92,9 @@ std::string entity_kind_json_text(const doc::EntityKind& kind) {
 }
 
 bool entity_kind_is_finite(const doc::EntityKind& kind) {
-  return kind.visit([](const auto& rec) { return kind_is_finite(rec); });
+  forms::FiniteEmitter e;
+  serialize_entity_kind(e, kind);
+  return e.finite();
 }
 
 bool entity_is_finite(const doc::Entity& entity) {

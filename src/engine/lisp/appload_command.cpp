@@ -39,14 +39,9 @@ class AppLoadCommand final : public engine::InteractiveCommand {
     // A file that cannot be loaded is refused input, so a script that loads it fails there.
     if (const std::string* refusal = std::get_if<std::string>(&*read)) return engine::finish_refused(session, *refusal);
     const auto& [path, source] = std::get<LispFileText>(*read);
-    LispHost& host = lisp_host();
-    host.keep_text(session, path, source);
-    // The file's code may ask the user for input, and a long one goes on in later frames;
-    // it is loaded as soon as it runs.
-    auto loaded = eval_lisp_line(session, source, false, false, {});
+    // The file's code may ask the user for input, and a long one goes on in later frames.
+    auto loaded = load_lisp_text(session, source, path, lisp_host().defined_commands(session), session.history.size(), false);
     if (!loaded) return engine::finish_refused(session, loaded.error().text());
-    if (!loaded->error)  // a failing load has already said why
-      engine::session_echo(session, lisp_displayed_file_name(path) + " successfully loaded.");
     // Done whatever the file's code left running: the session holds this command apart
     // while its input runs, so that code's COMMAND calls start commands of their own.
     return Step::Done;

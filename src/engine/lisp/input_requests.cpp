@@ -23,11 +23,6 @@ namespace {
 
 using K = LispInputKind;
 
-engine::AngleSettings angles(const engine::Session& s) {
-  const engine::DocumentSlot* d = s.current_document();
-  return d && d->drawing ? engine::angle_settings(d->drawing->header) : engine::AngleSettings{};
-}
-
 double turn(double a) {
   double r = std::fmod(a, 2 * std::numbers::pi);
   return r < 0 ? r + 2 * std::numbers::pi : r;
@@ -124,7 +119,7 @@ LispInputOutcome deliver_point_to_lisp_request(const LispInputRequest& r, engine
         answer = check_lisp_number(r.bits, std::sqrt(dx * dx + dy * dy + ((r.bits & 64) ? 0 : dz * dz)), false);
       } else {
         double a = std::atan2(dy, dx);
-        if (r.kind == K::Angle) a -= angles(session).angbase;
+        if (r.kind == K::Angle) a -= engine::current_angle_settings(session).angbase;
         answer = check_lisp_number(r.bits, turn(a), false);
       }
       // The answer is a number, so the second point is the base of later "@" input here.
@@ -167,21 +162,21 @@ LispInputOutcome lisp_answer_text(engine::Session& session, const LispInputReque
     case K::Orient:
     case K::Entsel:
       if (r.kind != K::Distance && r.kind != K::Angle && r.kind != K::Orient) {
-        if (auto p = engine::parse_typed_point(t, session.last_point, angles(session)))
+        if (auto p = engine::parse_typed_point(t, session.last_point, engine::current_angle_settings(session)))
           if (std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z))
             return deliver_point_to_lisp_request(r, session, {p->x, p->y, p->z, true});
         return refuse(r, text, "Invalid point.");
       }
-      if (auto p = engine::parse_typed_point(t, session.last_point, angles(session)))
+      if (auto p = engine::parse_typed_point(t, session.last_point, engine::current_angle_settings(session)))
         if (std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z))
           return deliver_point_to_lisp_request(r, session, {p->x, p->y, p->z, true});
       if (r.kind == K::Distance) {
         if (auto d = engine::parse_distance(t)) return check_lisp_number(r.bits, *d, false);
         return refuse(r, text, "Requires numeric distance or two points.");
       }
-      if (auto a = engine::parse_angle_text(angles(session), t)) {
+      if (auto a = engine::parse_angle_text(engine::current_angle_settings(session), t)) {
         double v = *a;
-        if (r.kind == K::Angle) v -= angles(session).angbase;
+        if (r.kind == K::Angle) v -= engine::current_angle_settings(session).angbase;
         return check_lisp_number(r.bits, turn(v), false);
       }
       return refuse(r, text, "Requires valid numeric angle or second point.");

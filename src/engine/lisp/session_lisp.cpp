@@ -114,17 +114,13 @@ engine::HandlerResult lisp_api(Session& session, const engine::Json& args) {
   return run_output_result(session, mark, *r);
 }
 
-engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
-  auto read = read_lisp_file_args(args);
-  if (!read) return std::unexpected(read.error());
-  if (const std::string* refusal = std::get_if<std::string>(&*read))
-    return std::unexpected(CommandError::invalid_params("appload", *refusal));
-  auto& [name, source] = std::get<LispFileText>(*read);
+}  // namespace
+
+engine::HandlerResult load_lisp_text(Session& session, const std::string& source, const std::string& name,
+                                     std::vector<std::string> before, std::size_t mark, bool structured_call) {
   LispHost& host = lisp_host();
-  std::vector<std::string> before = host.defined_commands(session);
-  std::size_t mark = session.history.size();
   host.keep_text(session, name, source);
-  auto r = eval_lisp_with_inputs(session, source, {});
+  auto r = structured_call ? eval_lisp_with_inputs(session, source, {}) : eval_lisp_line(session, source, false, false, {});
   if (!r) return std::unexpected(r.error());
   const std::string shown = lisp_displayed_file_name(name);
   if (r->yielded) return pending_answer(session, mark, shown, std::move(before));
@@ -132,6 +128,17 @@ engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
   nlohmann::json out = run_output_result(session, mark, *r);
   out["commands"] = new_commands_json(host.defined_commands(session), before);
   return out;
+}
+
+namespace {
+
+engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
+  auto read = read_lisp_file_args(args);
+  if (!read) return std::unexpected(read.error());
+  if (const std::string* refusal = std::get_if<std::string>(&*read))
+    return std::unexpected(CommandError::invalid_params("appload", *refusal));
+  auto& [name, source] = std::get<LispFileText>(*read);
+  return load_lisp_text(session, source, name, lisp_host().defined_commands(session), session.history.size(), true);
 }
 
 // Typed LISP at a command's prompt answers the prompt with its value.
@@ -199,7 +206,7 @@ void install_lisp() {
       });
   engine::set_lisp_wait_hooks({
       .prompt = [](Session& s) { return lisp_host().waiting_prompt(s); },
-      .take_input = [](Session& s, const engine::CommandInput& in) { return lisp_host().take_input(s, in); },
+      .take_input = [](Session& s, const engine::CommandInput& in) { return lisp_host().lisp_request_input(s, in); },
       .take_text = [](Session& s, std::string_view text) { return lisp_host().take_text(s, text); },
       .assistant_run = [](Session& s) { return lisp_host().assistant_run(s); },
       .fail_waiting = [](Session& s, std::string_view message) { return lisp_host().fail_waiting(s, message); },
@@ -587,7 +594,7 @@ void finish_lisp_run(Session& session, LispRunReport outcome) {
   lisp_put_back_previous_selection(interp, after ? &after->previous_selection : nullptr);
   if (after && r->snapshot && after->drawing != r->snapshot) {
     engine::push_undo_step(*after, engine::UndoStep{r->label, std::move(r->selection), std::move(r->snapshot)});
-    ++after->change_counter;
+    ++after->drawing_revision;
   }
   end_routine_run(session, outcome.error);
   // A failed run is echoed only, so a script goes on past it unless watched.
@@ -722,7 +729,7 @@ bool LispHost::take_text(Session& session, std::string_view text) {
   });
 }
 
-bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
+bool LispHost::lisp_request_input(Session& session, const engine::CommandInput& input) {
   if (!is_waiting(session)) return false;
   using CI = engine::CommandInput;
   // A run between its slices asks nothing: Esc stops it, other input is not its.
@@ -742,7 +749,7 @@ bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
   if (std::shared_ptr<engine::LispRun> r = take_paused(session)) {
     if (resume_after_pause(session, std::move(r), [&] { return engine::submit_input(session, input); }))
       return true;
-    return take_input(session, input);
+    return lisp_request_input(session, input);
   }
   return answer(session, [&](const LispInputRequest& req) { return deliver_input_to_lisp_request(req, session, input); });
 }

@@ -161,7 +161,7 @@ class LispHost final : public engine::LispBridge {
   /// point, distance or angle, the rectangle for a corner; nothing for other requests.
   std::vector<std::pair<geom::Vec2, geom::Vec2>> waiting_rubber_band(engine::Session& session, geom::Vec2 cursor);
   /// True when a waiting run took the input (Esc cancels it).
-  bool take_input(engine::Session& session, const engine::CommandInput& input);
+  bool lisp_request_input(engine::Session& session, const engine::CommandInput& input);
   bool take_text(engine::Session& session, std::string_view text);
 
  private:
@@ -254,6 +254,16 @@ struct LispFileText {
 /// read at all is an error of `appload`.
 std::expected<std::variant<LispFileText, std::string>, engine::CommandError> read_lisp_file_args(
     const engine::Json& args);
+
+/// Loads a LISP file's text: records it under the name (for the routines it defines),
+/// runs it on the current drawing and echoes "{name} successfully loaded." when the run
+/// ends without an error. `before` is the LISP-defined commands noted before the load
+/// and `mark` the command-line history length then. A structured call answers the
+/// file's input requests with nil; typed at the command line they ask the user. Gives
+/// the call's result object (with the new "commands"), or null while the run goes on
+/// in later frames, its result then built when it ends.
+engine::HandlerResult load_lisp_text(engine::Session& session, const std::string& source, const std::string& name,
+                                     std::vector<std::string> before, std::size_t mark, bool structured_call);
 
 /// The catalog entries `appload` and `lisp`.
 std::vector<engine::CommandSpec> lisp_command_specs();

@@ -58,7 +58,7 @@ std::vector<Vec2> box_polygon(const geom::Extents& b) {
   return {{b.min.x, b.min.y}, {b.max.x, b.min.y}, {b.max.x, b.max.y}, {b.min.x, b.max.y}};
 }
 
-std::optional<Quad> text_quad(const doc::Drawing& d, const doc::Entity& e) { return text_box_corners(d, e); }
+std::optional<Quad> text_quad(const doc::Drawing& d, const doc::Entity& e) { return text_box_corners_at_scale(d, e); }
 
 // Outline test of crossing selection against a box.
 bool outline_meets_box(const doc::Drawing& d, const doc::Entity& e, const geom::Extents& box, double tol,
@@ -77,7 +77,7 @@ bool outline_meets_box(const doc::Drawing& d, const doc::Entity& e, const geom::
   return window_inside_filled_solid(e, box, {edges[0], edges[1], edges[2], edges[3]}, d, ebox);
 }
 
-std::optional<bool> text_in_box(const doc::Drawing& d, const Candidate& c, const geom::Extents& box, bool crossing) {
+std::optional<bool> text_in_window(const doc::Drawing& d, const Candidate& c, const geom::Extents& box, bool crossing) {
   if (!is_text(*c.entity)) return std::nullopt;
   if (c.envelope) {
     const geom::Extents env = index_box_extents(*c.envelope);
@@ -93,8 +93,8 @@ std::optional<bool> text_in_box(const doc::Drawing& d, const Candidate& c, const
   return true;
 }
 
-bool entity_in_box(const doc::Drawing& d, const Candidate& c, const geom::Extents& box, bool crossing, double tol,
-                   NearLookup& near) {
+bool entity_in_window(const doc::Drawing& d, const Candidate& c, const geom::Extents& box, bool crossing, double tol,
+                      NearLookup& near) {
   const doc::Entity& e = *c.entity;
   const geom::Extents ebox = entity_box(d, c);
   if (is_infinite(e)) return crossing && outline_meets_box(d, e, box, tol, ebox, near);
@@ -203,8 +203,8 @@ Selection boxed_entities(const doc::Drawing& d, SpaceRef space, const geom::Exte
   NearLookup near;
   for (const Candidate& c : space_candidates(*store, index.get(), box, crossing, false)) {
     if (selectable_only && !entity_is_selectable(d, *c.entity)) continue;
-    std::optional<bool> t = text_in_box(d, c, box, crossing);
-    if (t ? *t : entity_in_box(d, c, box, crossing, tol, near)) out.push_back(c.entity->handle);
+    std::optional<bool> t = text_in_window(d, c, box, crossing);
+    if (t ? *t : entity_in_window(d, c, box, crossing, tol, near)) out.push_back(c.entity->handle);
   }
   return out;
 }

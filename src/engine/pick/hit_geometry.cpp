@@ -166,7 +166,7 @@ void drawn_chains(const doc::Drawing& d, const doc::Entity& e, double tol, const
 void add_text_box(const doc::Drawing& d, const doc::EntityKind& kind, std::vector<Chain>& out) {
   doc::Entity te;
   te.kind = kind;
-  if (auto box = text_box_corners(d, te)) out.push_back({(*box)[0], (*box)[1], (*box)[2], (*box)[3], (*box)[0]});
+  if (auto box = text_box_corners_at_scale(d, te)) out.push_back({(*box)[0], (*box)[1], (*box)[2], (*box)[3], (*box)[0]});
 }
 
 // Whether the point lies in the box of a text's glyphs taken in the text's own direction:
@@ -309,7 +309,7 @@ bool inside_block_fill(const doc::Drawing& d, const doc::Insert& ins, Vec2 p, do
       if (const auto* nested = inner.kind.get_if<doc::Insert>())
         in = inside_block_fill(d, *nested, *local, tol, depth + 1, budget, lookup);
       else if (inner.kind.is<doc::Text>() || inner.kind.is<doc::MText>())
-        in = text_box_corners(d, inner).transform([&](const auto& box) { return inside_quad(box, *local); }).value_or(false);
+        in = text_box_corners_at_scale(d, inner).transform([&](const auto& box) { return inside_quad(box, *local); }).value_or(false);
       else
         in = inside_filled(d, inner, *local, tol, depth + 1, budget, nullptr);
     });
@@ -415,7 +415,7 @@ std::optional<Vec2> finite_points_iter_next(FinitePointsIter& it) {
 }
 
 geom::Extents entity_pick_box(const doc::Drawing& d, const doc::Entity& e) {
-  if (auto corners = text_box_corners(d, e)) {
+  if (auto corners = text_box_corners_at_scale(d, e)) {
     geom::Extents b;
     for (Vec2 c : *corners) b.add(c);
     return b;
@@ -447,7 +447,7 @@ std::vector<Chain> entity_to_polylines_in(const doc::Drawing& d, const doc::Enti
 double entity_pick_distance(const doc::Drawing& d, const doc::Entity& e, double x, double y, double tol) {
   const Vec2 p{x, y};
   if (e.kind.is<doc::Text>() || e.kind.is<doc::MText>()) {
-    auto box = text_box_corners(d, e);
+    auto box = text_box_corners_at_scale(d, e);
     if (!box) return kInf;
     if (inside_quad(*box, p)) return 0;
     double best = kInf;

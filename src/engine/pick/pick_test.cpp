@@ -467,7 +467,7 @@ TEST(Picking, InsideADimensionsTextPicksIt) {
   for (const doc::Entity& e : drawn.entities)
     if (e.kind.is<doc::MText>()) shown = &e;
   ASSERT_TRUE(shown);
-  const auto corners = text_box_corners(d, *shown);
+  const auto corners = text_box_corners_at_scale(d, *shown);
   ASSERT_TRUE(corners);
   geom::Extents box;
   for (Vec2 c : *corners) box.add(c);

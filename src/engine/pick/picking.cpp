@@ -37,7 +37,7 @@ geom::Extents aperture_square(Vec2 p, double aperture) {
 int pick_class(const doc::Drawing& d, const doc::Entity& e, Vec2 p) {
   if (e.kind.is<doc::Point>()) return 0;
   if (e.kind.is<doc::Text>() || e.kind.is<doc::MText>()) {
-    auto box = text_box_corners(d, e);
+    auto box = text_box_corners_at_scale(d, e);
     if (box && !geom::point_in_polygon({box->begin(), box->end()}, p)) return 2;
   }
   return 1;

@@ -33,7 +33,7 @@ void reset_input_state(Session& session) {
 }
 
 void advance_if_changed(Session& session, const DrawingPtr& snapshot) {
-  if (DocumentSlot* doc = session.current_document(); doc && doc->drawing != snapshot) ++doc->change_counter;
+  if (DocumentSlot* doc = session.current_document(); doc && doc->drawing != snapshot) ++doc->drawing_revision;
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
     const CommandSpec* entry = find_command(*session.catalog, command.name);
     if (entry && entry->edits_drawing)
       // Taken back, the command did not do what the line asked: a watched script ends here.
-      if (auto r = check_finite_result(session, std::nullopt, command.snapshot, command.selection, command.name); !r)
+      if (auto r = check_command_result(session, std::nullopt, command.snapshot, command.selection, command.name); !r)
         echo_refused_input(session, r.error().text());
     if (!session.suspended) session.window_corner.reset();
     const DocumentSlot* now = session.current_document();
@@ -100,7 +100,7 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
         // An outer command or a LISP run owns the undo step of what runs inside it.
         if (!session.suspended && !session.lisp_running)
           push_undo_step(*doc, UndoStep{label, command.selection, command.snapshot});
-        ++doc->change_counter;
+        ++doc->drawing_revision;
       }
     } else {
       // A catalog command not meant to edit that changed the drawing all the same gets no
@@ -123,8 +123,8 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
   }
 }
 
-Outcome check_finite_result(Session& session, std::optional<std::uint64_t> document_id, const DrawingPtr& snapshot,
-                            const std::vector<doc::Handle>& selection, std::string_view name) {
+Outcome check_command_result(Session& session, std::optional<std::uint64_t> document_id, const DrawingPtr& snapshot,
+                             const std::vector<doc::Handle>& selection, std::string_view name) {
   DocumentSlot* doc = nullptr;
   if (document_id) {
     for (DocumentSlot& d : session.documents)

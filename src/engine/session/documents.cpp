@@ -119,7 +119,7 @@ void apply_named_plot_style_defaults(const Session& session, doc::Drawing& d) {
     if (layer.name == "0") layer.plot_style = session.settings.deflplstyle;
 }
 
-void convert_fresh_drawing_plot_styles(Session& session) {
+void settle_plot_style_policy(Session& session) {
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing || session.settings.pstylepolicy) return;
   // Only a drawing nobody has touched yet: a file's own mode, an edit or an undo step
@@ -132,7 +132,7 @@ void convert_fresh_drawing_plot_styles(Session& session) {
   // Still unmodified: the conversion is part of how the new drawing starts.
   doc->drawing = copy;
   doc->saved_drawing = copy;
-  ++doc->change_counter;
+  ++doc->drawing_revision;
 }
 
 std::size_t new_drawing_document(Session& session, bool metric, std::string_view standard_font) {

@@ -161,6 +161,27 @@ std::expected<std::optional<CommandInput>, CommandError> selection_mode_input(Se
   return stay();
 }
 
+// At an object-selection prompt the session takes selection-mode words and the points
+// that follow them, selection words, implied windows and lassos itself, and hands the
+// command the objects they select; anything else reaches the command as it came. None
+// when the input was consumed.
+std::expected<std::optional<CommandInput>, CommandError> route_selection_words(Session& session, const Prompt& own,
+                                                                               CommandInput input) {
+  if (session.selection_mode) return selection_mode_input(session, std::move(input));
+  if (std::holds_alternative<CommandInput::Cancel>(input.v)) session.window_corner.reset();
+  auto replaced = selection_word(session, own, std::move(input));
+  if (!replaced || !*replaced) return replaced;
+  input = std::move(**replaced);
+  if (auto* p = std::get_if<CommandInput::Point>(&input.v)) return implied_window(session, *p);
+  if (auto* lasso = std::get_if<CommandInput::Points>(&input.v); lasso && !own.accepts_path) {
+    const DocumentSlot* doc = session.current_document();
+    if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+    return CommandInput::handles(
+        select_by_lasso(*doc->drawing, selection_space(*doc), lasso->points, current_view_twist(*doc)));
+  }
+  return input;
+}
+
 }  // namespace
 
 Outcome deliver_input(Session& session, std::optional<CommandInput> input) {
@@ -226,28 +247,11 @@ Outcome submit_input(Session& session, CommandInput input) {
     }
     std::optional<Prompt> own = session.running->command->prompt(session);
     const bool given_handles = std::holds_alternative<CommandInput::Handles>(input.v);
-    if (own && own->select && session.selection_mode) {
-      auto replaced = selection_mode_input(session, std::move(input));
+    if (own && own->select) {
+      auto replaced = route_selection_words(session, *own, std::move(input));
       if (!replaced) return std::unexpected(replaced.error());
       if (!*replaced) return {};
       input = std::move(**replaced);
-    } else if (own && own->select) {
-      if (std::holds_alternative<CommandInput::Cancel>(input.v)) session.window_corner.reset();
-      auto replaced = selection_word(session, *own, std::move(input));
-      if (!replaced) return std::unexpected(replaced.error());
-      if (!*replaced) return {};
-      input = std::move(**replaced);
-      if (auto* p = std::get_if<CommandInput::Point>(&input.v)) {
-        auto picked = implied_window(session, *p);
-        if (!picked) return std::unexpected(picked.error());
-        if (!*picked) return {};
-        input = std::move(**picked);
-      } else if (auto* lasso = std::get_if<CommandInput::Points>(&input.v); lasso && !own->accepts_path) {
-        const DocumentSlot* doc = session.current_document();
-        if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-        input = CommandInput::handles(
-            select_by_lasso(*doc->drawing, selection_space(*doc), lasso->points, current_view_twist(*doc)));
-      }
     }
     // What the selection prompt picked itself takes whole groups along.
     if (auto* h = std::get_if<CommandInput::Handles>(&input.v); h && own && own->select && !given_handles)

@@ -31,25 +31,25 @@ namespace {
 
 bool is_abbrev_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-// The short form: the capitals and digits in order; the first character when none.
-std::string short_form(std::string_view keyword) {
-  std::string s;
-  for (char c : keyword)
-    if (is_abbrev_char(c)) s += base::ascii_lower(c);
-  if (s.empty() && !keyword.empty()) s += base::ascii_lower(keyword.front());
-  return s;
-}
-
 }  // namespace
+
+KeywordForms keyword_forms(std::string_view keyword) {
+  KeywordForms forms{base::ascii_to_lower(keyword), {}};
+  for (char c : keyword)
+    if (is_abbrev_char(c)) forms.short_form += base::ascii_lower(c);
+  if (forms.short_form.empty() && !keyword.empty()) forms.short_form += base::ascii_lower(keyword.front());
+  return forms;
+}
 
 std::optional<std::string> match_prompt_keyword(const Prompt& prompt, std::string_view typed) {
   std::string folded = base::ascii_to_lower(base::trim_unicode(typed));
   if (folded.empty()) return std::nullopt;
   // One pass in list order: the first option whose whole word or short form is typed
   // wins, so an option listed later never takes an earlier option's short form.
-  for (const std::string& k : prompt.keywords)
-    if (!k.empty() && (folded == base::ascii_to_lower(k) || (!prompt.spelled_keywords && folded == short_form(k))))
-      return k;
+  for (const std::string& k : prompt.keywords) {
+    const KeywordForms forms = keyword_forms(k);
+    if (!k.empty() && (folded == forms.whole || (!prompt.spelled_keywords && folded == forms.short_form))) return k;
+  }
   if (prompt.whole_keywords || prompt.spelled_keywords) return std::nullopt;
   for (const std::string& k : prompt.keywords) {
     if (k.empty()) continue;
@@ -64,7 +64,7 @@ std::optional<std::string> match_prompt_keyword(const Prompt& prompt, std::strin
 
 bool keyword_spelled_as_listed(std::string_view keyword, std::string_view typed) {
   const std::string_view t = base::trim_unicode(typed);
-  return !t.empty() && (t == keyword || base::ascii_to_lower(t) == short_form(keyword));
+  return !t.empty() && (t == keyword || base::ascii_to_lower(t) == keyword_forms(keyword).short_form);
 }
 
 std::string_view without_trailing_line_breaks(std::string_view text) {

@@ -102,6 +102,15 @@ Prompt prompt_with_keywords(Prompt prompt, const std::vector<std::string>& keywo
 Prompt prompt_as_clicked(Prompt prompt);
 Prompt prompt_with_default(Prompt prompt, std::string_view keyword);
 
+/// The two spellings a keyword is typed in, both folded to lower case: the whole
+/// keyword, and its short form (its capitals and digits in order, or its first
+/// character when it has none). Both are empty for an empty keyword.
+struct KeywordForms {
+  std::string whole;
+  std::string short_form;
+};
+KeywordForms keyword_forms(std::string_view keyword);
+
 /// The keyword the typed text names, as the prompt lists it: the whole word or its
 /// short form first, then (unless the prompt takes whole keywords only) an
 /// abbreviation at least as long as its last capital.

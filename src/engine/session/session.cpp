@@ -78,6 +78,11 @@ std::optional<std::string> current_space(const Session& session) {
   return doc->current_layout;
 }
 
+AngleSettings current_angle_settings(const Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  return doc && doc->drawing ? angle_settings(doc->drawing->header) : AngleSettings{};
+}
+
 std::optional<double> current_point_z(const Session& session) {
   if (session.snapped_z) return session.snapped_z;
   if (session.point_context && session.point_context->z_typed) return session.point_context->z;

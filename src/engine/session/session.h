@@ -90,7 +90,7 @@ struct LeftOutMemo {
 struct DocumentSlot {
   DrawingPtr drawing;
   DrawingPtr saved_drawing;  // modified exactly when it is not the same object as drawing
-  std::uint64_t change_counter = 1;
+  std::uint64_t drawing_revision = 1;  // raised by one with each change
   // Of those increments, the ones that moved only the view (a realtime zoom drag's steps):
   // caches of what the drawing shows key on `content_revision`, so a drag does not
   // rebuild them every frame.
@@ -140,8 +140,8 @@ struct DocumentSlot {
   bool modified() const { return drawing != saved_drawing; }
 };
 
-/// The change counter less the increments that moved only the view.
-inline std::uint64_t content_revision(const DocumentSlot& slot) { return slot.change_counter - slot.view_only_changes; }
+/// The drawing revision less the increments that moved only the view.
+inline std::uint64_t content_revision(const DocumentSlot& slot) { return slot.drawing_revision - slot.view_only_changes; }
 
 /// Makes a slot for a drawing, in model space with the default view.
 DocumentSlot new_document_slot(DrawingPtr drawing, std::string title, std::optional<std::string> path);
@@ -483,6 +483,9 @@ Session new_session();
 
 /// The layout that receives new objects; none for model space or no document.
 std::optional<std::string> current_space(const Session& session);
+/// AUNITS, ANGBASE and ANGDIR of the current drawing, as typed angles are read in; the
+/// defaults (decimal degrees, east, counter-clockwise) with no drawing open.
+AngleSettings current_angle_settings(const Session& session);
 std::vector<doc::Handle> selection_handles(const Session& session);
 /// The z that came with the point being delivered: from the snapped object, else typed
 /// with three coordinates; none when the point came without one.

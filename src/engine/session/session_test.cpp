@@ -234,6 +234,13 @@ TEST(Prompt, KeywordMatching) {
     EXPECT_EQ(match_prompt_keyword(clash, c.typed), c.kw) << c.typed;
   }
 
+  struct Forms { const char* keyword; const char* whole; const char* short_form; };
+  for (const Forms& f : {Forms{"2Points", "2points", "2p"}, Forms{"width", "width", "w"}, Forms{"", "", ""}}) {
+    const KeywordForms got = keyword_forms(f.keyword);
+    EXPECT_EQ(got.whole, f.whole) << f.keyword;
+    EXPECT_EQ(got.short_form, f.short_form) << f.keyword;
+  }
+
   EXPECT_EQ(prompt_line_text(p), "Enter an option or [LAyer/LType/Color/eXit/2Points/?]:");
   Prompt q = prompt_with_default(prompt_with_keywords(new_prompt("Specify fourth point", true, false, false, false, true), {}), "exit");
   EXPECT_EQ(prompt_line_text(q), "Specify fourth point <exit>:");
@@ -930,10 +937,10 @@ TEST(Documents, NamedPlotStylesReachOnlyAFreshDrawing) {
 
   add_document(s, without_mode(), "Drawing1", std::nullopt);
   s.settings.pstylepolicy = true;
-  convert_fresh_drawing_plot_styles(s);
+  settle_plot_style_policy(s);
   EXPECT_FALSE(has_mode(s));  // the colour-dependent policy changes nothing
   s.settings.pstylepolicy = false;
-  convert_fresh_drawing_plot_styles(s);
+  settle_plot_style_policy(s);
   const doc::Drawing& d = *s.current_document()->drawing;
   EXPECT_EQ(doc::header_int_or(d.header, "PSTYLEMODE", -1), 0);
   EXPECT_EQ(doc::header_text_or(d.header, "CPLOTSTYLE", ""), "Thin");
@@ -952,7 +959,7 @@ TEST(Documents, NamedPlotStylesReachOnlyAFreshDrawing) {
     doc::Drawing fresh = doc::new_drawing();
     doc::set_header_var(fresh.header, "PSTYLEMODE", m.stored);
     add_document(s, std::make_shared<doc::Drawing>(std::move(fresh)), "Fresh", std::nullopt);
-    convert_fresh_drawing_plot_styles(s);
+    settle_plot_style_policy(s);
     const doc::Drawing& now = *s.current_document()->drawing;
     EXPECT_EQ(doc::header_text_or(now.header, "CPLOTSTYLE", "") == "Thin", m.converted) << testing::PrintToString(m.stored);
     if (m.converted) {
@@ -961,11 +968,11 @@ TEST(Documents, NamedPlotStylesReachOnlyAFreshDrawing) {
   }
 
   add_document(s, without_mode(), "a.dxf", "/tmp/a.dxf");
-  convert_fresh_drawing_plot_styles(s);
+  settle_plot_style_policy(s);
   EXPECT_FALSE(has_mode(s));
   add_document(s, without_mode(), "Drawing2", std::nullopt);
   ASSERT_TRUE(submit_typed_line(s, "line 0,0 1,0 ").has_value());
-  convert_fresh_drawing_plot_styles(s);
+  settle_plot_style_policy(s);
   EXPECT_FALSE(has_mode(s));
 }
 

@@ -158,8 +158,8 @@ HandlerResult finish_structured_call(Session& session, CallSnapshot snapshot, Ha
                                snapshot.document ? std::optional(snapshot.document->document_id) : std::nullopt);
   }
   if (snapshot.document && result && entry.edits_drawing)
-    if (auto r = check_finite_result(session, snapshot.document->document_id, before, snapshot.document->selection,
-                                     entry.id);
+    if (auto r = check_command_result(session, snapshot.document->document_id, before, snapshot.document->selection,
+                                      entry.id);
         !r)
       result = std::unexpected(r.error());
   if (entry.edits_drawing && snapshot.document) {
@@ -168,7 +168,7 @@ HandlerResult finish_structured_call(Session& session, CallSnapshot snapshot, Ha
       // A LISP run records one step for everything it did, at its end.
       if (!session.lisp_running)
         push_undo_step(*doc, UndoStep{std::string(entry.title), snapshot.document->selection, before});
-      ++doc->change_counter;
+      ++doc->drawing_revision;
     }
   }
   return result;

@@ -22,11 +22,6 @@ namespace {
 
 using Kind = PointModifier::Kind;
 
-AngleSettings document_angles(const Session& session) {
-  const DocumentSlot* doc = session.current_document();
-  return doc && doc->drawing ? angle_settings(doc->drawing->header) : AngleSettings{};
-}
-
 geom::Vec2 direction_or_zero(geom::Vec2 d) {
   const double len = geom::length(d);
   return len >= 1e-9 && std::isfinite(len) ? d / len : geom::Vec2{0, 0};
@@ -39,7 +34,7 @@ std::optional<PointModifier> parse_modifier(const Session& session, const Prompt
   if (t.starts_with("<")) {
     // "<<a" keeps its "<<" so that the angle reader ignores ANGBASE and ANGDIR.
     std::string_view rest = t.substr(1);
-    std::optional<double> a = parse_angle_text(document_angles(session), rest.starts_with("<") ? t : rest);
+    std::optional<double> a = parse_angle_text(current_angle_settings(session), rest.starts_with("<") ? t : rest);
     geom::Vec2 base = prompt.base_point.value_or(geom::Vec2{session.last_point.x, session.last_point.y});
     if (!a) return std::nullopt;
     const UnitDirection u = unit_direction(*a);
@@ -121,7 +116,7 @@ Outcome submit_text_input(Session& session, std::string_view text, bool allow_li
   if (!prompt) return {};
   std::string_view t = base::trim_unicode(text);
   if (t.empty()) return submit_input(session, CommandInput::enter());
-  const AngleSettings angles = document_angles(session);
+  const AngleSettings angles = current_angle_settings(session);
   const geom::Vec3 last = session.last_point;
 
   if (point_modifiers_apply(*prompt)) {

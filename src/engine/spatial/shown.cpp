@@ -19,17 +19,14 @@ bool entity_is_selectable(const doc::Drawing& drawing, const doc::Entity& entity
   return entity_is_shown(drawing, entity) && !is_sheet_viewport(entity);
 }
 
-namespace {
-
-std::optional<std::array<geom::Vec2, 4>> corners_as_shown(const doc::Drawing& drawing, const doc::Entity& entity,
+std::optional<std::array<geom::Vec2, 4>> text_box_corners(const doc::Drawing& drawing, const doc::Entity& entity,
                                                           const doc::AnnoVisibility& shown) {
   using Shown = doc::AnnoVisibility::Kind;
   if (shown.kind == Shown::Hidden) return std::nullopt;
   std::optional<doc::Entity> scaled;
   if (shown.kind == Shown::Scaled && shown.factor != 1.0) scaled = doc::clone_entity_doc(entity, shown.factor);
-  const doc::EntityKind& kind = scaled ? scaled->kind : entity.kind;
   // A text that follows the paper's orientation is drawn unturned, so it is framed so.
-  const std::optional<render::TextQuad> c = render::text_box_corners(drawing, entity, kind);
+  const std::optional<render::TextQuad> c = render::text_entity_box(drawing, scaled ? *scaled : entity);
   if (!c) return std::nullopt;
   // The layout lists them from the top left, clockwise.
   std::array<geom::Vec2, 4> out{(*c)[3], (*c)[2], (*c)[1], (*c)[0]};
@@ -38,18 +35,20 @@ std::optional<std::array<geom::Vec2, 4>> corners_as_shown(const doc::Drawing& dr
   return out;
 }
 
+namespace {
+
 bool is_text(const doc::Entity& entity) { return entity.kind.is<doc::Text>() || entity.kind.is<doc::MText>(); }
 
 }  // namespace
 
-std::optional<std::array<geom::Vec2, 4>> text_box_corners(const doc::Drawing& drawing, const doc::Entity& entity) {
+std::optional<std::array<geom::Vec2, 4>> text_box_corners_at_scale(const doc::Drawing& drawing, const doc::Entity& entity) {
   if (!is_text(entity)) return std::nullopt;
   // The frame it is drawn with: a text of a space at the current annotation scale, a
   // block member (in no space) as stored.
   const doc::AnnoVisibility shown = !entity.common.anno_scales().empty() && doc::entity_by_handle(drawing, entity.handle)
                                         ? doc::shown_at_anno_scale(drawing, entity)
                                         : doc::AnnoVisibility::plain();
-  return corners_as_shown(drawing, entity, shown);
+  return text_box_corners(drawing, entity, shown);
 }
 
 std::optional<std::array<geom::Vec2, 4>> text_box_corners_in_viewport(const doc::Drawing& drawing,
@@ -60,7 +59,7 @@ std::optional<std::array<geom::Vec2, 4>> text_box_corners_in_viewport(const doc:
   const doc::AnnoVisibility shown = entity.common.anno_scales().empty()
                                         ? doc::AnnoVisibility::plain()
                                         : doc::shown_at_anno_factor(drawing, entity, 1.0 / scale);
-  return corners_as_shown(drawing, entity, shown);
+  return text_box_corners(drawing, entity, shown);
 }
 
 }  // namespace quodra::engine

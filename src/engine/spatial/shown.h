@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "doc/anno_scales.h"
 #include "doc/extents/extents.h"
 #include "geom/types.h"
 
@@ -26,7 +27,11 @@ bool entity_is_selectable(const doc::Drawing& drawing, const doc::Entity& entity
 /// blank texts and frames that are not finite. An annotative text of a space has the
 /// frame it is drawn with at the current annotation scale (none where it is hidden);
 /// a block member's is its own.
-std::optional<std::array<geom::Vec2, 4>> text_box_corners(const doc::Drawing& drawing, const doc::Entity& entity);
+std::optional<std::array<geom::Vec2, 4>> text_box_corners_at_scale(const doc::Drawing& drawing, const doc::Entity& entity);
+/// The frame as the given display shows it: none where it is hidden, the copy at the
+/// scale where it is scaled, the text as stored otherwise.
+std::optional<std::array<geom::Vec2, 4>> text_box_corners(const doc::Drawing& drawing, const doc::Entity& entity,
+                                                          const doc::AnnoVisibility& shown);
 /// The same frame of a model-space text as a floating viewport shows it, `scale` paper
 /// units a model unit: an annotative text takes the viewport's scale.
 std::optional<std::array<geom::Vec2, 4>> text_box_corners_in_viewport(const doc::Drawing& drawing,

@@ -34,10 +34,10 @@ TEST(TextBoxCorners, AnnotativeMTextFollowsTheCurrentScale) {
   const doc::Entity stored = **doc::store_entity_by_handle(d.model, h);
 
   set_scale(d, "1:1");
-  const auto at_one = text_box_corners(d, stored);
+  const auto at_one = text_box_corners_at_scale(d, stored);
   const geom::Extents drawn_at_one = render::render_view(d, std::nullopt, render::RenderOptions{}, false).extents;
   set_scale(d, "1:50");
-  const auto at_fifty = text_box_corners(d, stored);
+  const auto at_fifty = text_box_corners_at_scale(d, stored);
   const geom::Extents drawn_at_fifty = render::render_view(d, std::nullopt, render::RenderOptions{}, false).extents;
   ASSERT_TRUE(at_one && at_fifty);
   const geom::Vec2 a = size_of(*at_one), b = size_of(*at_fifty);
@@ -50,12 +50,12 @@ TEST(TextBoxCorners, AnnotativeMTextFollowsTheCurrentScale) {
   // the text is neither framed nor drawn.
   doc::Entity member = stored;
   member.handle = doc::Handle{0xFFFFF};
-  const auto as_stored = text_box_corners(d, member);
+  const auto as_stored = text_box_corners_at_scale(d, member);
   ASSERT_TRUE(as_stored);
   EXPECT_NEAR(size_of(*as_stored).y, a.y, 1e-12);
   set_scale(d, "1:100");
   doc::set_header_var(d.header, "ANNOALLVISIBLE", doc::HeaderValue{std::int64_t{0}});
-  EXPECT_FALSE(text_box_corners(d, stored));
+  EXPECT_FALSE(text_box_corners_at_scale(d, stored));
   EXPECT_TRUE(render::render_view(d, std::nullopt, render::RenderOptions{}, false).extents.is_empty());
 }
 
@@ -73,7 +73,7 @@ TEST(TextBoxCorners, PaperOrientedTextIsFramedUnturned) {
   flat.set_xdata({doc::RawTag{1001, "AcadAnnoPO"}, doc::RawTag{1070, "1"}});
   auto frame = [&](const doc::Common& common, doc::EntityKind kind) {
     const doc::Handle h = *doc::add_entity(d, doc::Space::model(), common, std::move(kind));
-    return text_box_corners(d, **doc::store_entity_by_handle(d.model, h));
+    return text_box_corners_at_scale(d, **doc::store_entity_by_handle(d.model, h));
   };
   const auto upright_text = frame({}, t), upright_mtext = frame({}, m);
   t.rotation = m.rotation = geom::kPi / 6;

@@ -73,7 +73,7 @@ std::pair<IndexBox, IndexBox> entity_index_box(const doc::Drawing& drawing, std:
   }
   // A text is picked on its laid-out frame, which hangs below the baseline where the
   // glyphs may not reach, so it is filed under both.
-  if (const auto corners = text_box_corners(drawing, entity)) {
+  if (const auto corners = text_box_corners_at_scale(drawing, entity)) {
     geom::Extents frame;
     for (geom::Vec2 p : *corners) frame.add(p);
     const IndexBox f = from_extents(frame);

@@ -148,7 +148,7 @@ TEST(SpatialIndex, TextsAreFiledUnderTheirFrameBelowTheBaseline) {
   d.model.upsert(mtext);
   SpatialIndex index = SpatialIndex::build(d, d.model);
   const auto frame_bottom = [&](std::size_t i) {
-    const auto corners = text_box_corners(d, *d.model.chunks()[0]->entities[i]);
+    const auto corners = text_box_corners_at_scale(d, *d.model.chunks()[0]->entities[i]);
     EXPECT_TRUE(corners);
     return corners ? std::min({(*corners)[0].y, (*corners)[1].y, (*corners)[2].y, (*corners)[3].y}) : 0.0;
   };

@@ -131,7 +131,7 @@ HandlerResult drafting_settings_api(Session& session, const json& args) {
     session.settings = backup;
     return std::unexpected(r.error());
   }
-  if (DocumentSlot* doc = session.current_document()) ++doc->change_counter;
+  if (DocumentSlot* doc = session.current_document()) ++doc->drawing_revision;
   return drafting_settings_json(session);
 }
 
@@ -150,7 +150,7 @@ void apply_drafting_settings(Session& session, const json& value) {
     if (base::ascii_iequal(key, "AUTOSNAP")) autosnap_set = true;
   }
   if (autosnap_set && !trackpath_given) session.settings.autosnap |= 39u;
-  convert_fresh_drawing_plot_styles(session);
+  settle_plot_style_policy(session);
 }
 
 QUODRA_CATALOG_LIST std::vector<CommandSpec> options_command_specs() {

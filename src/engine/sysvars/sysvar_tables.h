@@ -22,7 +22,7 @@ std::string normalize_sysvar_name(std::string_view name);
 extern const std::array<std::string_view, 18> READ_ONLY_SYSVARS;
 bool is_read_only_sysvar(std::string_view name);
 
-/// The style field of an upper-case dimension variable name (doc::dim_variable_table).
+/// The style field of an upper-case dimension variable name (doc::DIM_STYLE_VARS).
 std::optional<std::string_view> dimvar_field(std::string_view name);
 
 /// The header variables the assistant may set besides rule and dimension variables,

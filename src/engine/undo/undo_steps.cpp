@@ -23,7 +23,7 @@ std::expected<std::optional<std::string>, CommandError> swap_step(Session& sessi
   doc->drawing = std::move(step.drawing);
   if (inverse.drawing) follow_current_layout(*doc, *inverse.drawing);
   doc->selection.clear();
-  ++doc->change_counter;
+  ++doc->drawing_revision;
   ++doc->display_generation;
   to.push_back(std::move(inverse));
   return std::optional<std::string>{std::move(step.label)};

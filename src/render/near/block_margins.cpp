@@ -87,7 +87,7 @@ TextReach text_reach(const TextQuad& quad, const Extents& box) {
   return {quad_box(quad), 0.0};
 }
 
-std::optional<TextQuad> text_box_corners(const doc::Drawing& d, const doc::Entity& entity, const doc::EntityKind& text) {
+std::optional<TextQuad> text_entity_box(const doc::Drawing& d, const doc::Entity& entity, const doc::EntityKind& text) {
   const bool flat = doc::anno_po_flag(entity.common);
   if (const auto* t = text.get_if<doc::Text>()) {
     if (flat && t->rotation != 0) {
@@ -168,7 +168,7 @@ std::shared_ptr<const BlockTextMargins> block_text_margins(const doc::Drawing& d
       if (const auto corners = doc::attrib_extents(*att)) a = quad_box({(*corners)[0], (*corners)[1], (*corners)[2], (*corners)[3]});
       doc::EntityKind shown = doc::Text(att->text);
       if (auto m = doc::attrib_mtext(*att)) shown = std::move(*m);
-      if (const auto q = text_box_corners(d, e, shown)) {
+      if (const auto q = text_entity_box(d, e, shown)) {
         record = text_reach(*q, doc::entity_extents_at_scale(d, e, depth, false, scratch));
         const TextReach whole = text_reach(*q, a);
         if (!whole.box.is_empty()) text = geom::extents_union(text, whole.box);
@@ -180,7 +180,7 @@ std::shared_ptr<const BlockTextMargins> block_text_margins(const doc::Drawing& d
     }
     const Extents ext = doc::entity_extents_at_scale(d, e, depth, false, scratch);
     if (e.kind.is<doc::Text>() || e.kind.is<doc::MText>()) {
-      if (const auto q = text_box_corners(d, e, e.kind)) record = text_reach(*q, ext);
+      if (const auto q = text_entity_box(d, e)) record = text_reach(*q, ext);
     } else if (const auto* ins = e.kind.get_if<doc::Insert>()) {
       if (depth < doc::kMaxExtentsDepth) {
         double nested = 0;

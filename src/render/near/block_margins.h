@@ -54,8 +54,12 @@ TextReach text_reach(const TextQuad& quad, const geom::Extents& box);
 
 /// The laid-out corners of a single-line or multiline text with the entity's
 /// properties: a paper-oriented annotative text is measured unrotated.
-std::optional<TextQuad> text_box_corners(const doc::Drawing& drawing, const doc::Entity& entity,
-                                         const doc::EntityKind& text);
+std::optional<TextQuad> text_entity_box(const doc::Drawing& drawing, const doc::Entity& entity,
+                                        const doc::EntityKind& text);
+/// The same for the entity's own text as stored.
+inline std::optional<TextQuad> text_entity_box(const doc::Drawing& drawing, const doc::Entity& entity) {
+  return text_entity_box(drawing, entity, entity.kind);
+}
 
 /// The margin scaled by the reference's rotation and scales: √(sx² + sy²) × margin.
 double scaled_by_reference(const doc::Insert& insert, double margin);

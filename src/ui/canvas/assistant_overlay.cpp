@@ -139,7 +139,7 @@ std::optional<std::array<geom::Vec2, 4>> hover_text_box(HoverBoxCache& cache, co
     if (it->second) e = it->second->entities.find(handle);
   cache.box = !e                 ? std::nullopt
               : through_viewport ? engine::text_box_corners_in_viewport(d, **e, *scale)
-                                 : engine::text_box_corners(d, **e);
+                                 : engine::text_box_corners_at_scale(d, **e);
   cache.key = std::move(key);
   ++cache.computed;
   return cache.box;

@@ -146,7 +146,7 @@ TEST(HoverTextBox, AModelTextHoveredThroughAViewportHasItsBox) {
   ASSERT_TRUE(run_command_from_ui(*c.app, "mspace", nlohmann::json::object()));
   const auto box = hover_text_box(cache, c.doc(), h);
   ASSERT_TRUE(box);
-  EXPECT_EQ(box, engine::text_box_corners(*c.doc().drawing, **doc::entity_by_handle(*c.doc().drawing, h)));
+  EXPECT_EQ(box, engine::text_box_corners_at_scale(*c.doc().drawing, **doc::entity_by_handle(*c.doc().drawing, h)));
   EXPECT_EQ(cache.computed, 2u);
 }
 
@@ -168,11 +168,11 @@ TEST(HoverTextBox, AnAnnotativeTextThroughAViewportIsBoxedAtTheViewportsScale) {
   text.height = 1;
   const doc::Handle h =
       *doc::add_entity(doc::drawing_make_mut(c.doc().drawing), doc::Space::model(), common, doc::EntityKind{text});
-  ++c.doc().change_counter;
+  ++c.doc().drawing_revision;
 
   HoverBoxCache cache;
   const auto box = hover_text_box(cache, c.doc(), h);
-  const auto at_model_scale = engine::text_box_corners(*c.doc().drawing, **doc::entity_by_handle(*c.doc().drawing, h));
+  const auto at_model_scale = engine::text_box_corners_at_scale(*c.doc().drawing, **doc::entity_by_handle(*c.doc().drawing, h));
   ASSERT_TRUE(box);
   ASSERT_TRUE(at_model_scale);
   const auto width = [](const std::array<geom::Vec2, 4>& b) { return std::hypot(b[1].x - b[0].x, b[1].y - b[0].y); };

@@ -16,11 +16,6 @@ namespace quodra::ui {
 
 namespace {
 
-engine::AngleSettings drawing_angles(const engine::Session& session) {
-  const engine::DocumentSlot* doc = session.current_document();
-  return doc && doc->drawing ? engine::angle_settings(doc->drawing->header) : engine::AngleSettings{};
-}
-
 std::optional<std::pair<double, double>> base_of(const engine::Prompt& p) {
   if (!p.base_point) return std::nullopt;
   return std::pair{p.base_point->x, p.base_point->y};
@@ -109,7 +104,7 @@ bool dynamic_input_tab(engine::Session& session, CommandLineState& cl) {
   if (fields.empty()) return false;
   DynamicInputState& s = cl.dynamic_input;
   const std::string_view t = base::trim_unicode(cl.line);
-  if (s.current < fields.size() && field_value(fields[s.current], drawing_angles(session), t)) {
+  if (s.current < fields.size() && field_value(fields[s.current], engine::current_angle_settings(session), t)) {
     std::erase_if(s.locked, [&](const auto& e) { return e.first == s.current; });
     s.locked.emplace_back(s.current, std::string(t));
     cl.line.clear();
@@ -120,7 +115,7 @@ bool dynamic_input_tab(engine::Session& session, CommandLineState& cl) {
 
 std::vector<std::pair<std::size_t, double>> locked_field_values(engine::Session& session, const CommandLineState& cl,
                                                                 const std::vector<DynamicField>& fields) {
-  const engine::AngleSettings angles = drawing_angles(session);
+  const engine::AngleSettings angles = engine::current_angle_settings(session);
   const DynamicInputState& s = cl.dynamic_input;
   std::vector<std::pair<std::size_t, double>> out;
   for (const auto& [index, text] : s.locked)
@@ -142,7 +137,7 @@ bool dynamic_input_enter(engine::Session& session, CommandLineState& cl, std::op
   if (fields.empty()) return false;
   DynamicInputState& s = cl.dynamic_input;
   const std::string_view t = base::trim_unicode(cl.line);
-  if (!t.empty() && (s.current >= fields.size() || !field_value(fields[s.current], drawing_angles(session), t)))
+  if (!t.empty() && (s.current >= fields.size() || !field_value(fields[s.current], engine::current_angle_settings(session), t)))
     return false;
   // A lone number at a prompt that takes numbers is the command's own value (a radius,
   // a height, an angle): turned into a point toward the cursor and measured back it

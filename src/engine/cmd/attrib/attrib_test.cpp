@@ -53,7 +53,8 @@ struct AttribFixture : testing::SessionFixture {
     ref.block = block;
     ref.insert = {x, 0, 0};
     doc::Entity e{{}, {}, ref};
-    doc::rebuild_insert_attributes(*doc::block_by_name(drawing(), block), e);
+    const doc::BlockDefinition& b = *doc::block_by_name(drawing(), block);
+    doc::rebuild_reference_attributes(b, doc::block_attribute_definitions(b))(e);
     return add(e.kind, std::move(layer));
   }
   // Puts a reference of `block`, its attributes built, into the definition of `holder`.
@@ -61,7 +62,8 @@ struct AttribFixture : testing::SessionFixture {
     doc::Insert inner;
     inner.block = block;
     doc::Entity e{{}, {}, inner};
-    doc::rebuild_insert_attributes(*doc::block_by_name(drawing(), block), e);
+    const doc::BlockDefinition& b = *doc::block_by_name(drawing(), block);
+    doc::rebuild_reference_attributes(b, doc::block_attribute_definitions(b))(e);
     doc::Drawing& d = edit();
     const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), e.kind);
     doc::store_upsert_entity(doc::make_block_unique(d.blocks[holder]).entities, *doc::remove_entity_by_handle(d, h));
@@ -613,7 +615,8 @@ TEST_F(AttribFixture, RebuiltAttributesArePlacedThroughTheReferenceTransform) {
   ref.rotation = std::numbers::pi / 2;
   ref.attribs.push_back(doc::Attrib{.tag = "gone"});
   doc::Entity e{{}, {}, ref};
-  doc::rebuild_insert_attributes(*doc::block_by_name(drawing(), "B"), e);
+  const doc::BlockDefinition& b = *doc::block_by_name(drawing(), "B");
+  doc::rebuild_reference_attributes(b, doc::block_attribute_definitions(b))(e);
   const auto& placed = e.kind.get_if<doc::Insert>()->attribs;
   ASSERT_EQ(placed.size(), 1u);
   EXPECT_EQ(placed[0].text.value, "default");

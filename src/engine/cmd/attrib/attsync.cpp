@@ -31,11 +31,12 @@ bool has_variable_attdefs(const doc::BlockDefinition& block) {
 // The references of the block in the store, rebuilt in place; their number.
 std::size_t sync_store(doc::EntityStore& store, const doc::BlockDefinition& block) {
   std::vector<doc::Entity> rebuilt;
+  const doc::EntityEdit rebuild = doc::rebuild_reference_attributes(block, doc::block_attribute_definitions(block));
   store.for_each([&](const doc::Entity& e) {
     const auto* ref = e.kind.get_if<doc::Insert>();
     if (!ref || !base::ascii_iequal(ref->block, block.name)) return;
     doc::Entity copy = e;
-    doc::rebuild_insert_attributes(block, copy);
+    rebuild(copy);
     rebuilt.push_back(std::move(copy));
   });
   for (doc::Entity& e : rebuilt) doc::store_upsert_entity(store, std::move(e));

@@ -271,6 +271,28 @@ class ConstraintInferCommand : public InteractiveCommand {
 
 // AUTOCONSTRAIN, DELCONSTRAINT, CONSTRAINTBAR and DCDISPLAY: the objects (the
 // pre-selection, else a selection step ended by Enter), then the mode's operation.
+// Runs the operation of a selection command on what was selected: the structured call
+// of AUTOCONSTRAIN or DELCONSTRAINT, or showing the bars or dimensional constraints. A
+// failed operation is reported on the command line; the command still ends.
+StepResult run_constraint_selection_op(ConstraintSelectionMode mode, Session& s, const std::vector<doc::Handle>& handles) {
+  Json list = Json::array();
+  for (doc::Handle h : handles) list.push_back(doc::handle_hex(h));
+  HandlerResult r = [&]() -> HandlerResult {
+    switch (mode) {
+      case ConstraintSelectionMode::Autoconstrain: return autoconstrain_call(s, {{"handles", list}});
+      case ConstraintSelectionMode::DelConstraint: return delete_constraints_call(s, {{"handles", list}});
+      case ConstraintSelectionMode::ConstraintBar: return set_constraint_display(s, ConstraintDisplay::Bars, "show", handles);
+      case ConstraintSelectionMode::DcDisplay: return set_constraint_display(s, ConstraintDisplay::Dims, "show", handles);
+    }
+    return Json::object();
+  }();
+  if (!r) session_echo(s, r.error().text());
+  else if (r->is_object() && r->contains("message") && (*r)["message"].is_string())
+    session_echo(s, (*r)["message"].get<std::string>());
+  set_selection(s, {});
+  return Step::Done;
+}
+
 class ConstraintSelectionCommand : public InteractiveCommand {
  public:
   explicit ConstraintSelectionCommand(ConstraintSelectionMode mode) : mode_(mode) {}
@@ -282,37 +304,17 @@ class ConstraintSelectionCommand : public InteractiveCommand {
   StepResult start(Session& s) override {
     selection_ = new_object_selection(s);
     if (!selection_.done) return Step::Continue;
-    return act(s, std::vector<doc::Handle>(selection_.selected));
+    return run_constraint_selection_op(mode_, s, selection_.selected);
   }
   StepResult input(Session& s, const CommandInput& in) override {
     SelectionStep step = select_objects_step(selection_, s, in);
     if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
     auto* done = std::get_if<SelectionStep::Done>(&step.v);
     if (!done) return Step::Continue;
-    return act(s, std::move(done->handles));
+    return run_constraint_selection_op(mode_, s, done->handles);
   }
 
  private:
-  // A failed operation is reported on the command line; the command still ends.
-  StepResult act(Session& s, const std::vector<doc::Handle>& handles) {
-    Json list = Json::array();
-    for (doc::Handle h : handles) list.push_back(doc::handle_hex(h));
-    HandlerResult r = [&]() -> HandlerResult {
-      switch (mode_) {
-        case ConstraintSelectionMode::Autoconstrain: return autoconstrain_call(s, {{"handles", list}});
-        case ConstraintSelectionMode::DelConstraint: return delete_constraints_call(s, {{"handles", list}});
-        case ConstraintSelectionMode::ConstraintBar: return set_constraint_display(s, ConstraintDisplay::Bars, "show", handles);
-        case ConstraintSelectionMode::DcDisplay: return set_constraint_display(s, ConstraintDisplay::Dims, "show", handles);
-      }
-      return Json::object();
-    }();
-    if (!r) session_echo(s, r.error().text());
-    else if (r->is_object() && r->contains("message") && (*r)["message"].is_string())
-      session_echo(s, (*r)["message"].get<std::string>());
-    set_selection(s, {});
-    return Step::Done;
-  }
-
   ConstraintSelectionMode mode_;
   ObjectSelection selection_;
 };

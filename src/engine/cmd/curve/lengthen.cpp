@@ -413,8 +413,7 @@ class LengthenCommand final : public InteractiveCommand {
   }
 
   StepResult angle(Session& session, const CommandInput::Text* text) {
-    const DocumentSlot* slot = session.current_document();
-    const AngleSettings settings = slot && slot->drawing ? angle_settings(slot->drawing->header) : AngleSettings{};
+    const AngleSettings settings = current_angle_settings(session);
     std::optional<AngleReading> a = text ? parse_angle(text->text, settings.aunits) : std::nullopt;
     if (!a || !std::isfinite(a->radians)) return std::unexpected(CommandError::message(std::string(angle_required())));
     const double r = settings.clockwise ? -a->radians : a->radians;

@@ -40,8 +40,8 @@ HandlerResult from_arc(Session& session, const Json& args, doc::Handle handle) {
   if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
   const std::optional<DimArc> arc = arc_of(session, handle);
   if (!arc) return std::unexpected(invalid_params(kId, "object is not an arc"));
-  return add_dimension_result(session, new_dimension_value(session, {doc::DimKind::Angular3P{}}, *at,
-                                                           arc->start_point(), arc->end_point(), arc->center));
+  return add_dimension_result(session, new_dimension_command_state(session, {doc::DimKind::Angular3P{}}, *at,
+                                                                   arc->start_point(), arc->end_point(), arc->center));
 }
 
 HandlerResult from_points(Session& session, const Json& args) {
@@ -56,7 +56,7 @@ HandlerResult from_points(Session& session, const Json& args) {
   if (!(geom::length(vertex - p1) > 1e-12) || !(geom::length(vertex - p2) > 1e-12))
     return std::unexpected(invalid_params(kId, "`p1` and `p2` must differ from `vertex`"));
   return add_dimension_result(session,
-                              new_dimension_value(session, {doc::DimKind::Angular3P{}}, at, p1, p2, vertex));
+                              new_dimension_command_state(session, {doc::DimKind::Angular3P{}}, at, p1, p2, vertex));
 }
 
 }  // namespace

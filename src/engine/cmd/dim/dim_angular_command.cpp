@@ -38,7 +38,7 @@ geom::Vec2 AngularDimensionCommand::located(geom::Vec2 at, const AngleDefinition
 
 doc::Dimension AngularDimensionCommand::three_point_dimension(Session& session, const AngleDefinition& def,
                                                               geom::Vec2 at) const {
-  return new_dimension_value(session, {doc::DimKind::Angular3P{}}, at, def.first, def.second, def.vertex);
+  return new_dimension_command_state(session, {doc::DimKind::Angular3P{}}, at, def.first, def.second, def.vertex);
 }
 
 StepResult AngularDimensionCommand::pick(Session& session, const CommandInput& in) {

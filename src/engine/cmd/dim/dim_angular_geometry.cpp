@@ -78,7 +78,7 @@ std::optional<doc::Dimension> angular_dimension_from_lines(const Session& sessio
   }
   const geom::Vec2 other1 = leg1.is_start ? line1.end : line1.start;
   const geom::Vec2 other2 = leg2.is_start ? line2.end : line2.start;
-  doc::Dimension dim = new_dimension_value(session, {doc::DimKind::Angular{}}, leg2.point, other1, leg1.point, other2);
+  doc::Dimension dim = new_dimension_command_state(session, {doc::DimKind::Angular{}}, leg2.point, other1, leg1.point, other2);
   dim.p16 = {at.x, at.y, 0.0};
   if (dimassoc_on(session)) {
     auto snap = [](bool is_start) {

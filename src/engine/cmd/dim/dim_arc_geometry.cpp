@@ -37,8 +37,8 @@ std::optional<DimArc> arc_of(const Session& session, doc::Handle handle) {
 }
 
 doc::Dimension arc_length_dimension(const Session& session, const DimArc& arc, geom::Vec2 at) {
-  return new_dimension_value(session, {doc::DimKind::ArcLength{}}, at, arc.start_point(), arc.end_point(),
-                              arc.center);
+  return new_dimension_command_state(session, {doc::DimKind::ArcLength{}}, at, arc.start_point(), arc.end_point(),
+                                     arc.center);
 }
 
 std::optional<DimArc> partial_arc(const DimArc& arc, geom::Vec2 a, geom::Vec2 b) {

@@ -42,8 +42,8 @@ bool dimassoc_on(const Session& session) {
   return !(n && *n == 0);
 }
 
-doc::Dimension new_dimension_value(const Session& session, doc::DimKind kind, geom::Vec2 defpt, geom::Vec2 p13,
-                                   geom::Vec2 p14, geom::Vec2 p15, std::string text) {
+doc::Dimension new_dimension_command_state(const Session& session, doc::DimKind kind, geom::Vec2 defpt, geom::Vec2 p13,
+                                           geom::Vec2 p14, geom::Vec2 p15, std::string text) {
   doc::Dimension dim{.kind = std::move(kind)};
   dim.defpt = flat(defpt);
   dim.p13 = flat(p13);

@@ -35,8 +35,8 @@ bool dimassoc_on(const Session& session);
 /// dimension overrides (the DIM header variables that differ from that style). Its text
 /// position, measurement and references are left for `add_dimension`; the other fields
 /// are zero, empty or off. Only reads the session.
-doc::Dimension new_dimension_value(const Session& session, doc::DimKind kind, geom::Vec2 defpt, geom::Vec2 p13,
-                                   geom::Vec2 p14, geom::Vec2 p15 = {}, std::string text = {});
+doc::Dimension new_dimension_command_state(const Session& session, doc::DimKind kind, geom::Vec2 defpt, geom::Vec2 p13,
+                                           geom::Vec2 p14, geom::Vec2 p15 = {}, std::string text = {});
 
 
 /// Completes and adds a dimension: when its reference list is empty and association is

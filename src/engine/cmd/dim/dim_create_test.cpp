@@ -18,7 +18,7 @@ using testing::expect_near;
 
 struct DimCreate : testing::DimFixture {
   doc::Dimension linear(Vec2 p1, Vec2 p2, Vec2 at) {
-    return new_dimension_value(s, doc::DimKind{doc::DimKind::Linear{0}}, at, p1, p2);
+    return new_dimension_command_state(s, doc::DimKind{doc::DimKind::Linear{0}}, at, p1, p2);
   }
 };
 
@@ -49,7 +49,7 @@ TEST_F(DimCreate, AssociationSwitch) {
 TEST_F(DimCreate, NewValueTakesPointsStyleAndOverrides) {
   header("DIMSTYLE", std::string("Standard"));
   header("DIMTXT", 0.5);  // differs from the style: an override
-  doc::Dimension d = new_dimension_value(s, doc::DimKind{doc::DimKind::Aligned{}}, {1, 2}, {3, 4}, {5, 6}, {7, 8}, "x");
+  doc::Dimension d = new_dimension_command_state(s, doc::DimKind{doc::DimKind::Aligned{}}, {1, 2}, {3, 4}, {5, 6}, {7, 8}, "x");
   expect_near(d.defpt, {1, 2});
   expect_near(d.p13, {3, 4});
   expect_near(d.p14, {5, 6});
@@ -130,7 +130,7 @@ TEST_F(DimCreate, ReferencesByKind) {
   const doc::Handle arc = add(doc::Arc{{40, 0, 0}, 2, 0, 3.14159265358979});
   auto refs = [&](doc::DimKind kind, Vec2 defpt, Vec2 p13, Vec2 p14, Vec2 p15) {
     return dimension_assoc_from_geometry(drawing(), std::nullopt,
-                                         new_dimension_value(s, std::move(kind), defpt, p13, p14, p15));
+                                         new_dimension_command_state(s, std::move(kind), defpt, p13, p14, p15));
   };
   // a's end and b's start share a place: the first point of an object wins.
   EXPECT_EQ(refs(doc::DimKind{doc::DimKind::Aligned{}}, {0, 9}, {5, 0}, {10, 0}, {}),
@@ -144,7 +144,7 @@ TEST_F(DimCreate, ReferencesByKind) {
   EXPECT_EQ(dia[0].handle, arc);
   EXPECT_TRUE(refs(doc::DimKind{doc::DimKind::Radius{}}, {20, 0}, {}, {}, {20, 4}).empty());  // no circle of radius 4
   EXPECT_TRUE(dimension_assoc_from_geometry(drawing(), "NoSuchLayout",
-                                            new_dimension_value(s, doc::DimKind{doc::DimKind::Aligned{}}, {}, {0, 0}, {10, 0}))
+                                            new_dimension_command_state(s, doc::DimKind{doc::DimKind::Aligned{}}, {}, {0, 0}, {10, 0}))
                   .empty());
 }
 

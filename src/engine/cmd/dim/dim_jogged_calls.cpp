@@ -33,7 +33,7 @@ std::optional<doc::Dimension> jogged_radius_dimension(const Session& session, ge
   const geom::Vec2 q = c + u * r;
   const geom::Vec2 k = jog ? *jog : geom::Vec2{half_sum(shown_center.x, q.x), half_sum(shown_center.y, q.y)};
   if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(k.x) || !std::isfinite(k.y)) return std::nullopt;
-  doc::Dimension d = new_dimension_value(session, {doc::DimKind::Radius{}}, c, {}, {}, q, std::move(text));
+  doc::Dimension d = new_dimension_command_state(session, {doc::DimKind::Radius{}}, c, {}, {}, q, std::move(text));
   d.marks.jogged = doc::JoggedRadius{{shown_center.x, shown_center.y, 0.0}, {k.x, k.y, 0.0}};
   if (dist > r + 1e-9) {
     d.text_mid = {at.x, at.y, 0.0};

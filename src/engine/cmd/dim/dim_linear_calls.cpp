@@ -74,8 +74,8 @@ HandlerResult dimlinear_api(Session& session, const Json& args) {
     if (!std::isfinite(degrees)) return std::unexpected(invalid_params(kLinear, "`rotation` must be a finite number of degrees"));
     rotation = degrees * std::numbers::pi / 180;
   }
-  return add_dimension_result(session, new_dimension_value(session, doc::DimKind{doc::DimKind::Linear{rotation}}, *at,
-                                                           p1, p2, {}, text_arg(args)));
+  return add_dimension_result(session, new_dimension_command_state(session, doc::DimKind{doc::DimKind::Linear{rotation}}, *at,
+                                                                   p1, p2, {}, text_arg(args)));
 }
 
 HandlerResult dimaligned_api(Session& session, const Json& args) {
@@ -87,7 +87,7 @@ HandlerResult dimaligned_api(Session& session, const Json& args) {
   std::expected<Vec2, CommandError> at = require_point_arg(args, "at", name);
   if (!at) return std::unexpected(at.error());
   return add_dimension_result(
-      session, new_dimension_value(session, doc::DimKind{doc::DimKind::Aligned{}}, *at, *p1, *p2, {}, text_arg(args)));
+      session, new_dimension_command_state(session, doc::DimKind{doc::DimKind::Aligned{}}, *at, *p1, *p2, {}, text_arg(args)));
 }
 
 HandlerResult dimordinate_api(Session& session, const Json& args) {
@@ -100,7 +100,7 @@ HandlerResult dimordinate_api(Session& session, const Json& args) {
                                                                            : ordinate_x_type_from_leader(*feature, *leader);
   // The datum is always the drawing's origin.
   return add_dimension_result(
-      session, new_dimension_value(session, doc::DimKind{doc::DimKind::Ordinate{x_type}}, {}, *feature, *leader));
+      session, new_dimension_command_state(session, doc::DimKind{doc::DimKind::Ordinate{x_type}}, {}, *feature, *leader));
 }
 
 }  // namespace quodra::engine

@@ -61,7 +61,7 @@ doc::Dimension LinearDimensionCommand::dimension_at(const Session& session, geom
   const geom::Vec2 p1 = points_[0], p2 = points_[1];
   doc::DimKind kind{doc::DimKind::Aligned{}};
   if (!aligned_) kind = doc::DimKind{doc::DimKind::Linear{rotation_.value_or(linear_rotation_from_location(p1, p2, at))}};
-  doc::Dimension dim = new_dimension_value(session, std::move(kind), at, p1, p2);
+  doc::Dimension dim = new_dimension_command_state(session, std::move(kind), at, p1, p2);
   dim.text = text_.text;
   dim.text_rotation = text_.angle;
   return dim;
@@ -88,9 +88,8 @@ StepResult LinearDimensionCommand::input(Session& session, const CommandInput& i
   if (awaiting_rotation_) {
     awaiting_rotation_ = false;
     if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) {
-      const DocumentSlot* slot = session.current_document();
       const std::optional<double> a =
-          parse_angle_text(slot && slot->drawing ? angle_settings(slot->drawing->header) : AngleSettings{}, t->text);
+          parse_angle_text(current_angle_settings(session), t->text);
       if (a) rotation_ = *a;
       else {
         echo_refused_input(session, valid_angle_required());

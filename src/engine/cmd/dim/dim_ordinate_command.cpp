@@ -20,7 +20,7 @@ Prompt OrdinateDimensionCommand::prompt(Session&) {
 doc::Dimension new_ordinate_dimension(const Session& session, OrdinateAxis axis, const DimTextEntry& text,
                                       geom::Vec2 feature, geom::Vec2 leader) {
   const bool x_type = axis == OrdinateAxis::Automatic ? ordinate_x_type_from_leader(feature, leader) : axis == OrdinateAxis::X;
-  doc::Dimension dim = new_dimension_value(session, doc::DimKind{doc::DimKind::Ordinate{x_type}}, {}, feature, leader);
+  doc::Dimension dim = new_dimension_command_state(session, doc::DimKind{doc::DimKind::Ordinate{x_type}}, {}, feature, leader);
   dim.text = text.text;
   dim.text_rotation = text.angle;
   return dim;

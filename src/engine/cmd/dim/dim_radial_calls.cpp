@@ -36,8 +36,8 @@ HandlerResult radial_api(Session& session, const Json& args, bool diameter) {
   const geom::Vec2 c = *center, p = *point;
   // Also catches `at` on the centre and a circle of radius 0.
   if (!(geom::length(c - p) > 1e-12)) return std::unexpected(invalid_params(id, "`point` must differ from `center`"));
-  doc::Dimension d = diameter ? new_dimension_value(session, {doc::DimKind::Diameter{}}, c + (c - p), {}, {}, p)
-                              : new_dimension_value(session, {doc::DimKind::Radius{}}, c, {}, {}, p);
+  doc::Dimension d = diameter ? new_dimension_command_state(session, {doc::DimKind::Diameter{}}, c + (c - p), {}, {}, p)
+                              : new_dimension_command_state(session, {doc::DimKind::Radius{}}, c, {}, {}, p);
   if (at) {
     d.text_mid = {at->x, at->y, 0.0};
     d.user_text_pos = true;

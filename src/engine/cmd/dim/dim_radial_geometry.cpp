@@ -23,8 +23,8 @@ geom::Vec2 dim_unit_or_zero(geom::Vec2 v) {
 doc::Dimension new_radial_dimension(const Session& session, bool diameter, geom::CircleGeom circle, geom::Vec2 at) {
   const geom::Vec2 c = circle.center;
   const geom::Vec2 p = c + dim_unit_or_zero(at - c) * std::abs(circle.radius);
-  doc::Dimension d = diameter ? new_dimension_value(session, {doc::DimKind::Diameter{}}, c + (c - p), {}, {}, p)
-                              : new_dimension_value(session, {doc::DimKind::Radius{}}, c, {}, {}, p);
+  doc::Dimension d = diameter ? new_dimension_command_state(session, {doc::DimKind::Diameter{}}, c + (c - p), {}, {}, p)
+                              : new_dimension_command_state(session, {doc::DimKind::Radius{}}, c, {}, {}, p);
   d.text_mid = {at.x, at.y, 0.0};
   d.user_text_pos = true;
   return d;

@@ -33,8 +33,7 @@ bool dim_text_entry_input(DimTextEntry& entry, Session& session, const CommandIn
     entry.mode = Mode::Idle;
     return true;
   }
-  const DocumentSlot* slot = session.current_document();
-  const AngleSettings settings = slot && slot->drawing ? angle_settings(slot->drawing->header) : AngleSettings{};
+  const AngleSettings settings = current_angle_settings(session);
   if (std::optional<double> a = parse_angle_text(settings, typed->text)) {
     entry.angle = *a;
     entry.mode = Mode::Idle;

@@ -80,7 +80,8 @@ HandlerResult qdim_api(Session& session, const Json& args) {
   }
   qdim_remove_points(geometry->points, remove, tolerance);
 
-  std::expected<QdimRun, CommandError> run = build_qdim_dimensions(session, *geometry, mode, *at, vertical, datum);
+  std::expected<std::vector<doc::Dimension>, CommandError> run =
+      build_qdim_dimensions(session, geometry->points, geometry->circles, mode, *at, vertical, datum);
   if (!run) return std::unexpected(run.error());
 
   DocumentSlot* slot = session.current_document();
@@ -92,8 +93,8 @@ HandlerResult qdim_api(Session& session, const Json& args) {
     index = build_snap_point_index(*before, space ? std::optional<std::string_view>(*space) : std::nullopt);
   }
   Json out = Json::array();
-  for (std::size_t i = 0; i < run->dimensions.size(); ++i) {
-    doc::Dimension& dim = run->dimensions[i];
+  for (std::size_t i = 0; i < run->size(); ++i) {
+    doc::Dimension& dim = (*run)[i];
     if (assoc) dim.assoc = run_assoc(dim, index);
     measure_dimension(*slot->drawing, dim);
     std::expected<doc::Handle, CommandError> h = add_entity_to_current_space(session, std::move(dim));

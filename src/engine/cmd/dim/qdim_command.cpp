@@ -161,11 +161,12 @@ std::vector<doc::EntityKind> QdimCommand::preview(Session& session, Vec2 cursor)
   if (!g || g->points.size() > kPreviewPoints) return {};
   g->points.insert(g->points.end(), add_.begin(), add_.end());
   qdim_remove_points(g->points, remove_, tolerance_);
-  std::expected<QdimRun, CommandError> run = build_qdim_dimensions(session, *g, mode_, cursor, std::nullopt, datum_);
+  std::expected<std::vector<doc::Dimension>, CommandError> run =
+      build_qdim_dimensions(session, g->points, g->circles, mode_, cursor, std::nullopt, datum_);
   if (!run) return {};
   std::vector<doc::EntityKind> out;
-  out.reserve(run->dimensions.size());
-  for (doc::Dimension& d : run->dimensions) out.emplace_back(std::move(d));
+  out.reserve(run->size());
+  for (doc::Dimension& d : *run) out.emplace_back(std::move(d));
   return out;
 }
 

@@ -35,7 +35,7 @@ double row_spacing(const Session& session) {
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return 0.38;
   const doc::Drawing& d = *slot->drawing;
-  const doc::Dimension probe = new_dimension_value(session, {doc::DimKind::Linear{0}}, {}, {}, {});
+  const doc::Dimension probe = new_dimension_command_state(session, {doc::DimKind::Linear{0}}, {}, {}, {});
   const doc::DimStyle style = doc::dim_style_with_overrides(render::named_dim_style(d, probe), probe.overrides);
   const double dimscale = doc::header_real_or(d.header, "DIMSCALE", 1.0);
   const double scale = positive_finite(style.scale) ? style.scale : positive_finite(dimscale) ? dimscale : 1.0;
@@ -133,8 +133,8 @@ std::optional<doc::Dimension> staggered_pair_dimensions(const Session& session, 
     const std::size_t row = state.count++;
     if (j >= state.points.size() || state.m < j + 1 || state.m - 1 - j >= state.points.size()) continue;
     const Vec2 line = state.base + state.direction * (state.spacing * static_cast<double>(row));
-    return new_dimension_value(session, {doc::DimKind::Linear{state.rotation}}, line, state.points[j],
-                               state.points[state.m - 1 - j]);
+    return new_dimension_command_state(session, {doc::DimKind::Linear{state.rotation}}, line, state.points[j],
+                                       state.points[state.m - 1 - j]);
   }
   return std::nullopt;
 }
@@ -142,8 +142,8 @@ std::optional<doc::Dimension> staggered_pair_dimensions(const Session& session, 
 namespace {
 
 doc::Dimension series_dimension(const Session& session, const QdimSeries& series, Vec2 a, Vec2 b, std::size_t level) {
-  return new_dimension_value(session, {doc::DimKind::Linear{series.rotation}},
-                             series.base + series.direction * (static_cast<double>(level) * series.step), a, b);
+  return new_dimension_command_state(session, {doc::DimKind::Linear{series.rotation}},
+                                     series.base + series.direction * (static_cast<double>(level) * series.step), a, b);
 }
 
 }  // namespace
@@ -173,27 +173,27 @@ std::vector<doc::Dimension> qdim_baseline_series(const Session& session, const Q
   return out;
 }
 
-std::expected<QdimRun, CommandError> build_qdim_dimensions(const Session& session, const QdimGeometry& geometry,
-                                                           QdimMode mode, Vec2 at, std::optional<bool> vertical,
-                                                           std::optional<Vec2> datum) {
-  QdimRun run;
+std::expected<std::vector<doc::Dimension>, CommandError> build_qdim_dimensions(
+    const Session& session, std::span<const Vec2> points, std::span<const QdimCircle> circles, QdimMode mode, Vec2 at,
+    std::optional<bool> vertical, std::optional<Vec2> datum) {
+  std::vector<doc::Dimension> run;
   if (mode == QdimMode::Radius || mode == QdimMode::Diameter) {
-    if (geometry.circles.empty())
+    if (circles.empty())
       return std::unexpected(invalid_params(kQdimName, "select circles or arcs for radius or diameter dimensions"));
-    const std::size_t n = std::min(geometry.circles.size(), kQdimMaxItems);
+    const std::size_t n = std::min(circles.size(), kQdimMaxItems);
     for (std::size_t i = 0; i < n; ++i) {
-      const QdimCircle& c = geometry.circles[i];
+      const QdimCircle& c = circles[i];
       if (!std::isfinite(c.center.x) || !std::isfinite(c.center.y) || !std::isfinite(c.radius)) continue;
       const Vec2 d = at - c.center;
       const double len = geom::length(d);
       const Vec2 u = len > 1e-9 && std::isfinite(len) ? d / len : Vec2{std::numbers::sqrt2 / 2, std::numbers::sqrt2 / 2};
       const Vec2 p15 = c.center + u * c.radius;
-      run.dimensions.push_back(mode == QdimMode::Radius
-                                   ? new_dimension_value(session, {doc::DimKind::Radius{}}, c.center, {}, {}, p15)
-                                   : new_dimension_value(session, {doc::DimKind::Diameter{}}, c.center - u * c.radius,
-                                                         {}, {}, p15));
+      run.push_back(mode == QdimMode::Radius
+                        ? new_dimension_command_state(session, {doc::DimKind::Radius{}}, c.center, {}, {}, p15)
+                        : new_dimension_command_state(session, {doc::DimKind::Diameter{}}, c.center - u * c.radius, {},
+                                                      {}, p15));
     }
-    if (run.dimensions.empty())
+    if (run.empty())
       return std::unexpected(invalid_params(kQdimName, "select circles or arcs for radius or diameter dimensions"));
     return run;
   }
@@ -201,7 +201,7 @@ std::expected<QdimRun, CommandError> build_qdim_dimensions(const Session& sessio
   // The box of the finite points decides the automatic direction and the side of the rows.
   bool any = false;
   Vec2 lo{0, 0}, hi{0, 0};
-  for (Vec2 p : geometry.points) {
+  for (Vec2 p : points) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
     lo = any ? Vec2{std::min(lo.x, p.x), std::min(lo.y, p.y)} : p;
     hi = any ? Vec2{std::max(hi.x, p.x), std::max(hi.y, p.y)} : p;
@@ -212,8 +212,8 @@ std::expected<QdimRun, CommandError> build_qdim_dimensions(const Session& sessio
 
   // A point of a damaged object that is not finite can neither be ordered nor measured.
   std::vector<Vec2> sorted;
-  sorted.reserve(geometry.points.size());
-  for (Vec2 p : geometry.points)
+  sorted.reserve(points.size());
+  for (Vec2 p : points)
     if (std::isfinite(p.x) && std::isfinite(p.y)) sorted.push_back(p);
   std::stable_sort(sorted.begin(), sorted.end(), [&](Vec2 a, Vec2 b) { return coord(a) < coord(b); });
   std::vector<Vec2> kept;
@@ -227,8 +227,8 @@ std::expected<QdimRun, CommandError> build_qdim_dimensions(const Session& sessio
     if (kept.empty()) return std::unexpected(invalid_params(kQdimName, "select objects with points to dimension"));
     const Vec2 origin = datum.value_or(Vec2{0, 0});
     for (Vec2 p : kept)
-      run.dimensions.push_back(new_dimension_value(session, {doc::DimKind::Ordinate{!vert}}, origin, p,
-                                                   vert ? Vec2{at.x, p.y} : Vec2{p.x, at.y}));
+      run.push_back(new_dimension_command_state(session, {doc::DimKind::Ordinate{!vert}}, origin, p,
+                                                vert ? Vec2{at.x, p.y} : Vec2{p.x, at.y}));
     return run;
   }
   if (kept.size() < 2)
@@ -239,9 +239,9 @@ std::expected<QdimRun, CommandError> build_qdim_dimensions(const Session& sessio
   const Vec2 side = vert ? Vec2{at.x < centre.x ? -1.0 : 1.0, 0} : Vec2{0, at.y < centre.y ? -1.0 : 1.0};
   const QdimSeries series{vert ? std::numbers::pi / 2 : 0.0, at, side, spacing};
   if (mode == QdimMode::Continuous) {
-    run.dimensions = qdim_continuous_series(session, series, kept);
+    run = qdim_continuous_series(session, series, kept);
   } else if (mode == QdimMode::Staggered) {
-    run.dimensions = qdim_staggered_series(session, series, kept);
+    run = qdim_staggered_series(session, series, kept);
   } else {
     const Vec2 base = (datum ? nearest_point(kept, *datum) : std::nullopt).value_or(kept.front());
     std::vector<Vec2> others;
@@ -250,7 +250,7 @@ std::expected<QdimRun, CommandError> build_qdim_dimensions(const Session& sessio
     std::stable_sort(others.begin(), others.end(), [&](Vec2 a, Vec2 b) {
       return std::abs(coord(a) - coord(base)) < std::abs(coord(b) - coord(base));
     });
-    run.dimensions = qdim_baseline_series(session, series, others, base);
+    run = qdim_baseline_series(session, series, others, base);
   }
   return run;
 }

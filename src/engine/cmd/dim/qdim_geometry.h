@@ -60,11 +60,6 @@ std::optional<std::size_t> nearest_point_within(const std::vector<geom::Vec2>& p
 /// freed place, the builder sorts them anyway.
 void qdim_remove_points(std::vector<geom::Vec2>& points, const std::vector<geom::Vec2>& remove, double tolerance);
 
-/// The new dimensions of one run.
-struct QdimRun {
-  std::vector<doc::Dimension> dimensions;
-};
-
 /// The staggered arrangement, one dimension at a time: positions j from `hi` − 1 down
 /// to `lo`, each paired with the point numbered `m` − 1 − j. Each position, also one
 /// whose pair falls outside the points, takes the next row, `count` (shared with the
@@ -103,9 +98,10 @@ std::vector<doc::Dimension> qdim_staggered_series(const Session& session, const 
 std::vector<doc::Dimension> qdim_baseline_series(const Session& session, const QdimSeries& series,
                                                  std::span<const geom::Vec2> points, geom::Vec2 datum);
 
-/// The dimensions of one run; `vertical` none picks the direction from `at`.
-std::expected<QdimRun, CommandError> build_qdim_dimensions(const Session& session, const QdimGeometry& geometry,
-                                                           QdimMode mode, geom::Vec2 at, std::optional<bool> vertical,
-                                                           std::optional<geom::Vec2> datum);
+/// The new dimensions of one run, not yet in the drawing: of the circles for radius
+/// and diameter, of the points otherwise. `vertical` none picks the direction from `at`.
+std::expected<std::vector<doc::Dimension>, CommandError> build_qdim_dimensions(
+    const Session& session, std::span<const geom::Vec2> points, std::span<const QdimCircle> circles, QdimMode mode,
+    geom::Vec2 at, std::optional<bool> vertical, std::optional<geom::Vec2> datum);
 
 }  // namespace quodra::engine

@@ -32,8 +32,7 @@ bool is_enter(const CommandInput& in) { return std::holds_alternative<CommandInp
 bool is_cancel(const CommandInput& in) { return std::holds_alternative<CommandInput::Cancel>(in.v); }
 
 std::optional<double> typed_angle(const Session& session, std::string_view text) {
-  const DocumentSlot* slot = session.current_document();
-  const AngleSettings settings = slot && slot->drawing ? angle_settings(slot->drawing->header) : AngleSettings{};
+  const AngleSettings settings = current_angle_settings(session);
   return parse_angle_text(settings, text);
 }
 

@@ -281,8 +281,7 @@ StepResult ArcCommand::input(Session& session, const CommandInput& in) {
       if (!d) return step_error("Requires numeric distance or a point.");
       return add_value(session, *d);
     }
-    const DocumentSlot* slot = session.current_document();
-    AngleSettings settings = slot ? angle_settings(slot->drawing->header) : AngleSettings{};
+    AngleSettings settings = current_angle_settings(session);
     std::optional<double> angle;
     if (mode_ == ArcMode::StartEndDirection) {
       angle = parse_angle_text(settings, tx->text);

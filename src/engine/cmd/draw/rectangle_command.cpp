@@ -180,8 +180,7 @@ StepResult RectangleCommand::value_input(Session& session, const CommandInput& i
       pending_ = Kind::RotationFirstPoint;
       return Step::Continue;
     } else if (tx) {
-      const DocumentSlot* slot = session.current_document();
-      AngleSettings st = slot && slot->drawing ? angle_settings(slot->drawing->header) : AngleSettings{};
+      AngleSettings st = current_angle_settings(session);
       std::optional<double> a = parse_angle_text(st, tx->text);
       if (!a || !std::isfinite(*a)) {
         pending_.reset();

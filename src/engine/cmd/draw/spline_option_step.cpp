@@ -50,8 +50,7 @@ OptionOutcome tangent_input(Session& session, bool at_start, geom::FitOptions& o
     if (geom::length(d) < 1e-12) return option_error("The tangent point must differ from the fit point.");
     dir = geom::unit_or_zero(d);
   } else if (const auto* tx = std::get_if<CommandInput::Text>(&in.v)) {
-    const DocumentSlot* slot = session.current_document();
-    const AngleSettings settings = slot && slot->drawing ? angle_settings(slot->drawing->header) : AngleSettings{};
+    const AngleSettings settings = current_angle_settings(session);
     std::optional<double> a = parse_angle_text(settings, tx->text);
     if (!a || !std::isfinite(*a)) return option_error("Requires a point or an angle.");
     dir = geom::Vec2{std::cos(*a), std::sin(*a)};

@@ -41,11 +41,6 @@ void set_offset_setting(Session& s, double v) {
   doc::set_drawing_header_var(s.current_document()->drawing, "OFFSETDIST", v);
 }
 
-AngleSettings settings_of(const Session& s) {
-  const DocumentSlot* slot = s.current_document();
-  return slot && slot->drawing ? angle_settings(slot->drawing->header) : AngleSettings{};
-}
-
 doc::EntityKind xline_geometry(geom::Vec2 b, geom::Vec2 d) {
   doc::XLine x;
   x.base = {b.x, b.y, 0.0};
@@ -314,14 +309,14 @@ StepResult XlineCommand::input(Session& session, const CommandInput& in) {
   }
   if (const auto* tx = std::get_if<CommandInput::Text>(&in.v)) {
     if (mode_ == Mode::Angle) {
-      std::optional<double> a = parse_angle_text(settings_of(session), tx->text);
+      std::optional<double> a = parse_angle_text(current_angle_settings(session), tx->text);
       if (!a || !std::isfinite(*a)) return step_error(std::string(valid_angle_required()));
       angle_ = *a;
       mode_ = Mode::Direction;
       return Step::Continue;
     }
     if (mode_ == Mode::ReferenceAngle) {
-      AngleSettings st = settings_of(session);
+      AngleSettings st = current_angle_settings(session);
       std::optional<AngleReading> r = parse_angle(tx->text, st.aunits);
       if (!r || !std::isfinite(r->radians)) return step_error(std::string(valid_angle_required()));
       angle_ += st.clockwise ? -r->radians : r->radians;

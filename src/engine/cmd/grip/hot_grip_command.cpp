@@ -63,11 +63,6 @@ const doc::Drawing* current_drawing(const Session& session) {
   return doc && doc->drawing ? doc->drawing.get() : nullptr;
 }
 
-AngleSettings drawing_angles(const Session& session) {
-  const doc::Drawing* d = current_drawing(session);
-  return d ? angle_settings(d->header) : AngleSettings{};
-}
-
 // A typed reference or new value: an absolute angle (ANGBASE and ANGDIR applied) for
 // Rotate, a positive length for Scale.
 std::expected<double, CommandError> parse_reference_value(bool angle, const AngleSettings& settings,
@@ -345,7 +340,7 @@ StepResult HotGripCommand::main_keyword(Session& session, const std::string& k) 
 
 StepResult HotGripCommand::main_text(Session& session, std::string_view text) {
   if (mode_ == GripMode::Rotate) {
-    AngleSettings settings = drawing_angles(session);
+    AngleSettings settings = current_angle_settings(session);
     auto a = parse_angle(text, settings.aunits);
     if (!a || !std::isfinite(a->radians)) return fail("Requires an angle or point.");
     double angle = settings.clockwise ? -a->radians : a->radians;
@@ -369,7 +364,7 @@ StepResult HotGripCommand::reference_input(Session& session, const CommandInput&
       reference_ = point_of(in);
       step_ = GripStep::ReferenceSecondPoint;
     } else if (text) {
-      auto v = parse_reference_value(angle, drawing_angles(session), *text);
+      auto v = parse_reference_value(angle, current_angle_settings(session), *text);
       if (!v) return std::unexpected(v.error());
       reference_ = {*v, 0};
       step_ = GripStep::NewValue;
@@ -396,7 +391,7 @@ StepResult HotGripCommand::reference_input(Session& session, const CommandInput&
     return apply_edit(session, p, edit_transform(p));
   }
   if (text) {
-    auto v = parse_reference_value(angle, drawing_angles(session), *text);
+    auto v = parse_reference_value(angle, current_angle_settings(session), *text);
     if (!v) return std::unexpected(v.error());
     if (angle) return apply_transform_edit(session, geom::rotation_about_point(base_point_, *v - reference_.x));
     auto f = positive_number(*v / reference_.x);

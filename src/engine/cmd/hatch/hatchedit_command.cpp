@@ -79,11 +79,6 @@ std::optional<doc::Hatch> first_hatch(const Session& session, const std::vector<
   return std::nullopt;
 }
 
-AngleSettings document_angle_settings(const Session& session) {
-  const DocumentSlot* slot = session.current_document();
-  return slot && slot->drawing ? angle_settings(slot->drawing->header) : AngleSettings{};
-}
-
 bool pattern_exists(std::string_view upper) {
   return doc::find_hatch_pattern(doc::standard_hatch_patterns(), upper) || loaded_hatch_pattern(upper);
 }
@@ -226,7 +221,7 @@ StepResult HatcheditCommand::value_input(Session& session, const CommandInput& i
       return Step::Continue;
     case Angle: {
       if (w) {
-        const AngleSettings settings = document_angle_settings(session);
+        const AngleSettings settings = current_angle_settings(session);
         const std::optional<AngleReading> a = parse_angle(*w, settings.aunits);
         if (!a) return Step::Continue;
         const double radians = settings.clockwise ? -a->radians : a->radians;

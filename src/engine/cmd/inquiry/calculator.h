@@ -39,19 +39,19 @@ std::expected<geom::Vec2, std::string> calc_line_intersection(geom::Vec2 p1, geo
 
 /// A unit: its id, its symbol and its size in its category's base unit (metre, square
 /// metre, cubic metre or radian).
-struct UnitRecord {
+struct UnitEntry {
   std::string_view id;
   std::string_view symbol;
   double factor;
 };
 struct UnitCategory {
   std::string_view name;
-  std::span<const UnitRecord> units;
+  std::span<const UnitEntry> units;
 };
 /// Length, area, volume and angle, each unit in its listed order.
 extern const std::array<UnitCategory, 4> UNIT_CATALOGUE;
 /// One {id, symbol} object per unit, in order; the factor is not written.
-nlohmann::json unit_rows(std::span<const UnitRecord> units);
+nlohmann::json unit_rows(std::span<const UnitEntry> units);
 
 /// The unit table by type: {"length": [{id, symbol}...], "area": …, "volume": …, "angle": …}.
 nlohmann::json unit_lists_json();

@@ -145,9 +145,9 @@ bool region_piece_kept(std::span<const Vec2> piece, std::span<const std::vector<
 
 // The loops kept, their outer flags not yet refreshed: a chain of combinations needs
 // them only at its end, and refreshing compares every loop with every other.
-std::expected<RegionCombination, CommandError> region_boolean(const std::vector<doc::HatchLoop>& a,
-                                                              const std::vector<doc::HatchLoop>& b,
-                                                              RegionBooleanMode mode) {
+std::expected<RegionCombination, CommandError> combine_two_regions(const std::vector<doc::HatchLoop>& a,
+                                                                   const std::vector<doc::HatchLoop>& b,
+                                                                   RegionBooleanMode mode) {
   geom::Extents box;
   add_extents(box, a);
   add_extents(box, b);
@@ -204,7 +204,7 @@ std::expected<std::vector<CollectedRegion>, CommandError> gather_editable_region
 std::expected<std::vector<doc::HatchLoop>, CommandError> combine_or_refuse(std::vector<doc::HatchLoop> a,
                                                                             const std::vector<doc::HatchLoop>& b,
                                                                             RegionBooleanMode mode) {
-  auto c = region_boolean(a, b, mode);
+  auto c = combine_two_regions(a, b, mode);
   if (!c) return std::unexpected(c.error());
   if (auto* loops = std::get_if<std::vector<doc::HatchLoop>>(&*c)) return std::move(*loops);
   return std::unexpected(CommandError::message(std::string(kOverlap)));

@@ -42,9 +42,9 @@ using RegionCombination = std::variant<std::vector<doc::HatchLoop>, RegionsOverl
 /// Keeps the whole loops of A and B the mode asks for, copied as they are (their outer
 /// flags are set by nesting once a whole chain of combinations is done). Fails when the
 /// pair of outlines is too large to compare or too many loops remain.
-std::expected<RegionCombination, CommandError> region_boolean(const std::vector<doc::HatchLoop>& a,
-                                                              const std::vector<doc::HatchLoop>& b,
-                                                              RegionBooleanMode mode);
+std::expected<RegionCombination, CommandError> combine_two_regions(const std::vector<doc::HatchLoop>& a,
+                                                                   const std::vector<doc::HatchLoop>& b,
+                                                                   RegionBooleanMode mode);
 
 /// Whether a piece of one operand's outline (a closed list of points) is kept: true
 /// when it lies on the wanted side of the other operand's loops, judged by the even-odd

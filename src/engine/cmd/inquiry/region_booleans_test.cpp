@@ -61,7 +61,7 @@ TEST(RegionBooleans, WholeLoopsKeptByModeAndMeetingBoundariesRefused) {
       {"intersect with a hole", holed, Loops{square(1, 1, 8)}, M::Intersect, 64 - 36, 1},
   };
   for (const Case& c : kept) {
-    auto r = region_boolean(c.a, c.b, c.mode);
+    auto r = combine_two_regions(c.a, c.b, c.mode);
     ASSERT_TRUE(r) << c.name;
     const auto* loops = std::get_if<Loops>(&*r);
     ASSERT_TRUE(loops) << c.name;
@@ -75,24 +75,24 @@ TEST(RegionBooleans, WholeLoopsKeptByModeAndMeetingBoundariesRefused) {
   const Loops meeting[] = {{square(10, 0, 5)}, {square(5, 5, 10)}, {square(10, 10, 1)}, {square(10.00001, 0, 5)}};
   for (const Loops& b : meeting)
     for (M mode : {M::Union, M::Subtract, M::Intersect}) {
-      auto r = region_boolean(big, b, mode);
+      auto r = combine_two_regions(big, b, mode);
       ASSERT_TRUE(r);
       EXPECT_TRUE(std::holds_alternative<RegionsOverlap>(*r)) << b[0].vertices[0].p.x;
     }
-  EXPECT_TRUE(std::holds_alternative<Loops>(*region_boolean(big, Loops{square(10.001, 0, 5)}, M::Union)));
+  EXPECT_TRUE(std::holds_alternative<Loops>(*combine_two_regions(big, Loops{square(10.001, 0, 5)}, M::Union)));
 }
 
 TEST(RegionBooleans, ComplexityAndLoopCaps) {
   Loops many;
   for (int i = 0; i < 10'001; ++i) many.push_back(square(3.0 * i, 0, 1));
-  EXPECT_EQ(region_boolean(many, {}, RegionBooleanMode::Union).error().text(), "Too many loops.");
+  EXPECT_EQ(combine_two_regions(many, {}, RegionBooleanMode::Union).error().text(), "Too many loops.");
   // 8,000 × 8,000 segments.
   Loops wide_a, wide_b;
   for (int i = 0; i < 2000; ++i) {
     wide_a.push_back(square(3.0 * i, 0, 1));
     wide_b.push_back(square(3.0 * i, 10, 1));
   }
-  EXPECT_EQ(region_boolean(wide_a, wide_b, RegionBooleanMode::Union).error().text(),
+  EXPECT_EQ(combine_two_regions(wide_a, wide_b, RegionBooleanMode::Union).error().text(),
             "These regions are too complex to combine.");
   // 7,000 corners each given twice are 7,000 segments: 7,000 × 7,000 is under the limit.
   doc::HatchLoop doubled, other;
@@ -103,7 +103,7 @@ TEST(RegionBooleans, ComplexityAndLoopCaps) {
     doubled.vertices.push_back({p, 0});
     other.vertices.push_back({{p.x + 10, p.y}, 0});
   }
-  auto both = region_boolean({doubled}, {other}, RegionBooleanMode::Union);
+  auto both = combine_two_regions({doubled}, {other}, RegionBooleanMode::Union);
   ASSERT_TRUE(both.has_value()) << both.error().text();
   EXPECT_EQ(std::get<Loops>(*both).size(), 2u);
 }

@@ -209,8 +209,7 @@ class MocoroCommand final : public InteractiveCommand {
       }
     }
     if (text && state_ == State::Rotate) {
-      const DocumentSlot* doc = session.current_document();
-      const AngleSettings angles = doc && doc->drawing ? angle_settings(doc->drawing->header) : AngleSettings{};
+      const AngleSettings angles = current_angle_settings(session);
       std::optional<AngleReading> a = parse_angle(text->text, angles.aunits);
       if (!a || !std::isfinite(a->radians)) return std::unexpected(requires_angle_or_point_error());
       return apply(session, MocoroOp{MocoroOp::Rotate{angles.clockwise ? -a->radians : a->radians}});

@@ -31,11 +31,6 @@ double angle_to(geom::Vec2 from, geom::Vec2 to) { return geom::normalize_angle(s
 
 CommandError points_differ_error() { return CommandError::message("The two points must differ."); }
 
-AngleSettings current_angles(const Session& session) {
-  const DocumentSlot* doc = session.current_document();
-  return doc && doc->drawing ? angle_settings(doc->drawing->header) : AngleSettings{};
-}
-
 std::int64_t header_int(const Session& session, std::string_view name) {
   const DocumentSlot* doc = session.current_document();
   return doc && doc->drawing ? doc::header_int_or(doc->drawing->header, name, 0) : 0;
@@ -125,7 +120,7 @@ class SelectThenCommand : public InteractiveCommand {
                                            {"Array", "Exit", "Undo"}),
                       base);
       case SelectThenKind::Rotate: {
-        const AngleSettings angles = current_angles(session);
+        const AngleSettings angles = current_angle_settings(session);
         const double shown = angles.clockwise ? -session.last_rotation_angle : session.last_rotation_angle;
         Prompt p = prompt_with_keywords(new_prompt("Specify rotation angle", true, true, true, false, true),
                                         {"Copy", "Reference"});
@@ -309,7 +304,7 @@ class SelectThenCommand : public InteractiveCommand {
   StepResult rotate_reference_input(Session& session, const CommandInput& in) {
     if (points_.empty()) return Step::Done;
     const geom::Vec2 b = points_.front();
-    const AngleSettings angles = current_angles(session);
+    const AngleSettings angles = current_angle_settings(session);
     const auto* point = std::get_if<CommandInput::Point>(&in.v);
     const auto* text = std::get_if<CommandInput::Text>(&in.v);
     const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
@@ -413,7 +408,7 @@ class SelectThenCommand : public InteractiveCommand {
     if (text && one_point && kind_ == SelectThenKind::Rotate) {
       std::optional<AngleReading> a = parse_angle(text->text, header_int(session, "AUNITS"));
       if (!a || !std::isfinite(a->radians)) return std::unexpected(requires_angle_or_point_error());
-      const double angle = current_angles(session).clockwise ? -a->radians : a->radians;
+      const double angle = current_angle_settings(session).clockwise ? -a->radians : a->radians;
       session.last_rotation_angle = angle;
       return rotate_by(session, angle);
     }

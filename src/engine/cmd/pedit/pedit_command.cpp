@@ -498,8 +498,7 @@ class PeditCommand final : public InteractiveCommand {
       return Step::Continue;
     }
     if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) {
-      const DocumentSlot* slot = session.current_document();
-      const AngleSettings settings = slot && slot->drawing ? angle_settings(slot->drawing->header) : AngleSettings{};
+      const AngleSettings settings = current_angle_settings(session);
       const std::optional<double> a = parse_angle_text(settings, t->text);
       if (!a) return std::unexpected(fail("Requires a point or an angle."));
       d = {std::cos(*a), std::sin(*a)};

@@ -69,11 +69,6 @@ geom::Vec2 base_point(const doc::Entity& e) {
   return {};
 }
 
-AngleSettings current_angles(const Session& session) {
-  const DocumentSlot* slot = session.current_document();
-  return slot && slot->drawing ? angle_settings(slot->drawing->header) : AngleSettings{};
-}
-
 const doc::TextStyle* style_named(const Session& session, std::string_view name) {
   const DocumentSlot* slot = session.current_document();
   return slot && slot->drawing ? doc::text_style_by_name(*slot->drawing, name) : nullptr;
@@ -125,7 +120,7 @@ class ChangeCommand final : public InteractiveCommand {
       return p;
     };
     auto degrees = [&](double rotation) {
-      const AngleSettings a = current_angles(session);
+      const AngleSettings a = current_angle_settings(session);
       return fmt::format("{:.2f}", turn(a.clockwise ? a.angbase - rotation : rotation - a.angbase) * 57.29577951308232);
     };
     switch (q.question) {
@@ -322,7 +317,7 @@ class ChangeCommand final : public InteractiveCommand {
         if (point) {
           angle = turn(std::atan2(point->y - base.y, point->x - base.x));
         } else {
-          angle = parse_angle_text(current_angles(session), *typed);
+          angle = parse_angle_text(current_angle_settings(session), *typed);
           if (!angle) return std::unexpected(CommandError::message(std::string(angle_required())));
         }
         return done(edit(session, q.handle, [&](doc::Entity& w) {

@@ -47,7 +47,7 @@ std::expected<void, CommandError> apply_tiles(Session& session, Tiles tiles, std
   if (!doc->current_layout && std::isfinite(tiles[0].center.x) && std::isfinite(tiles[0].center.y) &&
       std::isfinite(tiles[0].height) && tiles[0].height > 1e-12)
     store_current_space_view(*doc, tiles[0].center, tiles[0].height);
-  ++doc->change_counter;
+  ++doc->drawing_revision;
   return {};
 }
 
@@ -216,7 +216,7 @@ HandlerResult save(Session& session, const Json& args, const LiveTiles& live) {
   std::rotate(tiles.begin(), tiles.begin() + static_cast<std::ptrdiff_t>(live.current),
               tiles.begin() + static_cast<std::ptrdiff_t>(live.current) + 1);
   d.vports.push_back({name, std::move(tiles)});
-  ++session.current_document()->change_counter;
+  ++session.current_document()->drawing_revision;
   return Json{{"name", name}, {"message", fmt::format("Viewport configuration \"{}\" saved.", name)}};
 }
 
@@ -239,7 +239,7 @@ HandlerResult remove(Session& session, const Json& args) {
   std::erase_if(doc::drawing_make_mut(session.current_document()->drawing).vports, [&](const doc::ViewportConfig& c) {
     return !is_active(c) && std::find(names.begin(), names.end(), c.name) != names.end();
   });
-  ++session.current_document()->change_counter;
+  ++session.current_document()->drawing_revision;
   const std::size_t n = names.size();
   return Json{{"deleted", std::move(names)}, {"message", fmt::format("{} viewport configuration(s) deleted.", n)}};
 }
@@ -364,7 +364,7 @@ std::expected<void, CommandError> activate_vport(Session& session, std::size_t i
   const doc::VportTile& t = live.tiles[index];
   if (std::isfinite(t.center.x) && std::isfinite(t.center.y) && std::isfinite(t.height) && t.height > 1e-12)
     store_current_space_view(*doc, t.center, t.height);
-  ++doc->change_counter;
+  ++doc->drawing_revision;
   return {};
 }
 
@@ -447,7 +447,7 @@ HandlerResult vports_named_api(Session& session, const Json& args) {
   if (remove) {
     std::erase_if(doc::drawing_make_mut(doc->drawing).vports,
                   [&](const doc::ViewportConfig& c) { return !is_active(c) && c.name == stored; });
-    ++doc->change_counter;
+    ++doc->drawing_revision;
     return Json{{"deleted", stored}, {"message", fmt::format("Viewport configuration \"{}\" deleted.", stored)}};
   }
   if (!doc->current_layout && !args.contains("layout")) return vports_api(session, Json{{"option", "restore"}, {"name", stored}});

@@ -234,7 +234,7 @@ TEST_F(PanelTurns, RequestsAreCarriedOutInTheOrderQueued) {
     AssistantPanelState panel;
     AssistantChatState& chat = panel.chat;
     chat.instruction = "what is this?";
-    for (std::uint32_t w : {2u, 3u, 4u}) attach_picture_pixels(chat, w, 1, std::vector<std::uint8_t>(w * 4, 200));
+    for (std::uint32_t w : {2u, 3u, 4u}) attach_capture_picture(chat, w, 1, std::vector<std::uint8_t>(w * 4, 200));
     ASSERT_EQ(chat.pending_pictures.size(), 3u);
     const std::vector<assistant::AssistantPicture> shown = chat.pending_pictures;
     std::vector<AssistantPanelAction> requests;

@@ -278,7 +278,7 @@ TEST(PanelTexts, NewContentIsLaidOutRightInItsFirstFrame) {
   auto& [app, state, prefs] = panel;
   AssistantChatState& chat = state.chat;
   const std::uint64_t drawing = app->session.current_document()->id;
-  const auto picture = [&] { attach_picture_pixels(chat, 40, 30, std::vector<std::uint8_t>(40 * 30 * 4, 200)); };
+  const auto picture = [&] { attach_capture_picture(chat, 40, 30, std::vector<std::uint8_t>(40 * 30 * 4, 200)); };
   testing::PointerFrames ui(*app);
   ui.body = [&] { show_assistant_panel(*app, state, prefs, dock::ScreenRect{0, 0, 300, 900}); };
   const std::pair<const char*, std::function<void()>> steps[] = {
@@ -351,7 +351,7 @@ TEST(AssistantPanel, APictureArrivingWhileTypingLeavesTheKeysInTheBox) {
     auto& state = panel.state;
     testing::PointerFrames ui(*panel.app);
     ASSERT_TRUE(draw_typed_in_the_box(panel, ui)) << what;
-    attach_picture_pixels(state.chat, 40, 30, pixels);
+    attach_capture_picture(state.chat, 40, 30, pixels);
     ASSERT_EQ(state.chat.pending_pictures.size() == 1, state.chat.picture_notice == kNoPictureNotice) << what;
     for (int i = 0; i < 3; ++i) ui.build();
     ui.type(" here");

@@ -83,8 +83,8 @@ void add_picture_file(AssistantChatState& chat, std::uint64_t drawing, const std
   attach_picture(chat, assistant::picture_from_file_bytes(*bytes, kAttachLongSideLimit));
 }
 
-void attach_picture_pixels(AssistantChatState& chat, std::uint32_t width, std::uint32_t height,
-                           std::vector<std::uint8_t> pixels) {
+void attach_capture_picture(AssistantChatState& chat, std::uint32_t width, std::uint32_t height,
+                            std::vector<std::uint8_t> pixels) {
   attach_picture(chat, assistant::picture_from_rgba(width, height, std::move(pixels)));
 }
 
@@ -157,7 +157,7 @@ void take_delivered_pictures(AppState& app, AssistantChatState& chat, bool takes
     if (!room_for_a_picture(chat, drawing)) continue;
     // An empty clipboard changes nothing; a picture it cannot take says why.
     if (std::optional<ClipboardPicture>& shot = std::get<ClipboardOffer>(item).picture)
-      attach_picture_pixels(chat, shot->width, shot->height, std::move(shot->pixels));
+      attach_capture_picture(chat, shot->width, shot->height, std::move(shot->pixels));
   }
 }
 

@@ -40,8 +40,8 @@ void add_picture_file(AssistantChatState& chat, std::uint64_t drawing, const std
 /// Attaches a picture the clipboard offers (8-bit RGBA, rows from the top) and clears the
 /// notice, or sets the notice of the reader's refusal: among them a side above 16384
 /// pixels or more than 256 MiB of pixels.
-void attach_picture_pixels(AssistantChatState& chat, std::uint32_t width, std::uint32_t height,
-                           std::vector<std::uint8_t> pixels);
+void attach_capture_picture(AssistantChatState& chat, std::uint32_t width, std::uint32_t height,
+                            std::vector<std::uint8_t> pixels);
 
 /// What the clipboard offered at a picture paste; none when it held no picture.
 struct ClipboardOffer {

@@ -167,7 +167,7 @@ TEST(AssistantPictures, PastesAndFilesHaveTheirOwnPixelLimits) {
     AssistantChatState chat;
     chat.picture_notice = 0;
     std::vector<std::uint8_t> pixels(std::size_t(c.w) * c.h * 4, 90);
-    attach_picture_pixels(chat, c.w, c.h, std::move(pixels));
+    attach_capture_picture(chat, c.w, c.h, std::move(pixels));
     EXPECT_EQ(chat.pending_pictures.size(), c.taken ? 1u : 0u) << c.w << "x" << c.h;
     EXPECT_EQ(chat.picture_notice, c.taken ? kNoPictureNotice : 2) << c.w << "x" << c.h;
   }
