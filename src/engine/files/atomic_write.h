@@ -57,8 +57,7 @@ class InFlightTemp {
 
 /// A new file opened for writing only, created so that it did not exist before. Until
 /// it is destroyed, a termination signal removes the file. An unnamed one (`unnamed`)
-/// has no name yet: `path` is its folder and `replaces` the name of the file it will
-/// replace, and it vanishes with the process however that ends. `folder` is the folder
+/// has no name yet: `path` is its folder, and it vanishes with the process however that ends. `folder` is the folder
 /// it is made in, as an open descriptor (not owned), and `name` its name there; made by
 /// path alone, `folder` is AT_FDCWD and `name` the whole path.
 struct TempFile {
@@ -66,7 +65,6 @@ struct TempFile {
   std::filesystem::path path;
   InFlightTemp in_flight;
   bool unnamed = false;
-  std::string replaces;
   int folder = AT_FDCWD;
   std::string name;
 };
@@ -102,19 +100,16 @@ std::expected<WritePlace, FileError> reach_write_place(const std::filesystem::pa
 /// process ignores stays ignored. For programs whose signals end them at once.
 void remove_temp_files_on_termination_signals();
 
-/// Whether the file a write reached may be replaced: a new file may; refused are a
-/// target that is not a regular file ("not a regular file"), one without any write
-/// permission bit ("the file is read-only"; the only check that stops the superuser) and
-/// one the process may not write (the system's refusal): the rename would replace any
-/// of them.
+/// Whether the file a write reached may be replaced: a new file may, and a regular file
+/// of our own, read-only or not; refused are a target that is not a regular file ("not
+/// a regular file") and another user's file the process may not write (the system's
+/// refusal): the rename would replace either.
 std::expected<void, FileError> check_replaceable(const WritePlace& place);
 
 /// Creates ".quodra-tmp-{pid}-{counter}-{nanoseconds}" in the folder, trying up to 32
-/// names; the file is made with mode 0666 less the umask. With the name of the file it
-/// will replace, "-{tag}" follows, the tag naming that file, so that what a killed save
-/// left behind tells which file it was for.
-std::expected<TempFile, FileError> create_unique_temp_file(const std::filesystem::path& folder,
-                                                           std::string_view replaces = {});
+/// names (all taken: the system's already-exists error); the file is made with mode
+/// 0666 less the umask.
+std::expected<TempFile, FileError> create_unique_temp_file(const std::filesystem::path& folder);
 
 /// The temporary file of a write that will replace the file of the place: an unnamed
 /// one where the file system has them, so that a write killed part-way (even by SIGKILL

@@ -96,7 +96,7 @@ TEST(AtomicWrite, ReplacesRegularFilesOnlyDirectlyOrThroughALink) {
   } cases[] = {
       {Kind::Missing, "missing", ""},
       {Kind::Regular, "regular", ""},
-      {Kind::ReadOnly, "read-only", "the file is read-only"},
+      {Kind::ReadOnly, "read-only", ""},
       {Kind::Fifo, "fifo", "not a regular file"},
       {Kind::Device, "device", "not a regular file"},
       {Kind::Socket, "socket", "not a regular file"},
@@ -130,6 +130,9 @@ TEST(AtomicWrite, ReplacesRegularFilesOnlyDirectlyOrThroughALink) {
         EXPECT_EQ(text_of(target), "new") << label;
         if (c.kind == Kind::Regular) {
           EXPECT_EQ(mode_bits_of(target), 0640u) << label;
+        }
+        if (c.kind == Kind::ReadOnly) {
+          EXPECT_EQ(mode_bits_of(target), 0444u) << label;  // replaced, and read-only again
         }
       }
       if (via_link) {
@@ -344,7 +347,7 @@ TEST(AtomicWrite, ATerminationSignalRemovesTheTemporaryFileInFlight) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     const int status = status_of_child([&] {
       remove_temp_files_on_termination_signals();
-      auto temp = create_unique_temp_file(dir.path, "plan.dxf");
+      auto temp = create_unique_temp_file(dir.path);
       if (!temp || ::write(temp->fd.get(), "half", 4) != 4) return 2;
       ::raise(sig);
       return 1;
@@ -366,7 +369,7 @@ TEST(AtomicWrite, ATerminationSignalRemovesTheTemporaryFileInFlight) {
   status = status_of_child([&] {
     ::signal(SIGHUP, SIG_IGN);
     remove_temp_files_on_termination_signals();
-    auto temp = create_unique_temp_file(dir.path, "plan.dxf");
+    auto temp = create_unique_temp_file(dir.path);
     ::raise(SIGHUP);
     return temp ? 3 : 2;
   });
