@@ -381,6 +381,14 @@ TEST(FileCommands, SaveKeepsABackupOfAWholeDrawingOnly) {
   ASSERT_TRUE(qsave_api(s, Json::object()).has_value());
   EXPECT_EQ(slurp(dir.path / "plan.dxf.bak"), whole);
   fs::permissions(dir.path / "plan.dxf.bak", fs::perms::owner_all);
+  // A link gets no backup, and the question asked before a save says so too.
+  const fs::path link = dir.path / "ln.dxf";
+  fs::create_symlink(path, link);
+  EXPECT_TRUE(save_would_write_backup(path));
+  EXPECT_FALSE(save_would_write_backup(link));
+  ASSERT_TRUE(saveas_api(s, Json{{"path", link.string()}}).has_value());
+  EXPECT_FALSE(fs::exists(dir.path / "ln.dxf.bak"));
+  EXPECT_TRUE(fs::is_symlink(link));
   // With backups off nothing is copied.
   set_isavebak(false);
   fs::remove(dir.path / "plan.dxf.bak");
