@@ -394,9 +394,10 @@ std::expected<void, FileError> check_replaceable(const WritePlace& place) {
   const struct stat& st = *place.existing;
   // A rename would put a regular file where the FIFO, device, socket or folder was.
   if (!S_ISREG(st.st_mode) || place.system_link) return std::unexpected(not_a_regular_file());
-  // A file of our own is replaced even when read-only: the replacement takes its mode,
-  // so it is read-only again. Saves refuse a read-only drawing themselves, before this.
-  if (st.st_uid == ::geteuid()) return {};
+  // Where files carry a read-only attribute the rename itself refuses to replace one;
+  // here the mode is that mark, and it is kept the same way.
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return std::unexpected(own_error(std::errc::permission_denied, "the file is read-only"));
   // The folder's permission lets a rename replace a file its owner never let us write.
   if (::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
     return std::unexpected(errno_error(errno));

@@ -100,10 +100,11 @@ std::expected<WritePlace, FileError> reach_write_place(const std::filesystem::pa
 /// process ignores stays ignored. For programs whose signals end them at once.
 void remove_temp_files_on_termination_signals();
 
-/// Whether the file a write reached may be replaced: a new file may, and a regular file
-/// of our own, read-only or not; refused are a target that is not a regular file ("not
-/// a regular file") and another user's file the process may not write (the system's
-/// refusal): the rename would replace either.
+/// Whether the file a write reached may be replaced: a new file may; refused are a
+/// target that is not a regular file ("not a regular file"), one without any write
+/// permission bit ("the file is read-only"; the only check that stops the superuser) and
+/// one the process may not write (the system's refusal): the rename would replace any
+/// of them.
 std::expected<void, FileError> check_replaceable(const WritePlace& place);
 
 /// Creates ".quodra-tmp-{pid}-{counter}-{nanoseconds}" in the folder, trying up to 32

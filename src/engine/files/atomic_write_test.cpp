@@ -96,7 +96,7 @@ TEST(AtomicWrite, ReplacesRegularFilesOnlyDirectlyOrThroughALink) {
   } cases[] = {
       {Kind::Missing, "missing", ""},
       {Kind::Regular, "regular", ""},
-      {Kind::ReadOnly, "read-only", ""},
+      {Kind::ReadOnly, "read-only", "the file is read-only"},
       {Kind::Fifo, "fifo", "not a regular file"},
       {Kind::Device, "device", "not a regular file"},
       {Kind::Socket, "socket", "not a regular file"},
@@ -130,9 +130,6 @@ TEST(AtomicWrite, ReplacesRegularFilesOnlyDirectlyOrThroughALink) {
         EXPECT_EQ(text_of(target), "new") << label;
         if (c.kind == Kind::Regular) {
           EXPECT_EQ(mode_bits_of(target), 0640u) << label;
-        }
-        if (c.kind == Kind::ReadOnly) {
-          EXPECT_EQ(mode_bits_of(target), 0444u) << label;  // replaced, and read-only again
         }
       }
       if (via_link) {

@@ -373,12 +373,16 @@ TEST(FileCommands, SaveKeepsABackupOfAWholeDrawingOnly) {
   spit(path, "0\nSECTION\n2\nENTITIES\n0\nLINE\n");
   ASSERT_TRUE(qsave_api(s, Json::object()).has_value());
   EXPECT_EQ(slurp(dir.path / "plan.dxf.bak"), whole);
-  // A backup of our own that was made read-only is replaced like any other: the backup
-  // is ours to keep up to date.
+  // A backup the user made read-only is not replaced: the save stops and says why.
   spit(path, whole);
-  spit(dir.path / "plan.dxf.bak", "old backup");
   fs::permissions(dir.path / "plan.dxf.bak", fs::perms::owner_read);
-  ASSERT_TRUE(qsave_api(s, Json::object()).has_value());
+  auto refused = qsave_api(s, Json::object());
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_NE(refused.error().text().find("its backup copy " + (dir.path / "plan.dxf.bak").string() +
+                                        " couldn't be written"),
+            std::string::npos)
+      << refused.error().text();
+  EXPECT_EQ(slurp(path), whole);
   EXPECT_EQ(slurp(dir.path / "plan.dxf.bak"), whole);
   fs::permissions(dir.path / "plan.dxf.bak", fs::perms::owner_all);
   // A link gets no backup, and the question asked before a save says so too.
