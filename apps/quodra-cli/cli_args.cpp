@@ -141,8 +141,8 @@ std::vector<SubSpec> build_subcommands() {
         "--cmd chaining:\n"
         "  A --cmd parameter value of exactly \"{last}\" is replaced with the last object handle an\n"
         "  earlier --cmd in the same run returned, so a command can act on what the previous one made:\n"
-        "    --cmd 'circle {\"center\":[50,50],\"radius\":20}'           prints {\"handle\":\"100\"}\n"
-        "    --cmd 'hatch {\"handles\":[\"{last}\"],\"pattern\":\"ANSI31\"}' hatches circle 100\n"
+        "    --cmd 'mview {\"p1\":[20,20],\"p2\":[200,150]}'        prints {\"viewports\":[\"100\"]}\n"
+        "    --cmd 'viewport.set {\"handle\":\"{last}\",\"scale\":1}' changes viewport 100\n"
         "  It works in any parameter, at any depth (e.g. \"handles\":[\"{last}\"]); every other string is\n"
         "  passed unchanged. With no earlier returned handle the run fails and says so.";
     s.positionals = {{"FILE", fmt::format("Drawings to open {}", kReadable), false, true, false, true}};
@@ -160,11 +160,6 @@ std::vector<SubSpec> build_subcommands() {
          fmt::format("Export the drawing to this file; its extension picks the format {}", kWritable), nullptr, false,
          false, {}, true},
     };
-    s.options.push_back({"keep-going", "",
-                         "Go on after a step fails (a script line whose input was refused, a LISP error, a failed "
-                         "--cmd): the later steps still run and --save and --export still write, and the run "
-                         "still ends with exit status 1. Without it the first failure ends the run and nothing "
-                         "is written"});
     for (auto& o : framing_options()) s.options.push_back(o);
     s.options.push_back({"in-place", "", kInPlaceHelp});
     for (auto& o : settings_options()) s.options.push_back(o);
@@ -527,7 +522,6 @@ std::expected<CliCommand, ArgError> build_command(const SubSpec& sub, const RawS
     if (!f) return std::unexpected(f.error());
     r.framing = *f;
     r.in_place = raw.has("in-place");
-    r.keep_going = raw.has("keep-going");
     auto s = read_settings(sub, raw);
     if (!s) return std::unexpected(s.error());
     r.settings = *s;

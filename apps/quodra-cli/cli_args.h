@@ -65,7 +65,6 @@ struct RunArgs {
   std::optional<std::string> export_path;
   FramingArgs framing;
   bool in_place = false;
-  bool keep_going = false;  // a failed step is reported and the run goes on
   Settings settings;
 };
 

@@ -162,14 +162,9 @@ CliResult cli_run(const RunArgs& args, OutputContext& ctx) {
   std::vector<ModelViewRecord> records = record_model_views(session);
   std::optional<doc::Handle> last;
   // Input a script line had refused is a failure of its step like a failed command:
-  // the run ends there, unless it keeps going, when the failure is told and it goes on.
-  engine::ScriptWatch watch(session, !args.keep_going);
-  auto step_failed = [&](CliError e) -> CliResult {
-    if (!args.keep_going) return std::unexpected(std::move(e));
-    print_note(ctx, "error: " + e.text);
-    ctx.failure_reported = true;
-    return {};
-  };
+  // the run ends there.
+  engine::ScriptWatch watch(session, true);
+  auto step_failed = [](CliError e) -> CliResult { return std::unexpected(std::move(e)); };
   for (const Prepared& p : prepared) {
     std::optional<std::uint64_t> before = current_id(session);
     bool collected = false;

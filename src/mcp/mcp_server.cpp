@@ -34,7 +34,6 @@ Json initialize_result(McpServer& server, const Json& params) {
     if (auto it = params.find("protocolVersion"); it != params.end() && it->is_string())
       for (std::string_view v : SUPPORTED_PROTOCOL_VERSIONS)
         if (it->get<std::string>() == v) version = v;
-  server.protocol_version = version;
   return Json{{"protocolVersion", version},
               {"capabilities",
                Json{{"resources", Json{{"listChanged", false}}}, {"tools", Json{{"listChanged", false}}}}},
@@ -83,14 +82,6 @@ Json call_tool(McpServer& server, const Json& id, const Json& params) {
   return mcp_result_response(id, std::move(*result));
 }
 
-bool id_usable(const Json& id) {
-  if (id.is_string() || id.is_number_integer()) return true;
-  // 1e2 or an integer past 64 bits parses as a real; it is still a whole number.
-  if (!id.is_number_float()) return false;
-  const double v = id.get<double>();
-  return std::isfinite(v) && std::trunc(v) == v;
-}
-
 }  // namespace
 
 Json mcp_error_response(const Json& id, int code, std::string message) {
@@ -111,13 +102,6 @@ std::optional<Json> handle_mcp_message(McpServer& server, const Json& message) {
     if (message.contains("result") || message.contains("error")) return std::nullopt;
     return mcp_error_response(id, -32600, "missing `method`");
   }
-  // A request that is not JSON-RPC 2.0 as MCP speaks it is refused rather than guessed
-  // at: an id the client could not match its answer to (null is the id of an answer to a
-  // message whose id was not read; a fraction is no id two sides compare alike), or no
-  // or another protocol version.
-  if (has_id && !id_usable(id)) return mcp_error_response(nullptr, -32600, "`id` must be a string or an integer");
-  if (auto v = message.find("jsonrpc"); v == message.end() || !(v->is_string() && *v == "2.0"))
-    return mcp_error_response(id, -32600, "`jsonrpc` must be \"2.0\"");
   Json params = nullptr;
   if (auto it = message.find("params"); it != message.end()) params = *it;
   if (!has_id) return std::nullopt;
@@ -217,10 +201,6 @@ std::optional<std::string> handle_mcp_line(McpServer& server, std::string_view l
     return it == id_texts.end() ? nullptr : &it->second;
   };
   if (value.is_array()) {
-    // Only the one protocol version that has batches takes them.
-    if (server.protocol_version != "2025-03-26")
-      return compact_json(mcp_error_response(
-          nullptr, -32600, fmt::format("batches are not part of protocol version {}", server.protocol_version)));
     if (value.empty()) return compact_json(mcp_error_response(nullptr, -32600, "empty batch"));
     std::string replies;
     for (std::size_t i = 0; i < value.size(); ++i)

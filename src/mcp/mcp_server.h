@@ -15,12 +15,10 @@ namespace quodra::mcp {
 inline constexpr std::array<std::string_view, 3> SUPPORTED_PROTOCOL_VERSIONS = {"2025-06-18", "2025-03-26",
                                                                                 "2024-11-05"};
 
-/// One server run: the target, owned for the whole run, and the protocol version the
-/// last `initialize` chose (the server's own before any), which decides whether batches
-/// are taken.
+/// One server run: the target, owned for the whole run. Nothing else is kept between
+/// messages: every message is answered on its own.
 struct McpServer {
   std::unique_ptr<ToolTarget> target;
-  std::string_view protocol_version = SUPPORTED_PROTOCOL_VERSIONS[0];
 };
 
 /// One input line (already valid UTF-8) to at most one reply line (compact JSON, no line

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "mcp/fake_target_test_support.h"
@@ -59,40 +60,24 @@ TEST_F(ServerFixture, Lines) {
        R"({"error":{"code":-32002,"message":"unknown resource `vantel://Drawing`"},"id":5,"jsonrpc":"2.0"})"},
       {R"({"jsonrpc":"2.0","id":6,"method":"resources/read"})",
        R"({"error":{"code":-32002,"message":"unknown resource ``"},"id":6,"jsonrpc":"2.0"})"},
-      // Not JSON-RPC 2.0 as MCP speaks it: an id no answer can be matched to, no or
-      // another version, a batch under a version without them.
-      {R"({"jsonrpc":"2.0","id":{"a":1},"method":"ping"})",
-       R"({"error":{"code":-32600,"message":"`id` must be a string or an integer"},"id":null,"jsonrpc":"2.0"})"},
-      {R"({"jsonrpc":"2.0","id":[1],"method":"ping"})",
-       R"({"error":{"code":-32600,"message":"`id` must be a string or an integer"},"id":null,"jsonrpc":"2.0"})"},
-      {R"({"jsonrpc":"2.0","id":true,"method":"ping"})",
-       R"({"error":{"code":-32600,"message":"`id` must be a string or an integer"},"id":null,"jsonrpc":"2.0"})"},
-      {R"({"jsonrpc":"2.0","id":null,"method":"ping"})",
-       R"({"error":{"code":-32600,"message":"`id` must be a string or an integer"},"id":null,"jsonrpc":"2.0"})"},
-      {R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})",
-       R"({"error":{"code":-32600,"message":"`id` must be a string or an integer"},"id":null,"jsonrpc":"2.0"})"},
-      {R"({"jsonrpc":"1.0","id":8,"method":"ping"})",
-       R"({"error":{"code":-32600,"message":"`jsonrpc` must be \"2.0\""},"id":8,"jsonrpc":"2.0"})"},
-      {R"({"id":6,"method":"ping"})",
-       R"({"error":{"code":-32600,"message":"`jsonrpc` must be \"2.0\""},"id":6,"jsonrpc":"2.0"})"},
-      {R"({"jsonrpc":2,"method":"notifications/initialized"})",
-       R"({"error":{"code":-32600,"message":"`jsonrpc` must be \"2.0\""},"id":null,"jsonrpc":"2.0"})"},
-      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])",
-       R"({"error":{"code":-32600,"message":"batches are not part of protocol version 2025-06-18"},"id":null,"jsonrpc":"2.0"})"},
-      {"[]",
-       R"({"error":{"code":-32600,"message":"batches are not part of protocol version 2025-06-18"},"id":null,"jsonrpc":"2.0"})"},
+      // Any id is echoed as it came, null too; "jsonrpc" is not looked at, and a message
+      // without an id is a notification whatever else it holds.
+      {R"({"jsonrpc":"2.0","id":null,"method":"ping"})", R"({"id":null,"jsonrpc":"2.0","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":{"a":1},"method":"ping"})", R"({"id":{"a":1},"jsonrpc":"2.0","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})", R"({"id":1.5,"jsonrpc":"2.0","result":{}})"},
+      {R"({"id":8,"method":"bogus"})",
+       R"({"error":{"code":-32601,"message":"method `bogus` not found"},"id":8,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":"1.0","id":6,"method":"ping"})", R"({"id":6,"jsonrpc":"2.0","result":{}})"},
+      {R"({"method":"bogus"})", std::nullopt},
+      {R"({"jsonrpc":2,"method":"notifications/initialized"})", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(line(c.in), c.out) << c.in;
   EXPECT_TRUE(target->calls.empty());
 }
 
-TEST_F(ServerFixture, BatchesOnlyUnderTheVersionThatHasThem) {
+// Batches are answered whatever version an initialize chose: the server keeps no state.
+TEST_F(ServerFixture, Batches) {
   const std::string_view batch = R"([{"jsonrpc":"2.0","id":"a","method":"ping"}])";
-  const std::string_view refused =
-      R"({"error":{"code":-32600,"message":"batches are not part of protocol version 2024-11-05"},"id":null,"jsonrpc":"2.0"})";
-  line(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2024-11-05"}})");
-  EXPECT_EQ(line(batch), refused);
-  line(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})");
   const Case cases[] = {
       {"[]", R"({"error":{"code":-32600,"message":"empty batch"},"id":null,"jsonrpc":"2.0"})"},
       {R"([{"jsonrpc":"2.0","method":"notifications/initialized"},{"jsonrpc":"2.0","method":"x"}])", std::nullopt},
@@ -100,14 +85,14 @@ TEST_F(ServerFixture, BatchesOnlyUnderTheVersionThatHasThem) {
        R"([{"id":1,"jsonrpc":"2.0","result":{}},{"error":{"code":-32600,"message":"message must be an object"},"id":null,"jsonrpc":"2.0"}])"},
       // A batch holding one request is answered with an array of one.
       {batch, R"([{"id":"a","jsonrpc":"2.0","result":{}}])"},
-      // Each element's id comes back as it was written, and is judged alone.
+      // Each element's id comes back as it was written.
       {R"([{"jsonrpc":"2.0","id":1.0,"method":"ping"},{"params":{"id":3.5},"jsonrpc":"2.0","id":9.90,"method":"ping"},{"jsonrpc":"2.0","id":2e1,"method":"ping"}])",
-       R"([{"id":1.0,"jsonrpc":"2.0","result":{}},{"error":{"code":-32600,"message":"`id` must be a string or an integer"},"id":null,"jsonrpc":"2.0"},{"id":2e1,"jsonrpc":"2.0","result":{}}])"},
+       R"([{"id":1.0,"jsonrpc":"2.0","result":{}},{"id":9.90,"jsonrpc":"2.0","result":{}},{"id":2e1,"jsonrpc":"2.0","result":{}}])"},
   };
-  for (const Case& c : cases) EXPECT_EQ(line(c.in), c.out) << c.in;
-  // A later initialize of the server's own version ends them again.
-  line(R"({"jsonrpc":"2.0","id":0,"method":"initialize"})");
-  EXPECT_NE(line(batch)->find("batches are not part of protocol version 2025-06-18"), std::string::npos);
+  for (std::string_view version : {"2025-06-18", "2024-11-05", "2025-03-26"}) {
+    line(fmt::format(R"({{"jsonrpc":"2.0","id":0,"method":"initialize","params":{{"protocolVersion":"{}"}}}})", version));
+    for (const Case& c : cases) EXPECT_EQ(line(c.in), c.out) << version << " " << c.in;
+  }
 }
 
 TEST_F(ServerFixture, ParseErrorsIncludingDepthAndTrailingValues) {
@@ -123,8 +108,9 @@ TEST_F(ServerFixture, ParseErrorsIncludingDepthAndTrailingValues) {
   // The fault is placed for a person by line and column.
   EXPECT_EQ(reply(R"({"id":1} {"id":2})")["error"]["message"],
             "parse error: syntax error while parsing value - unexpected '{'; expected end of input at line 1 column 10");
-  // 128 levels still parse (an array holding an array holding … the request).
-  EXPECT_EQ(reply(ok_depth)["error"]["code"], -32600);
+  // 128 levels still parse (an array holding an array holding … the request): a batch
+  // whose one element is no object.
+  EXPECT_EQ(reply(ok_depth)[0]["error"]["code"], -32600);
 }
 
 TEST_F(ServerFixture, InitializeChoosesTheVersion) {

@@ -1153,26 +1153,18 @@ class Trust(unittest.TestCase):
             "name": "command_line", "arguments": {"text": '(list (getvar "LTSCALE") (getvar "CLAYER"))'}}}))["result"]
         self.assertEqual(json.loads(result["content"][0]["text"])["output"], ['(1.0 "0")'])
 
-    def test_requests_mcp_forbids_are_refused_headless_and_through_the_bridge(self):
+    def test_any_id_and_batches_are_answered_headless_and_through_the_bridge(self):
         # Port 1: nothing listens there; the bridge answers the protocol before it calls.
         for args in [[], ["--connect", "127.0.0.1:1", "--lazy"]]:
             p = self.mcp(*args)
-            for line, want_id in [('{"jsonrpc":"2.0","id":{"a":1},"method":"ping"}', None),
-                                  ('{"jsonrpc":"2.0","id":[1],"method":"ping"}', None),
-                                  ('{"jsonrpc":"2.0","id":true,"method":"ping"}', None),
-                                  ('{"jsonrpc":"2.0","id":null,"method":"ping"}', None),
-                                  ('{"jsonrpc":"2.0","id":1.5,"method":"ping"}', None),
-                                  ('{"jsonrpc":"2.0","id":-0.50,"method":"ping"}', None),
-                                  ('{"jsonrpc":"1.0","id":5,"method":"ping"}', 5),
-                                  ('{"id":6,"method":"ping"}', 6),
-                                  ('[{"jsonrpc":"2.0","id":7,"method":"ping"}]', None),
-                                  ('[]', None)]:
+            for line, want in [('{"jsonrpc":"2.0","id":{"a":1},"method":"ping"}', {"id": {"a": 1}, "jsonrpc": "2.0", "result": {}}),
+                               ('{"jsonrpc":"2.0","id":null,"method":"ping"}', {"id": None, "jsonrpc": "2.0", "result": {}}),
+                               ('{"jsonrpc":"1.0","id":5,"method":"ping"}', {"id": 5, "jsonrpc": "2.0", "result": {}}),
+                               ('{"id":6,"method":"ping"}', {"id": 6, "jsonrpc": "2.0", "result": {}}),
+                               ('[{"jsonrpc":"2.0","id":7,"method":"ping"}]', [{"id": 7, "jsonrpc": "2.0", "result": {}}]),
+                               ('[]', {"error": {"code": -32600, "message": "empty batch"}, "id": None, "jsonrpc": "2.0"})]:
                 with self.subTest(args=args, line=line):
-                    reply = self.ask(p, line)
-                    self.assertIsInstance(reply, dict, reply)
-                    self.assertEqual(reply.get("error", {}).get("code"), -32600, reply)
-                    self.assertEqual(reply["id"], want_id)
-            self.assertEqual(self.ask(p, '{"jsonrpc":"2.0","id":8,"method":"ping"}'), {"id": 8, "jsonrpc": "2.0", "result": {}})
+                    self.assertEqual(self.ask(p, line), want)
 
     def test_the_bridge_gives_an_impostor_at_the_port_nothing(self):
         # The victim's token file is there (its program ran on this port before); another

@@ -105,7 +105,7 @@ test('initialize, resources and a tool call through the SDK client', async () =>
   }
 });
 
-test('missing method, batches and requests MCP forbids', async () => {
+test('missing method, batches and any id', async () => {
   const { t, next } = await rawTransport();
   try {
     await t.send({ jsonrpc: '2.0', id: 7 });
@@ -116,9 +116,9 @@ test('missing method, batches and requests MCP forbids', async () => {
     await t.send({ jsonrpc: '2.0', id: 8, method: 'nope' });
     assert.deepEqual((await next()).reply, { error: { code: -32601, message: 'method `nope` not found' }, id: 8, jsonrpc: '2.0' });
 
-    // A batch is refused with the id null that JSON-RPC prescribes; the SDK's schema
-    // refuses that id, so the transport reports it and carries on.
-    await t.send([{ jsonrpc: '2.0', id: 10, method: 'ping' }]);
+    // The empty batch is answered with the id null that JSON-RPC prescribes; the SDK's
+    // schema refuses that id, so the transport reports it and carries on.
+    await t.send([]);
     assert.ok((await next()).error);
     await t.send({ jsonrpc: '2.0', id: 9, method: 'ping' });
     assert.deepEqual((await next()).reply, { id: 9, jsonrpc: '2.0', result: {} });
@@ -131,13 +131,12 @@ test('missing method, batches and requests MCP forbids', async () => {
     '{"id":6,"method":"ping"}', '{"jsonrpc":"2.0","id":null,"method":"ping"}', '{"jsonrpc":"2.0","id":1.5,"method":"ping"}',
   ].join('\n') + '\n');
   assert.equal(code, 0);
-  const invalid = (message, id = null) => JSON.stringify({ error: { code: -32600, message }, id, jsonrpc: '2.0' });
   assert.deepEqual(lines, [
-    invalid('batches are not part of protocol version 2025-06-18'),
-    invalid('missing `method`', 1),
-    invalid('`jsonrpc` must be "2.0"', 6),
-    invalid('`id` must be a string or an integer'),
-    invalid('`id` must be a string or an integer'),
+    '[{"id":1,"jsonrpc":"2.0","result":{}}]',
+    '{"error":{"code":-32600,"message":"missing `method`"},"id":1,"jsonrpc":"2.0"}',
+    '{"id":6,"jsonrpc":"2.0","result":{}}',
+    '{"id":null,"jsonrpc":"2.0","result":{}}',
+    '{"id":1.5,"jsonrpc":"2.0","result":{}}',
   ]);
 });
 

@@ -1,6 +1,7 @@
 """The modify commands as a user types them in a script and as a caller passes them
 with --cmd, checked by reading the saved drawing with ezdxf."""
 import json
+import os
 
 import ezdxf
 
@@ -37,15 +38,13 @@ class ModifyTest(h.CliTest):
                 self.assertEqual(got, sorted((float(a), float(b), float(c), float(d)) for a, b, c, d in want))
 
     def test_bad_answers_keep_the_drawing(self):
-        # A zero factor is refused and the prompt asks again; Esc-less scripts end the
-        # command with Enter, which leaves the line where it was. The refusal fails the
-        # run; kept going, the drawing is saved as it stands.
+        # A zero factor is refused: the refusal fails the run, and nothing is saved.
         out = self.path("m.dxf")
-        status, _, err = h.run("run", "--keep-going", "--script", "line\\n1,0\\n2,0\\n\\nscale\\nall\\n\\n0,0\\n0\\n",
+        status, _, err = h.run("run", "--script", "line\\n1,0\\n2,0\\n\\nscale\\nall\\n\\n0,0\\n0\\n",
                                "--save", out)
         self.assertEqual(status, 1)
         self.assertIn("error: --script line 9: `0`: Requires a positive number.\n", err)
-        self.assertEqual(lines_of(out), [(1.0, 0.0, 2.0, 0.0)])
+        self.assertFalse(os.path.exists(out))
 
     def test_structured_calls(self):
         out = self.path("c.dxf")

@@ -150,12 +150,6 @@ class Run(h.CliTest):
                 self.assertIn("error: --script line 1: ", err)
                 self.assertIn(text, err)
                 self.assertFalse(os.path.exists(self.path("never.dxf")))
-        # Kept going, the run saves what the other lines drew and still fails. (A refused answer
-        # leaves its prompt asking; the empty line keeps OSMODE as it was.)
-        status, _, err = h.run("run", "--keep-going", "--script", "OSMODE abc\n\nLINE 0,0 5,5\n",
-                               "--save", self.path("kept.dxf"), cwd=self.dir)
-        self.assertEqual(status, 1, err)
-        self.assertEqual([e.dxftype() for e in ezdxf.readfile(self.path("kept.dxf")).modelspace()], ["LINE"])
 
     def test_commands_that_find_nothing_fail_the_run(self):
         self.need("line", "trim", "fillet", "boundary")
@@ -195,20 +189,6 @@ class Run(h.CliTest):
                 self.assertEqual(status, 1, err)
                 self.assertIn(text, err)
                 self.assertNotIn("invalid parameters", err)
-
-    def test_keep_going_runs_every_step_saves_and_still_fails(self):
-        self.need("circle", "line")
-        # The script goes on past its refused line: the next line is the radius.
-        status, _, err = h.run("run", "--keep-going", "--script", "circle 0,0 abc\\n5", "--script", "(car 1)",
-                               "--cmd", "nosuchcommand {}", "--cmd", 'line {"points":[[0,0],[10,10]]}',
-                               "--save", self.path("kept.dxf"))
-        self.assertEqual(status, 1, err)
-        self.assertIn("error: --script line 1: `circle 0,0 abc`: Requires numeric distance", err)
-        self.assertIn("error: --script line 1: `(car 1)`: ; error: bad argument type", err)
-        self.assertIn("error: unknown command `nosuchcommand`", err)
-        self.assertIn(f"wrote {self.path('kept.dxf')}", err)
-        kept = ezdxf.readfile(self.path("kept.dxf")).modelspace()
-        self.assertEqual(sorted(e.dxftype() for e in kept), ["CIRCLE", "LINE"])
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // The repairs of a read DWG document.
 #include "dwg/bridge/read_repairs.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -40,11 +41,17 @@ DxfPair* pair_of(DwgObject& obj, std::int32_t code) {
 }
 
 void table_style_flags(DwgObject& style) {
-  DxfPair* flags = pair_of(style, 71);
-  if (!flags) return;
+  auto at = std::ranges::find_if(style.pairs, [](const DxfPair& p) { return p.code == 71; });
+  if (at == style.pairs.end()) return;
+  DxfPair* flags = &*at;
   std::int64_t v = dxf::pair_value_as_int(*flags);
-  const DxfPair* title = find_pair(style, 280);
-  const DxfPair* header = find_pair(style, 281);
+  // From 2010 on a 280 before the flags gives the record's version; the switches follow them.
+  auto after_flags = [&](std::int32_t code) -> const DxfPair* {
+    auto it = std::find_if(at + 1, style.pairs.end(), [&](const DxfPair& p) { return p.code == code; });
+    return it == style.pairs.end() ? nullptr : &*it;
+  };
+  const DxfPair* title = after_flags(280);
+  const DxfPair* header = after_flags(281);
   v = (v & ~std::int64_t(3)) | (title && dxf::pair_value_as_int(*title) != 0 ? 1 : 0) |
       (header && dxf::pair_value_as_int(*header) != 0 ? 2 : 0);
   *flags = DxfPair::integer(71, static_cast<std::int16_t>(v));

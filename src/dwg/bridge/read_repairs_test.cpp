@@ -57,6 +57,17 @@ TEST(DwgReadRepairs, VersionGatedFlagsAndLengths) {
     EXPECT_EQ(dxf::pair_value_as_int(*find_pair(doc.objects[0], 71)), v >= DwgFileVersion::R2010 ? 7 : 4);
     EXPECT_EQ(dxf::pair_value_as_real(*find_pair(doc.objects[1], 49)), v < DwgFileVersion::R2007 ? 1.0 : 0.0);
   }
+  // As a 2010 file gives it: the record's version in a 280 before the flags, the title
+  // switch in the 280 after them.
+  DwgDocument doc;
+  doc.version = DwgFileVersion::R2010;
+  doc.objects.push_back(record("TABLESTYLE", 0x20,
+                               {DxfPair::text(100, "AcDbTableStyle"), DxfPair::integer(280, 0), DxfPair::text(3, ""),
+                                DxfPair::integer(70, 0), DxfPair::integer(71, 4), DxfPair::integer(280, 1),
+                                DxfPair::integer(281, 0)}));
+  std::vector<std::string> warnings;
+  repair_read_document(doc, warnings);
+  EXPECT_EQ(dxf::pair_value_as_int(*find_pair(doc.objects[0], 71)), 5);
 }
 
 TEST(DwgReadRepairs, SortTablesTakeTheirWrittenForm) {

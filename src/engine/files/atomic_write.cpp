@@ -44,16 +44,8 @@ std::atomic<std::uint64_t> g_temp_counter{0};
 
 constexpr std::string_view kTempPrefix = ".quodra-tmp-";
 
-// Eight hex digits of the FNV-1a hash of the target's file name: short, so that long
-// names stay within the file-name limit.
-std::string target_tag(std::string_view name) {
-  std::uint32_t h = 2166136261u;
-  for (unsigned char c : name) h = (h ^ c) * 16777619u;
-  return fmt::format("{:08x}", h);
-}
-
-// The process id of ".quodra-tmp-{pid}-{counter}-{nanoseconds}", with or without the
-// "-{tag}" of the file it was to replace, when the name has that form.
+// The process id of ".quodra-tmp-{pid}-{counter}-{nanoseconds}" when the name has that
+// form; earlier builds added "-{8 hex digits}", and what they left is known too.
 std::optional<pid_t> temp_file_owner(std::string_view name) {
   if (!name.starts_with(kTempPrefix)) return std::nullopt;
   name.remove_prefix(kTempPrefix.size());
@@ -81,12 +73,11 @@ std::optional<pid_t> temp_file_owner(std::string_view name) {
 
 // Tries up to 32 unique names in the folder with `make` (given the whole path and the
 // name alone), which gives 0 or the errno of its failure; EEXIST moves on to the next
-// name. The name is recorded for the signal handler before it exists, so that no
-// signal finds a file that is not recorded.
+// name; when all 32 are taken, the last already-exists error is the result. The name is
+// recorded for the signal handler before it exists, so that no signal finds a file that
+// is not recorded.
 template <class Make>
-std::expected<std::pair<fs::path, InFlightTemp>, FileError> make_unique_name(const fs::path& folder,
-                                                                             std::string_view replaces, Make make) {
-  const std::string tag = replaces.empty() ? std::string() : "-" + target_tag(replaces);
+std::expected<std::pair<fs::path, InFlightTemp>, FileError> make_unique_name(const fs::path& folder, Make make) {
   for (int attempt = 0; attempt < 32; ++attempt) {
     const std::uint64_t counter = g_temp_counter.fetch_add(1, std::memory_order_relaxed);
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
@@ -94,7 +85,7 @@ std::expected<std::pair<fs::path, InFlightTemp>, FileError> make_unique_name(con
     if (since_epoch.count() > 0)
       nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count() % 1'000'000'000;
     const std::string name = std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter) +
-                             "-" + std::to_string(nanos) + tag;
+                             "-" + std::to_string(nanos);
     fs::path path = folder / name;
     InFlightTemp in_flight(path);
     const int err = make(path, name);
@@ -102,7 +93,7 @@ std::expected<std::pair<fs::path, InFlightTemp>, FileError> make_unique_name(con
     in_flight.release();
     if (err != EEXIST) return std::unexpected(errno_error(err));
   }
-  return std::unexpected(own_error(std::errc::file_exists, "could not create a unique temporary file"));
+  return std::unexpected(errno_error(EEXIST));
 }
 
 // The records of the temporary files in flight, read by the signal handler: a record
@@ -186,9 +177,9 @@ void UniqueFd::reset() {
 void set_atomic_write_fault(std::optional<AtomicWriteFault> fault) { t_fault = fault; }
 std::optional<AtomicWriteFault> atomic_write_fault() { return t_fault; }
 
-std::expected<TempFile, FileError> create_unique_temp_file(const fs::path& folder, std::string_view replaces) {
+std::expected<TempFile, FileError> create_unique_temp_file(const fs::path& folder) {
   int fd = -1;
-  auto made = make_unique_name(folder, replaces, [&](const fs::path& path, const std::string&) {
+  auto made = make_unique_name(folder, [&](const fs::path& path, const std::string&) {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     return fd >= 0 ? 0 : errno;
   });
@@ -207,7 +198,6 @@ std::expected<TempFile, FileError> create_replacement_file(const WritePlace& pla
     if (fd >= 0) {
       TempFile temp{UniqueFd(fd), place.folder_path, {}};
       temp.unnamed = true;
-      temp.replaces = place.name;
       temp.folder = folder;
       return temp;
     }
@@ -216,7 +206,7 @@ std::expected<TempFile, FileError> create_replacement_file(const WritePlace& pla
   }
   int fd = -1;
   std::string made_name;
-  auto made = make_unique_name(place.folder_path, place.name, [&](const fs::path&, const std::string& name) {
+  auto made = make_unique_name(place.folder_path, [&](const fs::path&, const std::string& name) {
     fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     made_name = name;
     return fd >= 0 ? 0 : errno;
@@ -240,7 +230,7 @@ std::expected<void, FileError> put_replacement_in_place(TempFile& temp, const Wr
     // moment until the rename.
     const std::string fd_entry = "/proc/self/fd/" + std::to_string(temp.fd.get());
     std::string made_name;
-    auto named = make_unique_name(temp.path, temp.replaces, [&](const fs::path&, const std::string& name) {
+    auto named = make_unique_name(temp.path, [&](const fs::path&, const std::string& name) {
       made_name = name;
       return ::linkat(AT_FDCWD, fd_entry.c_str(), temp.folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
     });
@@ -404,6 +394,8 @@ std::expected<void, FileError> check_replaceable(const WritePlace& place) {
   const struct stat& st = *place.existing;
   // A rename would put a regular file where the FIFO, device, socket or folder was.
   if (!S_ISREG(st.st_mode) || place.system_link) return std::unexpected(not_a_regular_file());
+  // Where files carry a read-only attribute the rename itself refuses to replace one;
+  // here the mode is that mark, and it is kept the same way.
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
     return std::unexpected(own_error(std::errc::permission_denied, "the file is read-only"));
   // The folder's permission lets a rename replace a file its owner never let us write.

@@ -57,8 +57,7 @@ class InFlightTemp {
 
 /// A new file opened for writing only, created so that it did not exist before. Until
 /// it is destroyed, a termination signal removes the file. An unnamed one (`unnamed`)
-/// has no name yet: `path` is its folder and `replaces` the name of the file it will
-/// replace, and it vanishes with the process however that ends. `folder` is the folder
+/// has no name yet: `path` is its folder, and it vanishes with the process however that ends. `folder` is the folder
 /// it is made in, as an open descriptor (not owned), and `name` its name there; made by
 /// path alone, `folder` is AT_FDCWD and `name` the whole path.
 struct TempFile {
@@ -66,7 +65,6 @@ struct TempFile {
   std::filesystem::path path;
   InFlightTemp in_flight;
   bool unnamed = false;
-  std::string replaces;
   int folder = AT_FDCWD;
   std::string name;
 };
@@ -110,11 +108,9 @@ void remove_temp_files_on_termination_signals();
 std::expected<void, FileError> check_replaceable(const WritePlace& place);
 
 /// Creates ".quodra-tmp-{pid}-{counter}-{nanoseconds}" in the folder, trying up to 32
-/// names; the file is made with mode 0666 less the umask. With the name of the file it
-/// will replace, "-{tag}" follows, the tag naming that file, so that what a killed save
-/// left behind tells which file it was for.
-std::expected<TempFile, FileError> create_unique_temp_file(const std::filesystem::path& folder,
-                                                           std::string_view replaces = {});
+/// names (all taken: the system's already-exists error); the file is made with mode
+/// 0666 less the umask.
+std::expected<TempFile, FileError> create_unique_temp_file(const std::filesystem::path& folder);
 
 /// The temporary file of a write that will replace the file of the place: an unnamed
 /// one where the file system has them, so that a write killed part-way (even by SIGKILL

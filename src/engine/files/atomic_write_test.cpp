@@ -344,7 +344,7 @@ TEST(AtomicWrite, ATerminationSignalRemovesTheTemporaryFileInFlight) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     const int status = status_of_child([&] {
       remove_temp_files_on_termination_signals();
-      auto temp = create_unique_temp_file(dir.path, "plan.dxf");
+      auto temp = create_unique_temp_file(dir.path);
       if (!temp || ::write(temp->fd.get(), "half", 4) != 4) return 2;
       ::raise(sig);
       return 1;
@@ -366,7 +366,7 @@ TEST(AtomicWrite, ATerminationSignalRemovesTheTemporaryFileInFlight) {
   status = status_of_child([&] {
     ::signal(SIGHUP, SIG_IGN);
     remove_temp_files_on_termination_signals();
-    auto temp = create_unique_temp_file(dir.path, "plan.dxf");
+    auto temp = create_unique_temp_file(dir.path);
     ::raise(SIGHUP);
     return temp ? 3 : 2;
   });

@@ -235,23 +235,15 @@ std::size_t autosave_all_now(Autosaver& s, const std::vector<DocumentSlot>& docs
   const double now = service_time(s);
   const std::string folder = save_file_path();
   std::vector<Job> jobs = plan(s, docs, now, save_time_minutes(), folder, true);
-  std::set<std::uint64_t> written;
-  for (const Job& j : jobs)
-    if (!j.delete_path) written.insert(j.uid);
+  // The caller runs on the interface thread, which must not wait on a failing disk: the
+  // copies are started, not waited for, and the result says how many were started.
+  const std::size_t before = s.pending.size();
   s.emergency = true;
   write_jobs(s, std::move(jobs));
+  const std::size_t started = s.pending.size() - before;
   s.last_heartbeat.reset();
   heartbeat(s, folder, now);
-  // The caller tells the user how many copies were kept, so a write that fails on its
-  // worker must not be counted: wait for the workers and count what they wrote.
-  finish_all(s);
-  std::size_t count = 0;
-  for (const DocumentSlot& d : docs) {
-    if (!written.contains(d.id)) continue;
-    auto it = s.states.find(d.id);
-    if (it != s.states.end() && autosave_is_current(it->second, d)) ++count;
-  }
-  return count;
+  return started;
 }
 
 void adopt_autosave_file(Autosaver& s, const std::vector<DocumentSlot>& docs, std::uint64_t uid, const fs::path& path) {

@@ -62,8 +62,8 @@ std::optional<std::chrono::nanoseconds> autosave_tick(Autosaver& service, const 
 /// After a caught failure: writes every changed drawing now and waits. The number of
 /// changed documents whose autosave file holds their current state.
 std::size_t autosave_on_fault(Autosaver& service, const std::vector<DocumentSlot>& documents);
-/// Writes a copy of every changed document without a current one (with SAVETIME as
-/// set) and waits for those writes. The number of copies this call wrote.
+/// Starts a copy of every changed document without a current one (with SAVETIME as set)
+/// and does not wait for the writes. The number of copies this call started.
 std::size_t autosave_all_now(Autosaver& service, const std::vector<DocumentSlot>& documents);
 /// Makes an opened recovery file the document's autosave file.
 void adopt_autosave_file(Autosaver& service, const std::vector<DocumentSlot>& documents, std::uint64_t uid,

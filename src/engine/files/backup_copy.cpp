@@ -211,7 +211,8 @@ std::expected<void, BackupFailure> back_up_before_save(const fs::path& path) {
 
 bool save_would_write_backup(const fs::path& path) {
   if (assistant_flag() || !isavebak() || !refuse_control_characters(path)) return false;
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  // As for the save itself, a link is not backed up: it does not open here.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return false;
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;

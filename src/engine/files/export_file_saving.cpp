@@ -77,6 +77,9 @@ StepResult save_export_file(std::optional<std::filesystem::path>& pending_overwr
   if (enter) text = std::string();
   if (!text) return Step::Continue;
   std::string_view name = base::trim_ascii(*text);
+  // An answer of nothing but quotes and blanks names no file, however the quotes and
+  // blanks are mixed: without this, `" " "` would save a file called `".txt`.
+  if (name.find_first_not_of("\" \t\r\n\v\f") == std::string_view::npos) name = {};
   while (!name.empty() && name.front() == '"') name.remove_prefix(1);
   while (!name.empty() && name.back() == '"') name.remove_suffix(1);
   name = base::trim_ascii(name);

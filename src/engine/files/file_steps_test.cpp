@@ -82,8 +82,12 @@ TEST_F(FileSteps, ExportFileAsksBeforeReplacing) {
   EXPECT_EQ(*step(CommandInput::text("Y")), Step::Done);
   EXPECT_EQ(*step(CommandInput::text("vol.")), Step::Done);
   EXPECT_TRUE(fs::exists(dir_ / "vol."));
-  EXPECT_EQ(*step(CommandInput::text("\" \"")), Step::Done);
-  EXPECT_EQ(s.history.back(), "Nothing saved.");
+  for (const char* blank : {"\" \"", "\" \" \"", " \"\t\"\" "}) {
+    s.history.clear();
+    EXPECT_EQ(*step(CommandInput::text(blank)), Step::Done) << blank;
+    EXPECT_EQ(s.history.back(), "Nothing saved.") << blank;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "\".csv"));
 
   // The name proposed beside the drawing goes only to the save dialog: the prompt has no
   // default answer, and Enter there saves nothing.

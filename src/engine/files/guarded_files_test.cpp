@@ -93,35 +93,35 @@ TEST(GuardedFiles, AWriteClearsWhatKilledSavesLeftInItsFolder) {
   ::waitpid(gone, nullptr, 0);
   // The temporary file a save of `target` by process `pid` would have made, last
   // touched `minutes` ago.
-  auto leftover = [&](const fs::path& target, pid_t pid, int minutes) {
-    auto temp = create_unique_temp_file(dir.path, target.filename().string());
-    const std::string name = temp.value().path.filename().string();  // ".quodra-tmp-{pid}-…-{tag}"
+  auto leftover = [&](pid_t pid, int minutes) {
+    auto temp = create_unique_temp_file(dir.path);
+    const std::string name = temp.value().path.filename().string();  // ".quodra-tmp-{pid}-{counter}-{nanoseconds}"
     const fs::path named = dir.path / fmt::format(".quodra-tmp-{}{}", pid, name.substr(name.find('-', 12)));
     fs::rename(temp->path, named);
     fs::last_write_time(named, fs::file_time_type::clock::now() - std::chrono::minutes(minutes));
     return named;
   };
   const int old = kStaleTempMinutes + 1;
-  const fs::path stale = leftover(drawing, gone, old);
-  const fs::path of_another_file = leftover(dir.path / "other.dxf", gone, old);
-  const fs::path untagged = dir.path / fmt::format(".quodra-tmp-{}-3-12345", gone);
-  touch(untagged);
-  fs::last_write_time(untagged, fs::file_time_type::clock::now() - std::chrono::minutes(old));
+  const fs::path stale = leftover(gone, old);
+  // Earlier builds added the hash of the target's name; what they left goes too.
+  const fs::path tagged = dir.path / fmt::format(".quodra-tmp-{}-3-12345-3cfd469a", gone);
+  touch(tagged);
+  fs::last_write_time(tagged, fs::file_time_type::clock::now() - std::chrono::minutes(old));
   // Still written by a save this machine cannot see (another machine's, sharing the
   // folder), by one that runs, and files that are not ours.
-  const fs::path recent = leftover(drawing, gone, 1);
-  const fs::path running = leftover(drawing, ::getppid(), old);
+  const fs::path recent = leftover(gone, 1);
+  const fs::path running = leftover(::getppid(), old);
   const fs::path not_ours = dir.path / ".quodra-tmp-notes.txt";
   touch(not_ours);
   std::vector<fs::path> kept = {recent, running, not_ours};
   if (::geteuid() == 0) {
-    const fs::path theirs = leftover(dir.path / "theirs.dxf", gone, old);
+    const fs::path theirs = leftover(gone, old);
     ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
     kept.push_back(theirs);
   }
 
   ASSERT_TRUE(write_file_atomic(drawing, "0\nEOF\n").has_value());
-  for (const fs::path& p : {stale, of_another_file, untagged}) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const fs::path& p : {stale, tagged}) EXPECT_FALSE(fs::exists(p)) << p;
   for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
 }
 

@@ -70,7 +70,8 @@ std::expected<void, std::string> write(const Table& t, std::string_view name, st
   // During an assistant turn nothing is touched, and the refusal names the file as every
   // other refusal of these tables does.
   if (assistant_flag()) return std::unexpected(named(name, assistant_refusal()));
-  if (auto made = create_folder_unless_assistant(path->parent_path()); !made) return std::unexpected(named(name, made.error()));
+  // The folder is the table's, not the file's: its failure is told on its own.
+  if (auto made = create_folder_unless_assistant(path->parent_path()); !made) return std::unexpected(made.error().message);
   fs::path temp = *path;
   temp += ".quodra-tmp";
   // The bytes reach the disk before the rename, so a crash never leaves an empty table.

@@ -56,11 +56,12 @@ TEST(SettingsFiles, ReadWriteDeleteWithLimitsAndRules) {
   }
   EXPECT_EQ(read_plotter_file("A4.plotter.json"), "{}");
   EXPECT_FALSE(fs::exists(dir.path / "plotstyles" / "new.ctb"));
-  // A folder that cannot be made (a file stands where it would go) names the file too.
   spit(dir.path / "blocked", "");
   set_engine_settings_folder(dir.path / "blocked");
-  EXPECT_EQ(write_plotter_file("A.plotter.json", "{}").error(), "A.plotter.json: Not a directory");
-  EXPECT_EQ(write_plot_style_file("a.ctb", "x").error(), "a.ctb: Not a directory");
+  // A folder that cannot be made (a file stands where it would go) is the table's, not the
+  // file's: its error is told without a file name.
+  EXPECT_EQ(write_plotter_file("A.plotter.json", "{}").error(), "Not a directory");
+  EXPECT_EQ(write_plot_style_file("a.ctb", "x").error(), "Not a directory");
   set_engine_settings_folder(std::nullopt);
   EXPECT_EQ(read_plotter_file("A4.plotter.json").error(), "there is no settings folder for plotter configurations");
   EXPECT_EQ(read_plotter_file(".plotter.json").error(), "`.plotter.json` is not a plotter configuration file name");

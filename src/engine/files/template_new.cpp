@@ -70,7 +70,7 @@ std::optional<HandlerResult> new_from_template(Session& session, const Json& arg
       store_current_space_view(slot, centre, std::fmax(b->y - a->y, 1e-6));
     }
   }
-  return Json{{"index", index}, {"title", title}};
+  return Json{{"index", index}, {"title", title}, {"template", *path}};
 }
 
 }  // namespace quodra::engine

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "io/dxf_read/dim_overrides.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_read/dxf_text_for_tests.h"
@@ -141,6 +142,50 @@ TEST(DimOverrideList, DimensionOverridesComeBack) {
     ASSERT_TRUE(got->overrides->contains(k)) << k;
     if (v.get().is_number_float()) EXPECT_NEAR(got->overrides->at(k).get().get<double>(), v.get().get<double>(), 1e-9) << k;
     else EXPECT_EQ(got->overrides->at(k).get(), v.get()) << k;
+  }
+}
+
+}  // namespace
+}  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// An override is written in the form the style would hold it, or not at all when the
+// style would refuse it.
+TEST(DimOverrideList, OverridesAreWrittenInTheStylesOwnForm) {
+  struct Case {
+    const char* key;
+    const char* value;
+    std::vector<std::pair<int, std::string>> want;  // the pairs inside the DSTYLE group
+  } cases[] = {
+      {"DIMCLRD", "5", {{1070, "176"}, {1070, "5"}}},
+      {"DIMASZ", "\"2.5\"", {{1070, "41"}, {1040, "2.5"}}},
+      {"DIMTIH", "\"yes\"", {{1070, "73"}, {1070, "1"}}},
+      {"arrowSize", "-1.0", {}},
+      {"jogAngle", "100", {}},
+  };
+  for (const Case& c : cases) {
+    doc::Drawing d = sample_new_drawing();
+    doc::Dimension dim;
+    dim.kind = doc::DimKind{};
+    dim.defpt = {0, 5, 0};
+    dim.p14 = {10, 0, 0};
+    dim.text_mid = {5, 5, 0};
+    doc::DimOverrides o;
+    o[c.key] = base::JsonValue(nlohmann::json::parse(c.value));
+    dim.overrides = o;
+    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
+    auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
+    ASSERT_TRUE(bytes);
+    const auto pairs = dxf_pairs_of(*bytes);
+    std::vector<std::pair<int, std::string>> got;
+    for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
+      if (pairs[i] != std::pair<int, std::string>{1000, "DSTYLE"}) continue;
+      for (std::size_t j = i + 2; j < pairs.size() && pairs[j].first != 1002; ++j)
+        got.emplace_back(pairs[j].first, std::string(base::trim_ascii(pairs[j].second)));
+    }
+    EXPECT_EQ(got, c.want) << c.key << " " << c.value;
   }
 }
 

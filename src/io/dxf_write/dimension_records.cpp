@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/color_names.h"
+#include "doc/dim_overrides.h"
 #include "doc/dim_style.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/kept_pairs.h"
@@ -55,7 +56,11 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
     if (!field) continue;
     const doc::DimVariable* f = doc::find_dim_variable_of_field(*field);
     if (!f) continue;
-    const nlohmann::json& j = it->second.get();
+    // The value as the style would hold it: "2.5" for DIMASZ is the number 2.5, and a
+    // value the style refuses (a negative arrow size) is no override at all.
+    const std::optional<nlohmann::json> canonical = doc::normalize_dim_override(it->first, it->second.get());
+    if (!canonical) continue;
+    const nlohmann::json& j = *canonical;
     switch (f->kind) {
       case doc::DimVariable::Real:
       case doc::DimVariable::Angle:

@@ -188,7 +188,7 @@ TEST(OpenFiles, DrawingsOpenInTheBackgroundAndFailuresAreReported) {
   std::ranges::sort(titles);
   EXPECT_EQ(titles, (std::vector<std::string>{"a.dxf", "b.dxf"}));
   ASSERT_EQ(docs.open_failures.texts.size(), 1u);
-  EXPECT_NE(docs.open_failures.texts[0].find(damaged + " could not be opened: DWG"), std::string::npos)
+  EXPECT_NE(docs.open_failures.texts[0].find("invalid parameters for `open`: DWG"), std::string::npos)
       << docs.open_failures.texts[0];
   EXPECT_EQ(host.history.back(), docs.open_failures.texts[0]);
   std::vector<std::string> recent = host.recent;
@@ -208,7 +208,8 @@ TEST(OpenFiles, DrawingsOpenInTheBackgroundAndFailuresAreReported) {
   EXPECT_EQ(host.recent.front(), a);
 }
 
-// A refused drawing's failure names the file and gives the reader's reason.
+// A refused drawing's failure is the open's: a file it could not read is named, and bytes
+// the reader refused are told in the reader's words.
 TEST(OpenFiles, ARefusedDrawingIsToldWithTheReadersReason) {
   engine::TempDir dir;
   FakeHost host;
@@ -231,9 +232,11 @@ TEST(OpenFiles, ARefusedDrawingIsToldWithTheReadersReason) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_EQ(docs.open_failures.texts.size(), 3u);
-  EXPECT_TRUE(std::ranges::count(docs.open_failures.texts, cut + " could not be opened: unexpected end of file"));
+  EXPECT_TRUE(std::ranges::count(docs.open_failures.texts, "invalid parameters for `open`: unexpected end of file"));
+  EXPECT_TRUE(std::ranges::count(docs.open_failures.texts,
+                                 "invalid parameters for `open`: " + missing + ": No such file or directory"));
   EXPECT_TRUE(std::ranges::any_of(docs.open_failures.texts, [&](const std::string& t) {
-    return t.starts_with(r14 + " could not be opened: ") &&
+    return t.starts_with("invalid parameters for `open`: ") &&
            t.ends_with("reading DWG version AC1014 is not supported yet (Quodra reads DWG 2000, 2004, 2007, 2010, "
                        "2013 and 2018)");
   })) << docs.open_failures.texts.back();

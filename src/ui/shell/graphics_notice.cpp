@@ -43,8 +43,8 @@ std::vector<std::string> graphics_notice_lines(const GraphicsNotice& n) {
     lines.push_back(head + ". Quodra kept running, but the drawing may not display correctly.");
   }
   if (n.autosaved == 0) lines.emplace_back("Nothing needed autosaving.");
-  else if (n.autosaved == 1) lines.emplace_back("A recovery copy of the open drawing with unsaved changes was autosaved.");
-  else lines.push_back(fmt::format("Recovery copies of {} drawings with unsaved changes were autosaved.", n.autosaved));
+  else if (n.autosaved == 1) lines.emplace_back("A recovery copy of the open drawing with unsaved changes is being autosaved.");
+  else lines.push_back(fmt::format("Recovery copies of {} drawings with unsaved changes are being autosaved.", n.autosaved));
   lines.emplace_back("Save your work and restart Quodra. Recovery copies are offered at the next start if needed.");
   return lines;
 }

@@ -25,9 +25,9 @@ TEST(GraphicsNotice, WordingFollowsTheFailureAndTheAutosaves) {
   const Case cases[] = {
       {1, false, 0, "The graphics driver reported an error" + kept, "Nothing needed autosaving."},
       {3, false, 1, "The graphics driver reported an error (3 times)" + kept,
-       "A recovery copy of the open drawing with unsaved changes was autosaved."},
+       "A recovery copy of the open drawing with unsaved changes is being autosaved."},
       {0, false, 2, "The graphics driver reported an error (0 times)" + kept,
-       "Recovery copies of 2 drawings with unsaved changes were autosaved."},
+       "Recovery copies of 2 drawings with unsaved changes are being autosaved."},
       {7, true, 0, lost, "Nothing needed autosaving."},
   };
   for (const Case& c : cases) {

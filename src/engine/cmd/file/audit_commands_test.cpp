@@ -227,6 +227,13 @@ TEST(Scripts, LinesRunAndAreCounted) {
             s.history.end())
       << ::testing::PrintToString(s.history);
   EXPECT_FALSE(s.running.has_value());
+  // Any ASCII white space round the name goes, a vertical tab or form feed too.
+  const fs::path one = dir.path / "one.scr";
+  std::ofstream(one, std::ios::binary) << "circle 20,20 1\n";
+  const std::size_t before = s.current_document()->drawing->model.count();
+  ASSERT_TRUE(submit_typed_line(s, "script").has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::text("\v\r\n" + one.string() + "\f \t")).has_value());
+  EXPECT_EQ(s.current_document()->drawing->model.count(), before + 1) << ::testing::PrintToString(s.history);
 }
 
 TEST(Documents, CloseAndSwitchKeepTheRightDocumentCurrent) {
@@ -246,14 +253,14 @@ TEST(Documents, CloseAndSwitchKeepTheRightDocumentCurrent) {
   auto made = new_api(s, Json{{"metric", false}, {"template", "."}});
   ASSERT_TRUE(made.has_value());
   EXPECT_EQ((*made)["index"], 1);
-  // From a template the answer is the same: where the drawing stands and its title.
+  // From a template the answer also names the template as it was used, trimmed.
   install_drawing_hooks();
   TempDir dir;
   const std::string plan = (dir.path / "plan.dxf").string();
   std::ofstream(plan, std::ios::binary) << *write_drawing_file(doc::new_drawing(), plan, {});
-  auto templated = new_api(s, Json{{"template", plan}});
+  auto templated = new_api(s, Json{{"template", "  " + plan + " "}});
   ASSERT_TRUE(templated.has_value()) << templated.error().text();
-  EXPECT_EQ(*templated, (Json{{"index", 2}, {"title", s.documents[2].title}}));
+  EXPECT_EQ(*templated, (Json{{"index", 2}, {"title", s.documents[2].title}, {"template", plan}}));
   ASSERT_TRUE(switch_api(s, Json{{"index", 0}}).has_value());
   EXPECT_EQ(s.current, 0u);
   ASSERT_TRUE(closeall_api(s, Json()).has_value());

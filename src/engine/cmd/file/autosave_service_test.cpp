@@ -120,26 +120,27 @@ TEST(AutosaveService, WritesChangedDrawingsAndDeletesSavedOnes) {
   set_save_file_path("");
 }
 
-TEST(AutosaveService, SavingEverythingNowCountsOnlyTheCopiesWritten) {
+TEST(AutosaveService, SavingEverythingNowCountsTheCopiesStartedWithoutWaiting) {
   TempDir dir;
   std::ofstream(dir.path / "plain") << "x";
   Session s = session_saving_into(dir);
   add_line(s, 1);
   {
-    // The folder's parent is a file, so the worker's write fails.
+    // The folder's parent is a file, so the worker's write fails; the copy was started.
     set_save_file_path((dir.path / "plain" / "autosave").string());
     Autosaver service;
-    EXPECT_EQ(autosave_all_now(service, s.documents), 0u);
+    EXPECT_EQ(autosave_all_now(service, s.documents), 1u);
     EXPECT_TRUE(service.emergency);
     autosave_exit_clean(service);
   }
   set_save_file_path(dir.path.string());
   Autosaver service;
   EXPECT_EQ(autosave_all_now(service, s.documents), 1u);
-  EXPECT_TRUE(fs::exists(*service.states.at(s.documents[0].id).file));
-  // Nothing changed since: no new copy, so nothing more to report.
+  // The copy in flight, or already written, is not started again.
   EXPECT_EQ(autosave_all_now(service, s.documents), 0u);
-  autosave_exit_clean(service);
+  const fs::path file = *service.states.at(s.documents[0].id).file;
+  autosave_exit_keep_files(service);  // waits for the worker
+  EXPECT_TRUE(fs::exists(file));
   set_save_file_path("");
 }
 

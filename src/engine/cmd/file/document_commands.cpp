@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/file/document_files.h"
@@ -132,10 +133,7 @@ class ScriptCommand final : public InteractiveCommand {
       return Step::Cancel;
     const auto* text = std::get_if<CommandInput::Text>(&input.v);
     if (!text) return Step::Continue;
-    std::string_view name = text->text;
-    while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r' || name.back() == '\n'))
-      name.remove_suffix(1);
+    std::string_view name = base::trim_ascii(text->text);
     if (name.empty()) return Step::Cancel;
     Json args = Json::object();
     args["path"] = std::string(name);

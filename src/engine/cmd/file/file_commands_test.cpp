@@ -215,14 +215,19 @@ TEST(FileCommands, OpenFailures) {
     ASSERT_FALSE(r.has_value()) << c.args.dump();
     EXPECT_EQ(r.error(), CommandError::invalid_params("open", c.message)) << c.args.dump();
   }
-  // A user who named the file (the desktop's open, typed OPEN) is told of that file.
-  auto refused = read_drawing_for_interface(cut);
-  ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error(), cut + " could not be opened: unexpected end of file");
-  auto missing = read_drawing_for_interface((dir.path / "none.dxf").string());
-  ASSERT_FALSE(missing.has_value());
-  EXPECT_TRUE(missing.error().starts_with((dir.path / "none.dxf").string() + " could not be opened: ")) << missing.error();
+  // The desktop's read says what the structured open says, in the error's text form.
   const std::string none = (dir.path / "none.dxf").string();
+  for (const auto& [path, said] :
+       {std::pair{cut, std::string("invalid parameters for `open`: unexpected end of file")},
+        std::pair{none, "invalid parameters for `open`: " + none + ": No such file or directory"},
+        std::pair{dir.path.string(), "invalid parameters for `open`: " + dir.path.string() + ": not a regular file"},
+        std::pair{(dir.path / "a\xff.dxf").string(),
+                  "invalid parameters for `open`: " + (dir.path / "a\xef\xbf\xbd.dxf").string() +
+                      ": the file name is not valid Unicode, so Quodra can't save back to it"}}) {
+    auto refused = read_drawing_for_interface(path);
+    ASSERT_FALSE(refused.has_value()) << path;
+    EXPECT_EQ(refused.error(), said);
+  }
   for (const auto& [typed, said] : {std::pair{cut, cut + " could not be opened: unexpected end of file"},
                                     std::pair{none, none + ": No such file or directory"}}) {
     ASSERT_TRUE(submit_typed_line(s, "open").has_value());
@@ -380,6 +385,14 @@ TEST(FileCommands, SaveKeepsABackupOfAWholeDrawingOnly) {
   EXPECT_EQ(slurp(path), whole);
   EXPECT_EQ(slurp(dir.path / "plan.dxf.bak"), whole);
   fs::permissions(dir.path / "plan.dxf.bak", fs::perms::owner_all);
+  // A link gets no backup, and the question asked before a save says so too.
+  const fs::path link = dir.path / "ln.dxf";
+  fs::create_symlink(path, link);
+  EXPECT_TRUE(save_would_write_backup(path));
+  EXPECT_FALSE(save_would_write_backup(link));
+  ASSERT_TRUE(saveas_api(s, Json{{"path", link.string()}}).has_value());
+  EXPECT_FALSE(fs::exists(dir.path / "ln.dxf.bak"));
+  EXPECT_TRUE(fs::is_symlink(link));
   // With backups off nothing is copied.
   set_isavebak(false);
   fs::remove(dir.path / "plan.dxf.bak");

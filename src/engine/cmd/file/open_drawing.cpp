@@ -136,19 +136,20 @@ CommandError named_file_open_failure(const std::string& path, CommandError error
 }
 
 std::expected<LoadedDrawing, std::string> read_drawing_for_interface(const std::string& path) {
-  // Several drawings may be opening at once, and the user named a file rather than made
-  // a call: every failure names its file and says what is wrong with it.
+  // Failures read as the structured open's own, in its text form. The path is shown
+  // lossily: a message is text, and a name that is not UTF-8 must not break it.
+  const auto refused = [&](std::string_view why) {
+    return std::unexpected(CommandError::invalid_params("open", base::utf8_lossy(path) + ": " + std::string(why)).text());
+  };
   try {
-    if (base::utf8_lossy(path) != path)
-      return std::unexpected(
-          open_refusal_text(path, "the file name is not valid Unicode, so Quodra can't save back to it"));
+    if (base::utf8_lossy(path) != path) return refused("the file name is not valid Unicode, so Quodra can't save back to it");
     auto bytes = read_file_unless_assistant(std::filesystem::path(path), kDrawingFileLimit);
-    if (!bytes) return std::unexpected(open_refusal_text(path, bytes.error().message));
+    if (!bytes) return refused(bytes.error().message);
     auto loaded = read_loaded_drawing_taken(std::move(*bytes), path, path);
-    if (!loaded) return std::unexpected(named_file_open_failure(path, std::move(loaded.error())).text());
+    if (!loaded) return std::unexpected(loaded.error().text());
     return std::move(*loaded);
   } catch (...) {
-    return std::unexpected(open_refusal_text(path, "the file could not be read"));
+    return refused("the file could not be read");
   }
 }
 

@@ -27,8 +27,9 @@ Json open_result(const Session& session, std::size_t index, bool with_entities);
 /// read it already names it and stays as it is.
 CommandError named_file_open_failure(const std::string& path, CommandError error);
 
-/// Reads and parses a file without touching a session; the failure names the file and
-/// says why it could not be opened.
+/// Reads and parses a file without touching a session; a failure is the text form of the
+/// open's invalid-parameters error ("{path}: {error}" for a file it could not read, the
+/// reader's own text for bytes the reader refused).
 std::expected<LoadedDrawing, std::string> read_drawing_for_interface(const std::string& path);
 HandlerResult apply_loaded_drawing(Session& session, LoadedDrawing loaded);
 
