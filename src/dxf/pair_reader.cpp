@@ -284,8 +284,12 @@ class TextCursor {
           pair.value.emplace<2>(int_value(value));
           break;
         case GroupCodeKind::Bool: {
+          // A flag that is no integer keeps its text: read as false, it would be saved as
+          // a value the file never held.
           std::int64_t i;
-          pair.value.emplace<3>(base::parse_int64(trim_value(value), i) && i != 0);
+          const std::string_view t = trim_value(value);
+          if (base::parse_int64(t, i)) pair.value.emplace<3>(i != 0);
+          else pair.value.emplace<0>(strip_line_end(value));
           break;
         }
         case GroupCodeKind::Binary:

@@ -1169,6 +1169,30 @@ std::vector<std::string> values_of(const std::vector<DxfPair>& record, std::int3
   return out;
 }
 
+// Before 2007 a multileader is written as its parts: a group that holds it lists the
+// parts, never the multileader's own handle, which the file does not hold.
+TEST(DxfWriter, GroupOfAMultileaderWrittenAsPartsListsTheParts) {
+  doc::Drawing d = sample_every_kind_drawing();
+  std::uint64_t mleader = 0;
+  d.model.for_each([&](const doc::Entity& e) {
+    if (e.kind.is<doc::MLeader>() && mleader == 0) mleader = e.handle.value;
+  });
+  ASSERT_NE(mleader, 0u);
+  d.groups = {{"G1", "", {doc::Handle{mleader}}, true}};
+  for (std::uint8_t v : {1, 2}) {
+    const auto pairs = document_to_dxf_pairs(d, v);
+    std::set<std::string> written;
+    for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+      if (pairs[i].code == 0 && pairs[i + 1].code == 5) written.insert(text_of(pairs[i + 1]));
+    const auto groups = records_of(pairs, "GROUP");
+    ASSERT_EQ(groups.size(), 1u);
+    const std::vector<std::string> members = values_of(groups[0], 340);
+    ASSERT_FALSE(members.empty()) << int(v);
+    for (const std::string& m : members) EXPECT_TRUE(written.contains(m)) << int(v) << ": " << m;
+    EXPECT_EQ(written.contains(handle_text(mleader)), v == 2);
+  }
+}
+
 // The simple curve records: the pairs after the subclass marker, in order.
 TEST(DxfWriter, CurveRecordsWriteTheirGeometryInOrder) {
   using Pairs = std::vector<std::pair<int, std::string>>;

@@ -319,9 +319,15 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     w.text(300, g->description);
     w.integer(70, g->name.front() == '*' ? 1 : 0);
     w.integer(71, g->selectable ? 1 : 0);
-    // A member that is gone would be a reference to nothing in the file.
-    for (doc::Handle m : g->members)
+    // A member that is gone would be a reference to nothing in the file. A multileader
+    // written as its parts has no record of its own: its parts are the members.
+    for (doc::Handle m : g->members) {
+      if (const auto parts = ctx.mleader_part_handles.find(m.value); parts != ctx.mleader_part_handles.end()) {
+        for (std::uint64_t h : parts->second) w.handle(340, h);
+        continue;
+      }
       if (written_member(m)) w.handle(340, m.value);
+    }
   }
 
   Entries mleaders;
