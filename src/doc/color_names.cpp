@@ -159,9 +159,8 @@ namespace {
 using record_read::invalid_length;
 std::unexpected<std::string> fail(std::string_view message) { return std::unexpected(std::string(message)); }
 
-// The colour readers call null a unit value, as the entity form readers do.
 std::unexpected<std::string> invalid_type(const nlohmann::json& v, std::string_view wanted) {
-  return fail(fmt::format("invalid type: {}, expected {}", json_value_unit_found(v), wanted));
+  return fail(fmt::format("invalid type: {}, expected {}", json_value_found(v), wanted));
 }
 
 constexpr std::string_view kColorEnum = "adjacently tagged enum Color";
@@ -183,7 +182,15 @@ std::expected<ColorKind, std::string> color_kind_name(const std::string& name) {
   return record_read::unknown_variant(name, kColorKinds);
 }
 
-// The kind is named by a string only, in the keyed form as in the array form.
+// The keyed form's kind is an enumeration like any record's: its name, or a map of that
+// one name to null.
+std::expected<ColorKind, std::string> keyed_color_kind(const nlohmann::json& v) {
+  auto i = record_read::read_enum(v, kColorKinds);
+  if (!i) return std::unexpected(std::move(i.error()));
+  return ColorKind(*i);
+}
+
+// The array form's first element names its kind by a string only.
 std::expected<ColorKind, std::string> color_kind_from_value(const nlohmann::json& v) {
   if (!v.is_string()) return invalid_type(v, "variant identifier");
   return color_kind_name(v.get_ref<const std::string&>());
@@ -277,7 +284,7 @@ std::expected<Color, std::string> color_from_value(const nlohmann::json& v) {
     // Keys other than kind and value are skipped whatever they hold.
     auto k = v.find("kind");
     if (k == v.end()) return fail("missing field `kind`");
-    auto kind = color_kind_from_value(*k);
+    auto kind = keyed_color_kind(*k);
     if (!kind) return std::unexpected(kind.error());
     auto value = v.find("value");
     return color_value(*kind, value == v.end() ? nullptr : &*value);

@@ -42,7 +42,8 @@ nlohmann::json color_to_json(const Color& c);
 
 // The readers of colours from JSON values, whose messages name the offending value
 // ("invalid type: floating point `7.0`, expected u8", "missing field `kind`", …).
-/// The keyed form {"kind", "value"} (the kind a name only; other keys skipped), or the
+/// The keyed form {"kind", "value"} (the kind a name or a map of that one name to null;
+/// other keys skipped), or the
 /// positional form [kind, value] through color_from_json_sequence.
 std::expected<Color, std::string> color_from_value(const nlohmann::json& v);
 /// The positional form [kind, value].

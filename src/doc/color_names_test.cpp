@@ -93,11 +93,16 @@ TEST(ColorNames, ColorFromJsonObjectsAndSequences) {
       {R"({"value":5,"kind":"index"})", Color::index(5), ""},
       {R"({"kind":"byLayer"})", Color::by_layer(), ""},
       {R"({"kind":"byLayer","value":null,"name":"x"})", Color::by_layer(), ""},
-      // A kind is a name, never a map of one.
-      {R"({"kind":{"byBlock":null}})", {}, "invalid type: map, expected variant identifier"},
-      {R"({"kind":{"index":null},"value":5})", {}, "invalid type: map, expected variant identifier"},
-      {R"({"kind":5})", {}, "invalid type: integer `5`, expected variant identifier"},
-      {R"({"kind":true,"value":[1,2,3]})", {}, "invalid type: boolean `true`, expected variant identifier"},
+      // The keyed kind is an enumeration: a name, or a map of that one name to null.
+      {R"({"kind":{"byBlock":null}})", Color::by_block(), ""},
+      {R"({"kind":{"index":null},"value":5})", Color::index(5), ""},
+      {R"({"kind":{"byBlock":1}})", {}, "invalid type: integer `1`, expected unit"},
+      {R"({"kind":{}})", {}, "invalid value: map, expected map with a single key"},
+      {R"({"kind":{"index":null,"true":null}})", {}, "invalid value: map, expected map with a single key"},
+      {R"({"kind":{"foo":null}})", {}, "unknown variant `foo`, expected one of `byLayer`, `byBlock`, `index`, `true`"},
+      {R"({"kind":5})", {}, "invalid type: integer `5`, expected string or map"},
+      {R"({"kind":true,"value":[1,2,3]})", {}, "invalid type: boolean `true`, expected string or map"},
+      {R"({"kind":null})", {}, "invalid type: null, expected string or map"},
       {R"({"kind":"byLayer","value":3})", {}, "invalid type: integer `3`, expected unit variant Color::ByLayer"},
       {R"({"kind":"byBlock","value":[]})", {}, "invalid type: sequence, expected unit variant Color::ByBlock"},
       {R"({"kind":"index"})", {}, "missing field `value`"},
@@ -106,7 +111,7 @@ TEST(ColorNames, ColorFromJsonObjectsAndSequences) {
       {R"({"kind":"index","value":256})", {}, "invalid value: integer `256`, expected u8"},
       {R"({"kind":"index","value":-1})", {}, "invalid value: integer `-1`, expected u8"},
       {R"({"kind":"index","value":7.0})", {}, "invalid type: floating point `7.0`, expected u8"},
-      {R"({"kind":"index","value":null})", {}, "invalid type: unit value, expected u8"},
+      {R"({"kind":"index","value":null})", {}, "invalid type: null, expected u8"},
       {R"({"kind":"index","value":0})", Color::index(0), ""},
       {R"({"kind":"Index","value":1})", {},
        "unknown variant `Index`, expected one of `byLayer`, `byBlock`, `index`, `true`"},
@@ -127,11 +132,11 @@ TEST(ColorNames, ColorFromJsonObjectsAndSequences) {
       {R"(["index",300,2])", {}, "invalid value: integer `300`, expected u8"},
       {R"(7)", {}, "invalid type: integer `7`, expected adjacently tagged enum Color"},
       {R"("byLayer")", {}, "invalid type: string \"byLayer\", expected adjacently tagged enum Color"},
-      // Null is a unit value, wherever it stands.
-      {R"(null)", {}, "invalid type: unit value, expected adjacently tagged enum Color"},
-      {R"(["true",[1,null,3]])", {}, "invalid type: unit value, expected u8"},
-      {R"({"kind":"true","value":null})", {}, "invalid type: unit value, expected tuple struct Rgb"},
-      {R"([null,1])", {}, "invalid type: unit value, expected variant identifier"},
+      // Null is described as null wherever it stands.
+      {R"(null)", {}, "invalid type: null, expected adjacently tagged enum Color"},
+      {R"(["true",[1,null,3]])", {}, "invalid type: null, expected u8"},
+      {R"({"kind":"true","value":null})", {}, "invalid type: null, expected tuple struct Rgb"},
+      {R"([null,1])", {}, "invalid type: null, expected variant identifier"},
   };
   for (const auto& c : cases) {
     auto r = color_from_value(json::parse(c.text));

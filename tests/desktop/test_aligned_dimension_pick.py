@@ -1,8 +1,10 @@
 """An aligned dimension drawn as a drafter draws it in a plan (dimension scale 50,
-DIMALIGNED, two points typed, the dimension line placed with a click to the upper right
-of a line that falls to the right) answers picks only where it is drawn: a click on its
-dimension line selects it; a click and a crossing window on the far side of the measured
-line, where the frame of its extents runs, do not."""
+DIMALIGNED, two points typed, the second taken relative to the first, so that the
+measured line rises to the right, and the dimension line placed with a click to its
+upper left) is picked where it is drawn and on the frame of its extents, as a block
+reference is: a click on its dimension line selects it, and so does a click on the
+frame's lower side, below and right of the measured line; a click inside the frame,
+clear of both, does not."""
 from desktop_harness import Desktop, execute, run, wait_until, xdotool
 from test_canvas import inspect
 from test_canvas_lasso import command_line, screen_of, type_line, typed_command
@@ -33,7 +35,7 @@ def click_at(d, to_screen, x, y):
     wait_until("the click taken", lambda: ui_state(d)["perf"]["uiFrames"] >= before + 2)
 
 
-def test_aligned_dimension_is_picked_where_it_is_drawn(program):
+def test_aligned_dimension_is_picked_where_it_is_drawn_and_at_its_frame(program):
     d = Desktop(program)
     try:
         window = d.focused_window(733, 411)
@@ -46,22 +48,24 @@ def test_aligned_dimension_is_picked_where_it_is_drawn(program):
         typed_command(d, "DIMALIGNED")
         type_line("1900,200")
         type_line("1000,1100")
-        # The dimension line 600·√2 above the measured one, to its upper right.
+        # The dimension line placed to the upper left of the measured one.
         click_at(d, to_screen, 2050, 1250)
         wait_until("the dimension", lambda: inspect(d)["counts"].get("Dimension") == 1)
         wait_until("the command ended", lambda: not command_line(d).get("running"))
         [handle] = [e["handle"] for e in execute(d, "drawing.inspect", {"entities": True})["entities"]]
 
-        # Where it is not: on the lower and left sides of its extents (below and left of
-        # the measured line), a click, then a crossing window drawn right to left.
-        (left, bottom), _ = inspect(d)["extents"]
+        # On the lower side of its extents' frame, in empty paper, it is picked.
+        (left, bottom), (right, top) = inspect(d)["extents"]
         assert bottom < 0, inspect(d)["extents"]
-        click_at(d, to_screen, 1000, bottom)
+        click_at(d, to_screen, right - 100, bottom)
+        wait_until("the dimension picked at its frame", lambda: selection(d) == [handle])
+        xdotool("key", "Escape")
+        wait_until("the selection cleared", lambda: selection(d) == [])
+
+        # Inside the frame, clear of what it draws and of the frame, it is not.
+        click_at(d, to_screen, right - 300, bottom + 300)
         assert selection(d) == [], selection(d)
         xdotool("key", "Escape")  # the click began a window where nothing was picked
-        click_at(d, to_screen, left + 100, bottom + 50)
-        click_at(d, to_screen, left - 100, bottom - 50)
-        assert selection(d) == [], selection(d)
 
         # On its dimension line it is picked.
         click_at(d, to_screen, 2050, 1250)
@@ -71,4 +75,4 @@ def test_aligned_dimension_is_picked_where_it_is_drawn(program):
 
 
 if __name__ == "__main__":
-    run([test_aligned_dimension_is_picked_where_it_is_drawn])
+    run([test_aligned_dimension_is_picked_where_it_is_drawn_and_at_its_frame])

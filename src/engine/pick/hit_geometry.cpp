@@ -249,10 +249,7 @@ std::vector<Chain> polylines_at(const doc::Drawing& d, const doc::Entity& e, dou
     if (!box_ok(box)) return out;
     if (boxed) return {box_chain(box)};
     out = drawn_content(d, e, tol, depth, budget, near);
-    // A sparse block is picked at its frame. A dimension is not: the frame of one drawn
-    // aslant, grown by its text's margin, runs through empty paper on the far side of
-    // the measured line.
-    if (with_box && k != K::Dimension) out.push_back(box_chain(box));
+    if (with_box) out.push_back(box_chain(box));
     return out;
   }
   for (const Curve& c : entity_curves(d, e)) curve_chains(c, tol, out);

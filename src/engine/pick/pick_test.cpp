@@ -564,10 +564,12 @@ TEST(Picking, InsideTheTextsOfDimensionBlocksAndMultileaders) {
   EXPECT_FALSE(point_inside_fill(d, make(0x90, ml), turn(above), 0.01));
 }
 
-// An aligned dimension drawn aslant with large text (a plan's dimension scale) is picked
-// and crossed only where it draws, not along the frame of its extents, which reaches
-// below and left of the measured line it stands to the upper right of.
-TEST(Picking, AslantDimensionIsPickedOnlyWhereItDraws) {
+// A dimension, like a block reference, is represented by what it draws and then the
+// frame of its extents: an aligned one drawn aslant with large text is picked on that
+// frame too, even where the frame runs through empty paper below and left of the line
+// it measures, and wins there over a line drawn before it; inside the frame, clear of
+// what it draws, it is not picked.
+TEST(Picking, AslantDimensionIsPickedAtTheFrameOfItsExtents) {
   doc::Drawing d = doc::new_metric_drawing();
   for (doc::DimStyle& s : d.dim_styles) s.scale = 50;
   doc::Dimension dim;
@@ -576,40 +578,22 @@ TEST(Picking, AslantDimensionIsPickedOnlyWhereItDraws) {
   dim.p13 = {1900, 200, 0};
   dim.p14 = {1000, 1100, 0};
   dim.defpt = {2050, 1250, 0};
-  d.model.upsert(make(0x80, dim));
-  const geom::Extents box = doc::entity_extents(d, *d.model.find(Handle{0x80})->get());
+  const doc::Entity e = make(0x80, dim);
+  const geom::Extents box = doc::entity_extents(d, e);
   ASSERT_LT(box.min.y, 0);  // the frame does reach past the measured line's low end
+  const std::vector<Chain> drawn = pick::entity_to_polylines(d, e, 0.01, false);
+  const std::vector<Chain> framed = pick::entity_to_polylines(d, e, 0.01, true);
+  ASSERT_EQ(framed.size(), drawn.size() + 1);
+  EXPECT_EQ(framed.back(), (Chain{box.min, {box.max.x, box.min.y}, box.max, {box.min.x, box.max.y}, box.min}));
+
+  d.model.upsert(make(0x70, line(box.min.x - 300, 600, box.min.x + 300, 600)));
+  d.model.upsert(e);
   const double aperture = 20;
   EXPECT_EQ(hit_test_point(d, std::nullopt, 2050, 1250, aperture)->value, 0x80u);  // its dimension line
-  EXPECT_FALSE(hit_test_point(d, std::nullopt, 1000, box.min.y, aperture));
-  EXPECT_FALSE(hit_test_point(d, std::nullopt, box.min.x, 600, aperture));
-  const double x = box.min.x, y = box.min.y;
-  EXPECT_TRUE(values(select_by_window(d, std::nullopt, x + 50, y + 50, x - 50, y - 50, true, 0)).empty());
-  EXPECT_EQ(values(select_by_window(d, std::nullopt, 2100, 1300, 2000, 1200, true, 0)),
-            (std::vector<std::uint64_t>{0x80}));
-}
-
-// The same dimension over a line that runs through the empty corner of its frame: a pick
-// on the line, where it crosses the frame, takes the line. Were the frame an outline of
-// the dimension, the dimension, drawn later, would take the pick there.
-TEST(Picking, ALineCrossingAnAslantDimensionsFrameIsPickedThere) {
-  doc::Drawing d = doc::new_metric_drawing();
-  for (doc::DimStyle& s : d.dim_styles) s.scale = 50;
-  doc::Dimension dim;
-  dim.kind = doc::DimKind{doc::DimKind::Aligned{}};
-  dim.style = "ISO-25";
-  dim.p13 = {1900, 200, 0};
-  dim.p14 = {1000, 1100, 0};
-  dim.defpt = {2050, 1250, 0};
-  const geom::Extents box = doc::entity_extents(d, make(0x80, dim));
-  ASSERT_LT(box.min.y, 0);
-  d.model.upsert(make(0x70, line(box.min.x - 300, 600, box.min.x + 300, 600)));
-  d.model.upsert(make(0x71, line(1000, box.min.y - 300, 1000, box.min.y + 300)));
-  d.model.upsert(make(0x80, dim));
-  const double aperture = 20;
-  EXPECT_EQ(hit_test_point(d, std::nullopt, box.min.x, 600, aperture)->value, 0x70u);
-  EXPECT_EQ(hit_test_point(d, std::nullopt, 1000, box.min.y, aperture)->value, 0x71u);
-  EXPECT_EQ(hit_test_point(d, std::nullopt, 2050, 1250, aperture)->value, 0x80u);
+  EXPECT_EQ(hit_test_point(d, std::nullopt, 1000, box.min.y, aperture)->value, 0x80u);
+  EXPECT_EQ(hit_test_point(d, std::nullopt, box.min.x, 600, aperture)->value, 0x80u);
+  EXPECT_EQ(hit_test_point(d, std::nullopt, box.min.x + 200, 600, aperture)->value, 0x70u);
+  EXPECT_FALSE(hit_test_point(d, std::nullopt, 1000, box.min.y + 200, aperture));
 }
 
 // Blocks that refer to themselves, through a dimension or a reference, and huge arrays

@@ -224,6 +224,9 @@ TEST(PointModifiers, TypedModifiersAndTheirPrompts) {
       {{"end", "9.9,0.1"}, {"Endpoint of", "Specify a point"}, {{10, 0}}},
       {{"end", "mid", "4.9,0.1"}, {"Endpoint of", "Midpoint of", "Specify a point"}, {{5, 0}}},
       {{"end", "15,15"}, {"Endpoint of", "Specify a point"}, {}, "No Endpoint found for specified point."},
+      {{"'_End", "9.9,0.1"}, {"Endpoint of", "Specify a point"}, {{10, 0}}},
+      // A blank after the prefix belongs to the word, which then names no snap mode.
+      {{"_ end", "9.9,0.1"}, {"Specify a point", "Specify a point"}, {{9.9, 0.1}}},
       {{"int", "40,40"}, {"Intersection of", "Specify a point"}, {}, "No Intersection found for specified point."},
       {{"from", "_from", "1,1", "2,2", "@1,0"}, {"Base point", "Base point", "<Offset>", "<Offset>", "Specify a point"},
        {{3, 2}}},

@@ -43,7 +43,9 @@ std::optional<PointModifier> parse_modifier(const Session& session, const Prompt
     return PointModifier{.kind = Kind::AngleOverride, .base = base, .dir = dir};
   }
   if (auto axes = parse_point_filter(t)) return PointModifier{.kind = Kind::Filter, .filter = *axes};
-  if (auto modes = parse_osnap_mode_word(t)) return PointModifier{.kind = Kind::SnapOverride, .modes = *modes};
+  // The snap word reader drops the prefix itself: given the word whole, it keeps a blank
+  // after the prefix ("_ end") as part of the word, which then names no mode.
+  if (auto modes = parse_osnap_mode_word(text)) return PointModifier{.kind = Kind::SnapOverride, .modes = *modes};
   const std::string w = base::ascii_to_lower(t);
   if (w == "tt") return PointModifier{.kind = Kind::TempTrack};
   if (w == "tk") return PointModifier{.kind = Kind::Tracking};
