@@ -23,6 +23,7 @@
 #include "engine/args/call_args.h"
 #include "engine/args/loose_key.h"
 #include "engine/args/property_values.h"
+#include "engine/args/result_listings.h"
 #include "engine/args/text_justification.h"
 #include "engine/cmd/props/props_internal.h"
 #include "engine/draw/draw_call_helpers.h"
@@ -658,10 +659,9 @@ std::expected<void, CommandError> check_keys(const Json& args, std::uint32_t kin
     kinds.emplace_back(ENTITY_TYPE_NAMES[static_cast<std::size_t>(tag)]);
     accept_kind(tag);
   }
-  // At most eight names, each as given, so that a flood of keys still gives a message that
-  // can be read and the caller finds the very key it sent.
+  // At most eight names, so that a flood of keys still gives a message that can be read.
   constexpr std::size_t kNamesShown = 8;
-  std::vector<std::string> names(refused.begin(), refused.begin() + std::ptrdiff_t(std::min(refused.size(), kNamesShown)));
+  std::vector<std::string> names = backquoted_names(refused, kNamesShown);
   if (refused.size() > kNamesShown) names.push_back(fmt::format("and {} more", refused.size() - kNamesShown));
   if (dimension) accepted.emplace_back("dimension style variables (a field such as textHeight, or a DIM* name)");
   return std::unexpected(bad(fmt::format("can't set {} on the selected objects ({}); they take {}", join(names),
