@@ -2,6 +2,7 @@
 // rename, so the two can never disagree about what counts as a reference.
 #include "engine/annotation/text_style_references.h"
 
+#include <functional>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
@@ -19,14 +20,6 @@ namespace {
 
 using doc::is_text_style_key;
 using doc::visit_text_style_names;
-
-// Compared as the drawing looks styles up (letter case aside, nothing trimmed): a name
-// with blanks around it resolves to no style, so it neither uses nor follows one.
-bool names_style(const doc::Entity& e, std::string_view style) {
-  bool found = false;
-  visit_text_style_names(e.kind, [&](const std::string& name) { found = found || base::ascii_iequal(name, style); });
-  return found;
-}
 
 template <class Pred, class Edit>
 void edit_matching(doc::Drawing& d, Pred&& pred, Edit&& edit) {
@@ -60,6 +53,26 @@ std::string dimension_text_style(const doc::Drawing& d, const doc::Dimension& di
 
 }  // namespace
 
+// Compared as the drawing looks styles up (letter case aside, nothing trimmed): a name
+// with blanks around it resolves to no style, so it neither uses nor follows one.
+bool entity_uses_text_style(const doc::Entity& e, std::string_view style) {
+  bool found = false;
+  visit_text_style_names(e.kind, [&](const std::string& name) { found = found || base::ascii_iequal(name, style); });
+  return found;
+}
+
+std::vector<doc::Handle> entities_using_text_style(const doc::Drawing& d, std::string_view style) {
+  std::vector<doc::Handle> out;
+  auto look = [&](const doc::EntityStore& store) {
+    store.for_each([&](const doc::Entity& e) {
+      if (entity_uses_text_style(e, style)) out.push_back(e.handle);
+    });
+  };
+  look(d.model);
+  for (const doc::DrawingLayout& l : d.layouts) look(l.entities);
+  return out;
+}
+
 bool text_style_in_use(const doc::Drawing& d, std::string_view style) {
   for (const doc::DimStyle& s : d.dim_styles)
     if (base::ascii_iequal(s.text_style, style)) return true;
@@ -74,7 +87,7 @@ bool text_style_in_use(const doc::Drawing& d, std::string_view style) {
       if (el.style && base::ascii_iequal(*el.style, style)) return true;
   bool found = false;
   auto look = [&](const doc::EntityStore& store) {
-    store.for_each([&](const doc::Entity& e) { found = found || names_style(e, style); });
+    store.for_each([&](const doc::Entity& e) { found = found || entity_uses_text_style(e, style); });
   };
   look(d.model);
   for (const doc::DrawingLayout& l : d.layouts) look(l.entities);
@@ -94,9 +107,23 @@ void rename_text_style_references(doc::Drawing& d, std::string_view from, const 
   for (doc::Linetype& lt : d.linetypes)
     for (doc::LinetypeElement& el : lt.elements)
       if (el.style && base::ascii_iequal(*el.style, from)) el.style = to;
-  edit_matching(
-      d, [&](const doc::Entity& e) { return names_style(e, from); },
-      doc::rename_entity_text_style(std::string(from), to));
+  const std::function<void(doc::Entity&)> rename = doc::rename_entity_text_style(std::string(from), to);
+  for (doc::Handle h : entities_using_text_style(d, from)) {
+    if (doc::store_edit_entity(d.model, h, rename)) continue;
+    for (doc::DrawingLayout& l : d.layouts)
+      if (doc::store_edit_entity(l.entities, h, rename)) break;
+  }
+  // Objects inside block definitions name styles too.
+  for (auto& [name, block] : d.blocks) {
+    if (!block) continue;
+    std::vector<doc::Handle> handles;
+    block->entities.for_each([&](const doc::Entity& e) {
+      if (entity_uses_text_style(e, from)) handles.push_back(e.handle);
+    });
+    if (handles.empty()) continue;
+    doc::EntityStore& store = doc::make_block_unique(block).entities;
+    for (doc::Handle h : handles) doc::store_edit_entity(store, h, rename);
+  }
 }
 
 void refresh_dimensions_of_text_style(doc::Drawing& d, std::string_view style) {

@@ -4,10 +4,19 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "doc/drawing.h"
 
 namespace quodra::engine {
+
+/// Whether the entity names the style (ASCII case ignored): a text's, multiline text's or
+/// attribute definition's style, any attribute's of a block reference, a dimension's
+/// text-style override, a multileader's own text style.
+bool entity_uses_text_style(const doc::Entity& entity, std::string_view style);
+
+/// The entities of model space, then of each layout's paper space, that name the style.
+std::vector<doc::Handle> entities_using_text_style(const doc::Drawing& d, std::string_view style);
 
 /// Whether anything in the drawing names the style (ASCII case ignored).
 bool text_style_in_use(const doc::Drawing& d, std::string_view style);

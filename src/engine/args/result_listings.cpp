@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "engine/forms/color_json.h"
 #include "engine/forms/json_helpers.h"
@@ -66,6 +67,21 @@ Json compare_entity_json(std::span<const doc::Handle> handles, const doc::Drawin
 Json compare_boxes_json(std::span<const geom::Extents> boxes) {
   Json out = Json::array();
   for (const geom::Extents& b : boxes) out.push_back(Json::array({xy(b.min), xy(b.max)}));
+  return out;
+}
+
+nlohmann::json linetypes_json(std::span<const doc::Linetype> linetypes) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const doc::Linetype& l : linetypes) out.push_back({{"description", l.description}, {"name", l.name}});
+  return out;
+}
+
+// Cut to a length a message can carry, so a flood of long keys still reads; the cut
+// falls between characters, never inside one.
+std::vector<std::string> backquoted_names(std::span<const std::string> names, std::size_t limit) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < names.size() && i < limit; ++i)
+    out.push_back("`" + std::string(base::first_chars(names[i], 40)) + "`");
   return out;
 }
 

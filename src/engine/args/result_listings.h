@@ -16,6 +16,12 @@
 
 namespace quodra::engine {
 
+/// {"description", "name"} per linetype, in table order.
+nlohmann::json linetypes_json(std::span<const doc::Linetype> linetypes);
+
+/// The first `limit` names, each as its first 40 characters between backquotes.
+std::vector<std::string> backquoted_names(std::span<const std::string> names, std::size_t limit);
+
 /// "Model" for a model-space view, else its layout's name ("Paper space" when empty).
 std::string view_space_label(const doc::NamedView& view);
 

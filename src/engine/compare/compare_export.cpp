@@ -108,7 +108,7 @@ BlockPlan plan_block_copies(const doc::Drawing& d, const doc::Drawing& compared,
 // the next free numbered form.
 BlockRenameMap name_block_copies(const doc::Drawing& d, const std::vector<doc::SharedBlock>& copies) {
   TakenBlockNames taken;
-  for (const auto& [name, b] : d.blocks) add_upper_name(taken, name);
+  uppercase_name_set(d.blocks, taken);
   BlockRenameMap renames;
   BlockNameCounters counters;
   for (const doc::SharedBlock& b : copies)

@@ -41,7 +41,7 @@ std::string unique_name(RecolorContext& ctx, const std::string& kind, const std:
 void fill_taken_names(const doc::Drawing& d, RecolorContext& ctx) {
   if (ctx.taken_block_names) return;
   ctx.taken_block_names.emplace();
-  for (const auto& [name, block] : d.blocks) add_upper_name(*ctx.taken_block_names, name);
+  uppercase_name_set(d.blocks, *ctx.taken_block_names);
 }
 
 void strip_codes(std::string& s) { s = strip_mtext_color_codes(s); }

@@ -143,7 +143,7 @@ void keep_same_elevation(const doc::Entity& picked, const std::vector<Segment>& 
     bool disagree = false;
     for (const Segment& own_piece : picked_pieces)
       for (geom::Vec2 x : geom::segment_intersections(own_piece, p.segment, true)) {
-        if (!point_on_segment(p.segment, x) || !point_on_segment(own_piece, x)) continue;
+        if (!point_on_edge(p.segment, x) || !point_on_edge(own_piece, x)) continue;
         if (same_elevation(elevation_at(own, x), elevation_at(p.elevation, x)))
           agree.push_back(x);
         else

@@ -54,4 +54,14 @@ std::vector<geom::Vec2> crossings_near_box(const geom::Segment& subject, const g
 /// and a construction line 1e8 either way, a closed point loop with its closing side.
 std::vector<geom::Segment> curve_segments(const geom::Curve& curve);
 
+/// Whether the test holds for some piece (`curve_segments`) of some curve, curve by curve
+/// and piece by piece, stopping at the first that passes; false for no curves.
+template <class Test>
+bool any_curve_edge_passes(std::span<const geom::Curve> curves, Test&& test) {
+  for (const geom::Curve& curve : curves)
+    for (const geom::Segment& piece : curve_segments(curve))
+      if (test(piece)) return true;
+  return false;
+}
+
 }  // namespace quodra::engine

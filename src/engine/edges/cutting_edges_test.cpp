@@ -72,5 +72,20 @@ TEST(CuttingEdges, CrossingsSkipOnlyEdgesWhoseBoxMissesTheSubject) {
   EXPECT_TRUE(crossings_near_box(subject, {{10, 1}, {-1, -1}}, b.boxed, {}).empty());
 }
 
+TEST(CuttingEdges, AnyCurveEdgeStopsAtTheFirstPieceThatPasses) {
+  const std::vector<geom::Curve> curves{geom::CurvePolyline{{{0, 0}, {1, 0}, {1, 1}}}, geom::CurvePoint{{5, 5}},
+                                        Segment{LineGeom{{2, 0}, {3, 0}}}};
+  int tested = 0;
+  auto reaches_x3 = [&](const Segment& s) {
+    ++tested;
+    return std::get<LineGeom>(s).end.x == 3;
+  };
+  EXPECT_TRUE(any_curve_edge_passes(curves, reaches_x3));
+  EXPECT_EQ(tested, 4);  // the polyline's three sides with its closing one, then the line
+  tested = 0;
+  EXPECT_FALSE(any_curve_edge_passes(std::span(curves).first(2), reaches_x3));
+  EXPECT_FALSE(any_curve_edge_passes({}, reaches_x3));
+}
+
 }  // namespace
 }  // namespace quodra::engine

@@ -132,7 +132,7 @@ void add_sampled_curve(const CurveAt& at, const std::vector<double>& params, con
       }
       const double t_mid = (lo + hi) / 2;
       Vec2 p = at(t_mid);
-      if (!geom::is_finite(p) || !point_on_segment(piece, p)) continue;
+      if (!geom::is_finite(p) || !point_on_edge(piece, p)) continue;
       if (std::ranges::any_of(found, [&](Vec2 q) { return geom::length(q - p) <= tol; })) continue;
       found.push_back(p);
       p = onto_support(piece, p);

@@ -171,7 +171,7 @@ std::vector<LineGeom> polyline_end_rays(const doc::LwPolyline& pl) {
   return out;
 }
 
-bool point_on_segment(const Segment& segment, Vec2 p) {
+bool point_on_edge(const Segment& segment, Vec2 p) {
   if (const auto* l = std::get_if<LineGeom>(&segment)) {
     const Vec2 d = l->end - l->start;
     const double len2 = geom::dot(d, d);
@@ -179,10 +179,7 @@ bool point_on_segment(const Segment& segment, Vec2 p) {
     return t >= -1e-9 && t <= 1.000000001;
   }
   const geom::ArcGeom& arc = std::get<geom::ArcSegment>(segment).arc;
-  const double theta = geom::normalize_angle(std::atan2(p.y - arc.center.y, p.x - arc.center.x));
-  const double d = geom::normalize_angle(theta - arc.start_angle);
-  const double s = geom::arc_sweep(arc.start_angle, arc.end_angle);
-  return d <= s + 1e-9 || geom::normalize_angle(arc.start_angle - theta) <= 1e-9;
+  return geom::angle_in_sweep(geom::normalize_angle(std::atan2(p.y - arc.center.y, p.x - arc.center.x)), arc);
 }
 
 Segment edge_stub_at_point(const Segment& segment, Vec2 p) {

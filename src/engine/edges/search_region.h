@@ -54,8 +54,9 @@ std::optional<geom::LineGeom> clip_ray_to_box(geom::Vec2 p, geom::Vec2 v, const 
 std::optional<std::vector<geom::Segment>> extension_segments(const doc::Entity& entity);
 /// Rays leaving the curved end segments of an open polyline along their chords.
 std::vector<geom::LineGeom> polyline_end_rays(const doc::LwPolyline& polyline);
-/// Whether a point known to lie on the piece's line or circle lies within its range.
-bool point_on_segment(const geom::Segment& segment, geom::Vec2 p);
+/// Whether a point known to lie on the piece's line or circle lies within its range: a line
+/// allows a billionth of its length beyond either end, an arc a trillionth of a radian.
+bool point_on_edge(const geom::Segment& segment, geom::Vec2 p);
 /// A short stretch of the piece around a point on it.
 geom::Segment edge_stub_at_point(const geom::Segment& segment, geom::Vec2 p);
 

@@ -70,17 +70,20 @@ TEST(SearchRegion, RayClipping) {
   EXPECT_EQ(still->start, still->end);
 }
 
-TEST(SearchRegion, PointOnSegmentAndStubs) {
+TEST(SearchRegion, PointOnEdgeAndStubs) {
   const geom::Segment line = LineGeom{{0, 0}, {10, 0}};
   struct Case {
     double x;
     bool on;
   };
   for (const Case c : {Case{-1e-8, true}, Case{10.00000001, true}, Case{-2e-8, false}})
-    EXPECT_EQ(point_on_segment(line, {c.x, 0}), c.on) << c.x;
+    EXPECT_EQ(point_on_edge(line, {c.x, 0}), c.on) << c.x;
   const geom::Segment arc = geom::ArcSegment{{{0, 0}, 1, 0, geom::kPi / 2}, true};
-  EXPECT_TRUE(point_on_segment(arc, {std::cos(-1e-10), std::sin(-1e-10)}));
-  EXPECT_FALSE(point_on_segment(arc, {std::cos(geom::kPi / 2 + 0.01), std::sin(geom::kPi / 2 + 0.01)}));
+  // An arc keeps only a trillionth of a radian of slack at its ends.
+  EXPECT_TRUE(point_on_edge(arc, {std::cos(-1e-13), std::sin(-1e-13)}));
+  EXPECT_FALSE(point_on_edge(arc, {std::cos(-1e-10), std::sin(-1e-10)}));
+  EXPECT_FALSE(point_on_edge(arc, {std::cos(geom::kPi / 2 + 1e-10), std::sin(geom::kPi / 2 + 1e-10)}));
+  EXPECT_FALSE(point_on_edge(arc, {std::cos(geom::kPi / 2 + 0.01), std::sin(geom::kPi / 2 + 0.01)}));
   const auto stub = std::get<LineGeom>(edge_stub_at_point(line, {5, 0}));
   EXPECT_NEAR(stub.start.x, 4.99999, 1e-12);
   EXPECT_NEAR(stub.end.x, 5.00001, 1e-12);

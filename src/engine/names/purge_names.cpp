@@ -82,13 +82,22 @@ NameSet linetypes_in_use(const doc::Drawing& d) {
   return used;
 }
 
+}  // namespace
+
+const std::string* entity_dim_style_name(const doc::EntityKind& kind) {
+  if (const auto* x = kind.get_if<doc::Dimension>()) return &x->style;
+  if (const auto* x = kind.get_if<doc::Tolerance>()) return &x->style;
+  return nullptr;
+}
+
+namespace {
+
 using StyleOf = const std::string* (*)(const doc::EntityKind&);
 
 // A leader takes its arrow and sizes from its dimension style, so it keeps the style in
 // use beside dimensions and tolerances.
 const std::string* dim_style_of(const doc::EntityKind& k) {
-  if (const auto* x = k.get_if<doc::Dimension>()) return &x->style;
-  if (const auto* x = k.get_if<doc::Tolerance>()) return &x->style;
+  if (const std::string* name = entity_dim_style_name(k)) return name;
   if (const auto* x = k.get_if<doc::Leader>()) return &x->style;
   return nullptr;
 }

@@ -66,6 +66,9 @@ std::vector<std::string> block_mline_style_names(const std::map<std::string, doc
                                                  std::size_t& budget);
 std::vector<std::string> block_table_style_names(const std::map<std::string, doc::SharedBlock>& blocks,
                                                  std::size_t& budget);
+/// The style name a dimension or a tolerance carries; null for every other kind.
+const std::string* entity_dim_style_name(const doc::EntityKind& kind);
+
 /// The dimension-style names in use: model space, each layout's paper space, then the
 /// block definitions, at most `limit` entities looked at.
 std::vector<std::string> dimension_style_users(const doc::Drawing& d, std::size_t limit);

@@ -37,6 +37,13 @@ using TakenBlockNames = std::unordered_set<std::string>;
 bool name_set_contains_upper(const TakenBlockNames& taken, std::string_view name);
 /// Adds the name upper-cased in ASCII, when there is one.
 void add_upper_name(TakenBlockNames& taken, std::optional<std::string_view> name);
+/// Adds the name of every entry of a name-keyed table, upper-cased in ASCII, so the tables
+/// of two drawings compare without regard to case (names that differ only in case become one).
+template <class NameTable>
+TakenBlockNames& uppercase_name_set(const NameTable& table, TakenBlockNames& set) {
+  for (const auto& entry : table) add_upper_name(set, entry.first);
+  return set;
+}
 /// Adds every group's name upper-cased in ASCII.
 void add_group_names_upper(TakenBlockNames& taken, const std::vector<doc::DrawingGroup>& groups);
 

@@ -3,6 +3,8 @@
 
 #include "engine/names/unique_block_names.h"
 
+#include <map>
+
 #include "doc/dim_style.h"
 #include "doc/drawing_group.h"
 #include "doc/table_style.h"
@@ -79,6 +81,12 @@ TEST(NameCandidates, TakenWhateverTheAsciiCase) {
   EXPECT_FALSE(tablestyle_name_free(tables, "LAYER", 2));
   EXPECT_TRUE(dimstyle_name_free(dims, "layer", 1));
   EXPECT_TRUE(tablestyle_name_free(tables, "LAYER", 1));
+}
+
+TEST(UppercaseNameSet, NamesEqualButForAsciiCaseBecomeOneEntry) {
+  const std::map<std::string, int> table{{"WALLS", 0}, {"Walls", 1}, {"t\u00e4r", 2}};
+  TakenBlockNames set{"DOOR"};
+  EXPECT_EQ(uppercase_name_set(table, set), (TakenBlockNames{"DOOR", "WALLS", "T\u00e4R"}));
 }
 
 }  // namespace

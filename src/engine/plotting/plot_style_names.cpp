@@ -10,25 +10,32 @@
 
 namespace quodra::engine {
 
+namespace {
+std::optional<doc::PlotStyleTable> named_table(const doc::Drawing& d, const doc::PlotSettings& settings) {
+  std::optional<doc::PlotStyleTable> t = doc::find_plot_style_table(d, settings.plot_style_table);
+  if (t && t->kind == doc::PlotStyleKind::Named) return t;
+  return std::nullopt;
+}
+}  // namespace
+
+std::vector<doc::PlotStyleTable> named_plot_style_tables(const doc::Drawing& d) {
+  std::vector<doc::PlotStyleTable> tables;
+  for (const doc::DrawingLayout& l : d.layouts)
+    if (std::optional<doc::PlotStyleTable> t = named_table(d, l.plot_settings)) tables.push_back(std::move(*t));
+  return tables;
+}
+
 std::optional<std::vector<std::string>> available_plot_style_names(const doc::Drawing& d,
                                                                    std::optional<std::string_view> layout) {
   if (plot_style_mode(d) != PlotStyleMode::Named) return std::nullopt;
-  auto named_table = [&](const doc::PlotSettings& settings) -> std::optional<doc::PlotStyleTable> {
-    std::optional<doc::PlotStyleTable> t = doc::find_plot_style_table(d, settings.plot_style_table);
-    if (t && t->kind == doc::PlotStyleKind::Named) return t;
-    return std::nullopt;
-  };
   // Only the paper layouts offer names, in their order; model space's page setup counts
   // for the plot style mode alone.
-  std::vector<std::pair<std::string_view, std::optional<doc::PlotStyleTable>>> by_layout;
-  for (const doc::DrawingLayout& l : d.layouts) by_layout.emplace_back(l.name, named_table(l.plot_settings));
-  std::vector<const doc::PlotStyleTable*> tables;
-  for (const auto& [name, t] : by_layout)
-    if (t) tables.push_back(&*t);
+  std::vector<doc::PlotStyleTable> tables = named_plot_style_tables(d);
   if (layout) {
-    auto it = std::find_if(by_layout.begin(), by_layout.end(),
-                           [&](const auto& entry) { return base::ascii_iequal(entry.first, *layout); });
-    if (it != by_layout.end() && it->second) tables.assign(1, &*it->second);
+    auto it = std::find_if(d.layouts.begin(), d.layouts.end(),
+                           [&](const doc::DrawingLayout& l) { return base::ascii_iequal(l.name, *layout); });
+    if (it != d.layouts.end())
+      if (std::optional<doc::PlotStyleTable> own = named_table(d, it->plot_settings)) tables.assign(1, std::move(*own));
   }
   std::vector<std::string> names;
   auto add = [&](const std::string& name) {
@@ -40,8 +47,8 @@ std::optional<std::vector<std::string>> available_plot_style_names(const doc::Dr
     add("Normal");
     for (const std::string& n : d.plot_style_names) add(n);
   }
-  for (const doc::PlotStyleTable* t : tables)
-    for (const auto& s : t->styles) add(s.name);
+  for (const doc::PlotStyleTable& t : tables)
+    for (const auto& s : t.styles) add(s.name);
   return names;
 }
 

@@ -11,6 +11,10 @@
 
 namespace quodra::engine {
 
+/// Copies of the named plot style tables of the layouts' page setups, one per layout in
+/// layout order (a table two layouts share comes twice).
+std::vector<doc::PlotStyleTable> named_plot_style_tables(const doc::Drawing& drawing);
+
 /// None unless the drawing prints through named plot styles. The styles of the named
 /// tables of the paper layouts' page setups (only the named layout's table when it has one),
 /// each name once (ASCII case ignored), never ByLayer, ByBlock, ByColor or empty; with no

@@ -130,6 +130,17 @@ Json attdef_summary_objects(const std::vector<AttDefEntry>& entries) {
   return rows;
 }
 
+// The tags of an `order` array, as given (not trimmed); the first element that is not a
+// text refuses the whole array.
+std::expected<std::vector<std::string>, CommandError> battman_order_tags(const Json& order) {
+  std::vector<std::string> tags;
+  for (const Json& t : order) {
+    if (!t.is_string()) return std::unexpected(invalid_params("battman", "`order` must hold tags (strings)"));
+    tags.push_back(t.get<std::string>());
+  }
+  return tags;
+}
+
 }  // namespace
 
 std::expected<std::vector<std::string>, CommandError> battman_list_lines(const Session& session,
@@ -301,12 +312,9 @@ HandlerResult battman_api(Session& session, const Json& args) {
   } else if (action == "order") {
     const auto o = args.find("order");
     if (o == args.end() || !o->is_array()) return bad("`order` (an array of tags) is required");
-    std::vector<std::string> tags;
-    for (const Json& t : *o) {
-      if (!t.is_string()) return bad("`order` must hold tags (strings)");
-      tags.push_back(t.get<std::string>());
-    }
-    done = battman_order(session, name, tags);
+    std::expected<std::vector<std::string>, CommandError> tags = battman_order_tags(*o);
+    if (!tags) return std::unexpected(tags.error());
+    done = battman_order(session, name, *tags);
   } else if (action == "remove") {
     auto tag = tag_arg();
     if (!tag) return std::unexpected(tag.error());

@@ -75,6 +75,14 @@ std::vector<const doc::Entity*> examined_entities(const doc::Drawing& d, const s
   return out;
 }
 
+// (tag in ASCII upper case, value) per attribute, in stored order.
+std::vector<std::pair<std::string, std::string>> attribute_tag_values(const std::vector<doc::Attrib>& attributes) {
+  std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(attributes.size());
+  for (const doc::Attrib& a : attributes) out.emplace_back(base::ascii_to_upper(a.tag), a.text.value);
+  return out;
+}
+
 std::optional<ExtractionRow> row_of(const doc::Drawing& d, const doc::Entity& e, const std::vector<std::string>& blocks) {
   const doc::Insert* ref = e.kind.get_if<doc::Insert>();
   if (!ref || ref->block.starts_with('*')) return std::nullopt;
@@ -83,7 +91,7 @@ std::optional<ExtractionRow> row_of(const doc::Drawing& d, const doc::Entity& e,
   if (!matches_any(blocks, ref->block)) return std::nullopt;
   ExtractionRow row{def ? def->name : ref->block, doc::handle_hex(e.handle), e.common.layer, {},
                     ref->insert.x, ref->insert.y, ref->rotation * kDegreesPerRadian};
-  for (const doc::Attrib& a : ref->attribs) row.attributes.emplace_back(base::ascii_to_upper(a.tag), a.text.value);
+  row.attributes = attribute_tag_values(ref->attribs);
   if (def) {
     def->entities.for_each([&](const doc::Entity& inner) {
       const doc::AttDef* att = inner.kind.get_if<doc::AttDef>();
@@ -112,6 +120,17 @@ Json cell_json(const ExtractionCell& cell) {
         return v;
       },
       cell);
+}
+
+// One JSON array per row, one element per cell.
+Json extraction_rows_json(const std::vector<std::vector<ExtractionCell>>& rows) {
+  Json out = Json::array();
+  for (const auto& cells : rows) {
+    Json line = Json::array();
+    for (const ExtractionCell& c : cells) line.push_back(cell_json(c));
+    out.push_back(std::move(line));
+  }
+  return out;
 }
 
 // Tab-separated for a ".txt" file name (a leading dot is no extension), else commas;
@@ -219,14 +238,8 @@ HandlerResult extract_block_data(Session& session, const Json& args, const Extra
   }
 
   Json result = Json::object();
-  Json json_rows = Json::array();
-  for (const auto& cells : out) {
-    Json line = Json::array();
-    for (const ExtractionCell& c : cells) line.push_back(cell_json(c));
-    json_rows.push_back(std::move(line));
-  }
   result["columns"] = columns;
-  result["rows"] = std::move(json_rows);
+  result["rows"] = extraction_rows_json(out);
 
   if (file) {
     const char separator = separator_for(*file);

@@ -11,6 +11,7 @@
 #include "doc/dim_header_vars.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/names/purge_names.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine::dimstyles {
@@ -47,10 +48,8 @@ std::expected<std::string, CommandError> valid_dim_style_name(std::string_view n
 }
 
 bool uses_dim_style(const doc::EntityKind& kind, std::string_view style) {
-  const std::string* name = nullptr;
-  if (const auto* x = kind.get_if<doc::Dimension>()) name = &x->style;
-  else if (const auto* l = kind.get_if<doc::Leader>()) name = &l->style;
-  else if (const auto* t = kind.get_if<doc::Tolerance>()) name = &t->style;
+  const std::string* name = entity_dim_style_name(kind);
+  if (const auto* l = kind.get_if<doc::Leader>()) name = &l->style;
   return name && base::ascii_iequal(*name, style);
 }
 

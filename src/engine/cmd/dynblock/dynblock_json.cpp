@@ -21,10 +21,10 @@ Json point3(const doc::Vec3& p) { return std::move(point3_to_json(p).get()); }
 Json point2(const doc::Vec2& p) { return std::move(point2_object_to_json(p).get()); }
 Json xy(const doc::Vec2& p) { return std::move(point2_to_json(p).get()); }
 
-Json handles(const std::vector<doc::Handle>& hs) {
-  Json out = Json::array();
-  for (doc::Handle h : hs) out.push_back(doc::handle_hex(h));
-  return out;
+// The array with one hexadecimal text appended per handle, in list order.
+Json handles_json_array(Json array, const std::vector<doc::Handle>& hs) {
+  for (doc::Handle h : hs) array.push_back(doc::handle_hex(h));
+  return array;
 }
 
 // A stretch action's vertex lists come out in ascending handle order, whatever order the
@@ -69,10 +69,12 @@ Json parameter_kind_json(const doc::ParameterKind& k) {
                    o["at"] = point3(p.at);
                    o["label"] = p.label;
                    o["description"] = p.description;
-                   o["controlled"] = handles(p.controlled);
+                   o["controlled"] = handles_json_array(Json::array(), p.controlled);
                    Json states = Json::array();
                    for (const doc::VisibilityState& s : p.states)
-                     states.push_back(Json{{"name", s.name}, {"visible", handles(s.visible)}, {"active", handles(s.active)}});
+                     states.push_back(Json{{"name", s.name},
+                                           {"visible", handles_json_array(Json::array(), s.visible)},
+                                           {"active", handles_json_array(Json::array(), s.active)}});
                    o["states"] = std::move(states);
                  },
                  [&](const doc::LookupParam& p) {
@@ -136,7 +138,7 @@ Json dynamic_block_model_json(const doc::DynamicBlockModel& model) {
                            {"handle", doc::handle_hex(a.handle)},
                            {"name", a.name},
                            {"at", point3(a.at)},
-                           {"selection", handles(a.selection)},
+                           {"selection", handles_json_array(Json::array(), a.selection)},
                            {"connections", std::move(connections)},
                            {"kind", action_kind_json(a.kind)}});
   }

@@ -50,23 +50,27 @@ nlohmann::json layer_state_summary_json(const doc::LayerState& state) {
   return nlohmann::json{{"name", state.name}, {"layers", state.layers.size()}};
 }
 
-nlohmann::json layer_json_with_use(const doc::Layer& l, std::string_view current, const LayerNameSet& used) {
+nlohmann::json layer_json(const doc::Layer& l, bool current) {
   const doc::Color shown = l.color.is_by_layer() || l.color.is_by_block() ? doc::Color::index(7) : l.color;
   const doc::Rgb rgb = doc::color_to_rgb(shown, doc::Color::index(7), doc::Color::index(7));
-  nlohmann::json row{{"name", l.name},
-                     {"on", l.on},
-                     {"frozen", l.frozen},
-                     {"locked", l.locked},
-                     {"plot", l.plot},
-                     {"color", doc::color_display_name(l.color)},
-                     {"colorRgb", fmt::format("#{:02x}{:02x}{:02x}", rgb.r, rgb.g, rgb.b)},
-                     {"linetype", l.linetype},
-                     {"lineweight", doc::lineweight_display_name(l.lineweight)},
-                     {"transparency", l.transparency},
-                     {"description", l.description},
-                     {"current", layer_name_equal(l.name, current)},
-                     {"newVpFreeze", l.vp_freeze_new},
-                     {"plotStyle", l.plot_style}};
+  return nlohmann::json{{"name", l.name},
+                        {"on", l.on},
+                        {"frozen", l.frozen},
+                        {"locked", l.locked},
+                        {"plot", l.plot},
+                        {"color", doc::color_display_name(l.color)},
+                        {"colorRgb", fmt::format("#{:02x}{:02x}{:02x}", rgb.r, rgb.g, rgb.b)},
+                        {"linetype", l.linetype},
+                        {"lineweight", doc::lineweight_display_name(l.lineweight)},
+                        {"transparency", l.transparency},
+                        {"description", l.description},
+                        {"current", current},
+                        {"newVpFreeze", l.vp_freeze_new},
+                        {"plotStyle", l.plot_style}};
+}
+
+nlohmann::json layer_json_with_use(const doc::Layer& l, std::string_view current, const LayerNameSet& used) {
+  nlohmann::json row = layer_json(l, layer_name_equal(l.name, current));
   if (row.is_object()) row["used"] = used.contains(base::ascii_to_lower(l.name));
   return row;
 }

@@ -17,6 +17,9 @@ namespace quodra::engine {
 /// Lower-case (ASCII) forms of the layers a command removes.
 using LayerNameSet = std::unordered_set<std::string>;
 
+/// The layer's JSON form: name, on, frozen, locked, plot, color, colorRgb, linetype,
+/// lineweight, transparency, description, current (as given), newVpFreeze, plotStyle.
+nlohmann::json layer_json(const doc::Layer& layer, bool current);
 /// The lower-case forms of the names.
 LayerNameSet removed_layer_set(const std::vector<std::string>& names);
 /// True when the name's lower-case form is not in the set.

@@ -21,7 +21,9 @@
 #include "doc/entity/transform.h"
 #include "doc/record_equality.h"
 #include "engine/args/call_args.h"
+#include "engine/args/loose_key.h"
 #include "engine/args/property_values.h"
+#include "engine/args/result_listings.h"
 #include "engine/args/text_justification.h"
 #include "engine/cmd/props/props_internal.h"
 #include "engine/draw/draw_call_helpers.h"
@@ -87,6 +89,14 @@ constexpr std::array<std::string_view, 21> kNeverStyleVariables = {
 template <std::size_t N>
 bool listed(const std::array<std::string_view, N>& keys, std::string_view key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// The keys of an arguments object, in key order (they live as long as the object).
+std::vector<std::string_view> argument_keys(const Json& args) {
+  std::vector<std::string_view> keys;
+  keys.reserve(args.size());
+  for (auto it = args.begin(); it != args.end(); ++it) keys.emplace_back(it.key());
+  return keys;
 }
 
 
@@ -649,10 +659,9 @@ std::expected<void, CommandError> check_keys(const Json& args, std::uint32_t kin
     kinds.emplace_back(ENTITY_TYPE_NAMES[static_cast<std::size_t>(tag)]);
     accept_kind(tag);
   }
-  // At most eight names, each as given, so that a flood of keys still gives a message that
-  // can be read and the caller finds the very key it sent.
+  // At most eight names, so that a flood of keys still gives a message that can be read.
   constexpr std::size_t kNamesShown = 8;
-  std::vector<std::string> names(refused.begin(), refused.begin() + std::ptrdiff_t(std::min(refused.size(), kNamesShown)));
+  std::vector<std::string> names = backquoted_names(refused, kNamesShown);
   if (refused.size() > kNamesShown) names.push_back(fmt::format("and {} more", refused.size() - kNamesShown));
   if (dimension) accepted.emplace_back("dimension style variables (a field such as textHeight, or a DIM* name)");
   return std::unexpected(bad(fmt::format("can't set {} on the selected objects ({}); they take {}", join(names),
@@ -669,9 +678,10 @@ std::expected<PropertyPlan, CommandError> build_plan(const doc::Drawing& d, cons
   }
   plan.ltscale = positive(args, "ltscale");
   if (const Json* v = member(args, "visible"); v && v->is_boolean()) plan.visible = v->get<bool>();
-  if (args.is_object())
-    for (auto it = args.begin(); it != args.end(); ++it)
-      if (it.key() != "handle" && it.key() != "handles" && !listed(kCommonKeys, it.key())) plan.kind_keys = true;
+  if (args.is_object()) {
+    std::size_t next = 0;
+    plan.kind_keys = extra_argument_key(argument_keys(args), next, kCommonKeys).has_value();
+  }
   if (const Json* p = member(args, "position"); p && !p->is_null()) {
     if (!json_point2(*p)) return std::unexpected(invalid_params_str(kCommand, "`position` must be [x, y] or [x, y, z]"));
     if (std::expected<std::optional<double>, CommandError> z = json_point_z(kCommand, "position", *p); !z)

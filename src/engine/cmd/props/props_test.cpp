@@ -150,20 +150,21 @@ TEST_F(PropsTest, DescribeFiltersByTypeNameIgnoringCase) {
 TEST_F(PropsTest, KeysNoChosenObjectTakesAreRefusedWithWhatTheyTake) {
   const doc::Handle l = line(0, 0, 1, 0);
   EXPECT_EQ(set_error({l}, {{"radius", 2}}),
-            "invalid parameters for `properties.set`: can't set radius on the selected objects (Line); they take "
+            "invalid parameters for `properties.set`: can't set `radius` on the selected objects (Line); they take "
             "layer, color, linetype, lineweight, ltscale, thickness, transparency, plotStyle, visible, annotative, "
             "start, end, length, angle");
-  // Eight names at most, each whole however long, then a count.
+  // Eight names at most, each cut to its first 40 characters (not bytes), then a count.
   Json many = Json::object();
   for (char c = 'a'; c < 'k'; ++c) many[std::string("k") + c] = 1;
   many["abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx"] = 1;
-  std::string accented;
+  std::string accented, cut_accented;
   for (int i = 0; i < 45; ++i) accented += "\u00e9";
+  for (int i = 0; i < 40; ++i) cut_accented += "\u00e9";
   many[accented] = 1;
-  EXPECT_NE(set_error({l}, many).find("can't set abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx, ka, kb, kc, kd, ke, "
-                                      "kf, kg, and 4 more on"),
+  EXPECT_NE(set_error({l}, many).find("can't set `abcdefghijklmnopqrstuvwxyzabcdefghijklmn`, `ka`, `kb`, `kc`, `kd`, "
+                                      "`ke`, `kf`, `kg`, and 4 more on"),
             std::string::npos);
-  EXPECT_NE(set_error({l}, {{accented, 1}}).find("can't set " + accented + " on"), std::string::npos);
+  EXPECT_NE(set_error({l}, {{accented, 1}}).find("can't set `" + cut_accented + "` on"), std::string::npos);
   // A circle among the objects takes it; null values are never refused.
   const doc::Handle c = add(doc::Circle{{0, 0, 0}, 1});
   Json r = set({l, c}, {{"radius", 2}, {"diameter", nullptr}});
@@ -242,6 +243,20 @@ TEST_F(PropsTest, PlotStyleNamesTakeTheSpellingOfTheLayoutsTables) {
   EXPECT_EQ(entity(l)->common.plot_style(), "spare");
   const std::optional<std::vector<std::string>> names = available_plot_style_names(drawing());
   EXPECT_EQ(names, (std::vector<std::string>{"Normal", "Heavy"}));
+  // Each layout gives its named table, a shared one once per layout; a colour table none.
+  {
+    doc::Drawing d = drawing();
+    d.plot_style_tables.push_back(doc::PlotStyleTable{.name = "grey.ctb", .kind = doc::PlotStyleKind::ColorDependent});
+    for (std::string_view table : {"grey.ctb", "pens.stb"}) {
+      doc::DrawingLayout more;
+      more.plot_settings.plot_style_table = std::string(table);
+      d.layouts.push_back(std::move(more));
+    }
+    const std::vector<doc::PlotStyleTable> tables = named_plot_style_tables(d);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0].name, "pens.stb");
+    EXPECT_EQ(tables[1].name, "pens.stb");
+  }
   // Without a named table: Normal and the drawing's own names, each once.
   edit().layouts.back().plot_settings.plot_style_table.clear();
   edit().plot_style_names = {"normal", "Ink"};
@@ -602,7 +617,7 @@ TEST_F(PropsTest, DimensionsTakeStyleVariablesAsOverrides) {
   (void)set({d}, {{"dimLineColor", 5}});
   EXPECT_EQ(kind<doc::Dimension>(d).overrides->at("dimLineColor").get(), doc::color_to_json(doc::Color::index(5)));
 
-  EXPECT_NE(set_error({d}, {{"scale", 2}}).find("can't set scale on"), std::string::npos);
+  EXPECT_NE(set_error({d}, {{"scale", 2}}).find("can't set `scale` on"), std::string::npos);
   EXPECT_NE(set_error({d}, {{"textHeight", 0}}).find("`textHeight` must be a positive number"), std::string::npos);
   EXPECT_NE(set_error({d}, {{"dimStyle", "None"}}).find("dimension style `None` not found"), std::string::npos);
   EXPECT_NE(set_error({d}, {{"precision", 2.0}}).find("`precision` must be 0 to 8 decimal places"), std::string::npos);

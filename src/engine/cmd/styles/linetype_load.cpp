@@ -12,6 +12,7 @@
 #include "doc/header_vars.h"
 #include "doc/lin_file.h"
 #include "engine/args/call_args.h"
+#include "engine/args/result_listings.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/session.h"
@@ -28,10 +29,7 @@ bool is_reserved(std::string_view name) {
 }
 
 Json linetype_list_json(const doc::Drawing* drawing) {
-  Json loaded = Json::array();
-  if (drawing)
-    for (const doc::Linetype& l : drawing->linetypes)
-      loaded.push_back(Json{{"description", l.description}, {"name", l.name}});
+  Json loaded = drawing ? linetypes_json(drawing->linetypes) : Json::array();
   Json library = Json::array();
   for (const doc::Linetype& l : doc::standard_linetypes()) library.push_back(l.name);
   return Json{{"library", std::move(library)}, {"loaded", std::move(loaded)}};

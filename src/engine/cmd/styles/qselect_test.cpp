@@ -2,6 +2,7 @@
 // refusals that keep the selection, and the description of what can be filtered.
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -138,6 +139,16 @@ TEST(LooseKey, DropsBlanksDashesAndUnderscoresAndLowersEachCharacterAlone) {
       {"\U00010400", "\U00010428"},                      // beyond the basic plane
   };
   for (const Case& k : cases) EXPECT_EQ(loose_key(k.text), k.key) << k.text;
+}
+
+TEST(ExtraArgumentKey, SkipsHandleSelectorsAndKnownKeysExactly) {
+  const std::vector<std::string_view> keys{"color", "handle", "handles", "layer", "Handle"};
+  const std::array<std::string_view, 1> known{"color"};
+  std::size_t next = 0;
+  EXPECT_EQ(extra_argument_key(keys, next, known), "layer");
+  EXPECT_EQ(extra_argument_key(keys, next, known), "Handle");  // exact: not a selector
+  EXPECT_EQ(extra_argument_key(keys, next, known), std::nullopt);
+  EXPECT_EQ(extra_argument_key(keys, next, known), std::nullopt);
 }
 
 TEST(LooseKey, PropertyLookupTakesTheFirstPairWhoseNameNormalisesToTheKey) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "engine/annotation/text_style_references.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
@@ -208,6 +209,25 @@ TEST_F(TextStyles, RenameFollowsEveryReferenceAndTheCurrentStyle) {
 
   ok("style.rename", {{"from", "Labels"}, {"to", "LABELS"}});  // letter case only
   EXPECT_EQ(style("labels")->name, "LABELS");
+}
+
+TEST(TextStyleUsers, ModelSpaceFirstThenEachLayoutAndOnlyWhatTheObjectNames) {
+  doc::Drawing d;
+  doc::MText note;
+  note.style = "NOTES";
+  doc::DrawingLayout sheet;
+  sheet.name = "A1";
+  doc::store_upsert_entity(sheet.entities, doc::Entity{doc::Handle{0x20}, doc::default_common(), note});
+  d.layouts.push_back(std::move(sheet));
+  doc::Text label;
+  label.style = "Notes";
+  doc::store_upsert_entity(d.model, doc::Entity{doc::Handle{0x30}, doc::default_common(), label});
+  // Set in the style only through its dimension style: the dimension itself names none.
+  doc::Dimension dim;
+  dim.style = "Notes";
+  doc::store_upsert_entity(d.model, doc::Entity{doc::Handle{0x31}, doc::default_common(), dim});
+  EXPECT_EQ(entities_using_text_style(d, "notes"), (std::vector<doc::Handle>{doc::Handle{0x30}, doc::Handle{0x20}}));
+  EXPECT_TRUE(entities_using_text_style(d, " notes").empty());
 }
 
 TEST_F(TextStyles, ChangedStyleRebuildsTheDimensionsSetInIt) {

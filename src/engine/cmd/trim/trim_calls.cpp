@@ -10,10 +10,14 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/grips.h"
+#include "geom/bulge.h"
+#include "geom/intersect.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/trim/trim_entry.h"
+#include "engine/edges/cutting_edges.h"
 #include "engine/pick/area_select.h"
 #include "engine/pick/command_queries.h"
+#include "engine/pick/curves.h"
 #include "engine/pick/hit_geometry.h"
 #include "engine/session/session.h"
 
@@ -279,10 +283,17 @@ std::expected<BatchResult, CommandError> trim_extend_by_crossing(Session& sessio
   for (Vec2 q : c) cbox.add(q);
   const PickArea area = turned ? PickArea{PickQuad{c}} : PickArea{PickBox{cbox.min, cbox.max}};
   auto inside = [&](Vec2 q) { return point_in_pick_area(area, q.x, q.y, tol); };
+  // A piece crosses the window when it starts or ends inside it or meets one of its sides.
+  auto piece_crosses_window = [&](const geom::Segment& piece) {
+    if (inside(geom::segment_point_at(piece, 0)) || inside(geom::segment_point_at(piece, 1))) return true;
+    for (std::size_t i = 0; i < 4; ++i)
+      if (!geom::segment_intersections(piece, geom::LineGeom{c[i], c[(i + 1) % 4]}, false).empty()) return true;
+    return false;
+  };
   BatchList batch;
   for (doc::Handle h : select_by_window(d, batch_space(layout), p1.x, p1.y, p2.x, p2.y, true, angle)) {
     const doc::Entity* e = find_entity(d, h);
-    if (!e) continue;
+    if (!e || !any_curve_edge_passes(entity_curves(d, *e), piece_crosses_window)) continue;
     std::optional<Vec2> best;
     double best_d = std::numeric_limits<double>::infinity();
     auto consider = [&](Vec2 q) {

@@ -108,7 +108,7 @@ std::vector<double> ray_boundary_distances(Vec2 b, Vec2 d, const EdgeSegments& e
   std::vector<double> out;
   for (const Segment& e : edges)
     for (Vec2 x : geom::segment_intersections(LineGeom{b, b + d}, e, true))
-      if (point_on_segment(e, x))
+      if (point_on_edge(e, x))
         if (const double s = geom::dot(x - b, d); std::isfinite(s)) out.push_back(s);
   return out;
 }
