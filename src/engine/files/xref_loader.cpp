@@ -129,8 +129,8 @@ LoadOutcome load_found_file(doc::Drawing& d, const std::string& stored_name, con
   if (ctx.file_count >= kXrefMaxFiles) return unresolved("too many referenced files");
   ++ctx.file_count;
   const std::string shown = path_text(file);
-  const FileHooks* hooks = file_hooks();
-  if (!hooks || !hooks->open) return unresolved(fmt::format("{}: {}", shown, kNoFileFormats));
+  const FileFormatHooks* hooks = file_hooks();
+  if (!hooks || !hooks->read_drawing_bytes) return unresolved(fmt::format("{}: {}", shown, kNoFileFormats));
   const std::uint64_t remaining = ctx.bytes_read > kXrefTotalBytes ? 0 : kXrefTotalBytes - ctx.bytes_read;
   const std::uint64_t limit = std::min(remaining, kXrefFileBytes);
   auto bytes = read_bounded(file, limit);
@@ -141,7 +141,7 @@ LoadOutcome load_found_file(doc::Drawing& d, const std::string& stored_name, con
     return unresolved(fmt::format("{}: {}", shown, xref_size_limit_message(limit)));
   }
   ctx.bytes_read = saturating_add(ctx.bytes_read, bytes->size());
-  auto parsed = hooks->open(*bytes, file.string());
+  auto parsed = hooks->read_drawing_bytes(*bytes, file.string());
   bytes->clear();
   bytes->shrink_to_fit();
   if (!parsed) return unresolved(fmt::format("{}: {}", shown, parsed.error()));

@@ -100,9 +100,9 @@ bool clipboard_from_dxf(std::string_view text) {
   std::size_t at = 0;
   if (line(at) != "0" || at > text.size() || line(at) != "SECTION") return false;
   if (text.size() > kMaxExchangeBytes) return false;
-  const FileHooks* hooks = file_hooks();
-  if (!hooks || !hooks->open) return false;
-  auto read = hooks->open(text, std::string(kExchangeName));
+  const FileFormatHooks* hooks = file_hooks();
+  if (!hooks || !hooks->read_drawing_bytes) return false;
+  auto read = hooks->read_drawing_bytes(text, std::string(kExchangeName));
   if (!read) return false;
   const std::size_t count = read->model.count();
   if (count == 0 || count > kMaxExchangeObjects) return false;
