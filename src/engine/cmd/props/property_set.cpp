@@ -690,45 +690,71 @@ std::expected<PropertyPlan, CommandError> build_plan(const doc::Drawing& d, cons
   return plan;
 }
 
+std::expected<doc::Color, CommandError> read_color_argument(const Json& v) {
+  if (auto c = parse_color_value(v)) return *c;
+  return std::unexpected(bad("bad colour"));
+}
+
+std::expected<doc::Transparency, CommandError> read_transparency_argument(const Json& v) {
+  if (auto t = parse_transparency(v)) return *t;
+  return std::unexpected(bad("transparency must be ByLayer, ByBlock or a percentage from 0 to 90"));
+}
+
+std::expected<double, CommandError> read_thickness_argument(const Json& v) {
+  if (!v.is_number() || !std::isfinite(v.get<double>())) return std::unexpected(bad("thickness must be a finite number"));
+  return v.get<double>();
+}
+
+std::expected<doc::Lineweight, CommandError> read_lineweight_argument(const Json& v) {
+  if (auto w = parse_lineweight_arg(v)) return *w;
+  return std::unexpected(bad("bad lineweight"));
+}
+
+// ByLayer and ByBlock as written; any other name as the drawing's table writes it.
+std::expected<std::string, CommandError> resolve_linetype_argument(const doc::Drawing& d, std::string_view name) {
+  if (base::ascii_iequal(name, "ByLayer") || base::ascii_iequal(name, "ByBlock")) return std::string(name);
+  if (const doc::Linetype* rec = doc::linetype_by_name(d, name)) return rec->name;
+  return std::unexpected(bad(fmt::format("linetype `{}` is not loaded", name)));
+}
+
+std::expected<std::string, CommandError> resolve_dim_style_argument(const doc::Drawing& d, std::string_view name) {
+  if (const doc::DimStyle* rec = doc::dim_style_by_name(d, name)) return rec->name;
+  return std::unexpected(bad(fmt::format("dimension style `{}` not found", name)));
+}
+
+std::expected<std::string, CommandError> resolve_text_style_argument(const doc::Drawing& d, std::string_view name) {
+  if (const doc::TextStyle* rec = doc::text_style_by_name(d, name)) return rec->name;
+  return std::unexpected(bad(fmt::format("text style `{}` not found", name)));
+}
+
+// Stores a reader's value in the plan, or hands its refusal on.
+template <class T, class U>
+bool take(std::expected<T, CommandError> read, std::optional<U>& into, std::optional<CommandError>& error) {
+  if (!read) {
+    error = std::move(read.error());
+    return false;
+  }
+  into = std::move(*read);
+  return true;
+}
+
 // The common values; each refused value is the whole call's error.
 std::expected<void, CommandError> read_common_values(const doc::Drawing& d, const Json& args, PropertyPlan& plan) {
-  if (const Json* c = member(args, "color")) {
-    plan.color = parse_color_value(*c);
-    if (!plan.color) return std::unexpected(bad("bad colour"));
-  }
-  if (const Json* t = member(args, "transparency")) {
-    plan.transparency = parse_transparency(*t);
-    if (!plan.transparency)
-      return std::unexpected(bad("transparency must be ByLayer, ByBlock or a percentage from 0 to 90"));
-  }
-  if (const Json* t = member(args, "thickness")) {
-    if (!t->is_number() || !std::isfinite(t->get<double>()))
-      return std::unexpected(bad("thickness must be a finite number"));
-    plan.thickness = t->get<double>();
-  }
-  if (const Json* w = member(args, "lineweight")) {
-    plan.lineweight = parse_lineweight_arg(*w);
-    if (!plan.lineweight) return std::unexpected(bad("bad lineweight"));
-  }
-  if (std::optional<std::string_view> lt = text(args, "linetype")) {
-    if (base::ascii_iequal(*lt, "ByLayer") || base::ascii_iequal(*lt, "ByBlock")) {
-      plan.linetype = std::string(*lt);
-    } else {
-      const doc::Linetype* rec = doc::linetype_by_name(d, *lt);
-      if (!rec) return std::unexpected(bad(fmt::format("linetype `{}` is not loaded", *lt)));
-      plan.linetype = rec->name;
-    }
-  }
-  if (std::optional<std::string_view> ds = text(args, "dimStyle")) {
-    const doc::DimStyle* rec = doc::dim_style_by_name(d, *ds);
-    if (!rec) return std::unexpected(bad(fmt::format("dimension style `{}` not found", *ds)));
-    plan.dim_style = rec->name;
-  }
-  if (std::optional<std::string_view> ts = text(args, "style")) {
-    const doc::TextStyle* rec = doc::text_style_by_name(d, *ts);
-    if (!rec) return std::unexpected(bad(fmt::format("text style `{}` not found", *ts)));
-    plan.text_style = rec->name;
-  }
+  std::optional<CommandError> error;
+  const auto failed = [&] { return std::unexpected(*error); };
+  if (const Json* c = member(args, "color"); c && !take(read_color_argument(*c), plan.color, error)) return failed();
+  if (const Json* t = member(args, "transparency"); t && !take(read_transparency_argument(*t), plan.transparency, error))
+    return failed();
+  if (const Json* t = member(args, "thickness"); t && !take(read_thickness_argument(*t), plan.thickness, error))
+    return failed();
+  if (const Json* w = member(args, "lineweight"); w && !take(read_lineweight_argument(*w), plan.lineweight, error))
+    return failed();
+  if (auto lt = text(args, "linetype"); lt && !take(resolve_linetype_argument(d, *lt), plan.linetype, error))
+    return failed();
+  if (auto ds = text(args, "dimStyle"); ds && !take(resolve_dim_style_argument(d, *ds), plan.dim_style, error))
+    return failed();
+  if (auto ts = text(args, "style"); ts && !take(resolve_text_style_argument(d, *ts), plan.text_style, error))
+    return failed();
   return {};
 }
 
