@@ -52,7 +52,7 @@ bool hatch_pattern_known(std::string_view upper_name);
 
 /// Whether the name (trimmed, any case) may be given to this hatch: a known pattern,
 /// or the hatch's own pattern, which may be defined nowhere else.
-bool hatch_pattern_acceptable(const doc::Hatch& hatch, std::string_view name);
+bool hatch_accepts_pattern_name(const doc::Hatch& hatch, std::string_view name);
 
 /// Sets the pattern by name and drops any gradient; a loaded pattern brings its lines,
 /// a built-in one empties them, and the hatch's own keeps them. False, with nothing

@@ -859,6 +859,19 @@ bool key_reported_ignored(std::span<const std::string> applied, bool dimension, 
   return !field || *field == "name" || *field == "annotative";
 }
 
+namespace {
+
+// The first of the objects, in their order, that is a hatch which cannot take the pattern.
+const doc::Hatch* first_hatch_refusing_pattern(const doc::Drawing& d, std::span<const EntityPlace> places,
+                                               std::string_view pattern) {
+  for (const EntityPlace& p : places)
+    if (const auto* hatch = entity_at(d, p).kind.get_if<doc::Hatch>(); hatch && !hatch_accepts_pattern_name(*hatch, pattern))
+      return hatch;
+  return nullptr;
+}
+
+}  // namespace
+
 HandlerResult set_properties(Session& session, const Json& args) {
   std::expected<std::vector<doc::Handle>, CommandError> handles = args_handles(session, args);
   if (!handles) return std::unexpected(handles.error());
@@ -934,9 +947,8 @@ HandlerResult set_properties(Session& session, const Json& args) {
   if (std::expected<void, CommandError> r = dim_style_overrides_from_args(d, args, *plan); !r)
     return std::unexpected(r.error());
   if (std::optional<std::string_view> name = text(args, "pattern"); name && !base::trim_ascii(*name).empty()) {
-    for (const EntityPlace& p : places)
-      if (const auto* hatch = entity_at(d, p).kind.get_if<doc::Hatch>(); hatch && !hatch_pattern_acceptable(*hatch, *name))
-        return std::unexpected(bad("unknown pattern " + base::ascii_to_upper(base::trim_ascii(*name))));
+    if (first_hatch_refusing_pattern(d, places, *name))
+      return std::unexpected(bad("unknown pattern " + base::ascii_to_upper(base::trim_ascii(*name))));
   }
 
   AppliedKeys applied;
