@@ -850,6 +850,14 @@ bool key_not_used(const AppliedKeys& used, std::string_view key) {
   return key != "handle" && key != "handles" && !used.contains(key);
 }
 
+std::vector<std::string> unlisted_property_keys(const Json& args, const AppliedKeys& known) {
+  std::vector<std::string> out;
+  if (!args.is_object()) return out;
+  for (auto it = args.begin(); it != args.end(); ++it)
+    if (key_not_used(known, it.key())) out.push_back(it.key());
+  return out;
+}
+
 bool key_reported_ignored(std::span<const std::string> applied, bool dimension, std::string_view key,
                           const Json& value) {
   if (value.is_null() || key == "handle" || key == "handles") return false;
@@ -989,9 +997,8 @@ HandlerResult set_properties(Session& session, const Json& args) {
 
   // With nothing kept there is nothing a key could have been used by.
   Json ignored = Json::array();
-  if (kept != 0 && args.is_object())
-    for (auto it = args.begin(); it != args.end(); ++it)
-      if (key_not_used(applied, it.key())) ignored.push_back(it.key());
+  if (kept != 0)
+    for (std::string& key : unlisted_property_keys(args, applied)) ignored.push_back(std::move(key));
   std::vector<std::string> sentences;
   if (locked) sentences.push_back(plural(locked, "1 object was on a locked layer.", "objects were on a locked layer."));
   if (outside)
