@@ -92,6 +92,14 @@ bool listed(const std::array<std::string_view, N>& keys, std::string_view key) {
 
 CommandError bad(std::string message) { return invalid_params(kCommand, std::move(message)); }
 
+CommandError text_style_not_found_error(std::string_view name) {
+  return bad(fmt::format("text style `{}` not found", name));
+}
+
+CommandError linetype_not_loaded_error(std::string_view name) {
+  return bad(fmt::format("linetype `{}` is not loaded", name));
+}
+
 std::optional<double> number(const Json& args, std::string_view key) {
   const Json* v = member(args, key);
   if (!v || !v->is_number()) return std::nullopt;
@@ -586,14 +594,14 @@ std::expected<void, CommandError> dim_style_overrides_from_args(const doc::Drawi
       const std::string& s = value.get_ref<const std::string&>();
       if (*field == "textStyle") {
         const doc::TextStyle* ts = doc::text_style_by_name(d, s);
-        if (!ts) return std::unexpected(bad(fmt::format("text style `{}` not found", s)));
+        if (!ts) return std::unexpected(text_style_not_found_error(s));
         value = ts->name;
       } else if (*field == "dimLinetype" || *field == "extLinetype1" || *field == "extLinetype2") {
         if (s.empty() || base::ascii_iequal(s, "ByBlock")) {
           value = "";
         } else {
           const doc::Linetype* lt = doc::linetype_by_name(d, s);
-          if (!lt) return std::unexpected(bad(fmt::format("linetype `{}` is not loaded", s)));
+          if (!lt) return std::unexpected(linetype_not_loaded_error(s));
           value = lt->name;
         }
       } else if ((*field == "arrowBlock1" || *field == "arrowBlock2") && s.empty()) {
@@ -714,7 +722,7 @@ std::expected<doc::Lineweight, CommandError> read_lineweight_argument(const Json
 std::expected<std::string, CommandError> resolve_linetype_argument(const doc::Drawing& d, std::string_view name) {
   if (base::ascii_iequal(name, "ByLayer") || base::ascii_iequal(name, "ByBlock")) return std::string(name);
   if (const doc::Linetype* rec = doc::linetype_by_name(d, name)) return rec->name;
-  return std::unexpected(bad(fmt::format("linetype `{}` is not loaded", name)));
+  return std::unexpected(linetype_not_loaded_error(name));
 }
 
 std::expected<std::string, CommandError> resolve_dim_style_argument(const doc::Drawing& d, std::string_view name) {
@@ -724,7 +732,7 @@ std::expected<std::string, CommandError> resolve_dim_style_argument(const doc::D
 
 std::expected<std::string, CommandError> resolve_text_style_argument(const doc::Drawing& d, std::string_view name) {
   if (const doc::TextStyle* rec = doc::text_style_by_name(d, name)) return rec->name;
-  return std::unexpected(bad(fmt::format("text style `{}` not found", name)));
+  return std::unexpected(text_style_not_found_error(name));
 }
 
 // Stores a reader's value in the plan, or hands its refusal on.
