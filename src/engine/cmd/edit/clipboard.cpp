@@ -137,18 +137,17 @@ std::expected<std::size_t, CommandError> copy_to_clipboard(Session& session, con
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::Drawing& d = *doc->drawing;
-  Clipboard clip;
-  clip.objects = distinct_entities_of(handles, d);
+  std::vector<doc::Entity> objects = distinct_entities_of(handles, d);
   geom::Extents box;
   if (!base)
-    for (const doc::Entity& e : clip.objects) {
+    for (const doc::Entity& e : objects) {
       geom::Extents x = render::entity_extents(d, e);
       if (!(x.min.x > x.max.x) && !(x.min.y > x.max.y)) box = geom::extents_union(box, x);
     }
   geom::Vec2 base_point = base ? *base : box.min;
   if (!geom::is_finite(base_point)) base_point = {0, 0};
-  const std::size_t n = clip.objects.size();
-  store_clipboard(session, std::move(clip.objects), base_point);
+  const std::size_t n = objects.size();
+  store_clipboard(session, std::move(objects), base_point);
   return n;
 }
 
