@@ -29,9 +29,9 @@ namespace {
 CliResult open_without_catalog(engine::Session& session, const std::string& path) {
   auto bytes = engine::read_file_unless_assistant(path, engine::kDrawingFileLimit);
   if (!bytes) return std::unexpected(CliError::message(path + ": " + bytes.error().message));
-  const engine::FileHooks* hooks = engine::file_hooks();
+  const engine::FileFormatHooks* hooks = engine::file_hooks();
   if (!hooks) return std::unexpected(CliError::message(std::string(engine::kNoFileFormats)));
-  auto drawing = hooks->open(*bytes, path);
+  auto drawing = hooks->read_drawing_bytes(*bytes, path);
   std::string name = std::filesystem::path(path).filename().string();
   if (name.empty()) name = path;
   if (!drawing) return std::unexpected(CliError::message(name + ": " + drawing.error()));

@@ -31,15 +31,6 @@ double signed_sweep(const ArcSegment& a) {
   return a.ccw ? s : -s;
 }
 
-Vec2 end_point(const Segment& s) {
-  return std::visit(base::Overloads{[](const LineGeom& l) { return l.end; },
-                             [](const ArcSegment& a) {
-                               return detail::point_at_angle(a.arc.center, a.arc.radius,
-                                                     a.ccw ? a.arc.end_angle : a.arc.start_angle);
-                             }},
-                    s);
-}
-
 Vec2 direction_at(const Segment& s, Vec2 point) {
   return std::visit(base::Overloads{[](const LineGeom& l) { return unit_or_zero(l.end - l.start); },
                              [point](const ArcSegment& a) {
@@ -197,6 +188,24 @@ BulgePolyline polyline_from_points(const std::vector<Vec2>& points, bool closed)
   return pl;
 }
 
+Vec2 path_segment_end_point(const Segment& segment) {
+  return std::visit(base::Overloads{[](const LineGeom& l) { return l.end; },
+                                    [](const ArcSegment& a) {
+                                      return detail::point_at_angle(a.arc.center, a.arc.radius,
+                                                                    a.ccw ? a.arc.end_angle : a.arc.start_angle);
+                                    }},
+                    segment);
+}
+
+Vec2 path_segment_start_point(const Segment& segment) {
+  return std::visit(base::Overloads{[](const LineGeom& l) { return l.start; },
+                                    [](const ArcSegment& a) {
+                                      return detail::point_at_angle(a.arc.center, a.arc.radius,
+                                                                    a.ccw ? a.arc.start_angle : a.arc.end_angle);
+                                    }},
+                    segment);
+}
+
 Vec2 segment_point_at(const Segment& segment, double t) {
   return std::visit(base::Overloads{[t](const LineGeom& l) { return l.start + (l.end - l.start) * t; },
                              [t](const ArcSegment& a) {
@@ -239,7 +248,7 @@ PathPoint point_on_piece(const Segment& s, double acc, double piece_len, double 
 }
 
 PathPoint path_end(const Segment& last) {
-  Vec2 p = end_point(last);
+  Vec2 p = path_segment_end_point(last);
   return {p, direction_at(last, p)};
 }
 }  // namespace

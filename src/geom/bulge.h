@@ -41,6 +41,11 @@ Extents polyline_bounds(std::span<const PolyVertex> vertices, bool closed);
 /// Straight vertices at the points, widths 0.
 BulgePolyline polyline_from_points(const std::vector<Vec2>& points, bool closed);
 
+/// Where the piece ends and where it starts in travel order (an arc run clockwise
+/// starts at its end angle).
+Vec2 path_segment_end_point(const Segment& segment);
+Vec2 path_segment_start_point(const Segment& segment);
+
 /// The point at fraction t of the piece, measured from its start in travel order
 /// (not clamped for lines).
 Vec2 segment_point_at(const Segment& segment, double t);

@@ -194,16 +194,16 @@ std::string format_unit_scale(double factor) {
   return t.substr(0, e + 1) + (negative ? "-" : "") + exponent;
 }
 
-std::optional<std::string> block_units_message(const doc::Drawing& d, const doc::BlockDefinition& block) {
-  const std::int64_t source = insertion_source(d, block), target = insertion_target(d);
-  const double f = insunits_scale_factor(source, target);
-  if (f == 1.0) return std::nullopt;
+std::optional<std::string> block_units_message(std::int64_t source, std::int64_t target, double factor) {
+  if (factor == 1.0) return std::nullopt;
   return fmt::format("Block units: {}; drawing units: {}. Unit scale factor {}.", insunits_name(source),
-                     insunits_name(target), format_unit_scale(f));
+                     insunits_name(target), format_unit_scale(factor));
 }
 
-double insertion_unit_factor(const doc::Drawing& d, const doc::BlockDefinition& block) {
-  return insunits_scale_factor(insertion_source(d, block), insertion_target(d));
+InsertionUnitScale insertion_unit_scale(const doc::Drawing& d, const doc::BlockDefinition& block) {
+  InsertionUnitScale s{insertion_source(d, block), insertion_target(d), 1.0};
+  s.factor = insunits_scale_factor(s.source, s.target);
+  return s;
 }
 
 std::expected<doc::Handle, CommandError> insert_block(Session& session, std::string_view name,
@@ -217,7 +217,7 @@ std::expected<doc::Handle, CommandError> insert_block(Session& session, std::str
   if (block->scale_uniformly && std::fabs(sx - sy) > std::max(std::fabs(sx), std::fabs(sy)) * 1e-12)
     return std::unexpected(
         CommandError::message("Block \"" + block->name + "\" scales uniformly: give one scale factor for X and Y."));
-  const double f = insertion_unit_factor(d, *block);
+  const double f = insertion_unit_scale(d, *block).factor;
   place.scale = {place.scale.x * f, place.scale.y * f, place.scale.z * f};
   for (double v : {place.scale.x, place.scale.y, place.scale.z})
     if (v == 0.0 || !std::isfinite(v))

@@ -59,16 +59,21 @@ std::optional<double> insunits_metres(std::int64_t code);
 /// The factor from source to target units: 1 when either is unitless or unknown.
 double insunits_scale_factor(std::int64_t source, std::int64_t target);
 
-/// The factor an insertion scales the block by: from the block's units (or
-/// INSUNITSDEFSOURCE) to the drawing's INSUNITS (or INSUNITSDEFTARGET).
-double insertion_unit_factor(const doc::Drawing& drawing, const doc::BlockDefinition& block);
+/// How an insertion scales the block: from the block's units (or INSUNITSDEFSOURCE) to
+/// the drawing's INSUNITS (or INSUNITSDEFTARGET), and the factor between them.
+struct InsertionUnitScale {
+  std::int64_t source = 0;
+  std::int64_t target = 0;
+  double factor = 1.0;
+};
+InsertionUnitScale insertion_unit_scale(const doc::Drawing& drawing, const doc::BlockDefinition& block);
 
 /// A unit factor as text: up to nine decimals for 1e-6 to 1e9, else the shortest
 /// exponent form ("1e13", "2.54e-8").
 std::string format_unit_scale(double factor);
 /// "Block units: …; drawing units: …. Unit scale factor ….", or none when the block is
 /// inserted unscaled.
-std::optional<std::string> block_units_message(const doc::Drawing& drawing, const doc::BlockDefinition& block);
+std::optional<std::string> block_units_message(std::int64_t source, std::int64_t target, double factor);
 
 /// A typed scale factor in the current length formats; "Requires a non-zero number."
 /// for unreadable text and 0.

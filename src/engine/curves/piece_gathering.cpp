@@ -143,8 +143,6 @@ std::optional<SegmentChain> entity_to_segments(const doc::EntityKind& g) {
   return out;
 }
 
-Vec2 segment_start(const geom::Segment& s) { return geom::segment_point_at(s, 0); }
-Vec2 segment_end(const geom::Segment& s) { return geom::segment_point_at(s, 1); }
 
 geom::Segment reversed_segment(geom::Segment s) {
   if (auto* l = std::get_if<geom::LineGeom>(&s)) std::swap(l->start, l->end);
@@ -161,9 +159,9 @@ std::vector<geom::PolyVertex> segments_to_polyline(const std::vector<geom::Segme
       const double quarter = geom::arc_sweep(a->arc.start_angle, a->arc.end_angle) / 4;
       bulge = std::tan(a->ccw ? quarter : -quarter);
     }
-    out.push_back({segment_start(s), bulge, 0, 0});
+    out.push_back({geom::path_segment_start_point(s), bulge, 0, 0});
   }
-  if (!closed && !segments.empty()) out.push_back({segment_end(segments.back()), 0, 0, 0});
+  if (!closed && !segments.empty()) out.push_back({geom::path_segment_end_point(segments.back()), 0, 0, 0});
   return out;
 }
 

@@ -69,8 +69,6 @@ std::optional<SegmentChain> entity_to_segments(const doc::EntityKind& geometry);
 std::vector<geom::PolyVertex> segments_to_polyline(const std::vector<geom::Segment>& segments, bool closed);
 /// The segment travelled the other way (an arc keeps its geometry and flips `ccw`).
 geom::Segment reversed_segment(geom::Segment segment);
-geom::Vec2 segment_start(const geom::Segment& segment);
-geom::Vec2 segment_end(const geom::Segment& segment);
 
 /// A line, an arc or a polyline as a polyline (a polyline unchanged); none otherwise.
 std::optional<doc::LwPolyline> entity_as_polyline(const doc::EntityKind& geometry);

@@ -107,9 +107,9 @@ bool hold_autosave_lock(Autosaver& s, const fs::path& folder, std::string_view o
 }
 
 std::expected<std::string, std::string> encode_autosave(const AutosaveState& drawing, std::string_view name) {
-  const FileHooks* hooks = file_hooks();
-  if (!hooks || !hooks->export_file) return std::unexpected(std::string(kNoFileFormats));
-  return hooks->export_file(*drawing, std::string(name));
+  const FileFormatHooks* hooks = file_hooks();
+  if (!hooks || !hooks->write_drawing_bytes) return std::unexpected(std::string(kNoFileFormats));
+  return hooks->write_drawing_bytes(*drawing, std::string(name));
 }
 
 void write_jobs(Autosaver& s, std::vector<Job> jobs) {

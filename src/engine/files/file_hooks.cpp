@@ -28,8 +28,8 @@ class SetOnce {
   std::atomic<const T*> published_{nullptr};
 };
 
-SetOnce<FileHooks>& file_cell() {
-  static SetOnce<FileHooks> cell;
+SetOnce<FileFormatHooks>& file_cell() {
+  static SetOnce<FileFormatHooks> cell;
   return cell;
 }
 SetOnce<SaveHook>& save_cell() {
@@ -43,10 +43,10 @@ SetOnce<DxfTextHooks>& dxf_cell() {
 
 }  // namespace
 
-bool install_file_hooks(FileHooks hooks) { return file_cell().set(std::move(hooks)); }
+bool install_file_hooks(FileFormatHooks hooks) { return file_cell().set(std::move(hooks)); }
 bool install_save_hook(SaveHook hook) { return save_cell().set(std::move(hook)); }
 bool install_dxf_text_hooks(DxfTextHooks hooks) { return dxf_cell().set(std::move(hooks)); }
-const FileHooks* file_hooks() { return file_cell().get(); }
+const FileFormatHooks* file_hooks() { return file_cell().get(); }
 const SaveHook* save_hook() { return save_cell().get(); }
 const DxfTextHooks* dxf_text_hooks() { return dxf_cell().get(); }
 

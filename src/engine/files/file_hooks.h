@@ -27,25 +27,29 @@ struct RecoveredDrawing {
 
 /// Open a drawing (a file's bytes and its name), export one to a file's bytes, plot.
 /// Failures are the texts the user reads.
-struct FileHooks {
-  std::function<std::expected<doc::Drawing, std::string>(std::string_view bytes, const std::string& path)> open;
-  /// The same for bytes the caller hands over (optional; `open` serves without it): the
-  /// reader may give their memory back as it reads, so that a large file is not held
-  /// whole beside the drawing made of it.
+struct FileFormatHooks {
+  std::function<std::expected<doc::Drawing, std::string>(std::string_view bytes, const std::string& path)>
+      read_drawing_bytes;
+  /// The same for bytes the caller hands over (optional; `read_drawing_bytes` serves
+  /// without it): the reader may give their memory back as it reads, so that a large
+  /// file is not held whole beside the drawing made of it.
   std::function<std::expected<doc::Drawing, std::string>(std::string bytes, const std::string& path)> open_taken;
   /// A drawing file opened from its path, without reading it whole first (optional): a
   /// large DXF while it is still read, a DWG by the reader where it lies. Nothing when the
   /// file is not for that road, which `open_taken` then reads.
   std::function<std::optional<std::expected<doc::Drawing, std::string>>(const std::string& path)> open_large;
-  /// The read of RECOVER (optional; `open` serves without it): what can be read of a
-  /// damaged file rather than nothing.
+  /// The read of RECOVER (optional; `read_drawing_bytes` serves without it): what can
+  /// be read of a damaged file rather than nothing.
   std::function<std::expected<RecoveredDrawing, std::string>(std::string_view bytes, const std::string& path)> recover;
-  std::function<std::expected<std::string, std::string>(const doc::Drawing&, const std::string& path)> export_file;
-  /// The same bytes handed to the sink as they are made (optional; `export_file` serves
-  /// without it), so that a large picture is written to its file without being held whole.
+  std::function<std::expected<std::string, std::string>(const doc::Drawing&, const std::string& path)>
+      write_drawing_bytes;
+  /// The same bytes handed to the sink as they are made (optional; `write_drawing_bytes`
+  /// serves without it), so that a large picture is written to its file without being
+  /// held whole.
   std::function<std::expected<void, std::string>(const doc::Drawing&, const std::string& path, base::ByteSink& sink)>
       export_file_to;
-  std::function<std::expected<std::string, std::string>(const doc::Drawing&, std::string_view plot_json)> plot;
+  std::function<std::expected<std::string, std::string>(const doc::Drawing&, std::string_view plot_json)>
+      run_plot_output;
 };
 
 /// How a drawing is saved: binary DXF, and a version index (255: the drawing's own).
@@ -64,12 +68,12 @@ struct DxfTextHooks {
 
 /// Each table can be set once per process; a later attempt keeps the first value and
 /// answers false.
-bool install_file_hooks(FileHooks hooks);
+bool install_file_hooks(FileFormatHooks hooks);
 bool install_save_hook(SaveHook hook);
 bool install_dxf_text_hooks(DxfTextHooks hooks);
 
 /// The installed tables; null until installed. Safe to read from any thread.
-const FileHooks* file_hooks();
+const FileFormatHooks* file_hooks();
 const SaveHook* save_hook();
 const DxfTextHooks* dxf_text_hooks();
 

@@ -50,13 +50,16 @@ bool same_path(const fs::path& a, const fs::path& b) {
 
 // Whether a candidate is a file to read (links followed; none while the assistant
 // works): none when it is one, else why not; an empty reason when nothing is there.
-std::optional<std::string> candidate_problem(const fs::path& p) {
-  if (assistant_flag()) return std::string();
+// Why a candidate that first_existing_file passed over is no file to read, for the
+// message; empty when nothing is there at all.
+std::string unusable_candidate_reason(const fs::path& p) {
+  if (assistant_flag()) return {};
   struct stat st{};
-  if (::stat(p.c_str(), &st) != 0)
+  if (::lstat(p.c_str(), &st) != 0)
     return errno == ENOENT || errno == ENOTDIR ? std::string() : std::string(std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) return std::string("not a regular file");
-  return std::nullopt;
+  if (S_ISLNK(st.st_mode) && ::stat(p.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? std::string() : std::string(std::strerror(errno));
+  return "not a regular file";
 }
 
 fs::path canonical_or_same(const fs::path& p) {
@@ -126,8 +129,8 @@ LoadOutcome load_found_file(doc::Drawing& d, const std::string& stored_name, con
   if (ctx.file_count >= kXrefMaxFiles) return unresolved("too many referenced files");
   ++ctx.file_count;
   const std::string shown = path_text(file);
-  const FileHooks* hooks = file_hooks();
-  if (!hooks || !hooks->open) return unresolved(fmt::format("{}: {}", shown, kNoFileFormats));
+  const FileFormatHooks* hooks = file_hooks();
+  if (!hooks || !hooks->read_drawing_bytes) return unresolved(fmt::format("{}: {}", shown, kNoFileFormats));
   const std::uint64_t remaining = ctx.bytes_read > kXrefTotalBytes ? 0 : kXrefTotalBytes - ctx.bytes_read;
   const std::uint64_t limit = std::min(remaining, kXrefFileBytes);
   auto bytes = read_bounded(file, limit);
@@ -138,7 +141,7 @@ LoadOutcome load_found_file(doc::Drawing& d, const std::string& stored_name, con
     return unresolved(fmt::format("{}: {}", shown, xref_size_limit_message(limit)));
   }
   ctx.bytes_read = saturating_add(ctx.bytes_read, bytes->size());
-  auto parsed = hooks->open(*bytes, file.string());
+  auto parsed = hooks->read_drawing_bytes(*bytes, file.string());
   bytes->clear();
   bytes->shrink_to_fit();
   if (!parsed) return unresolved(fmt::format("{}: {}", shown, parsed.error()));
@@ -208,6 +211,15 @@ std::string dependent_unless_empty(std::string_view xref, const std::string& nam
 }  // namespace
 
 
+std::optional<fs::path> first_existing_file(std::vector<fs::path> candidates) {
+  if (assistant_flag()) return std::nullopt;
+  for (fs::path& c : candidates) {
+    struct stat st{};
+    if (::lstat(c.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)) return std::move(c);
+  }
+  return std::nullopt;
+}
+
 std::expected<fs::path, XrefLocateFailure> locate_xref_file(std::string_view stored,
                                                            const std::optional<fs::path>& host_path, bool user_given) {
   const std::string_view trimmed = base::trim_unicode(stored);
@@ -235,10 +247,12 @@ std::expected<fs::path, XrefLocateFailure> locate_xref_file(std::string_view sto
       for (const fs::path& c : candidates) known = known || same_path(c, *beside);
       if (!known) candidates.push_back(*beside);
     }
+  if (auto found = first_existing_file(candidates)) return *found;
   for (const fs::path& c : candidates) {
-    std::optional<std::string> problem = candidate_problem(c);
-    if (!problem) return c;
-    if (!problem->empty() && !failure.unusable) failure.unusable = std::move(*problem);
+    std::string reason = unusable_candidate_reason(c);
+    if (reason.empty()) continue;
+    failure.unusable = std::move(reason);
+    break;
   }
   return std::unexpected(failure);
 }

@@ -33,6 +33,11 @@ struct XrefLocateFailure {
 /// "{stored}: file not found", "{stored}: not opened, {refusal}" or "{stored}: {reason}".
 std::string xref_locate_failure_text(std::string_view stored, const XrefLocateFailure& failure);
 
+/// The first candidate that names an existing entry which is neither a folder nor a
+/// symbolic link (a link is not followed: what it points to is not checked here), or none;
+/// none for every candidate while an assistant turn runs. Only reads file attributes.
+std::optional<std::filesystem::path> first_existing_file(std::vector<std::filesystem::path> candidates);
+
 /// The file a stored path stands for: the path itself (a typed one against the host
 /// drawing's folder, a stored one resolved like every stored path), then its bare file
 /// name beside the host drawing. Only reads file attributes.

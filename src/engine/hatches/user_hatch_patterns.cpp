@@ -70,7 +70,7 @@ std::vector<doc::HatchPattern> loaded_hatch_patterns() {
   return lp.list;
 }
 
-std::vector<doc::PatternLine> user_pattern_lines(std::string_view name) {
+std::vector<doc::PatternLine> pattern_lines_for_name(std::string_view name) {
   if (is_builtin(name)) return {};
   if (auto p = loaded_hatch_pattern(name)) return std::move(p->lines);
   return {};
@@ -110,14 +110,14 @@ bool hatch_pattern_known(std::string_view upper_name) {
   return upper_name == "SOLID" || is_builtin(upper_name) || loaded_hatch_pattern(upper_name).has_value();
 }
 
-bool hatch_pattern_acceptable(const doc::Hatch& hatch, std::string_view name) {
+bool hatch_accepts_pattern_name(const doc::Hatch& hatch, std::string_view name) {
   const std::string upper = base::ascii_to_upper(base::trim_ascii(name));
   return hatch_pattern_known(upper) || base::ascii_iequal(upper, hatch.pattern);
 }
 
 bool set_hatch_pattern(doc::Hatch& hatch, std::string_view name) {
   const std::string_view trimmed = base::trim_ascii(name);
-  if (trimmed.empty() || !hatch_pattern_acceptable(hatch, trimmed)) return false;
+  if (trimmed.empty() || !hatch_accepts_pattern_name(hatch, trimmed)) return false;
   const std::string upper = base::ascii_to_upper(trimmed);
   hatch.pattern = upper;
   hatch.solid = upper == "SOLID";

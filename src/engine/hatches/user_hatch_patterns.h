@@ -35,7 +35,7 @@ std::optional<doc::HatchPattern> loaded_hatch_pattern(std::string_view name);
 std::vector<doc::HatchPattern> loaded_hatch_patterns();
 
 /// The families a new hatch of that pattern copies: empty for built-in and unknown names.
-std::vector<doc::PatternLine> user_pattern_lines(std::string_view name);
+std::vector<doc::PatternLine> pattern_lines_for_name(std::string_view name);
 
 /// Built-in names in their order, then the loaded ones in load order.
 std::vector<std::string> hatch_pattern_names();
@@ -52,7 +52,7 @@ bool hatch_pattern_known(std::string_view upper_name);
 
 /// Whether the name (trimmed, any case) may be given to this hatch: a known pattern,
 /// or the hatch's own pattern, which may be defined nowhere else.
-bool hatch_pattern_acceptable(const doc::Hatch& hatch, std::string_view name);
+bool hatch_accepts_pattern_name(const doc::Hatch& hatch, std::string_view name);
 
 /// Sets the pattern by name and drops any gradient; a loaded pattern brings its lines,
 /// a built-in one empties them, and the hatch's own keeps them. False, with nothing

@@ -26,10 +26,14 @@ constexpr std::array<std::string_view, doc::ConstraintKind::kTypeCount> kKindNam
 };
 constexpr std::array<std::string_view, 3> kDirections = {"aligned", "horizontal", "vertical"};
 
-Json kind_json(doc::ConstraintKind kind) {
+Json distance_dir_to_json(doc::DistanceDirection direction) {
+  return Json(kDirections[static_cast<std::size_t>(direction)]);
+}
+
+Json constraint_kind_to_json(doc::ConstraintKind kind) {
   if (kind.type() != doc::ConstraintKind::Distance) return Json(kKindNames[kind.type()]);
   Json j = Json::object();
-  j["distance"] = kDirections[static_cast<std::size_t>(kind.direction())];
+  j["distance"] = distance_dir_to_json(kind.direction());
   return j;
 }
 
@@ -81,7 +85,7 @@ std::expected<doc::Sub, std::string> sub_from_json(const Json& v) {
   }
 }
 
-Json sub_json(const doc::Sub& s) {
+Json sub_to_json(const doc::Sub& s) {
   Json j = Json::object();
   j["kind"] = kSubNames[s.v.index()];
   if (const auto* x = std::get_if<doc::Sub::Vertex>(&s.v)) j["index"] = x->index;
@@ -185,9 +189,16 @@ Status read_parametric(const Json& v, doc::ParametricModel& m) {
   return {};
 }
 
+Json geom_ref_to_json(const doc::GeomRef& g) {
+  Json j = Json::object();
+  j["handle"] = g.handle.value;
+  j["sub"] = sub_to_json(g.sub);
+  return j;
+}
+
 Json constraint_list_json(const std::vector<doc::Constraint>& list) {
   Json a = Json::array();
-  for (const doc::Constraint& c : list) a.push_back(constraint_json(c));
+  for (const doc::Constraint& c : list) a.push_back(constraint_to_json(c));
   return a;
 }
 
@@ -209,8 +220,7 @@ Json handle_list_json(const std::vector<doc::Handle>& list) {
   return a;
 }
 
-Json parametric_json(const doc::ParametricModel& m) {
-  const doc::ParametricSettings& s = m.settings;
+Json parametric_settings_to_json(const doc::ParametricSettings& s) {
   Json set = Json::object();
   set["infer"] = s.infer;
   set["distanceTolerance"] = s.distance_tolerance;
@@ -221,9 +231,13 @@ Json parametric_json(const doc::ParametricModel& m) {
   set["dimsVisible"] = s.dims_visible;
   set["dimExceptions"] = handle_list_json(s.dim_exceptions);
   set["barTransparency"] = s.bar_transparency;
+  return set;
+}
+
+Json parametric_json(const doc::ParametricModel& m) {
   Json j = Json::object();
   j["parameters"] = parameter_list_json(m.parameters);
-  j["settings"] = std::move(set);
+  j["settings"] = parametric_settings_to_json(m.settings);
   return j;
 }
 
@@ -233,17 +247,12 @@ bool block_qualifies(const std::string& name, const doc::BlockDefinition& b) {
 
 }  // namespace
 
-Json constraint_json(const doc::Constraint& c) {
+Json constraint_to_json(const doc::Constraint& c) {
   Json j = Json::object();
   j["id"] = c.id;
-  j["kind"] = kind_json(c.kind);
+  j["kind"] = constraint_kind_to_json(c.kind);
   j["refs"] = Json::array();
-  for (const doc::GeomRef& g : c.refs) {
-    Json rj = Json::object();
-    rj["handle"] = g.handle.value;
-    rj["sub"] = sub_json(g.sub);
-    j["refs"].push_back(std::move(rj));
-  }
+  for (const doc::GeomRef& g : c.refs) j["refs"].push_back(geom_ref_to_json(g));
   j["name"] = c.name;
   j["expr"] = c.expr;
   return j;

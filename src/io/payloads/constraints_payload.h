@@ -34,7 +34,7 @@ struct ConstraintsPayload {
 /// A constraint as the payload stores it and structured results show it: "id", "kind"
 /// (a name such as "fix", or {"distance": direction}), "refs" ({"handle": number, "sub":
 /// {"kind", "index"?}}), "name", "expr", keys in that order.
-nlohmann::ordered_json constraint_json(const doc::Constraint& c);
+nlohmann::ordered_json constraint_to_json(const doc::Constraint& c);
 
 /// Reads the payload text (object or positional form); the version is not judged here.
 std::expected<ConstraintsPayload, std::string> parse_constraints_payload(std::string_view text);

@@ -70,7 +70,7 @@ constexpr std::array<std::string_view, 12> kLayerKeys = {"name",  "color",  "lin
                                                          "on",    "frozen", "locked",       "plot",
                                                          "transparency", "description", "plotStyle", "vpFreezeNew"};
 
-std::expected<doc::Layer, std::string> layer_from_json(const nlohmann::ordered_json& record) {
+std::expected<doc::Layer, std::string> read_layer_record(const nlohmann::ordered_json& record) {
   // A record may also be the values alone, in key order; missing ones keep the defaults.
   nlohmann::ordered_json keyed;
   if (record.is_array()) {
@@ -159,7 +159,7 @@ std::expected<LayerStatesPayload, std::string> decode_layer_states_payload(std::
     if (!layers) return std::unexpected(layers.error());
     if (!(*layers)->is_array()) return std::unexpected(std::string("\"layers\" must be an array"));
     for (const auto& jl : **layers) {
-      auto l = layer_from_json(jl);
+      auto l = read_layer_record(jl);
       if (!l) return std::unexpected(l.error());
       s.layers.push_back(std::move(*l));
     }
@@ -352,7 +352,7 @@ class LayerListSax : public base::detail::LimitedSax<nlohmann::ordered_json> {
 
 }  // namespace
 
-std::expected<std::vector<doc::Layer>, std::string> decode_layer_list(std::string_view text) {
+std::expected<std::vector<doc::Layer>, std::string> parse_layer_list_json(std::string_view text) {
   if (text.size() > kPayloadTextCap) return std::unexpected(std::string("the layer table is too long"));
   nlohmann::ordered_json parsed;
   LayerListSax sax(parsed, text);
@@ -365,7 +365,7 @@ std::expected<std::vector<doc::Layer>, std::string> decode_layer_list(std::strin
   if (!parsed.is_array()) return std::unexpected("a layer table must be an array");
   std::vector<doc::Layer> out;
   for (const auto& jl : parsed) {
-    auto l = layer_from_json(jl);
+    auto l = read_layer_record(jl);
     if (!l) return std::unexpected(l.error());
     out.push_back(std::move(*l));
   }

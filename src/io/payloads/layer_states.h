@@ -29,6 +29,6 @@ std::string encode_layer_states_payload(const std::vector<doc::LayerState>& stat
 /// checked here.
 std::expected<LayerStatesPayload, std::string> decode_layer_states_payload(std::string_view text);
 /// A JSON array of layer records in the same form, through the same parser.
-std::expected<std::vector<doc::Layer>, std::string> decode_layer_list(std::string_view text);
+std::expected<std::vector<doc::Layer>, std::string> parse_layer_list_json(std::string_view text);
 
 }  // namespace quodra::io

@@ -68,7 +68,7 @@ TEST(LayerStatesPayload, RoundTripAndDefaults) {
 
 TEST(LayerStatesPayload, LayerSnapshotsTakeRecordsOfValuesInKeyOrder) {
   const std::string red = doc::color_to_json(doc::Color::index(1)).dump();
-  auto layers = decode_layer_list(R"([["Walls", )" + red + R"(, "DASHED"], {"name": "Doors"}, []])");
+  auto layers = parse_layer_list_json(R"([["Walls", )" + red + R"(, "DASHED"], {"name": "Doors"}, []])");
   ASSERT_TRUE(layers) << layers.error();
   ASSERT_EQ(layers->size(), 3u);
   doc::Layer walls = doc::default_layer_zero();
@@ -79,7 +79,7 @@ TEST(LayerStatesPayload, LayerSnapshotsTakeRecordsOfValuesInKeyOrder) {
   EXPECT_EQ((*layers)[1].name, "Doors");
   EXPECT_EQ((*layers)[2], doc::default_layer_zero());
   for (const char* bad : {R"([["a", null]])", R"([[1]])", R"([["a",{"kind":"byLayer"},"c",{"mm100":0},true,false,false,true,0,"d","e",false,1]])"})
-    EXPECT_FALSE(decode_layer_list(bad)) << bad;
+    EXPECT_FALSE(parse_layer_list_json(bad)) << bad;
 }
 
 // A record key, or a colour's kind or value, given twice makes the snapshot unusable;
@@ -101,7 +101,7 @@ TEST(LayerStatesPayload, LayerSnapshotsRefuseRepeatedKeys) {
       {"", nullptr},
   };
   for (const Case& c : cases) {
-    auto layers = decode_layer_list(c.text);
+    auto layers = parse_layer_list_json(c.text);
     if (!c.name) {
       EXPECT_FALSE(layers) << c.text;
       continue;
@@ -135,11 +135,11 @@ TEST(LayerStatesPayload, LayerSnapshotColourFailuresNameTheirPlace) {
       {R"([{"name":"A",})", "syntax error while parsing object key - unexpected '}'; expected string literal at line 1 column 14"},
   };
   for (const Case& c : cases) {
-    auto layers = decode_layer_list(c.text);
+    auto layers = parse_layer_list_json(c.text);
     ASSERT_FALSE(layers) << c.text;
     EXPECT_EQ(layers.error(), c.error) << c.text;
   }
-  auto fine = decode_layer_list(R"([{"color":{"value":[1,2,3],"kind":"true"}},["B",["index",5]]])");
+  auto fine = parse_layer_list_json(R"([{"color":{"value":[1,2,3],"kind":"true"}},["B",["index",5]]])");
   ASSERT_TRUE(fine) << fine.error();
   EXPECT_EQ((*fine)[0].color, doc::Color::rgb(1, 2, 3));
   EXPECT_EQ((*fine)[1].color, doc::Color::index(5));

@@ -45,7 +45,7 @@ void offer_pasted_text(AppState& app, std::string_view text) {
   const std::uint64_t hash = clipboard_text_hash(text);
   // The text this program put there, or took already: the drawing clipboard has it.
   if (app.clipboard_marks.text == hash) return;
-  if (engine::clipboard_from_dxf_text(text)) app.clipboard_marks.text = hash;
+  if (engine::clipboard_from_dxf(text)) app.clipboard_marks.text = hash;
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ void deliver_clipboard_copy(AppState& app) {
   if (clip.objects.empty() || !ImGui::GetCurrentContext()) return;
   if (app.clipboard_marks.generation == clip.generation) return;
   app.clipboard_marks.generation = clip.generation;
-  const std::optional<std::string> text = engine::clipboard_to_dxf_text();
+  const std::optional<std::string> text = engine::clipboard_to_dxf();
   if (!text) return;
   app.clipboard_marks.text = clipboard_text_hash(*text);
   ImGui::SetClipboardText(text->c_str());

@@ -186,7 +186,9 @@ StepResult InsertCommand::accept_block_name(Session& session, const std::string&
   if (!block) return fail("Block \"" + name + "\" not found.");
   if (explode_ && !block->explodable)
     return fail("Block \"" + block->name + "\" can't be exploded: its definition doesn't allow exploding.");
-  if (std::optional<std::string> units = block_units_message(*slot->drawing, *block)) session_echo(session, *units);
+  const InsertionUnitScale scale = insertion_unit_scale(*slot->drawing, *block);
+  if (std::optional<std::string> units = block_units_message(scale.source, scale.target, scale.factor))
+    session_echo(session, *units);
   block_ = block->name;
   uniform_ = block->scale_uniformly;
   doc::set_header_text(doc::drawing_make_mut(slot->drawing).header, "INSNAME", block->name);
@@ -535,7 +537,7 @@ std::vector<doc::Entity> InsertCommand::preview_entities(Session& session, geom:
       const double a = std::atan2(cursor.y - place.at.y, cursor.x - place.at.x);
       rotation = std::isfinite(a) ? (a < 0 ? a + 2 * std::numbers::pi : a) : 0.0;
     }
-    const double f = insertion_unit_factor(*d, *block);
+    const double f = insertion_unit_scale(*d, *block).factor;
     place.scale = {s.x * f, s.y * f, z_factor_.value_or(std::fabs(s.x)) * f};
     place.rotation = rotation;
     place.base_point = base_point_;

@@ -465,7 +465,7 @@ HandlerResult constraints_inspect(Session& s, const Json&) {
   if (!slot) return std::unexpected(CommandError::no_active_document());
   const doc::Drawing& d = *slot->drawing;
   Json constraints = Json::array(), glyphs = Json::array();
-  for (const doc::Constraint& c : d.constraints) constraints.push_back(Json(io::constraint_json(c)));
+  for (const doc::Constraint& c : d.constraints) constraints.push_back(Json(io::constraint_to_json(c)));
   for (const cs::ConstraintRow& r : cs::constraint_rows(d)) glyphs.push_back(constraint_row_json(r));
   Json parameters = Json::array();
   for (const cs::ParameterRow& r : cs::parameter_rows(d)) parameters.push_back(parameter_row_json(r));

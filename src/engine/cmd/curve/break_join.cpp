@@ -300,10 +300,10 @@ std::expected<doc::Handle, CommandError> join_entities(Session& session, const s
   }
   if (pool.size() < 2) return std::unexpected(fail("Select at least two objects to join."));
   std::vector<PieceEnds> ends;
-  for (std::size_t i = 1; i < pool.size(); ++i) ends.push_back({segment_start(pool[i]), segment_end(pool[i])});
+  for (std::size_t i = 1; i < pool.size(); ++i) ends.push_back({geom::path_segment_start_point(pool[i]), geom::path_segment_end_point(pool[i])});
   std::deque<geom::Segment> chain{pool.front()};
   std::vector<doc::Handle> used{owner.front()};
-  for (const ChainStep& step : chain_pieces(ends, segment_start(pool.front()), segment_end(pool.front()), 1e-6,
+  for (const ChainStep& step : chain_pieces(ends, geom::path_segment_start_point(pool.front()), geom::path_segment_end_point(pool.front()), 1e-6,
                                             StartSideOrder::EndFirst)) {
     const geom::Segment& s = pool[step.piece + 1];
     switch (step.attach) {

@@ -91,13 +91,17 @@ Prompt DimBreakCommand::prompt(Session&) {
   return prompt_with_default(prompt_with_keywords(p, {"Auto", "Remove"}), "Auto");
 }
 
-StepResult DimBreakCommand::run_break(Session& session, Json args) {
-  args["handles"] = handles_json(dimensions_);
+StepResult run_dimbreak_on_selection(const std::vector<doc::Handle>& handles, Session& session, Json args) {
+  if (args.is_object()) args["handles"] = handles_json(handles);
   HandlerResult r = dimbreak_handler(session, args);
   if (!r) return std::unexpected(r.error());
   session_echo_string(session, fmt::format("{} dimension(s) changed.", result_count(*r, "changed")));
   set_selection(session, {});
   return Step::Done;
+}
+
+StepResult DimBreakCommand::run_break(Session& session, Json args) {
+  return run_dimbreak_on_selection(dimensions_, session, std::move(args));
 }
 
 StepResult DimBreakCommand::input(Session& session, const CommandInput& in) {

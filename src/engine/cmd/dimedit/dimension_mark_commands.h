@@ -26,6 +26,10 @@ class JogLineCommand : public InteractiveCommand {
   bool remove_ = false;
 };
 
+/// Runs DIMBREAK's structured call on the dimensions (their handles replace the
+/// arguments' own), echoes how many changed, clears the selection and ends.
+StepResult run_dimbreak_on_selection(const std::vector<doc::Handle>& handles, Session& session, nlohmann::json args);
+
 class DimBreakCommand : public InteractiveCommand {
  public:
   std::string_view name() const override { return "DIMBREAK"; }

@@ -166,6 +166,11 @@ std::expected<std::vector<geom::PolyVertex>, CommandError> breakline_symbol(cons
   return outline;
 }
 
+double vertex_list_span(const std::vector<geom::PolyVertex>& vertices) {
+  return vertices.empty() ? 0.0 : std::hypot(vertices.back().p.x - vertices.front().p.x,
+                                             vertices.back().p.y - vertices.front().p.y);
+}
+
 std::expected<std::vector<geom::PolyVertex>, CommandError> breakline_vertices(
     const std::vector<geom::PolyVertex>& symbol, geom::Vec2 p1, geom::Vec2 p2, std::optional<geom::Vec2> at,
     double size, double extension) {
@@ -173,7 +178,7 @@ std::expected<std::vector<geom::PolyVertex>, CommandError> breakline_vertices(
   const geom::Vec2 f = length > 1e-9 ? geom::Vec2{(p2.x - p1.x) / length, (p2.y - p1.y) / length} : geom::Vec2{0, 0};
   if (!(std::isfinite(length) && length > 0) || (f.x == 0 && f.y == 0))
     return std::unexpected(fail("The two points of the breakline must differ."));
-  const double w = symbol.empty() ? 0.0 : dist(symbol.back().p, symbol.front().p) * size;
+  const double w = vertex_list_span(symbol) * size;
   if (!(std::isfinite(w) && w > 0)) return std::unexpected(fail("The break symbol has no size."));
   if (length < w) return std::unexpected(fail(fmt::format("The breakline must be at least as long as the symbol ({:.4f}).", w)));
   const geom::Vec2 n{-f.y, f.x};

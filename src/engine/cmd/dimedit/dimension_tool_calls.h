@@ -26,6 +26,9 @@ double session_dimscale(const Session& session);
 /// lines of the block joined from one of its two Defpoints points to the other.
 std::expected<std::vector<geom::PolyVertex>, CommandError> breakline_symbol(const Session& session,
                                                                             std::optional<std::string_view> block);
+/// How far the first vertex lies from the last; 0 for no vertices. A break symbol's
+/// width at scale 1.
+double vertex_list_span(const std::vector<geom::PolyVertex>& vertices);
 /// The break line from p1 past p2 with the symbol scaled by `size` and centred at the
 /// location's projection (the midpoint without one), held clear of both ends.
 std::expected<std::vector<geom::PolyVertex>, CommandError> breakline_vertices(

@@ -169,8 +169,7 @@ StepResult BreaklineCommand::step(Session& session, const CommandInput& in) {
     if (!second_) {
       auto symbol = breakline_symbol(session, settings_.block);
       if (!symbol) return std::unexpected(symbol.error());
-      const geom::Vec2 span = symbol->back().p - symbol->front().p;
-      const double length = std::hypot(span.x, span.y) * settings_.size * session_dimscale(session);
+      const double length = vertex_list_span(*symbol) * settings_.size * session_dimscale(session);
       const double given = std::hypot(at.x - first_->x, at.y - first_->y);
       if (!(given >= length))
         return stay_with(fmt::format("The breakline must be at least as long as the symbol ({:.4f}).", length));

@@ -70,7 +70,7 @@ Clipboard& session_clipboard() {
 
 void clear_clipboard() { session_clipboard() = Clipboard{}; }
 
-std::optional<std::string> clipboard_to_dxf_text() {
+std::optional<std::string> clipboard_to_dxf() {
   const Clipboard& clip = session_clipboard();
   if (clip.objects.empty() || clip.objects.size() > kMaxExchangeObjects) return std::nullopt;
   const SaveHook* write = save_hook();
@@ -90,7 +90,7 @@ std::optional<std::string> clipboard_to_dxf_text() {
   return std::move(*bytes);
 }
 
-bool clipboard_from_dxf_text(std::string_view text) {
+bool clipboard_from_dxf(std::string_view text) {
   auto line = [&](std::size_t& at) {
     const std::size_t end = std::min(text.find('\n', at), text.size());
     std::string_view l = text.substr(at, end - at);
@@ -100,9 +100,9 @@ bool clipboard_from_dxf_text(std::string_view text) {
   std::size_t at = 0;
   if (line(at) != "0" || at > text.size() || line(at) != "SECTION") return false;
   if (text.size() > kMaxExchangeBytes) return false;
-  const FileHooks* hooks = file_hooks();
-  if (!hooks || !hooks->open) return false;
-  auto read = hooks->open(text, std::string(kExchangeName));
+  const FileFormatHooks* hooks = file_hooks();
+  if (!hooks || !hooks->read_drawing_bytes) return false;
+  auto read = hooks->read_drawing_bytes(text, std::string(kExchangeName));
   if (!read) return false;
   const std::size_t count = read->model.count();
   if (count == 0 || count > kMaxExchangeObjects) return false;
@@ -137,22 +137,31 @@ std::expected<std::size_t, CommandError> copy_to_clipboard(Session& session, con
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::Drawing& d = *doc->drawing;
-  Clipboard clip;
-  clip.objects = distinct_entities_of(handles, d);
+  std::vector<doc::Entity> objects = distinct_entities_of(handles, d);
   geom::Extents box;
   if (!base)
-    for (const doc::Entity& e : clip.objects) {
+    for (const doc::Entity& e : objects) {
       geom::Extents x = render::entity_extents(d, e);
       if (!(x.min.x > x.max.x) && !(x.min.y > x.max.y)) box = geom::extents_union(box, x);
     }
-  clip.base_point = base ? *base : box.min;
-  if (!geom::is_finite(clip.base_point)) clip.base_point = {0, 0};
-  clip.source_document = doc->id;
-  clip.snapshot = std::make_shared<const doc::Drawing>(clipboard_snapshot(d, clip.objects));
-  clip.generation = session_clipboard().generation + 1;
-  std::size_t n = clip.objects.size();
-  session_clipboard() = std::move(clip);
+  geom::Vec2 base_point = base ? *base : box.min;
+  if (!geom::is_finite(base_point)) base_point = {0, 0};
+  const std::size_t n = objects.size();
+  store_clipboard(session, std::move(objects), base_point);
   return n;
+}
+
+void store_clipboard(Session& session, std::vector<doc::Entity> objects, geom::Vec2 base_point) {
+  Clipboard clip;
+  clip.objects = std::move(objects);
+  clip.base_point = base_point;
+  if (const DocumentSlot* doc = session.current_document()) {
+    clip.source_document = doc->id;
+    if (doc->drawing)
+      clip.snapshot = std::make_shared<const doc::Drawing>(clipboard_snapshot(*doc->drawing, clip.objects));
+  }
+  clip.generation = session_clipboard().generation + 1;
+  session_clipboard() = std::move(clip);
 }
 
 std::expected<std::pair<std::size_t, std::optional<std::string>>, CommandError> cut_objects(

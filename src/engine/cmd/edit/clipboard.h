@@ -33,6 +33,9 @@ void clear_clipboard();
 /// their extents; gives the number copied.
 std::expected<std::size_t, CommandError> copy_to_clipboard(Session& session, const std::vector<doc::Handle>& handles,
                                                            std::optional<geom::Vec2> base);
+/// Replaces the clipboard: the objects, the base point, the current document as their
+/// source and the records they use, gathered from the current drawing.
+void store_clipboard(Session& session, std::vector<doc::Entity> objects, geom::Vec2 base_point);
 /// Copies and removes the objects that may be edited; the message counts the others.
 std::expected<std::pair<std::size_t, std::optional<std::string>>, CommandError> cut_objects(
     Session& session, const std::vector<doc::Handle>& handles, std::optional<geom::Vec2> base);
@@ -43,10 +46,10 @@ std::expected<std::vector<doc::Handle>, CommandError> paste_clipboard(Session& s
 /// The clipboard as the DXF text of a drawing holding its objects (INSBASE the base
 /// point), which other programs and other running copies read; none for more than
 /// 50000 objects, none at all, or no installed writer.
-std::optional<std::string> clipboard_to_dxf_text();
+std::optional<std::string> clipboard_to_dxf();
 /// Fills the clipboard from such text; false (the clipboard unchanged) for text that is
 /// not a DXF drawing of 1 to 50000 model-space objects within 256 MiB.
-bool clipboard_from_dxf_text(std::string_view text);
+bool clipboard_from_dxf(std::string_view text);
 
 std::optional<std::string> paste_precondition(const Session& session);
 std::optional<std::string> paste_orig_precondition(const Session& session);

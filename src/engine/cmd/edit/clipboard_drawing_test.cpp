@@ -143,14 +143,14 @@ TEST_F(ClipboardDrawing, ExchangeTextRoundTripsAndRefusesOtherText) {
   const std::vector<doc::Handle> objects = source_objects();
   ASSERT_TRUE(call("copybase", {{"handles", Json::parse(hex_list_json(objects))}, {"base", {1, 1}}}));
   EXPECT_EQ(session_clipboard().generation, 1u);
-  const std::optional<std::string> text = clipboard_to_dxf_text();
+  const std::optional<std::string> text = clipboard_to_dxf();
   ASSERT_TRUE(text);
   for (std::string_view refused : {std::string_view("0\nHEADER\n"), std::string_view("0\nsection\n"),
                                    std::string_view("\n0\nSECTION\n"), std::string_view("")})
-    EXPECT_FALSE(clipboard_from_dxf_text(refused)) << refused;
+    EXPECT_FALSE(clipboard_from_dxf(refused)) << refused;
   EXPECT_EQ(session_clipboard().generation, 1u);
   clear_clipboard();
-  ASSERT_TRUE(clipboard_from_dxf_text(*text));
+  ASSERT_TRUE(clipboard_from_dxf(*text));
   EXPECT_EQ(session_clipboard().objects.size(), 2u);
   EXPECT_EQ(session_clipboard().base_point, (geom::Vec2{1, 1}));
   EXPECT_FALSE(session_clipboard().source_document);
@@ -167,7 +167,7 @@ TEST_F(ClipboardDrawing, ExchangeTextOpensInAnIndependentReader) {
   if (!std::getenv("QUODRA_INTEROP")) GTEST_SKIP() << "independent reader checks run under the interop label";
   const std::vector<doc::Handle> objects = source_objects();
   ASSERT_TRUE(call("copybase", {{"handles", Json::parse(hex_list_json(objects))}, {"base", {1, 1}}}));
-  const std::optional<std::string> text = clipboard_to_dxf_text();
+  const std::optional<std::string> text = clipboard_to_dxf();
   ASSERT_TRUE(text);
   TempDir dir;
   const std::string file = (dir.path / "clipboard.dxf").string();

@@ -63,7 +63,7 @@ std::expected<void, CommandError> preamble(Session& session) {
   return {};
 }
 
-HandlerResult status_result(Session& session, std::string message) {
+HandlerResult undo_status_result(Session& session, std::string message) {
   const DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
   return Json{{"message", std::move(message)},
@@ -106,7 +106,7 @@ HandlerResult undo_back(Session& session, bool confirm) {
     target = h.marks.back();
     h.marks.pop_back();
   } else if (!confirm) {
-    return status_result(session, "Nothing undone");
+    return undo_status_result(session, "Nothing undone");
   }
   std::vector<std::string> labels;
   while (session.current_document() && session.current_document()->undo.steps.size() > target) {
@@ -116,7 +116,7 @@ HandlerResult undo_back(Session& session, bool confirm) {
     labels.push_back(std::move(**r));
   }
   std::string message = !labels.empty() ? join(labels) : target > 0 ? "Back at the mark" : "Everything has been undone";
-  auto result = status_result(session, std::move(message));
+  auto result = undo_status_result(session, std::move(message));
   if (result) (*result)["undone"] = labels;
   return result;
 }
@@ -167,45 +167,45 @@ HandlerResult undo_api(Session& session, const Json& args) {
       return Json{{"message", join(labels)}, {"undone", labels}};
     }
     case UndoMode::Mark:
-      add_undo_mark(h);
-      return status_result(session, "Mark set");
+      set_undo_mark(h);
+      return undo_status_result(session, "Mark set");
     case UndoMode::Back:
       return undo_back(session, arg_flag(args, "confirm").value_or(true));
     case UndoMode::Begin: {
       bool was_open = label_undo_step(h, "Group");
       h.open_group = h.steps.size();
-      return status_result(session, was_open ? "Group ended; new group begun" : "Group begun");
+      return undo_status_result(session, was_open ? "Group ended; new group begun" : "Group begun");
     }
     case UndoMode::End:
-      return status_result(session, label_undo_step(h, "Group") ? "Group ended" : "No group to end");
+      return undo_status_result(session, label_undo_step(h, "Group") ? "Group ended" : "No group to end");
     case UndoMode::Auto: {
       auto on = arg_flag(args, "on");
       if (!on) return std::unexpected(invalid_params_str("undo", "`on` (true/false) is required for mode auto"));
       h.auto_group = *on;
-      return status_result(session, fmt::format("UNDO Auto {}", *on ? "on" : "off"));
+      return undo_status_result(session, fmt::format("UNDO Auto {}", *on ? "on" : "off"));
     }
     case UndoMode::Control: {
       std::string c = "all";
       if (auto s = arg_str(args, "control")) c = trimmed_lower(*s);
       if (c == "all") {
         h.control = UndoControl::All;
-        return status_result(session, "UNDO Control All");
+        return undo_status_result(session, "UNDO Control All");
       }
       if (c == "one") {
         set_undo_control(h, UndoControl::One);
-        return status_result(session, "UNDO Control One: only the last step can be undone");
+        return undo_status_result(session, "UNDO Control One: only the last step can be undone");
       }
       if (c == "none") {
         set_undo_control(h, UndoControl::None);
-        return status_result(session, "UNDO Control None: undo is off");
+        return undo_status_result(session, "UNDO Control None: undo is off");
       }
       if (c == "layer") {
         h.layer = arg_flag(args, "on").value_or(true);
-        return status_result(session, "UNDO Control Layer set");
+        return undo_status_result(session, "UNDO Control Layer set");
       }
       if (c == "combine") {
         h.combine = arg_flag(args, "on").value_or(true);
-        return status_result(session, "UNDO Control Combine set");
+        return undo_status_result(session, "UNDO Control Combine set");
       }
       return std::unexpected(invalid_params_str("undo", "control: all, none, one, combine or layer"));
     }

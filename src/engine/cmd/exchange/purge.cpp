@@ -175,7 +175,7 @@ class PurgeCommand final : public InteractiveCommand {
     // In the Block Editor use is judged over the whole drawing, not the edited block alone.
     StepResult out = quodra::engine::Step::Continue;
     HandlerResult ran = run_on_whole_drawing(s, [&](Session& whole) -> HandlerResult {
-      out = step(whole, in);
+      out = purge_input_step(whole, in);
       if (!out) return std::unexpected(out.error());
       return Json(nullptr);
     });
@@ -198,13 +198,13 @@ class PurgeCommand final : public InteractiveCommand {
     return std::unexpected(e);
   }
 
-  StepResult finish(Session& s) {
+  StepResult purge_finish(Session& s) {
     echo_lines(s, report_);
     set_selection(s, {});
     return quodra::engine::Step::Done;
   }
 
-  StepResult step(Session& s, const CommandInput& in) {
+  StepResult purge_input_step(Session& s, const CommandInput& in) {
     switch (step_) {
       case Step::Type: {
         if (enter(in)) return quodra::engine::Step::Done;
@@ -217,7 +217,7 @@ class PurgeCommand final : public InteractiveCommand {
         if (kind_ == PurgeKind::ZeroLength || kind_ == PurgeKind::EmptyText ||
             (kind_ == PurgeKind::Other && *k == "Orphaned data")) {
           if (auto r = purge_kind(s, kind_, "*", report_); !r) return service_failed(r.error());
-          return finish(s);
+          return purge_finish(s);
         }
         step_ = Step::Names;
         return quodra::engine::Step::Continue;
@@ -236,14 +236,14 @@ class PurgeCommand final : public InteractiveCommand {
         if (!k && !enter(in)) return std::unexpected(CommandError::message("Enter Yes or No."));
         if (k && *k == "No") {
           if (auto r = purge_kind(s, kind_, pattern_, report_); !r) return service_failed(r.error());
-          return finish(s);
+          return purge_finish(s);
         }
         kinds_.clear();
         if (kind_ == PurgeKind::All)
           kinds_.assign(std::begin(kAllKinds), std::end(kAllKinds));
         else
           kinds_.push_back(kind_);
-        return next_kind(s);
+        return purge_verify_kinds(s);
       }
       case Step::Confirm: {
         const std::string* k = keyword_of(in);
@@ -260,14 +260,14 @@ class PurgeCommand final : public InteractiveCommand {
         }
         if (!names_.empty()) return quodra::engine::Step::Continue;
         purge_summary_line(report_, kind_);
-        return next_kind(s);
+        return purge_verify_kinds(s);
       }
     }
     return quodra::engine::Step::Done;
   }
 
   // The next kind with names to confirm; the command ends when none is left.
-  StepResult next_kind(Session& s) {
+  StepResult purge_verify_kinds(Session& s) {
     while (!kinds_.empty()) {
       kind_ = kinds_.front();
       kinds_.pop_front();
@@ -282,7 +282,7 @@ class PurgeCommand final : public InteractiveCommand {
       echo_lines(s, report_);
       return quodra::engine::Step::Continue;
     }
-    return finish(s);
+    return purge_finish(s);
   }
 
   Step step_ = Step::Type;

@@ -80,14 +80,14 @@ HandlerResult recover_handler(Session& session, const Json& args) {
     bytes = std::move(*decoded);
     name = text_member(args, "name").value_or("Drawing.dxf");
   }
-  const FileHooks* hooks = file_hooks();
-  if (!hooks || !hooks->open) return std::unexpected(CommandError::invalid_params("recover", std::string(kNoFileFormats)));
+  const FileFormatHooks* hooks = file_hooks();
+  if (!hooks || !hooks->read_drawing_bytes) return std::unexpected(CommandError::invalid_params("recover", std::string(kNoFileFormats)));
   // The recovery read takes what can be read of a damaged file; without one the plain
   // read serves.
   std::expected<RecoveredDrawing, std::string> drawing = std::unexpected(std::string());
   if (hooks->recover) {
     drawing = hooks->recover(bytes, name);
-  } else if (auto plain = hooks->open(bytes, name)) {
+  } else if (auto plain = hooks->read_drawing_bytes(bytes, name)) {
     drawing = RecoveredDrawing{std::move(*plain), std::nullopt};
   } else {
     drawing = std::unexpected(std::move(plain.error()));

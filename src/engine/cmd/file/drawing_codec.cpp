@@ -220,8 +220,8 @@ std::expected<void, DrawingFileError> export_drawing_by_kind_to(base::ByteSink& 
 }
 
 void install_drawing_hooks() {
-  FileHooks hooks;
-  hooks.open = [](std::string_view bytes, const std::string& path) -> std::expected<doc::Drawing, std::string> {
+  FileFormatHooks hooks;
+  hooks.read_drawing_bytes = [](std::string_view bytes, const std::string& path) -> std::expected<doc::Drawing, std::string> {
     auto d = read_drawing_file(bytes, path);
     if (!d) return std::unexpected(d.error().message_text());
     return std::move(*d);
@@ -241,7 +241,7 @@ void install_drawing_hooks() {
     if (!d) return salvage_refused_file(bytes, path, d.error().message_text());
     return RecoveredDrawing{std::move(*d), std::nullopt};
   };
-  hooks.export_file = [](const doc::Drawing& d, const std::string& path) -> std::expected<std::string, std::string> {
+  hooks.write_drawing_bytes = [](const doc::Drawing& d, const std::string& path) -> std::expected<std::string, std::string> {
     auto b = export_drawing_by_kind(d, path, std::nullopt);
     if (!b) return std::unexpected(b.error().message_text());
     return std::move(*b);
@@ -252,7 +252,7 @@ void install_drawing_hooks() {
     if (!done) return std::unexpected(done.error().message_text());
     return {};
   };
-  hooks.plot = [](const doc::Drawing& d, std::string_view request) -> std::expected<std::string, std::string> {
+  hooks.run_plot_output = [](const doc::Drawing& d, std::string_view request) -> std::expected<std::string, std::string> {
     auto b = bytes_of(io::run_plot(d, std::nullopt, request));
     if (!b) return std::unexpected(b.error().message_text());
     return std::move(*b);

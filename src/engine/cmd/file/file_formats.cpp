@@ -110,15 +110,15 @@ bool is_drawing_kind_path(std::string_view path) {
 
 std::expected<LoadedDrawing, CommandError> read_loaded_drawing(std::string_view bytes, std::string name,
                                                                std::optional<std::string> path) {
-  const FileHooks* hooks = file_hooks();
-  if (!hooks || !hooks->open) return std::unexpected(CommandError::invalid_params("open", std::string(kNoFileFormats)));
-  auto drawing = hooks->open(bytes, name);
+  const FileFormatHooks* hooks = file_hooks();
+  if (!hooks || !hooks->read_drawing_bytes) return std::unexpected(CommandError::invalid_params("open", std::string(kNoFileFormats)));
+  auto drawing = hooks->read_drawing_bytes(bytes, name);
   return loaded_drawing(std::move(drawing), starts_with_binary_sentinel(bytes), std::move(name), std::move(path));
 }
 
 std::expected<LoadedDrawing, CommandError> read_loaded_drawing_taken(std::string bytes, std::string name,
                                                                      std::optional<std::string> path) {
-  const FileHooks* hooks = file_hooks();
+  const FileFormatHooks* hooks = file_hooks();
   if (!hooks || !hooks->open_taken) return read_loaded_drawing(bytes, std::move(name), std::move(path));
   const bool binary = starts_with_binary_sentinel(bytes);
   auto drawing = hooks->open_taken(std::move(bytes), name);
@@ -127,11 +127,11 @@ std::expected<LoadedDrawing, CommandError> read_loaded_drawing_taken(std::string
 
 std::expected<std::string, std::string> encode_drawing(const doc::Drawing& drawing, const std::string& path,
                                                        FormatOptions options) {
-  const FileHooks* hooks = file_hooks();
-  if (!hooks || !hooks->export_file) return std::unexpected(std::string(kNoFileFormats));
+  const FileFormatHooks* hooks = file_hooks();
+  if (!hooks || !hooks->write_drawing_bytes) return std::unexpected(std::string(kNoFileFormats));
   if (options.binary && file_kind_from_extension(path) != FileKind::Dxf)
     return std::unexpected(std::string("binary applies to DXF files only"));
-  if (!options.binary && options.version == 255) return hooks->export_file(drawing, path);
+  if (!options.binary && options.version == 255) return hooks->write_drawing_bytes(drawing, path);
   const SaveHook* versioned = save_hook();
   if (!versioned || !*versioned) return std::unexpected(std::string(kVersionedWriterMissing));
   return (*versioned)(drawing, path, options);

@@ -28,8 +28,8 @@ std::optional<SaveRequest> save_request_for(const Session& session, std::string_
     return std::nullopt;
   }
   if (!path || !doc) return std::nullopt;
-  const FileHooks* hooks = file_hooks();
-  if (!hooks || !hooks->export_file) return std::nullopt;
+  const FileFormatHooks* hooks = file_hooks();
+  if (!hooks || !hooks->write_drawing_bytes) return std::nullopt;
   if ((options.binary || options.version != 255) && (!save_hook() || !*save_hook())) return std::nullopt;
   const FileKind kind = file_kind_from_extension(*path);
   if (kind != FileKind::Dxf && kind != FileKind::Dwg && kind != FileKind::Dwt) return std::nullopt;

@@ -196,7 +196,7 @@ void merge_found_loops(HatchGroup& group) {
   group = std::move(kept);
 }
 
-doc::Hatch build_hatch_entity(const HatchSettings& settings, HatchGroup group) {
+doc::EntityKind build_hatch_geometry(const HatchSettings& settings, HatchGroup group) {
   doc::Hatch h;
   if (!settings.associative)
     for (doc::HatchLoop& l : group) l.sources.clear();
@@ -217,7 +217,7 @@ doc::Hatch build_hatch_entity(const HatchSettings& settings, HatchGroup group) {
   h.elevation = 0.0;
   h.background.reset();
   // The settings' pattern keeps its lines under a gradient, which shows as SOLID.
-  h.pattern_lines = user_pattern_lines(settings.pattern);
+  h.pattern_lines = pattern_lines_for_name(settings.pattern);
   return h;
 }
 
@@ -271,7 +271,7 @@ std::expected<std::vector<doc::Handle>, CommandError> create_hatches(Session& se
   std::vector<HatchGroup> kept = collect_hatch_boundaries(std::move(groups), settings.separate);
   std::vector<doc::Handle> handles;
   for (HatchGroup& g : kept) {
-    auto h = add_hatch_geometry(session, build_hatch_entity(settings, std::move(g)));
+    auto h = add_hatch_geometry(session, build_hatch_geometry(settings, std::move(g)));
     if (!h) return std::unexpected(h.error());
     DocumentSlot* slot = session.current_document();
     std::optional<std::string> layout = current_space(session);

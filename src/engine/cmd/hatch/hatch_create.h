@@ -67,7 +67,7 @@ void merge_found_loops(HatchGroup& group);
 std::vector<HatchGroup> collect_hatch_boundaries(std::vector<HatchGroup> groups, bool separate);
 
 /// The Hatch geometry of one group under the settings.
-doc::Hatch build_hatch_entity(const HatchSettings& settings, HatchGroup group);
+doc::EntityKind build_hatch_geometry(const HatchSettings& settings, HatchGroup group);
 
 /// One hatch per kept group (one of all groups unless separate), each added to the
 /// current space with the current properties and sent to the back; the new handles.

@@ -145,23 +145,23 @@ TEST(HatchLoops, OneHatchGeometry) {
   st.origin = {7, 7};
   for (Case c : {Case{0, {7, 7}}, Case{1, {-10, 0}}, Case{2, {30, 0}}, Case{3, {30, 4}}, Case{4, {-10, 4}}, Case{5, {10, 2}}}) {
     st.origin_mode = c.mode;
-    EXPECT_EQ(build_hatch_entity(st, g).origin, c.origin) << int(c.mode);
+    EXPECT_EQ(hatch_test::built_hatch(st, g).origin, c.origin) << int(c.mode);
   }
   st.origin_mode = 5;
-  EXPECT_EQ(build_hatch_entity(st, {}).origin, (geom::Vec2{7, 7}));  // no vertices: the settings' origin
+  EXPECT_EQ(hatch_test::built_hatch(st, {}).origin, (geom::Vec2{7, 7}));  // no vertices: the settings' origin
 
   st.pattern = "solid";
-  doc::Hatch h = build_hatch_entity(st, g);
+  doc::Hatch h = hatch_test::built_hatch(st, g);
   EXPECT_EQ(h.pattern, "solid");
   EXPECT_FALSE(h.solid);
   st.pattern = "SOLID";
-  EXPECT_TRUE(build_hatch_entity(st, g).solid);
+  EXPECT_TRUE(hatch_test::built_hatch(st, g).solid);
 
   st.associative = false;
-  EXPECT_TRUE(build_hatch_entity(st, g).loops[0].sources.empty());
+  EXPECT_TRUE(hatch_test::built_hatch(st, g).loops[0].sources.empty());
   st.gradient = doc::Gradient{};
   st.pattern = "ANSI31";
-  h = build_hatch_entity(st, g);
+  h = hatch_test::built_hatch(st, g);
   EXPECT_EQ(h.pattern, "SOLID");
   EXPECT_TRUE(h.solid && h.gradient);
   EXPECT_TRUE(h.pattern_lines.empty());

@@ -224,7 +224,7 @@ std::vector<doc::EntityKind> HatchCommand::preview(Session&, geom::Vec2) {
   HatchGroup all;
   for (const HatchGroup& g : groups_) all.insert(all.end(), g.begin(), g.end());
   if (all.empty()) return {};
-  return {build_hatch_entity(settings_, std::move(all))};
+  return {build_hatch_geometry(settings_, std::move(all))};
 }
 
 Prompt BoundaryCommand::prompt(Session&) {

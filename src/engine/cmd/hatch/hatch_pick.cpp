@@ -219,7 +219,7 @@ std::vector<doc::EntityKind> HatchPickCommand::preview(Session& session, geom::V
   }
   if (all.empty()) return {};
   const nlohmann::json& settings = preview_settings_.get().is_object() ? preview_settings_.get() : nlohmann::json::object();
-  return {build_hatch_entity(hatch_settings_from_args(session, settings, preview_gradient_), std::move(all))};
+  return {build_hatch_geometry(hatch_settings_from_args(session, settings, preview_gradient_), std::move(all))};
 }
 
 std::vector<doc::Entity> HatchPickCommand::preview_entities(Session&, geom::Vec2) {

@@ -10,10 +10,17 @@
 #include "doc/entity_store.h"
 #include "doc/header_vars.h"
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/cmd/hatch/hatch_create.h"
+#include "engine/cmd/hatch/hatch_settings.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine::hatch_test {
+
+/// The hatch that build_hatch_geometry makes of the group under the settings.
+inline doc::Hatch built_hatch(const HatchSettings& settings, HatchGroup group) {
+  return *build_hatch_geometry(settings, std::move(group)).get_if<doc::Hatch>();
+}
 
 /// The corners of the rectangle (x0, y0)–(x1, y1) as a loop of straight pieces.
 inline std::vector<geom::PolyVertex> square(double x0, double y0, double x1, double y1) {

@@ -161,7 +161,7 @@ std::optional<std::vector<doc::Layer>> layer_table_from_header(const doc::Drawin
   const doc::HeaderValue* v = doc::header_var(d.header, var);
   const auto* t = v ? std::get_if<std::string>(v) : nullptr;
   if (!t || t->empty()) return std::nullopt;
-  auto layers = io::decode_layer_list(*t);
+  auto layers = io::parse_layer_list_json(*t);
   if (!layers) return std::nullopt;
   return std::move(*layers);
 }

@@ -153,17 +153,15 @@ Prompt MviewCommand::prompt(Session&) {
   return new_prompt("", false, false, false, false, true);
 }
 
-StepResult MviewCommand::create(Session& session, std::optional<Corners> corners) {
-  Json args{{"count", count_}};
-  if (!arrangement_.empty()) args["arrangement"] = arrangement_;
+StepResult mview_create_arranged(Session& session, unsigned count, const std::string& arrangement,
+                                 std::optional<std::pair<geom::Vec2, geom::Vec2>> corners) {
+  Json args{{"count", count}};
+  if (!arrangement.empty()) args["arrangement"] = arrangement;
   auto r = mview_api(session, corner_args(std::move(args), corners));
-  if (!r) {
-    state_ = State::Main;
-    return std::unexpected(r.error());
-  }
+  if (!r) return std::unexpected(r.error());
   const Json& made = (*r)["viewports"];
   // One viewport drawn by its corners is selected, ready for its grips.
-  if (count_ == 1 && corners) {
+  if (count == 1 && corners) {
     std::vector<doc::Handle> selected;
     if (made.is_array() && !made.empty() && made[0].is_string())
       if (auto h = doc::parse_hex_handle(made[0].get<std::string>())) selected.push_back(*h);
@@ -173,15 +171,25 @@ StepResult MviewCommand::create(Session& session, std::optional<Corners> corners
   return Step::Done;
 }
 
-StepResult MviewCommand::restore(Session& session, std::optional<Corners> corners) {
-  auto r = mview_restore_api(session, corner_args(Json{{"name", configuration_}}, corners));
-  if (!r) {
-    state_ = State::Main;
-    return std::unexpected(r.error());
-  }
+StepResult mview_restore_named(Session& session, const std::string& name,
+                               std::optional<std::pair<geom::Vec2, geom::Vec2>> corners) {
+  auto r = mview_restore_api(session, corner_args(Json{{"name", name}}, corners));
+  if (!r) return std::unexpected(r.error());
   session_echo_string(session, fmt::format("{} viewport(s) restored from \"{}\".", (*r)["viewports"].size(),
                                            (*r)["configuration"].get<std::string>()));
   return Step::Done;
+}
+
+StepResult MviewCommand::create(Session& session, std::optional<Corners> corners) {
+  StepResult r = mview_create_arranged(session, count_, arrangement_, corners);
+  if (!r) state_ = State::Main;
+  return r;
+}
+
+StepResult MviewCommand::restore(Session& session, std::optional<Corners> corners) {
+  StepResult r = mview_restore_named(session, configuration_, corners);
+  if (!r) state_ = State::Main;
+  return r;
 }
 
 StepResult MviewCommand::main_step(Session& session, const CommandInput& input) {

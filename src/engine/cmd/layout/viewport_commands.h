@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/layouts/polygon_boundary_input.h"
@@ -12,6 +13,15 @@
 #include "engine/session/command.h"
 
 namespace quodra::engine {
+
+/// Makes `count` viewports in the arrangement (inside the rectangle when given), echoes
+/// how many and ends; a single one drawn by its corners becomes the selection.
+StepResult mview_create_arranged(Session& session, unsigned count, const std::string& arrangement,
+                                 std::optional<std::pair<geom::Vec2, geom::Vec2>> corners);
+/// Restores the named viewport configuration (inside the rectangle when given), echoes
+/// how many viewports it made and ends.
+StepResult mview_restore_named(Session& session, const std::string& name,
+                               std::optional<std::pair<geom::Vec2, geom::Vec2>> corners);
 
 class MviewCommand : public InteractiveCommand {
  public:

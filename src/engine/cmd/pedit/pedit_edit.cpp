@@ -234,12 +234,12 @@ std::expected<std::uint64_t, CommandError> pedit_join(Session& session, doc::Han
     if (entity_edit_locked(session, h)) continue;
     std::optional<SegmentChain> segs = entity_to_segments(k);
     if (!segs) continue;
-    ends.push_back({segment_start(segs->segments.front()), segment_end(segs->segments.back())});
+    ends.push_back({geom::path_segment_start_point(segs->segments.front()), geom::path_segment_end_point(segs->segments.back())});
     pool.push_back({h, std::move(segs->segments)});
   }
   const double f = std::isnan(fuzz) ? 1e-6 : std::max(fuzz, 1e-6);
   const std::vector<ChainStep> steps =
-      chain_pieces(ends, segment_start(chain.front()), segment_end(chain.back()), f, StartSideOrder::StartFirst);
+      chain_pieces(ends, geom::path_segment_start_point(chain.front()), geom::path_segment_end_point(chain.back()), f, StartSideOrder::StartFirst);
   if (steps.empty()) return 0;
   for (const ChainStep& step : steps) {
     std::vector<geom::Segment>& segs = pool[step.piece].segments;
@@ -252,7 +252,7 @@ std::expected<std::uint64_t, CommandError> pedit_join(Session& session, doc::Han
     if (step.attach == Attach::Append || step.attach == Attach::AppendReversed) chain.insert(chain.end(), segs.begin(), segs.end());
     else chain.insert(chain.begin(), segs.begin(), segs.end());
   }
-  const bool closed = geom::length(segment_start(chain.front()) - segment_end(chain.back())) <= f;
+  const bool closed = geom::length(geom::path_segment_start_point(chain.front()) - geom::path_segment_end_point(chain.back())) <= f;
   doc::LwPolyline joined{segments_to_polyline({chain.begin(), chain.end()}, closed), closed, pl->const_width,
                          pl->elevation, pl->plinegen};
   DrawingPtr working = slot->drawing;

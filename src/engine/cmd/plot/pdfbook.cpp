@@ -144,8 +144,8 @@ std::vector<std::string> name_list(const Json& args, const std::string& base) {
 }
 
 HandlerResult pdfbook_on_drawing(Session& session, const Json& args) {
-  const FileHooks* hooks = file_hooks();
-  if (!hooks || !hooks->plot) return std::unexpected(pdfbook_error("plotting is not available in this build"));
+  const FileFormatHooks* hooks = file_hooks();
+  if (!hooks || !hooks->run_plot_output) return std::unexpected(pdfbook_error("plotting is not available in this build"));
   const double frame_height = positive_or(args, "frameHeight", 297);
   const double unit = positive_or(args, "unit", 1);
   DocumentSlot* slot = session.current_document();

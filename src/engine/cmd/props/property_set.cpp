@@ -102,6 +102,14 @@ std::vector<std::string_view> argument_keys(const Json& args) {
 
 CommandError bad(std::string message) { return invalid_params(kCommand, std::move(message)); }
 
+CommandError text_style_not_found_error(std::string_view name) {
+  return bad(fmt::format("text style `{}` not found", name));
+}
+
+CommandError linetype_not_loaded_error(std::string_view name) {
+  return bad(fmt::format("linetype `{}` is not loaded", name));
+}
+
 std::optional<double> number(const Json& args, std::string_view key) {
   const Json* v = member(args, key);
   if (!v || !v->is_number()) return std::nullopt;
@@ -596,14 +604,14 @@ std::expected<void, CommandError> dim_style_overrides_from_args(const doc::Drawi
       const std::string& s = value.get_ref<const std::string&>();
       if (*field == "textStyle") {
         const doc::TextStyle* ts = doc::text_style_by_name(d, s);
-        if (!ts) return std::unexpected(bad(fmt::format("text style `{}` not found", s)));
+        if (!ts) return std::unexpected(text_style_not_found_error(s));
         value = ts->name;
       } else if (*field == "dimLinetype" || *field == "extLinetype1" || *field == "extLinetype2") {
         if (s.empty() || base::ascii_iequal(s, "ByBlock")) {
           value = "";
         } else {
           const doc::Linetype* lt = doc::linetype_by_name(d, s);
-          if (!lt) return std::unexpected(bad(fmt::format("linetype `{}` is not loaded", s)));
+          if (!lt) return std::unexpected(linetype_not_loaded_error(s));
           value = lt->name;
         }
       } else if ((*field == "arrowBlock1" || *field == "arrowBlock2") && s.empty()) {
@@ -700,45 +708,71 @@ std::expected<PropertyPlan, CommandError> build_plan(const doc::Drawing& d, cons
   return plan;
 }
 
+std::expected<doc::Color, CommandError> read_color_argument(const Json& v) {
+  if (auto c = parse_color_value(v)) return *c;
+  return std::unexpected(bad("bad colour"));
+}
+
+std::expected<doc::Transparency, CommandError> read_transparency_argument(const Json& v) {
+  if (auto t = parse_transparency(v)) return *t;
+  return std::unexpected(bad("transparency must be ByLayer, ByBlock or a percentage from 0 to 90"));
+}
+
+std::expected<double, CommandError> read_thickness_argument(const Json& v) {
+  if (!v.is_number() || !std::isfinite(v.get<double>())) return std::unexpected(bad("thickness must be a finite number"));
+  return v.get<double>();
+}
+
+std::expected<doc::Lineweight, CommandError> read_lineweight_argument(const Json& v) {
+  if (auto w = parse_lineweight_arg(v)) return *w;
+  return std::unexpected(bad("bad lineweight"));
+}
+
+// ByLayer and ByBlock as written; any other name as the drawing's table writes it.
+std::expected<std::string, CommandError> resolve_linetype_argument(const doc::Drawing& d, std::string_view name) {
+  if (base::ascii_iequal(name, "ByLayer") || base::ascii_iequal(name, "ByBlock")) return std::string(name);
+  if (const doc::Linetype* rec = doc::linetype_by_name(d, name)) return rec->name;
+  return std::unexpected(linetype_not_loaded_error(name));
+}
+
+std::expected<std::string, CommandError> resolve_dim_style_argument(const doc::Drawing& d, std::string_view name) {
+  if (const doc::DimStyle* rec = doc::dim_style_by_name(d, name)) return rec->name;
+  return std::unexpected(bad(fmt::format("dimension style `{}` not found", name)));
+}
+
+std::expected<std::string, CommandError> resolve_text_style_argument(const doc::Drawing& d, std::string_view name) {
+  if (const doc::TextStyle* rec = doc::text_style_by_name(d, name)) return rec->name;
+  return std::unexpected(text_style_not_found_error(name));
+}
+
+// Stores a reader's value in the plan, or hands its refusal on.
+template <class T, class U>
+bool take(std::expected<T, CommandError> read, std::optional<U>& into, std::optional<CommandError>& error) {
+  if (!read) {
+    error = std::move(read.error());
+    return false;
+  }
+  into = std::move(*read);
+  return true;
+}
+
 // The common values; each refused value is the whole call's error.
 std::expected<void, CommandError> read_common_values(const doc::Drawing& d, const Json& args, PropertyPlan& plan) {
-  if (const Json* c = member(args, "color")) {
-    plan.color = parse_color_value(*c);
-    if (!plan.color) return std::unexpected(bad("bad colour"));
-  }
-  if (const Json* t = member(args, "transparency")) {
-    plan.transparency = parse_transparency(*t);
-    if (!plan.transparency)
-      return std::unexpected(bad("transparency must be ByLayer, ByBlock or a percentage from 0 to 90"));
-  }
-  if (const Json* t = member(args, "thickness")) {
-    if (!t->is_number() || !std::isfinite(t->get<double>()))
-      return std::unexpected(bad("thickness must be a finite number"));
-    plan.thickness = t->get<double>();
-  }
-  if (const Json* w = member(args, "lineweight")) {
-    plan.lineweight = parse_lineweight_arg(*w);
-    if (!plan.lineweight) return std::unexpected(bad("bad lineweight"));
-  }
-  if (std::optional<std::string_view> lt = text(args, "linetype")) {
-    if (base::ascii_iequal(*lt, "ByLayer") || base::ascii_iequal(*lt, "ByBlock")) {
-      plan.linetype = std::string(*lt);
-    } else {
-      const doc::Linetype* rec = doc::linetype_by_name(d, *lt);
-      if (!rec) return std::unexpected(bad(fmt::format("linetype `{}` is not loaded", *lt)));
-      plan.linetype = rec->name;
-    }
-  }
-  if (std::optional<std::string_view> ds = text(args, "dimStyle")) {
-    const doc::DimStyle* rec = doc::dim_style_by_name(d, *ds);
-    if (!rec) return std::unexpected(bad(fmt::format("dimension style `{}` not found", *ds)));
-    plan.dim_style = rec->name;
-  }
-  if (std::optional<std::string_view> ts = text(args, "style")) {
-    const doc::TextStyle* rec = doc::text_style_by_name(d, *ts);
-    if (!rec) return std::unexpected(bad(fmt::format("text style `{}` not found", *ts)));
-    plan.text_style = rec->name;
-  }
+  std::optional<CommandError> error;
+  const auto failed = [&] { return std::unexpected(*error); };
+  if (const Json* c = member(args, "color"); c && !take(read_color_argument(*c), plan.color, error)) return failed();
+  if (const Json* t = member(args, "transparency"); t && !take(read_transparency_argument(*t), plan.transparency, error))
+    return failed();
+  if (const Json* t = member(args, "thickness"); t && !take(read_thickness_argument(*t), plan.thickness, error))
+    return failed();
+  if (const Json* w = member(args, "lineweight"); w && !take(read_lineweight_argument(*w), plan.lineweight, error))
+    return failed();
+  if (auto lt = text(args, "linetype"); lt && !take(resolve_linetype_argument(d, *lt), plan.linetype, error))
+    return failed();
+  if (auto ds = text(args, "dimStyle"); ds && !take(resolve_dim_style_argument(d, *ds), plan.dim_style, error))
+    return failed();
+  if (auto ts = text(args, "style"); ts && !take(resolve_text_style_argument(d, *ts), plan.text_style, error))
+    return failed();
   return {};
 }
 
@@ -834,6 +868,14 @@ bool key_not_used(const AppliedKeys& used, std::string_view key) {
   return key != "handle" && key != "handles" && !used.contains(key);
 }
 
+std::vector<std::string> unlisted_property_keys(const Json& args, const AppliedKeys& known) {
+  std::vector<std::string> out;
+  if (!args.is_object()) return out;
+  for (auto it = args.begin(); it != args.end(); ++it)
+    if (key_not_used(known, it.key())) out.push_back(it.key());
+  return out;
+}
+
 bool key_reported_ignored(std::span<const std::string> applied, bool dimension, std::string_view key,
                           const Json& value) {
   if (value.is_null() || key == "handle" || key == "handles") return false;
@@ -842,6 +884,19 @@ bool key_reported_ignored(std::span<const std::string> applied, bool dimension, 
   const std::optional<std::string_view> field = doc::dim_style_field_name(key);
   return !field || *field == "name" || *field == "annotative";
 }
+
+namespace {
+
+// The first of the objects, in their order, that is a hatch which cannot take the pattern.
+const doc::Hatch* first_hatch_refusing_pattern(const doc::Drawing& d, std::span<const EntityPlace> places,
+                                               std::string_view pattern) {
+  for (const EntityPlace& p : places)
+    if (const auto* hatch = entity_at(d, p).kind.get_if<doc::Hatch>(); hatch && !hatch_accepts_pattern_name(*hatch, pattern))
+      return hatch;
+  return nullptr;
+}
+
+}  // namespace
 
 HandlerResult set_properties(Session& session, const Json& args) {
   std::expected<std::vector<doc::Handle>, CommandError> handles = args_handles(session, args);
@@ -918,9 +973,8 @@ HandlerResult set_properties(Session& session, const Json& args) {
   if (std::expected<void, CommandError> r = dim_style_overrides_from_args(d, args, *plan); !r)
     return std::unexpected(r.error());
   if (std::optional<std::string_view> name = text(args, "pattern"); name && !base::trim_ascii(*name).empty()) {
-    for (const EntityPlace& p : places)
-      if (const auto* hatch = entity_at(d, p).kind.get_if<doc::Hatch>(); hatch && !hatch_pattern_acceptable(*hatch, *name))
-        return std::unexpected(bad("unknown pattern " + base::ascii_to_upper(base::trim_ascii(*name))));
+    if (first_hatch_refusing_pattern(d, places, *name))
+      return std::unexpected(bad("unknown pattern " + base::ascii_to_upper(base::trim_ascii(*name))));
   }
 
   AppliedKeys applied;
@@ -961,9 +1015,8 @@ HandlerResult set_properties(Session& session, const Json& args) {
 
   // With nothing kept there is nothing a key could have been used by.
   Json ignored = Json::array();
-  if (kept != 0 && args.is_object())
-    for (auto it = args.begin(); it != args.end(); ++it)
-      if (key_not_used(applied, it.key())) ignored.push_back(it.key());
+  if (kept != 0)
+    for (std::string& key : unlisted_property_keys(args, applied)) ignored.push_back(std::move(key));
   std::vector<std::string> sentences;
   if (locked) sentences.push_back(plural(locked, "1 object was on a locked layer.", "objects were on a locked layer."));
   if (outside)

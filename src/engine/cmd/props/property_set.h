@@ -64,6 +64,9 @@ class AppliedKeys {
 /// Whether an argument key goes into the call's list of ignored keys: any key but
 /// "handle" and "handles" that no setter used.
 bool key_not_used(const AppliedKeys& used, std::string_view key);
+/// Every key of the arguments, in their order, that is neither "handle", "handles" nor
+/// among the known ones; none without an argument object.
+std::vector<std::string> unlisted_property_keys(const nlohmann::json& args, const AppliedKeys& known);
 
 /// Whether an argument key is refused as taken by none of the target kinds: not when
 /// its value is null, it is "handle" or "handles", or a target kind takes it; with a

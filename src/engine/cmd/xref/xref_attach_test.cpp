@@ -210,6 +210,26 @@ TEST(XrefLocate, Candidates) {
   EXPECT_EQ(*typed, dir.path / "jobs" / "a" / "part.dxf");
 }
 
+// Folders and links are passed over (a link is not followed); the first plain entry wins,
+// and while an assistant turn runs nothing is found.
+TEST(XrefLocate, FirstExistingFileSkipsFoldersAndLinks) {
+  TempDir dir;
+  const std::filesystem::path folder = dir.path / "folder.dxf", file = dir.path / "part.dxf",
+                              other = dir.path / "other.dxf", link = dir.path / "link.dxf";
+  std::filesystem::create_directories(folder);
+  std::ofstream(file) << "x";
+  std::ofstream(other) << "y";
+  std::filesystem::create_symlink(file, link);
+  EXPECT_EQ(first_existing_file({dir.path / "missing.dxf", folder, link, other, file}), other);
+  EXPECT_EQ(first_existing_file({link, folder}), std::nullopt);
+  EXPECT_EQ(first_existing_file({}), std::nullopt);
+  auto linked = locate_xref_file(link.string(), std::nullopt, true);
+  ASSERT_FALSE(linked);
+  EXPECT_EQ(xref_locate_failure_text("L", linked.error()), "L: not a regular file");
+  AssistantScope assistant(true);
+  EXPECT_EQ(first_existing_file({file}), std::nullopt);
+}
+
 TEST(XrefSymbols, VisitOrderAndRenames) {
   doc::Insert ins{.block = "DOOR"};
   ins.attribs.resize(2);
