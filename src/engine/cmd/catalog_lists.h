@@ -310,7 +310,7 @@ std::vector<CommandSpec> catalog_lists() {
   if constexpr (links("dimedit")) append(dimension_edit_command_specs());
   if constexpr (links("dim")) append(dim_jogged_command_specs());
   if constexpr (links("mleader")) append(mleader_command_specs());
-  if constexpr (links("annoscale")) append(annoscale_command_entries());
+  if constexpr (links("annoscale")) append(annotation_scale_command_specs());
   if constexpr (links("hatch")) append(hatch_command_specs());
   if constexpr (links("wipeout")) entries.push_back(scalebar_command_spec());
   if constexpr (links("bedit")) append(bedit_command_specs());
@@ -342,7 +342,7 @@ std::vector<CommandSpec> catalog_lists() {
   if constexpr (links("block")) append(block_command_specs());
   if constexpr (links("xref")) append(xref_command_specs());
   if constexpr (links("dynblock")) append(dynblock_command_specs());
-  if constexpr (links("order")) append(order_command_specs());
+  if constexpr (links("order")) append(draworder_command_specs());
   if constexpr (links("constraint")) append(constraint_command_specs());
   if constexpr (links("lisp")) append(lisp::lisp_command_specs());
   if constexpr (links("survey")) append(survey_command_specs());
