@@ -23,6 +23,7 @@
 #include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/session/session_picks.h"
+#include "engine/session/tool_errors.h"
 #include "engine/views/view_requests.h"
 
 namespace quodra::engine {
@@ -373,7 +374,7 @@ class TrimExtendCommand final : public InteractiveCommand {
     } else if (k == "Undo") {
       return undo(session);
     } else if (!k) {
-      return std::unexpected(CommandError::message("Invalid option keyword."));
+      return std::unexpected(invalid_option_keyword_error());
     }
     return Step::Continue;
   }
@@ -415,7 +416,7 @@ class TrimExtendCommand final : public InteractiveCommand {
     const State was = state_;
     if (was == State::ModeOption) {
       char c = w.empty() ? (quick(session) ? 'q' : 's') : w[0];
-      if (c != 'q' && c != 's') return std::unexpected(CommandError::message("Invalid option keyword."));
+      if (c != 'q' && c != 's') return std::unexpected(invalid_option_keyword_error());
       session.settings.trimextendmode = c == 'q';
       if (c == 's') {
         begin_edge_selection(session);
@@ -432,10 +433,10 @@ class TrimExtendCommand final : public InteractiveCommand {
     if (was == State::ProjectionOption) {
       const std::string_view letters = "nuv";
       const auto at = letters.find(w[0]);
-      if (at == std::string_view::npos) return std::unexpected(CommandError::message("Invalid option keyword."));
+      if (at == std::string_view::npos) return std::unexpected(invalid_option_keyword_error());
       session.settings.projmode = static_cast<std::uint8_t>(at);
     } else {
-      if (w[0] != 'e' && w[0] != 'n') return std::unexpected(CommandError::message("Invalid option keyword."));
+      if (w[0] != 'e' && w[0] != 'n') return std::unexpected(invalid_option_keyword_error());
       session.settings.edgemode = w[0] == 'e';
     }
     state_ = State::Pick;
