@@ -186,8 +186,8 @@ engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
 
 // Typed LISP at a command's prompt answers the prompt with its value.
 void give_value_to_command(Session& s, const LispValue& v) {
-  if (auto p = lisp_value_to_point(v)) {
-    if (auto r = engine::submit_typed_point(s, p->x, p->y, p->z); !r) engine::session_echo(s, r.error().text());
+  if (auto given = submit_lisp_point(s, v)) {
+    if (!*given) engine::session_echo(s, given->error().text());
     return;
   }
   // A number is given as typed in full: the printed form keeps six digits only.
