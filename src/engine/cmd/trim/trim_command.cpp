@@ -355,7 +355,7 @@ class TrimExtendCommand final : public InteractiveCommand {
         state_ = State::CrossingWindow;
         return Step::Continue;
       }
-      apply_pick(session, *target, *p);
+      if (auto r = trim_extend_pick(session, *target, *p); !r) echo_refused_input(session, r.error().text());
       return Step::Continue;
     }
     const std::optional<std::string> w = word_of(in);
@@ -379,18 +379,21 @@ class TrimExtendCommand final : public InteractiveCommand {
     return Step::Continue;
   }
 
-  // One pick: a trimmed edge keeps cutting through its pieces.
-  void apply_pick(Session& session, doc::Handle target, Vec2 p) {
-    const DrawingPtr before = session.current_document()->drawing;
+  // One pick: a trimmed edge keeps cutting through its pieces. Returns the handles the
+  // trim left (the object itself, or its pieces).
+  std::expected<std::vector<doc::Handle>, CommandError> trim_extend_pick(Session& session, doc::Handle target,
+                                                                          Vec2 p) {
+    const DocumentSlot* slot = session.current_document();
+    if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+    const DrawingPtr before = slot->drawing;
     const auto saved = edges_;
     auto r = trim_or_extend_object(session, target, p, picks_extend(session), edge_set(session), quick(session));
-    if (!r) {
-      echo_refused_input(session, r.error().text());
-    } else if (edges_ && std::ranges::find(*edges_, target) != edges_->end()) {
+    if (r && edges_ && std::ranges::find(*edges_, target) != edges_->end()) {
       std::erase(*edges_, target);
       add_unique(*edges_, *r);
     }
     push_undo_if_changed(session, before, saved);
+    return r;
   }
 
   StepResult undo(Session& session) {
