@@ -478,10 +478,10 @@ DesktopApp::DesktopApp(StartupState startup, SDL_Window* window) : window_(windo
   // Kept routines live in the settings folder; the folder is used even when it cannot
   // be made now (saving a routine tries again).
   if (auto settings = engine::engine_settings_folder()) {
-    app.session.routine_folder = *settings / "routines";
-    if (std::error_code ec = base::make_private_folders(*app.session.routine_folder))
+    app.session.routines_folder = *settings / "routines";
+    if (std::error_code ec = base::make_private_folders(*app.session.routines_folder))
       log(Level::Warn, kAppLogTarget,
-          fmt::format("no routines folder {}: {}", app.session.routine_folder->string(), ec.message()));
+          fmt::format("no routines folder {}: {}", app.session.routines_folder->string(), ec.message()));
   }
   app.window.request_repaint = [] { g_wakeup.now(); };
   app.window.request_repaint_after = [](std::chrono::nanoseconds d) { g_wakeup.after(d); };

@@ -16,8 +16,8 @@
 namespace quodra::text {
 
 struct FontCatalog::Impl {
-  /// A file found by the scan, or a row of `embedded_fonts()`.
-  using Source = std::variant<std::string, std::size_t>;
+  /// A file found by the scan, or a row of `EMBEDDED_FONTS`.
+  using FontSource = std::variant<std::string, std::size_t>;
 
   FontCatalogOptions options;
   std::mutex mutex;
@@ -31,7 +31,7 @@ struct FontCatalog::Impl {
   std::uint64_t fallback_bytes_loaded = 0;
 
   // Name look-up.
-  std::map<std::string, Source> sources;
+  std::map<std::string, FontSource> sources;
   std::map<std::string, FontData> loaded;
   std::unordered_map<std::string, std::optional<FontFace>> lookup_cache;
   std::uint64_t loaded_bytes = 0;
@@ -39,7 +39,7 @@ struct FontCatalog::Impl {
   std::size_t scanned_entries = 0;
 
   /// Scans the folders the first time the catalogue is used.
-  void ensure_scanned();
+  void scan_font_folders();
   /// The data of a key, loading it within the size limits.
   std::optional<FontData> load_font_data(const std::string& key);
   /// Keys of the sources and loaded maps, sorted, without repeats.

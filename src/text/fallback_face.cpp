@@ -16,12 +16,12 @@
 namespace quodra::text {
 namespace {
 
-constexpr std::array<std::string_view, 13> kArabicFamilies{
+constexpr std::array<std::string_view, 13> ARABIC_FALLBACK_FAMILIES{
     "vazirmatn", "vazir", "notonaskharabic", "notosansarabic", "notokufiarabic", "amiri", "sahel",
     "samim", "geezapro", "segoeui", "tahoma", "arial", "dejavusans"};
-constexpr std::array<std::string_view, 6> kHebrewFamilies{
+constexpr std::array<std::string_view, 6> HEBREW_FALLBACK_FAMILIES{
     "notosanshebrew", "notoserifhebrew", "arial", "tahoma", "segoeui", "dejavusans"};
-constexpr std::array<std::string_view, 22> kCjkFamilies{
+constexpr std::array<std::string_view, 22> CJK_FALLBACK_FAMILIES{
     "notosanscjk", "sourcehansans", "notoserifcjk", "sourcehanserif", "wqyzenhei", "wqymicrohei",
     "droidsansfallback", "pingfang", "hiraginosans", "stheiti", "msjh", "msyh", "yugoth",
     "msgothic", "malgun", "simsun", "mingliu", "arialuni", "notosans", "dejavusans", "segoeui",
@@ -67,6 +67,12 @@ std::optional<FontFace> FontCatalog::fallback_face_for_char(char32_t c) {
   return impl_->fallback_locked(c);
 }
 
+std::pair<std::size_t, unsigned> general_fallback_priority(std::string_view key) {
+  std::size_t priority = first_family(squash_font_key(key), CJK_FALLBACK_FAMILIES).value_or(CJK_FALLBACK_FAMILIES.size());
+  if (is_embedded_font_key(key)) priority = std::min<std::size_t>(priority, 18);
+  return {priority, style_mismatch_count(key, "")};
+}
+
 void FontCatalog::Impl::ensure_general_order() {
   if (general_order) return;
   // Within one rank and style count the built-in fonts go first: they share their rank with
@@ -75,10 +81,8 @@ void FontCatalog::Impl::ensure_general_order() {
   struct Ranked { std::size_t priority; unsigned style; bool installed; std::string key; };
   std::vector<Ranked> ranked;
   for (const std::string& key : all_keys()) {
-    std::size_t priority = first_family(squash_font_key(key), kCjkFamilies).value_or(kCjkFamilies.size());
-    const bool embedded = is_embedded_font_key(key);
-    if (embedded) priority = std::min<std::size_t>(priority, 18);
-    ranked.push_back({priority, style_mismatch_count(key, ""), !embedded, key});
+    const auto [priority, style] = general_fallback_priority(key);
+    ranked.push_back({priority, style, !is_embedded_font_key(key), key});
   }
   std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
     return std::tie(a.priority, a.style, a.installed, a.key) < std::tie(b.priority, b.style, b.installed, b.key);
@@ -88,7 +92,7 @@ void FontCatalog::Impl::ensure_general_order() {
 }
 
 std::optional<FontFace> FontCatalog::Impl::fallback_locked(char32_t c) {
-  ensure_scanned();
+  scan_font_folders();
   if (auto it = char_cache.find(c); it != char_cache.end()) {
     if (it->second.first && it->second.second < fallback_faces.size()) return fallback_faces[it->second.second];
     return std::nullopt;
@@ -101,7 +105,7 @@ std::optional<FontFace> FontCatalog::Impl::fallback_locked(char32_t c) {
     std::vector<Candidate> candidates;
     for (const std::string& key : all_keys()) {
       const std::string squashed = squash_font_key(key);
-      const auto pos = arabic ? first_family(squashed, kArabicFamilies) : first_family(squashed, kHebrewFamilies);
+      const auto pos = arabic ? first_family(squashed, ARABIC_FALLBACK_FAMILIES) : first_family(squashed, HEBREW_FALLBACK_FAMILIES);
       if (pos) candidates.push_back({style_mismatch_count(key, ""), *pos, key});
     }
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {

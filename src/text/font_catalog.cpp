@@ -48,7 +48,7 @@ struct EmbeddedRow {
   std::string_view source_file;  // or the file of text/fonts that holds them
   std::string_view installed;
 };
-constexpr std::array<EmbeddedRow, 12> kEmbeddedFonts{{
+constexpr std::array<EmbeddedRow, 12> EMBEDDED_FONTS{{
     {"Shippori Mincho", "Regular", "Jpan,Latn", "", "ShipporiMincho-Regular.ttf", "Noto Serif CJK JP"},
     {"BIZ UDPGothic", "Regular", "Jpan,Latn", "BIZ UDPGothic", "", "Noto Sans CJK JP"},
     {"BIZ UDPGothic", "Bold", "Jpan,Latn", "BIZ UDPGothic", "", "Noto Sans CJK JP"},
@@ -63,7 +63,7 @@ constexpr std::array<EmbeddedRow, 12> kEmbeddedFonts{{
     {"Noto Sans Devanagari", "Regular", "Deva", "Noto Sans Devanagari", "", "Noto Sans Devanagari"},
 }};
 
-static_assert(kBuiltInFontRows == kEmbeddedFonts.size());
+static_assert(kBuiltInFontRows == EMBEDDED_FONTS.size());
 
 // The row's bytes built into the program; empty when it was built without them.
 std::span<const std::uint8_t> built_in_bytes(std::size_t row) {
@@ -86,12 +86,12 @@ struct EmbeddedRowFile {
 };
 
 EmbeddedRowFile& embedded_row_file(std::size_t row) {
-  static std::array<EmbeddedRowFile, kEmbeddedFonts.size()> files;
+  static std::array<EmbeddedRowFile, EMBEDDED_FONTS.size()> files;
   EmbeddedRowFile& f = files[row];
   std::call_once(f.found_once, [&] {
     f.built_in = built_in_bytes(row);
     if (!f.built_in.empty()) return;
-    const EmbeddedRow& r = kEmbeddedFonts[row];
+    const EmbeddedRow& r = EMBEDDED_FONTS[row];
     if (r.source_file.empty()) {
       f.file = installed_face(r.read_from, r.style);
     } else {
@@ -139,7 +139,7 @@ FontData embedded_row_data(std::size_t row) {
   return f.data;
 }
 
-constexpr std::array<std::string_view, 11> kStyleWords{
+constexpr std::array<std::string_view, 11> STYLE_WORDS{
     "thin", "light", "medium", "semibold", "bold", "black",
     "heavy", "italic", "oblique", "mono", "condensed"};
 
@@ -256,10 +256,10 @@ void push_unique_folder(std::vector<std::string>& out, const std::string& folder
 }  // namespace
 
 std::span<const EmbeddedFont> embedded_fonts() {
-  static const std::array<EmbeddedFont, kEmbeddedFonts.size()> fonts = [] {
-    std::array<EmbeddedFont, kEmbeddedFonts.size()> out;
-    for (std::size_t i = 0; i < kEmbeddedFonts.size(); ++i) {
-      const EmbeddedRow& r = kEmbeddedFonts[i];
+  static const std::array<EmbeddedFont, EMBEDDED_FONTS.size()> fonts = [] {
+    std::array<EmbeddedFont, EMBEDDED_FONTS.size()> out;
+    for (std::size_t i = 0; i < EMBEDDED_FONTS.size(); ++i) {
+      const EmbeddedRow& r = EMBEDDED_FONTS[i];
       out[i] = EmbeddedFont{r.family, r.style, r.scripts, {}, r.installed, 0};
       // The data is kept by the row's file record for the whole run.
       if (const FontData data = embedded_row_data(i)) {
@@ -294,7 +294,7 @@ std::string embedded_font_key(std::string_view family, std::string_view style) {
 }
 
 bool is_embedded_font_key(std::string_view key) {
-  for (const EmbeddedRow& f : kEmbeddedFonts)
+  for (const EmbeddedRow& f : EMBEDDED_FONTS)
     if (embedded_font_key(f.family, f.style) == key) return true;
   return false;
 }
@@ -302,7 +302,7 @@ bool is_embedded_font_key(std::string_view key) {
 unsigned style_mismatch_count(std::string_view key, std::string_view wanted) {
   const std::string k = squash_font_key(key);
   unsigned n = 0;
-  for (std::string_view w : kStyleWords)
+  for (std::string_view w : STYLE_WORDS)
     if (k.find(w) != std::string::npos && wanted.find(w) == std::string_view::npos) ++n;
   return n;
 }
@@ -373,7 +373,7 @@ std::vector<std::string> system_font_folders() {
 
 // ---------------------------------------------------------------------------------------
 
-void FontCatalog::Impl::ensure_scanned() {
+void FontCatalog::Impl::scan_font_folders() {
   if (scanned) return;
   scanned = true;
   std::vector<fs::path> stack;
@@ -415,9 +415,9 @@ void FontCatalog::Impl::ensure_scanned() {
     for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) stack.push_back(*it);
   }
   if (options.include_embedded) {
-    for (std::size_t i = 0; i < kEmbeddedFonts.size(); ++i) {
+    for (std::size_t i = 0; i < EMBEDDED_FONTS.size(); ++i) {
       if (!embedded_row_available(i)) continue;
-      sources[embedded_font_key(kEmbeddedFonts[i].family, kEmbeddedFonts[i].style)] = i;
+      sources[embedded_font_key(EMBEDDED_FONTS[i].family, EMBEDDED_FONTS[i].style)] = i;
     }
   }
 }
@@ -453,7 +453,7 @@ std::vector<std::string> FontCatalog::Impl::all_keys() const {
 }
 
 std::optional<FontFace> FontCatalog::Impl::find_locked(const std::string& lookup) {
-  ensure_scanned();
+  scan_font_folders();
   if (auto it = lookup_cache.find(lookup); it != lookup_cache.end()) return it->second;
 
   std::optional<FontFace> answer;
@@ -557,8 +557,8 @@ FontCatalog::FontCatalog(FontCatalogOptions options) : impl_(std::make_unique<Im
 FontCatalog::~FontCatalog() = default;
 
 FontCatalog& FontCatalog::process() {
-  static FontCatalog catalog(FontCatalogOptions{system_font_folders(), true});
-  return catalog;
+  static FontCatalog FONT_CATALOG(FontCatalogOptions{system_font_folders(), true});
+  return FONT_CATALOG;
 }
 
 std::optional<FontFace> FontCatalog::find_font(std::string_view name) {
@@ -574,14 +574,14 @@ std::optional<FontFace> FontCatalog::find_font(std::string_view name) {
 
 FontCatalog::Stats FontCatalog::stats() {
   std::lock_guard lock(impl_->mutex);
-  impl_->ensure_scanned();
+  impl_->scan_font_folders();
   return {impl_->sources.size(), impl_->scanned_entries, impl_->loaded.size(), impl_->loaded_bytes,
           impl_->fallback_files_loaded};
 }
 
 std::optional<std::string> FontCatalog::source_of(std::string_view key) {
   std::lock_guard lock(impl_->mutex);
-  impl_->ensure_scanned();
+  impl_->scan_font_folders();
   const auto it = impl_->sources.find(std::string(key));
   if (it == impl_->sources.end()) return std::nullopt;
   if (const auto* p = std::get_if<std::string>(&it->second)) return *p;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text/font_face.h"
@@ -44,6 +45,10 @@ std::string squash_font_key(std::string_view name);
 std::string compact_font_key(std::string_view name);
 /// How many style words (bold, italic, mono ...) the key has that `wanted` lacks.
 unsigned style_mismatch_count(std::string_view key, std::string_view wanted);
+/// A key's rank in the general fallback order, smaller first: (priority, style count).
+/// Installed CJK families come first in their list's order, the built-in fonts rank
+/// with the Noto Sans family, and a key of no listed family ranks last.
+std::pair<std::size_t, unsigned> general_fallback_priority(std::string_view key);
 
 /// The faces in a font file's bytes: one for a single font, at most 32 of a collection.
 std::vector<FontFace> font_file_faces(const FontData& data);

@@ -242,6 +242,17 @@ TEST(FallbackFace, BuiltInFontsDrawTheirScripts) {
   }
 }
 
+TEST(FallbackFace, GeneralPriorityRanksCjkFamiliesThenBuiltInsThenTheRest) {
+  struct Case { const char* key; std::size_t priority; unsigned style; };
+  for (const Case c : {Case{"notosanscjk-regular", 0, 0}, Case{"WQY Zen Hei", 4, 0},
+                       Case{"notosansarabic-regular", 18, 0},  // built in: with the Noto Sans family
+                       Case{"dejavusans-bold", 19, 1}, Case{"liberationserif", 22, 0},
+                       Case{"liberationserif-bolditalic", 22, 2}}) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(general_fallback_priority(c.key), (std::pair<std::size_t, unsigned>{c.priority, c.style}));
+  }
+}
+
 TEST(FallbackFace, GeneralStepStopsAfterItsFileLimit) {
   // Thirty CJK-named copies of a font without Thai or Devanagari sort ahead of the
   // built-in rows; once 24 of them are loaded, later characters are tested only against

@@ -21,8 +21,8 @@ struct FontSettings {
 };
 
 FontSettings& settings() {
-  static FontSettings s;
-  return s;
+  static FontSettings FONT_SETTINGS;
+  return FONT_SETTINGS;
 }
 
 }  // namespace

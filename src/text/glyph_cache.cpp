@@ -229,8 +229,8 @@ void GlyphOutlineCache::clear() {
 }
 
 GlyphOutlineCache& glyph_cache() {
-  static GlyphOutlineCache cache;
-  return cache;
+  static GlyphOutlineCache GLYPH_CACHE;
+  return GLYPH_CACHE;
 }
 
 // --- outlines ---------------------------------------------------------------------------

@@ -133,6 +133,15 @@ std::vector<FontRun> font_runs(const std::vector<CodedChar>& chars, const Direct
   return runs;
 }
 
+// One glyph out of the shaper, its positions in units of 1000 per em.
+struct ShapedGlyph {
+  std::uint64_t cluster = 0;  // the decoded character it comes from
+  double x_advance = 0;
+  double x_offset = 0;
+  double y_offset = 0;
+  std::uint32_t glyph_id = 0;
+};
+
 struct HbDeleter {
   void operator()(hb_blob_t* p) const { hb_blob_destroy(p); }
   void operator()(hb_face_t* p) const { hb_face_destroy(p); }
@@ -220,11 +229,16 @@ void draw_face_run(Layout& L, const std::vector<CodedChar>& chars, const FontRun
   const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf.get(), &n);
   unsigned upem = hb_face_get_upem(hbface.get());
   const double k1000 = 1000.0 / (upem == 0 ? 1.0 : double(upem));
-  for (unsigned i = 0; i < n; ++i) {
-    const double x_adv = pos[i].x_advance * k1000;
-    const double x_off = pos[i].x_offset * k1000;
-    const double y_off = pos[i].y_offset * k1000;
-    const GlyphOutlinePtr g = glyph_outline(run.face, true, info[i].codepoint);
+  std::vector<ShapedGlyph> glyphs;
+  glyphs.reserve(n);
+  for (unsigned i = 0; i < n; ++i)
+    glyphs.push_back({info[i].cluster, pos[i].x_advance * k1000, pos[i].x_offset * k1000, pos[i].y_offset * k1000,
+                      info[i].codepoint});
+  for (const ShapedGlyph& shaped : glyphs) {
+    const double x_adv = shaped.x_advance;
+    const double x_off = shaped.x_offset;
+    const double y_off = shaped.y_offset;
+    const GlyphOutlinePtr g = glyph_outline(run.face, true, shaped.glyph_id);
     const double s = L.h / g->cap_height;
     if (L.budget >= g->point_count) {
       std::vector<Path> contours;
@@ -239,7 +253,7 @@ void draw_face_run(Layout& L, const std::vector<CodedChar>& chars, const FontRun
     } else {
       ++L.out.glyphs_left_out;
     }
-    const std::size_t cl = info[i].cluster;
+    const std::uint64_t cl = shaped.cluster;
     const std::uint8_t under = cl < chars.size() ? chars[cl].underline : 0;
     const std::uint8_t over = cl < chars.size() ? chars[cl].overline : 0;
     const double adv = x_adv * s * L.w;

@@ -20,7 +20,7 @@ struct Row {
 };
 
 // Grid: x 0..4, y -2..6 (letters 'a'..'i', 'c' the baseline); sorted by character.
-constexpr std::array<Row, 101> kGlyphs{{
+constexpr std::array<Row, 101> STROKE_FONT_GLYPHS{{
     {0x0020, 2.4, ""},
     {0x0021, 1.0, "0i0e 0d0c"},
     {0x0022, 2.0, "0i0g 2i2g"},
@@ -173,9 +173,9 @@ std::string style_font_display_name(std::string_view name) {
 }
 
 std::optional<StrokeGlyph> stroke_glyph(char32_t c) {
-  const auto it = std::lower_bound(kGlyphs.begin(), kGlyphs.end(), c,
+  const auto it = std::lower_bound(STROKE_FONT_GLYPHS.begin(), STROKE_FONT_GLYPHS.end(), c,
                                    [](const Row& r, char32_t v) { return r.ch < v; });
-  if (it == kGlyphs.end() || it->ch != c) return std::nullopt;
+  if (it == STROKE_FONT_GLYPHS.end() || it->ch != c) return std::nullopt;
   return StrokeGlyph{it->advance, it->strokes};
 }
 

@@ -66,7 +66,7 @@ bool begin_window_corner(Session& session, double x, double y) {
 void click_select_objects(Session& session, std::vector<doc::Handle> found, bool remove) {
   DocumentSlot* slot = session.current_document();
   if (!slot) return;
-  found = expand_selection_by_groups(session, std::move(found));
+  found = expand_selection_to_groups(session, std::move(found));
   std::vector<doc::Handle> selection = slot->selection;
   const bool take_out = session.settings.pickadd && remove;
   if (take_out) {
@@ -80,15 +80,19 @@ void click_select_objects(Session& session, std::vector<doc::Handle> found, bool
   set_selection(session, std::move(selection));
 }
 
+void click_select_object(Session& session, doc::Handle handle, bool remove) {
+  click_select_objects(session, {handle}, remove);
+}
+
 std::expected<void, CommandError> click_object(Session& session, doc::Handle handle, bool remove) {
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   if (!doc::space_of_entity(*slot->drawing, handle)) return {};
   if (!session.running) {
-    click_select_objects(session, {handle}, remove);
+    click_select_object(session, handle, remove);
     return {};
   }
-  return submit_input(session, CommandInput::handles(expand_selection_by_groups(session, {handle})));
+  return submit_input(session, CommandInput::handles(expand_selection_to_groups(session, {handle})));
 }
 
 std::expected<void, CommandError> finish_window_selection(Session& session, double x, double y, bool remove) {
@@ -99,7 +103,7 @@ std::expected<void, CommandError> finish_window_selection(Session& session, doub
   }
   if (!session.window_corner) {
     if (std::optional<doc::Handle> hit = pick_object_at_point(session, x, y))
-      click_select_objects(session, {*hit}, remove);
+      click_select_object(session, *hit, remove);
     else if (std::isfinite(x) && std::isfinite(y))
       session.window_corner = geom::Vec2{x, y};
     return {};

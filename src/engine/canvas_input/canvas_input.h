@@ -35,10 +35,12 @@ bool begin_window_corner(Session& session, double x, double y);
 /// are selected by the PICKADD rules. `remove` is the Shift key.
 std::expected<void, CommandError> finish_window_selection(Session& session, double x, double y, bool remove);
 
-/// Selects one object (with its groups) by the PICKADD rules: with PICKADD on a plain
-/// click adds, a click with `remove` takes out; with it off a plain click replaces and
-/// one with `remove` adds.
+/// Selects the found objects (with their groups) by the PICKADD rules: with PICKADD on a
+/// plain click adds, a click with `remove` takes out; with it off a plain click replaces
+/// and one with `remove` adds.
 void click_select_objects(Session& session, std::vector<doc::Handle> found, bool remove);
+/// The same for the one object a click found.
+void click_select_object(Session& session, doc::Handle handle, bool remove);
 
 /// One object clicked by its handle (not by a point). Nothing happens for an object
 /// outside model space and the layouts' paper spaces. With no command running it is

@@ -258,6 +258,31 @@ inline std::vector<CommandSpec> draw_variant_specs() {
   return list;
 }
 
+/// The dimension group: the dimensions themselves, the leaders, DIMSTYLE's update and the
+/// dimension edits kept with them (overrides, reassociation, text placement, spacing).
+inline std::vector<CommandSpec> dimension_command_specs() {
+  std::vector<CommandSpec> list = dim_command_specs();
+  for (CommandSpec& e : leader_command_specs()) list.push_back(std::move(e));
+  list.push_back(dimstyle_update_command_spec());
+  for (CommandSpec& e : dimension_group_edit_specs()) list.push_back(std::move(e));
+  return list;
+}
+
+/// The curve and polyline edits, in the Modify menu's order. They come from seven libraries,
+/// whose pieces interleave, so the list is put in that order after it is joined.
+inline std::vector<CommandSpec> curve_edit_command_specs() {
+  static constexpr std::string_view order[] = {"pedit",  "splinedit", "lengthen", "align",   "blend",     "reverse",
+                                               "ncopy",  "mocoro",    "chspace",  "flatten", "arraypath", "textedit"};
+  std::vector<CommandSpec> list = pedit_command_specs();
+  for (auto more : {splinedit_command_specs(), curve_shaping_specs(), modify_curve_edit_specs(),
+                    object_list_command_specs()})
+    for (CommandSpec& e : more) list.push_back(std::move(e));
+  list.push_back(arraypath_command_spec());
+  list.push_back(textedit_command_spec());
+  std::ranges::stable_sort(list, {}, [](const CommandSpec& e) { return std::ranges::find(order, e.id) - order; });
+  return list;
+}
+
 /// The exchange commands: import and export from the exchange library, then the preview,
 /// publishing, sheet books and the three not available yet from the plot library.
 inline std::vector<CommandSpec> exchange_command_specs() {
@@ -280,17 +305,25 @@ std::vector<CommandSpec> catalog_lists() {
   if constexpr (links("file")) append(file_command_specs());
   append(alias_command_specs());
   if constexpr (links("file")) append(audit_command_specs());
-  if constexpr (links("edit")) {
-    append(edit_command_specs());
-    append(object_list_command_specs());
-  }
+  if constexpr (links("edit")) append(edit_command_specs());
   if constexpr (links("modify")) append(modify_command_specs());
   if constexpr (links("fillet")) append(fillet_command_specs());
   if constexpr (links("trim")) append(trim_command_specs());
   if constexpr (links("array")) append(array_command_specs());
   if constexpr (links("curve")) append(curve_command_specs());
-  if constexpr (links("splinedit")) append(splinedit_command_specs());
-  if constexpr (links("pedit")) append(pedit_command_specs());
+  constexpr bool curve_edit_group = links("pedit") && links("splinedit") && links("curve") && links("modify") &&
+                                    links("edit") && links("array") && links("text");
+  if constexpr (curve_edit_group) {
+    append(curve_edit_command_specs());
+  } else {
+    if constexpr (links("pedit")) append(pedit_command_specs());
+    if constexpr (links("splinedit")) append(splinedit_command_specs());
+    if constexpr (links("curve")) append(curve_shaping_specs());
+    if constexpr (links("modify")) append(modify_curve_edit_specs());
+    if constexpr (links("edit")) append(object_list_command_specs());
+    if constexpr (links("array")) entries.push_back(arraypath_command_spec());
+    if constexpr (links("text")) entries.push_back(textedit_command_spec());
+  }
   if constexpr (links("view")) append(view_command_specs());
   if constexpr (links("layout")) append(layout_command_specs());
   if constexpr (links("pagesetup")) append(pagesetup_command_specs());
@@ -306,11 +339,19 @@ std::vector<CommandSpec> catalog_lists() {
     if constexpr (links("mline")) append(mline_catalog_entries());
     if constexpr (links("dimedit")) entries.push_back(breakline_command_spec());
   }
-  if constexpr (links("dim")) append(dim_command_specs());
+  constexpr bool dimension_group = links("dim") && links("mleader") && links("dimstyle") && links("dimedit");
+  if constexpr (dimension_group) {
+    append(dimension_command_specs());
+  } else {
+    if constexpr (links("dim")) append(dim_command_specs());
+    if constexpr (links("mleader")) append(leader_command_specs());
+    if constexpr (links("dimstyle")) entries.push_back(dimstyle_update_command_spec());
+    if constexpr (links("dimedit")) append(dimension_group_edit_specs());
+  }
   if constexpr (links("dimedit")) append(dimension_edit_command_specs());
   if constexpr (links("dim")) append(dim_jogged_command_specs());
-  if constexpr (links("mleader")) append(mleader_command_specs());
-  if constexpr (links("annoscale")) append(annoscale_command_entries());
+  if constexpr (links("mleader")) append(mleader_edit_command_specs());
+  if constexpr (links("annoscale")) append(annotation_scale_command_specs());
   if constexpr (links("hatch")) append(hatch_command_specs());
   if constexpr (links("wipeout")) entries.push_back(scalebar_command_spec());
   if constexpr (links("bedit")) append(bedit_command_specs());
@@ -342,7 +383,7 @@ std::vector<CommandSpec> catalog_lists() {
   if constexpr (links("block")) append(block_command_specs());
   if constexpr (links("xref")) append(xref_command_specs());
   if constexpr (links("dynblock")) append(dynblock_command_specs());
-  if constexpr (links("order")) append(order_command_specs());
+  if constexpr (links("order")) append(draworder_command_specs());
   if constexpr (links("constraint")) append(constraint_command_specs());
   if constexpr (links("lisp")) append(lisp::lisp_command_specs());
   if constexpr (links("survey")) append(survey_command_specs());

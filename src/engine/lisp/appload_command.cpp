@@ -39,8 +39,9 @@ class AppLoadCommand final : public engine::InteractiveCommand {
     // A file that cannot be loaded is refused input, so a script that loads it fails there.
     if (const std::string* refusal = std::get_if<std::string>(&*read)) return engine::finish_refused(session, *refusal);
     const auto& [path, source] = std::get<LispFileText>(*read);
-    // The file's code may ask the user for input, and a long one goes on in later frames.
-    auto loaded = load_lisp_text(session, source, path, lisp_host().defined_commands(session), session.history.size(), false);
+    // The file's code may ask the user for input, and a long one goes on in later frames;
+    // it is loaded as soon as it runs.
+    auto loaded = load_lisp_file(session, path, source, false);
     if (!loaded) return engine::finish_refused(session, loaded.error().text());
     // Done whatever the file's code left running: the session holds this command apart
     // while its input runs, so that code's COMMAND calls start commands of their own.

@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "doc/drawing.h"
 #include "engine/lisp/builtins.h"
+#include "engine/lisp/input_requests.h"
 #include "engine/lisp/lisp_json.h"
 #include "engine/lisp/printer.h"
 #include "engine/lisp/reader.h"
@@ -270,8 +271,8 @@ LispBuiltinResult bi_command(LispContext& ctx, Args& a) {
         break;
       }
       case LispTag::List: {
-        if (auto p = lisp_value_to_point(v)) {
-          if (running) echo_error(s, engine::submit_typed_point(s, p->x, p->y, p->z));
+        if (lisp_value_to_point(v)) {
+          if (running) echo_error(s, *submit_lisp_point(s, v));
           break;
         }
         const LispValue& head = v.cons().car;

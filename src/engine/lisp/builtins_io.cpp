@@ -16,6 +16,7 @@
 #include "engine/lisp/builtins.h"
 #include "engine/lisp/printer.h"
 #include "engine/lisp/reader.h"
+#include "engine/lisp/session_lisp.h"
 #include "engine/lisp/source_files.h"
 #include "engine/session/session.h"
 #include "engine/units/julian_date.h"
@@ -143,8 +144,9 @@ std::string lisp_displayed_file_name(const std::string& path) {
 }
 
 std::optional<std::string> resolve_lisp_file(const LispContext& ctx, const std::string& name) {
-  if (ctx.kept_texts)
-    if (auto it = ctx.kept_texts->find(engine::routine_file_key(name)); it != ctx.kept_texts->end()) return it->second;
+  // A file loaded in this session is found by its key before any file on disk.
+  if (ctx.session)
+    if (auto kept = loaded_lisp_source(*ctx.session, name)) return kept;
   std::vector<std::string> candidates;
   if (fs::path(name).has_extension()) {
     candidates.push_back(name);

@@ -266,4 +266,11 @@ engine::Prompt build_lisp_input_prompt(const LispInputRequest& r) {
   return p;
 }
 
+std::optional<std::expected<void, engine::CommandError>> submit_lisp_point(engine::Session& session,
+                                                                            const LispValue& value) {
+  const std::optional<LispPoint> p = lisp_value_to_point(value);
+  if (!p) return std::nullopt;
+  return engine::submit_typed_point(session, p->x, p->y, p->z);
+}
+
 }  // namespace quodra::lisp

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "engine/lisp/interpreter.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 struct Prompt;
@@ -44,6 +47,12 @@ LispInputOutcome deliver_point_to_lisp_request(const LispInputRequest& r, engine
 /// One input of any kind: points, keywords, typed text, picked objects, Enter.
 LispInputOutcome deliver_input_to_lisp_request(const LispInputRequest& r, engine::Session& session,
                                                const engine::CommandInput& input);
+
+/// Gives the running command a LISP point (a list of two or three numbers) as typed point
+/// input; none when the value is not a point. A point with a coordinate that is not
+/// finite is not given: "Invalid point." is echoed.
+std::optional<std::expected<void, engine::CommandError>> submit_lisp_point(engine::Session& session,
+                                                                            const LispValue& value);
 
 /// The command-line prompt of a pending request.
 engine::Prompt build_lisp_input_prompt(const LispInputRequest& r);

@@ -200,7 +200,6 @@ struct LispContext {
   LispInterpreter& interp;
   LispRun* run = nullptr;
   std::uint64_t work_tally = 0;
-  const std::map<std::string, std::string>* kept_texts = nullptr;  // APPLOAD's texts by source key
   std::string lisp_folder;
 };
 

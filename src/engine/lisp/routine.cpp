@@ -99,7 +99,7 @@ std::string_view routine_kind_word(RoutineInputKind kind) {
   return "text";
 }
 
-std::optional<RoutineInputKind> routine_kind_from_word(std::string_view word) {
+std::optional<RoutineInputKind> parse_routine_input_kind(std::string_view word) {
   for (RoutineInputKind k : {RoutineInputKind::Integer, RoutineInputKind::Number, RoutineInputKind::Text,
                              RoutineInputKind::Point, RoutineInputKind::Objects})
     if (routine_kind_word(k) == word) return k;
@@ -287,7 +287,7 @@ std::expected<Routine, std::string> read_routine_file(std::string_view text) {
       const std::string_view kind = base::trim_unicode(value.substr(0, bar1));
       const std::string_view label = base::trim_unicode(value.substr(bar1 + 1, bar2 - bar1 - 1));
       const std::string_view given = base::trim_unicode(value.substr(bar2 + 1));
-      auto k = routine_kind_from_word(kind);
+      auto k = parse_routine_input_kind(kind);
       if (!k)
         return std::unexpected(
             fmt::format("ask {} in a routine file has the kind \"{}\"; use integer, number, text, point or objects", n,
@@ -323,7 +323,7 @@ std::expected<RoutineInput, std::string> parse_routine_input(std::string_view ro
   auto kind = value.find("kind");
   if (kind == value.end() || !kind->is_string()) return std::unexpected(c + ": \"kind\" must be text");
   const std::string& word = kind->get_ref<const std::string&>();
-  auto k = routine_kind_from_word(word);
+  auto k = parse_routine_input_kind(word);
   if (!k)
     return std::unexpected(fmt::format("{} has the kind \"{}\"; use integer, number, text, point or objects", c,
                                        truncate_with_ellipsis(word, 24)));
@@ -401,15 +401,19 @@ std::expected<Routine, std::string> parse_routine_json(const nlohmann::json& giv
   return routine_from_json(given);
 }
 
-std::string reword_refusal_for_routine(std::string_view text) {
+std::optional<std::string> routine_refusal_text(std::string_view text) {
   static constexpr std::pair<std::string_view, std::string_view> kPairs[] = {
       {"Scrivel can't do that; ask the user.", "A kept routine can't do that."},
       {"Scrivel can't open or save files; ask the user.", "A kept routine can't open or save files."},
   };
   std::string out(text);
+  bool reworded = false;
   for (const auto& [from, to] : kPairs)
-    for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + to.size()))
+    for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + to.size())) {
       out.replace(at, from.size(), to);
+      reworded = true;
+    }
+  if (!reworded) return std::nullopt;
   return out;
 }
 

@@ -37,7 +37,7 @@ inline constexpr std::size_t kRoutineCodeBytes = 65536;
 inline constexpr std::size_t kMaxRoutineAsks = 8;
 
 std::string_view routine_kind_word(RoutineInputKind kind);
-std::optional<RoutineInputKind> routine_kind_from_word(std::string_view word);
+std::optional<RoutineInputKind> parse_routine_input_kind(std::string_view word);
 
 /// The name in ASCII upper case, or why it cannot name a routine.
 std::expected<std::string, std::string> validate_routine_name(std::string_view name);
@@ -71,8 +71,9 @@ std::expected<Routine, std::string> routine_from_json(const nlohmann::json& valu
 /// The same for a routine run inline, whose `does` may be left out (or null): it is empty.
 std::expected<Routine, std::string> parse_routine_json(const nlohmann::json& value);
 
-/// A kept routine runs under the assistant's limits; its refusals name the routine.
-std::string reword_refusal_for_routine(std::string_view text);
+/// A kept routine runs under the assistant's limits; its refusals name the routine. None
+/// when the text holds no assistant refusal.
+std::optional<std::string> routine_refusal_text(std::string_view text);
 /// Today in UTC as "yyyy-mm-dd"; empty when no date can be formed.
 std::string today_text();
 

@@ -52,7 +52,10 @@ const std::string* text_arg(const Json& args, const char* key) {
 }
 
 const engine::RoutineFile* routine_file(const Session& s, std::string_view name) {
-  for (const engine::RoutineFile& f : s.routines.routines)
+  if (auto exact = s.routine_index.find(std::string(name)); exact != s.routine_index.end())
+    for (const engine::RoutineFile& f : s.routines)
+      if (f.path == exact->second) return &f;
+  for (const engine::RoutineFile& f : s.routines)
     if (base::ascii_iequal(f.name, name)) return &f;
   return nullptr;
 }
@@ -143,7 +146,7 @@ engine::HandlerResult routine_api(Session& session, const Json& args) {
   const std::string* name = text_arg(args, "name");
   if (!name) return std::unexpected(CommandError::invalid_params("routine", "`name` is required"));
   if (args.contains("read") && args["read"] == true) {
-    refresh_routines(session);
+    reload_routines(session);
     auto r = find_routine(session, *name);
     if (!r) return std::unexpected(engine::no_kept_routine_error(*name));
     return Json{{"name", r->name}, {"does", r->does}, {"asks", routine_inputs_json(r->asks)}, {"code", r->code}};
@@ -161,7 +164,7 @@ engine::HandlerResult routine_api(Session& session, const Json& args) {
     if (!made) return std::unexpected(CommandError::invalid_params("routine", made.error()));
     routine = std::move(*made);
   } else {
-    refresh_routines(session);
+    reload_routines(session);
     routine = find_routine(session, *name);
     if (!routine) return std::unexpected(engine::no_kept_routine_error(*name));
     kept = true;
@@ -187,32 +190,32 @@ engine::HandlerResult routine_keep_api(Session& session, const Json& args) {
     if (!as->is_string()) return std::unexpected(CommandError::invalid_params("routine.keep", "`as` must be text"));
     auto to = validate_routine_name(as->get_ref<const std::string&>());
     if (!to) return std::unexpected(CommandError::invalid_params("routine.keep", to.error()));
-    refresh_routines(session);
+    reload_routines(session);
     if (auto free = check_routine_name_free(session, *to); !free) return std::unexpected(free.error());
     auto renamed = rename_routine(routine, *to);
     if (!renamed) return std::unexpected(CommandError::invalid_params("routine.keep", renamed.error()));
     routine = std::move(*renamed);
   }
-  if (!session.routine_folder) return std::unexpected(CommandError::message("Quodra has no routines folder."));
-  refresh_routines(session);
+  if (!session.routines_folder) return std::unexpected(CommandError::message("Quodra has no routines folder."));
+  reload_routines(session);
   if (auto free = check_routine_name_free(session, routine.name); !free) return std::unexpected(free.error());
-  if (session.routines.routines.size() >= kMaxRoutines || session.routines.skipped != 0)
+  if (session.routines.size() >= kMaxRoutines || session.routines_skipped != 0)
     return std::unexpected(CommandError::message("The routine was not saved: Quodra keeps at most 200 routines"));
   routine.kept = today_text();
-  auto saved = engine::save_routine_file(*session.routine_folder, routine.name, write_routine_file(routine));
+  auto saved = engine::save_routine_file(*session.routines_folder, routine.name, write_routine_file(routine));
   if (!saved) return std::unexpected(engine::routine_not_saved_error(saved.error()));
-  refresh_routines(session);
+  reload_routines(session);
   return Json{{"name", routine.name}};
 }
 
 engine::HandlerResult routine_list_api(Session& session, const Json&) {
-  refresh_routines(session);
+  reload_routines(session);
   std::vector<Routine> kept;
-  for (const engine::RoutineFile& f : session.routines.routines)
+  for (const engine::RoutineFile& f : session.routines)
     if (auto r = read_routine_file(f.text)) kept.push_back(std::move(*r));
   Json list = routines_json(kept);
   if (engine::assistant_flag()) return Json{{"routines", std::move(list)}};
-  return Json{{"routines", std::move(list)}, {"skipped", session.routines.problems}, {"more", session.routines.skipped}};
+  return Json{{"routines", std::move(list)}, {"skipped", session.routine_problems}, {"more", session.routines_skipped}};
 }
 
 engine::HandlerResult routine_rename_api(Session& session, const Json& args) {
@@ -220,7 +223,7 @@ engine::HandlerResult routine_rename_api(Session& session, const Json& args) {
   if (!name) return std::unexpected(CommandError::invalid_params("routine.rename", "`name` is required"));
   const std::string* to = text_arg(args, "to");
   if (!to) return std::unexpected(CommandError::invalid_params("routine.rename", "`to` is required"));
-  refresh_routines(session);
+  reload_routines(session);
   auto routine = find_routine(session, *name);
   if (!routine) return std::unexpected(engine::no_kept_routine_error(*name));
   auto fresh = validate_routine_name(*to);
@@ -230,42 +233,42 @@ engine::HandlerResult routine_rename_api(Session& session, const Json& args) {
   auto renamed = rename_routine(*routine, *fresh);
   if (!renamed) return std::unexpected(CommandError::message(renamed.error()));
   const engine::RoutineFile* old = routine_file(session, routine->name);
-  if (!session.routine_folder || !old) return std::unexpected(engine::no_kept_routine_error(*name));
+  if (!session.routines_folder || !old) return std::unexpected(engine::no_kept_routine_error(*name));
   const std::filesystem::path old_path = old->path;
-  auto saved = engine::save_routine_file(*session.routine_folder, renamed->name, write_routine_file(*renamed));
+  auto saved = engine::save_routine_file(*session.routines_folder, renamed->name, write_routine_file(*renamed));
   if (!saved)
     return std::unexpected(CommandError::message("The routine was not renamed: " + saved.error().message));
   if (auto removed = engine::remove_file_unless_assistant(old_path);
       !removed && removed.error().code != std::errc::no_such_file_or_directory) {
     std::error_code ignored;
     std::filesystem::remove(*saved, ignored);
-    refresh_routines(session);
+    reload_routines(session);
     return std::unexpected(CommandError::message("The routine was not renamed: " + removed.error().message));
   }
-  if (auto use = session.routine_uses.find(routine->name); use != session.routine_uses.end()) {
+  if (auto use = session.routine_use_stamps.find(routine->name); use != session.routine_use_stamps.end()) {
     const std::uint64_t stamp = use->second;
-    session.routine_uses.erase(use);
-    session.routine_uses[renamed->name] = stamp;
+    session.routine_use_stamps.erase(use);
+    session.routine_use_stamps[renamed->name] = stamp;
   }
-  refresh_routines(session);
+  reload_routines(session);
   return Json{{"name", renamed->name}};
 }
 
 engine::HandlerResult routine_delete_api(Session& session, const Json& args) {
   const std::string* name = text_arg(args, "name");
   if (!name) return std::unexpected(CommandError::invalid_params("routine.delete", "`name` is required"));
-  refresh_routines(session);
+  reload_routines(session);
   const engine::RoutineFile* file = routine_file(session, *name);
   if (!file) return std::unexpected(engine::no_kept_routine_error(*name));
   const std::string stored = file->name;
   auto removed = engine::remove_file_unless_assistant(file->path);
-  refresh_routines(session);
+  reload_routines(session);
   if (!removed) {
     if (removed.error().code == std::errc::no_such_file_or_directory)
       return std::unexpected(engine::no_kept_routine_error(stored));
     return std::unexpected(CommandError::message("The routine was not deleted: " + removed.error().message));
   }
-  session.routine_uses.erase(stored);
+  session.routine_use_stamps.erase(stored);
   return Json::object();
 }
 
@@ -276,26 +279,31 @@ engine::HandlerResult routine_run_api(Session&, const Json&) {
 
 }  // namespace
 
-void refresh_routines(Session& session) {
+void reload_routines(Session& session) {
   if (engine::assistant_flag()) return;
-  if (!session.routine_folder) {
-    session.routines = {};
-    return;
-  }
-  std::vector<std::string> refused_before = std::move(session.routines.refused);
-  session.routines = engine::list_kept_routines(
-      *session.routine_folder, [](std::string_view text) -> std::expected<std::string, std::string> {
-        auto r = read_routine_file(text);
-        if (!r) return std::unexpected(r.error());
-        return r->name;
-      });
+  engine::KeptRoutineListing read;
+  if (session.routines_folder)
+    read = engine::read_routines_folder(
+        *session.routines_folder, [](std::string_view text) -> std::expected<std::string, std::string> {
+          auto r = read_routine_file(text);
+          if (!r) return std::unexpected(r.error());
+          return r->name;
+        });
+  engine::RoutineIndex index;
+  engine::routine_index_by_name(read.routines, index);
   // Each routine file passed over is told once, when it is first found so.
-  for (const std::string& why : session.routines.refused)
-    if (std::find(refused_before.begin(), refused_before.end(), why) == refused_before.end()) {
+  for (const std::string& why : read.refused)
+    if (std::find(session.routine_refusals.begin(), session.routine_refusals.end(), why) ==
+        session.routine_refusals.end()) {
       const std::string message = "A kept routine was not loaded: " + why;
       engine::log_record(engine::LogLevel::Warning, "vantel_engine::lisp::routines", message);
       engine::session_echo(session, message);
     }
+  session.routine_index = std::move(index);
+  session.routines = std::move(read.routines);
+  session.routine_problems = std::move(read.problems);
+  session.routine_refusals = std::move(read.refused);
+  session.routines_skipped = read.skipped;
 }
 
 std::optional<Routine> find_routine(const Session& session, std::string_view name) {
@@ -314,7 +322,7 @@ std::expected<void, CommandError> check_routine_name_free(Session& session, std:
                engine::get_system_variable(session, base::ascii_to_upper(name)).has_value() ||
                routine_file(session, name) != nullptr;
   if (!taken)
-    for (const std::string& c : lisp_host().defined_commands(session))
+    for (const std::string& c : lisp_command_names(session))
       taken = taken || base::ascii_iequal(c, name);
   if (taken)
     return std::unexpected(
@@ -326,15 +334,15 @@ void note_routine_use(Session& session, std::string_view name) {
   const engine::RoutineFile* f = routine_file(session, name);
   if (!f) return;
   if (session.routine_use_counter != std::numeric_limits<std::uint64_t>::max()) ++session.routine_use_counter;
-  session.routine_uses[f->name] = session.routine_use_counter;
+  session.routine_use_stamps[f->name] = session.routine_use_counter;
 }
 
 std::vector<Routine> recent_routines(const Session& session, std::size_t limit) {
   std::vector<const engine::RoutineFile*> files;
-  for (const engine::RoutineFile& f : session.routines.routines) files.push_back(&f);
+  for (const engine::RoutineFile& f : session.routines) files.push_back(&f);
   std::stable_sort(files.begin(), files.end(),
                    [&](const engine::RoutineFile* a, const engine::RoutineFile* b) {
-                     return engine::count_descending_order(session.routine_uses, a->name, b->name);
+                     return engine::count_descending_order(session.routine_use_stamps, a->name, b->name);
                    });
   std::vector<Routine> out;
   for (const engine::RoutineFile* f : files) {
@@ -383,13 +391,7 @@ std::expected<LispRunReport, CommandError> run_routine(Session& session, const R
   auto saved_block = std::make_shared<std::pair<std::optional<doc::BlockDefinition>, std::vector<doc::Entity>>>(
       std::exchange(interp.pending_block, std::nullopt), std::exchange(interp.pending_block_entities, {}));
   const std::size_t mark = session.history.size();
-  auto end = [doc_id, saved_env, saved_handler, saved_block, error_symbol, mark](Session& s,
-                                                                                 std::optional<std::string>& error) {
-    if (saved_env) {
-      // Refusals meant for the assistant are worded for the routine.
-      for (std::size_t i = mark; i < s.history.size(); ++i) s.history[i] = reword_refusal_for_routine(s.history[i]);
-      if (error) error = reword_refusal_for_routine(*error);
-    }
+  auto end = [doc_id, saved_env, saved_handler, saved_block, error_symbol](Session& s) {
     if (std::none_of(s.documents.begin(), s.documents.end(), [&](const engine::DocumentSlot& d) { return d.id == doc_id; }))
       return;
     LispInterpreter& after = lisp_host().interpreter(doc_id);
@@ -404,21 +406,16 @@ std::expected<LispRunReport, CommandError> run_routine(Session& session, const R
     after.pending_block_entities = std::move(saved_block->second);
   };
   engine::AssistantScope limits(true);
-  session.routine_run = engine::RoutineRun{std::move(end), !session.running.has_value()};
+  session.routine_run = engine::RoutineRun{std::move(end), set_environment_aside, mark, !session.running.has_value()};
   auto ran = host.run_routine_program(session, std::move(*program), routine.name, std::move(then));
   // A run that did not start puts back what was set aside for it.
-  if (!ran && !session.lisp_running && !host.is_waiting(session) && session.routine_run) {
-    auto put_back = std::move(session.routine_run->end);
-    session.routine_run.reset();
-    std::optional<std::string> no_error;
-    if (put_back) put_back(session, no_error);
-  }
+  if (!ran && !session.lisp_running && !host.is_waiting(session)) end_routine_lisp_state(session);
   return ran;
 }
 
 std::optional<std::expected<void, CommandError>> start_typed_routine(Session& session, std::string_view word) {
-  if (!session.routine_folder || word.empty() || word.size() > 24) return std::nullopt;
-  refresh_routines(session);
+  if (!session.routines_folder || word.empty() || word.size() > 24) return std::nullopt;
+  reload_routines(session);
   std::optional<Routine> routine = find_routine(session, word);
   if (!routine) return std::nullopt;
   if (session.routine_run || session.lisp_running)
@@ -429,12 +426,12 @@ std::optional<std::expected<void, CommandError>> start_typed_routine(Session& se
     if (d.assistant_turn) return std::unexpected(CommandError::message("Scrivel is working. Wait until it finishes."));
   if (!session.has_document()) return std::unexpected(CommandError::no_active_document());
   auto started = engine::start_prepared_command(session, "routine.run",
-                                                new_routine_run_command(new_routine_run(std::move(*routine))), word);
+                                                build_routine_run_command(std::move(*routine)), word);
   if (!started) return std::unexpected(started.error());
   return std::expected<void, CommandError>{};
 }
 
-std::vector<engine::CommandSpec> routine_command_entries() {
+std::vector<engine::CommandSpec> routine_command_specs() {
   std::vector<engine::CommandSpec> out;
   out.push_back({
       .id = "routine",

@@ -17,7 +17,7 @@
 namespace quodra::lisp {
 
 /// Reads the routines folder again (kept as it is while the assistant works).
-void refresh_routines(engine::Session& session);
+void reload_routines(engine::Session& session);
 /// The kept routine of that name (ASCII case ignored), from the last read.
 std::optional<Routine> find_routine(const engine::Session& session, std::string_view name);
 /// A command, alias, C: command, system variable or kept routine of that name refuses it.
@@ -42,6 +42,6 @@ std::optional<std::expected<void, engine::CommandError>> start_typed_routine(eng
                                                                            std::string_view word);
 
 /// `routine`, `routine.keep`, `routine.list`, `routine.rename`, `routine.delete`, `routine.run`.
-std::vector<engine::CommandSpec> routine_command_entries();
+std::vector<engine::CommandSpec> routine_command_specs();
 
 }  // namespace quodra::lisp

@@ -26,7 +26,7 @@ struct Routines : engine::testing::SessionFixture {
     folder = fs::temp_directory_path() / ("quodra_routines_" + std::to_string(::getpid()) + "_" +
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
-    s.routine_folder = folder;
+    s.routines_folder = folder;
   }
   void TearDown() override { fs::remove_all(folder); }
   Json keep_mark(std::string name = "mark") {
@@ -72,7 +72,7 @@ TEST_F(Routines, KeptRoutineIsListedReadAndRunWithItsValues) {
   EXPECT_FALSE(ran->contains("error"));
   EXPECT_EQ(line_count(), 1u);
   EXPECT_EQ(undo_steps(), steps + 1);
-  EXPECT_EQ(s.routine_uses.count("MARK"), 1u);
+  EXPECT_EQ(s.routine_use_stamps.count("MARK"), 1u);
   // The routine's function does not stay in the drawing's LISP, and its bindings are kept.
   type("(type mark)");
   EXPECT_EQ(last_echo(), "nil");
@@ -210,7 +210,7 @@ TEST_F(Routines, KeepRefusesTakenNamesAndKeepsUnderAnother) {
             "invalid parameters for `routine.keep`: routine X: the code must hold only defun forms, and one must be "
             "named X");
 
-  s.routine_folder.reset();
+  s.routines_folder.reset();
   EXPECT_EQ(error_of("routine.keep", {{"name", "other"}, {"does", ""}, {"code", "(defun other () 1)"}}),
             "Quodra has no routines folder.");
 }
@@ -226,7 +226,7 @@ TEST_F(Routines, RenameAndDelete) {
   EXPECT_EQ(error_of("routine.rename", {{"name", "mark"}, {"to", "tick"}}), R"(ok: {"name":"TICK"})");
   EXPECT_FALSE(fs::exists(folder / "MARK.lsp"));
   EXPECT_TRUE(fs::exists(folder / "TICK.lsp"));
-  EXPECT_EQ(s.routine_uses.count("TICK"), 1u) << "the use stamp moves with the name";
+  EXPECT_EQ(s.routine_use_stamps.count("TICK"), 1u) << "the use stamp moves with the name";
 
   EXPECT_EQ(error_of("routine.delete", {{"name", "tick"}}), "ok: {}");
   EXPECT_FALSE(fs::exists(folder / "TICK.lsp"));
@@ -249,7 +249,7 @@ TEST_F(Routines, TypedNameAsksItsValuesThenRuns) {
   EXPECT_EQ(line_count(), 1u);
   EXPECT_EQ(last_echo(), "\"made T1\"") << "Enter takes the default";
   EXPECT_EQ(undo_steps(), steps + 1);
-  EXPECT_EQ(s.routine_uses.count("MARK"), 1u);
+  EXPECT_EQ(s.routine_use_stamps.count("MARK"), 1u);
 
   // Esc at a question runs nothing.
   type("mark");
@@ -353,7 +353,7 @@ TEST_F(Routines, RecentRoutinesPutTheLastUsedFirst) {
     r["code"] = std::string("(defun ") + name + " (at tag) tag)";
     ASSERT_TRUE(call("routine.keep", r));
   }
-  refresh_routines(s);
+  reload_routines(s);
   auto names = [&](std::size_t limit) {
     std::vector<std::string> out;
     for (const Routine& r : recent_routines(s, limit)) out.push_back(r.name);
@@ -389,7 +389,7 @@ TEST_F(Routines, BrokenFilesAreSkippedAndInlineCodeRuns) {
   ASSERT_TRUE(ran) << ran.error().text();
   EXPECT_EQ((*ran)["value"], "5.0");
   EXPECT_EQ((*ran)["output"], Json::array({"doubling"}));
-  EXPECT_TRUE(s.routine_uses.empty()) << "inline code is not a kept routine";
+  EXPECT_TRUE(s.routine_use_stamps.empty()) << "inline code is not a kept routine";
   EXPECT_EQ(error_of("routine", {{"name", "twice"}, {"code", 5}}), "invalid parameters for `routine`: `code` must be text");
 }
 

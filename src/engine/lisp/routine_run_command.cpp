@@ -205,15 +205,11 @@ class RoutineRunCommand final : public engine::InteractiveCommand {
 
 }  // namespace
 
-RoutineRun new_routine_run(Routine routine) {
+engine::CommandPtr build_routine_run_command(Routine routine) {
   RoutineRun run;
   run.answers.reserve(routine.asks.size());
   run.routine = std::move(routine);
   run.started = true;
-  return run;
-}
-
-engine::CommandPtr new_routine_run_command(RoutineRun run) {
   return std::make_unique<RoutineRunCommand>(std::move(run));
 }
 

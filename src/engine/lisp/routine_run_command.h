@@ -22,10 +22,7 @@ struct RoutineRun {
   bool started = false;
 };
 
-/// The start state of a run of the routine.
-RoutineRun new_routine_run(Routine routine);
-
-/// The ROUTINE command over that state.
-engine::CommandPtr new_routine_run_command(RoutineRun run);
+/// The ROUTINE command for a run of the routine, at its start.
+engine::CommandPtr build_routine_run_command(Routine routine);
 
 }  // namespace quodra::lisp

@@ -205,11 +205,11 @@ TEST(RoutineJson, InputsAndWholeRoutines) {
 }
 
 TEST(RoutineTexts, RefusalsAreReworded) {
-  EXPECT_EQ(reword_refusal_for_routine("Layer 0 is locked. Scrivel can't do that; ask the user."),
+  EXPECT_EQ(routine_refusal_text("Layer 0 is locked. Scrivel can't do that; ask the user."),
             "Layer 0 is locked. A kept routine can't do that.");
-  EXPECT_EQ(reword_refusal_for_routine("x Scrivel can't open or save files; ask the user. y"),
+  EXPECT_EQ(routine_refusal_text("x Scrivel can't open or save files; ask the user. y"),
             "x A kept routine can't open or save files. y");
-  EXPECT_EQ(reword_refusal_for_routine("nothing"), "nothing");
+  EXPECT_EQ(routine_refusal_text("nothing"), std::nullopt);
   EXPECT_TRUE(is_day_text(today_text()));
 }
 

@@ -34,7 +34,7 @@ struct RunDriver : SessionFixture {
   int frames(int at_most = 100000) {
     int n = 0;
     do {
-      engine::lisp_frame_step(s);
+      engine::lisp_frame_pump(s);
       ++n;
     } while (s.lisp_yielded && n < at_most);
     return n;
@@ -184,7 +184,7 @@ TEST_F(RunDriver, EscAndDrawingSwitchesStopARunBetweenFrames) {
   ASSERT_TRUE(s.lisp_yielded);
   engine::new_drawing_document(s, false);
   type("line");
-  engine::lisp_frame_step(s);
+  engine::lisp_frame_pump(s);
   EXPECT_FALSE(s.lisp_running);
   EXPECT_TRUE(echoed("*Cancel*"));
   EXPECT_EQ(last_echo(), "; error: Function cancelled");
@@ -230,7 +230,7 @@ TEST_F(RunDriver, ARunThatMakesAnotherDrawingCurrentStopsWithWorkLeft) {
 TEST_F(RunDriver, KeptRoutinesGoOnOverFramesInTheDesktop) {
   folder = fs::temp_directory_path() / ("quodra-lisp-routines-" + std::to_string(::getpid()));
   fs::remove_all(folder);
-  s.routine_folder = folder;
+  s.routines_folder = folder;
   auto kept = call("routine.keep",
                    {{"name", "slow"},
                     {"does", "draws two lines slowly"},
@@ -395,22 +395,22 @@ TEST_F(RunDriver, TheEndOfAnAssistantTurnEndsOnlyItsOwnLispWork) {
 TEST_F(RunDriver, StartupFilesRunOncePerSessionAndPerDrawing) {
   startup_files("(setq from-acad t)",
                 "(setq from-doc t) (defun s::startup () (setq started (1+ (if started started 0))))");
-  engine::lisp_frame_step(s);
+  engine::lisp_frame_pump(s);
   EXPECT_EQ(value_of("from-acad"), "T");
   EXPECT_EQ(value_of("from-doc"), "T");
   EXPECT_EQ(value_of("started"), "1") << "S::STARTUP is called after the files are loaded";
-  engine::lisp_frame_step(s);
+  engine::lisp_frame_pump(s);
   EXPECT_EQ(value_of("started"), "1") << "once per drawing";
 
   engine::new_drawing_document(s, false);
-  engine::lisp_frame_step(s);
+  engine::lisp_frame_pump(s);
   EXPECT_EQ(value_of("from-acad"), "nil") << "acad.lsp is read once per session";
   EXPECT_EQ(value_of("from-doc"), "T");
   EXPECT_EQ(value_of("started"), "1");
 
   s.settings.acadlspasdoc = true;
   engine::new_drawing_document(s, false);
-  engine::lisp_frame_step(s);
+  engine::lisp_frame_pump(s);
   EXPECT_EQ(value_of("from-acad"), "T") << "unless it is to be loaded into every drawing";
   // LOAD finds a start-up file by its name.
   EXPECT_EQ((*call("lisp", {{"code", "(load \"acad\")"}}))["value"], "T");
@@ -418,7 +418,7 @@ TEST_F(RunDriver, StartupFilesRunOncePerSessionAndPerDrawing) {
 
 TEST_F(RunDriver, AStartupFileThatFailsDoesNotStopTheStart) {
   startup_files("(defun s::startup () (setq started t)) (car 1)", "(setq b 2");
-  engine::lisp_frame_step(s);
+  engine::lisp_frame_pump(s);
   EXPECT_TRUE(echoed("; error: bad argument type: consp: 1"));
   EXPECT_TRUE(echoed("acaddoc.lsp: \t; error: malformed list on input")) << "an unreadable file is named";
   EXPECT_EQ(value_of("started"), "T");
@@ -426,7 +426,7 @@ TEST_F(RunDriver, AStartupFileThatFailsDoesNotStopTheStart) {
   // Without a start-up folder nothing is read or called.
   s.lisp_startup_folder.reset();
   engine::new_drawing_document(s, false);
-  engine::lisp_frame_step(s);
+  engine::lisp_frame_pump(s);
   EXPECT_TRUE(s.lisp_started_documents.size() == 1u);
 }
 
@@ -463,7 +463,7 @@ TEST_F(RunDriver, StartupFilesOthersCouldWriteAreNotRun) {
     s.acad_lsp_loaded = false;
     type("(setq ran nil)");
     const std::size_t mark = s.history.size();
-    engine::lisp_frame_step(s);
+    engine::lisp_frame_pump(s);
     frames();
     std::vector<std::string> said(s.history.begin() + std::ptrdiff_t(mark), s.history.end());
     if (!*c.reason) {
@@ -480,7 +480,7 @@ TEST_F(RunDriver, StartupFilesOthersCouldWriteAreNotRun) {
 
 TEST_F(RunDriver, StartupWorkOfADrawingLeftWaitsForIt) {
   startup_files("(repeat 3000 (setq n 1))", "(setq from-doc t) (defun s::startup () (setq started t))");
-  engine::lisp_frame_step(s);
+  engine::lisp_frame_pump(s);
   ASSERT_TRUE(s.lisp_yielded) << "acad.lsp is still running";
   const std::size_t first = s.current;
   engine::new_drawing_document(s, false);

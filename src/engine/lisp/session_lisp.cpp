@@ -55,15 +55,6 @@ LispValue lisp_input_from_json(const nlohmann::json& j) {
   return json_to_lisp_value(j);
 }
 
-// The work goes on in later frames, so the call answers null; the session records the
-// call, and the caller finds its id in `pending_call_result` and takes the result by it.
-nlohmann::json pending_answer(Session& session, std::size_t mark, std::optional<std::string> name,
-                              std::optional<std::vector<std::string>> names) {
-  const std::uint64_t id = ++session.lisp_call_serial;
-  session.pending_lisp_call = engine::PendingLispCall{std::move(name), std::move(names), std::nullopt, id, mark};
-  return nullptr;
-}
-
 }  // namespace
 
 engine::Json run_output_result(const Session& s, std::size_t mark, const LispRunReport& r) {
@@ -74,8 +65,80 @@ engine::Json run_output_result(const Session& s, std::size_t mark, const LispRun
   return out;
 }
 
+bool end_routine_lisp_state(Session& session) {
+  if (!session.routine_run) return false;
+  engine::RoutineRun run = std::move(*session.routine_run);
+  session.routine_run.reset();
+  if (run.environment_set_aside)
+    for (std::size_t i = std::min(run.history_mark, session.history.size()); i < session.history.size(); ++i)
+      if (auto reworded = routine_refusal_text(session.history[i])) session.history[i] = std::move(*reworded);
+  if (run.end) run.end(session);
+  return run.environment_set_aside;
+}
+
+void set_pending_lisp_call(Session& session, std::size_t mark, std::optional<std::string> name,
+                           std::optional<std::vector<std::string>> data) {
+  const std::uint64_t id = ++session.lisp_call_serial;
+  session.pending_lisp_call = engine::PendingLispCall{std::move(name), std::move(data), std::nullopt, id, mark};
+}
+
+// The work goes on in later frames, so the call answers null; the caller finds the
+// call's id in `pending_call_result` and takes the result by it.
 engine::Json pending_lisp_call_answer(Session& session, std::size_t mark) {
-  return pending_answer(session, mark, std::nullopt, std::nullopt);
+  set_pending_lisp_call(session, mark, std::nullopt, std::nullopt);
+  return nullptr;
+}
+
+std::vector<std::string> lisp_command_names(Session& session) {
+  const engine::DocumentSlot* doc = session.current_document();
+  if (!doc) return {};
+  std::vector<std::string> out;
+  for (const auto& [sym, value] : lisp_host().interpreter(doc->id).env) {
+    std::string_view name = static_cast<const LispText*>(sym)->text;
+    if (name.size() > 2 && name.starts_with("C:") && (value.tag() == LispTag::Usubr || value.tag() == LispTag::Subr))
+      out.emplace_back(name.substr(2));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::expected<LispRunReport, CommandError> load_lisp_file(Session& session, std::string_view path, std::string text,
+                                                          bool non_interactive) {
+  LispHost::keep_text(session, path, text);
+  auto loaded = eval_lisp_line(session, text, false, non_interactive, {});
+  if (!loaded) return loaded;
+  // Said also while the file's code waits for input; a failing load has said why already.
+  if (!loaded->error) engine::session_echo(session, lisp_displayed_file_name(std::string(path)) + " successfully loaded.");
+  return loaded;
+}
+
+std::expected<std::optional<LispRunReport>, CommandError> load_lisp_source(Session& session, std::string_view path,
+                                                                           std::string text, std::size_t mark,
+                                                                           std::vector<std::string> names_before) {
+  LispHost::keep_text(session, path, text);
+  auto r = eval_lisp_with_inputs(session, text, {});
+  if (!r) return std::unexpected(r.error());
+  const std::string shown = lisp_displayed_file_name(std::string(path));
+  if (r->yielded) {
+    // Told when the run ends, with the commands it defined.
+    set_pending_lisp_call(session, mark, shown, std::move(names_before));
+    return std::optional<LispRunReport>{};
+  }
+  if (!r->error) engine::session_echo(session, shown + " successfully loaded.");
+  return std::optional<LispRunReport>(std::move(*r));
+}
+
+std::optional<std::string> loaded_lisp_source(const Session& session, std::string_view path) {
+  auto it = session.loaded_lisp_files.find(engine::routine_file_key(path));
+  if (it == session.loaded_lisp_files.end()) return std::nullopt;
+  return it->second;
+}
+
+engine::Json new_lisp_commands_json(Session& session, const std::vector<std::string>& names_before) {
+  nlohmann::json commands = nlohmann::json::array();
+  for (const std::string& c : lisp_command_names(session))
+    if (std::find(names_before.begin(), names_before.end(), c) == names_before.end()) commands.push_back(c);
+  return commands;
 }
 
 namespace {
@@ -85,20 +148,11 @@ void cancel_command_routine_left(Session& session) {
   if (session.routine_run && session.routine_run->idle_at_start && session.running) engine::cancel_command(session);
 }
 
-// The end of a kept routine's run puts back what its start set aside; the routine's
-// wording may replace the run's error.
+// A routine run in a world of its own words the assistant's refusals in its error for the
+// routine, as its history lines are.
 void end_routine_run(Session& session, std::optional<std::string>& error) {
-  if (!session.routine_run) return;
-  auto end = std::move(session.routine_run->end);
-  session.routine_run.reset();
-  if (end) end(session, error);
-}
-
-nlohmann::json new_commands_json(const std::vector<std::string>& now, const std::vector<std::string>& before) {
-  nlohmann::json commands = nlohmann::json::array();
-  for (const std::string& c : now)
-    if (std::find(before.begin(), before.end(), c) == before.end()) commands.push_back(c);
-  return commands;
+  if (end_routine_lisp_state(session) && error)
+    if (auto reworded = routine_refusal_text(*error)) error = std::move(*reworded);
 }
 
 engine::HandlerResult lisp_api(Session& session, const engine::Json& args) {
@@ -110,27 +164,9 @@ engine::HandlerResult lisp_api(Session& session, const engine::Json& args) {
   std::size_t mark = session.history.size();
   auto r = eval_lisp_with_inputs(session, args["code"].get_ref<const std::string&>(), std::move(answers));
   if (!r) return std::unexpected(CommandError::invalid_params("lisp", r.error().text()));
-  if (r->yielded) return pending_answer(session, mark, std::nullopt, std::nullopt);
+  if (r->yielded) return pending_lisp_call_answer(session, mark);
   return run_output_result(session, mark, *r);
 }
-
-}  // namespace
-
-engine::HandlerResult load_lisp_text(Session& session, const std::string& source, const std::string& name,
-                                     std::vector<std::string> before, std::size_t mark, bool structured_call) {
-  LispHost& host = lisp_host();
-  host.keep_text(session, name, source);
-  auto r = structured_call ? eval_lisp_with_inputs(session, source, {}) : eval_lisp_line(session, source, false, false, {});
-  if (!r) return std::unexpected(r.error());
-  const std::string shown = lisp_displayed_file_name(name);
-  if (r->yielded) return pending_answer(session, mark, shown, std::move(before));
-  if (!r->error) engine::session_echo(session, shown + " successfully loaded.");
-  nlohmann::json out = run_output_result(session, mark, *r);
-  out["commands"] = new_commands_json(host.defined_commands(session), before);
-  return out;
-}
-
-namespace {
 
 engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
   auto read = read_lisp_file_args(args);
@@ -138,13 +174,20 @@ engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
   if (const std::string* refusal = std::get_if<std::string>(&*read))
     return std::unexpected(CommandError::invalid_params("appload", *refusal));
   auto& [name, source] = std::get<LispFileText>(*read);
-  return load_lisp_text(session, source, name, lisp_host().defined_commands(session), session.history.size(), true);
+  const std::size_t mark = session.history.size();
+  const std::vector<std::string> before = lisp_command_names(session);
+  auto r = load_lisp_source(session, name, std::move(source), mark, before);
+  if (!r) return std::unexpected(r.error());
+  if (!*r) return nlohmann::json(nullptr);
+  nlohmann::json out = run_output_result(session, mark, **r);
+  out["commands"] = new_lisp_commands_json(session, before);
+  return out;
 }
 
 // Typed LISP at a command's prompt answers the prompt with its value.
 void give_value_to_command(Session& s, const LispValue& v) {
-  if (auto p = lisp_value_to_point(v)) {
-    if (auto r = engine::submit_typed_point(s, p->x, p->y, p->z); !r) engine::session_echo(s, r.error().text());
+  if (auto given = submit_lisp_point(s, v)) {
+    if (!*given) engine::session_echo(s, given->error().text());
     return;
   }
   // A number is given as typed in full: the printed form keeps six digits only.
@@ -237,20 +280,7 @@ LispInterpreter* LispHost::existing_interpreter(std::uint64_t document_id) {
 }
 
 void LispHost::keep_text(Session& session, std::string_view name, std::string text) {
-  session.loaded_lisp_sources[engine::routine_file_key(name)] = std::move(text);
-}
-
-std::vector<std::string> LispHost::defined_commands(Session& session) {
-  const engine::DocumentSlot* doc = session.current_document();
-  if (!doc) return {};
-  std::vector<std::string> out;
-  for (const auto& [sym, value] : interpreter(doc->id).env) {
-    std::string_view name = static_cast<const LispText*>(sym)->text;
-    if (name.size() > 2 && name.starts_with("C:") && (value.tag() == LispTag::Usubr || value.tag() == LispTag::Subr))
-      out.emplace_back(name.substr(2));
-  }
-  std::sort(out.begin(), out.end());
-  return out;
+  session.loaded_lisp_files[engine::routine_file_key(name)] = std::move(text);
 }
 
 std::expected<LispRunReport, CommandError> LispHost::start(Session& session, LispRun program, RunStart how,
@@ -385,19 +415,15 @@ void LispHost::end_run(Session& session, std::shared_ptr<engine::LispRun> r, std
   fail_lisp_run(session, std::move(message));
 }
 
-namespace {
-
 // The end of a structured call that went on in later frames: its result is kept for the
 // caller, and a file load says so.
-void complete_pending_call(Session& session, const LispRunReport& report) {
+void complete_pending_lisp_call(Session& session, const LispRunReport& report) {
   if (!session.pending_lisp_call) return;
   engine::PendingLispCall call = std::move(*session.pending_lisp_call);
   session.pending_lisp_call.reset();
   if (call.name && !report.error) engine::session_echo(session, *call.name + " successfully loaded.");
   nlohmann::json result = run_output_result(session, call.mark, report);
-  if (call.name)
-    result["commands"] =
-        new_commands_json(lisp_host().defined_commands(session), call.names.value_or(std::vector<std::string>{}));
+  if (call.name) result["commands"] = new_lisp_commands_json(session, call.names.value_or(std::vector<std::string>{}));
   engine::LispCallResult kept{call.id, base::JsonValue(result)};
   if (call.snapshot) {
     engine::HandlerResult finished = engine::finish_structured_call(session, std::move(*call.snapshot), std::move(result));
@@ -408,8 +434,6 @@ void complete_pending_call(Session& session, const LispRunReport& report) {
   }
   engine::keep_lisp_call_result(session, std::move(kept));
 }
-
-}  // namespace
 
 void drive_lisp_run(Session& session) {
   std::shared_ptr<engine::LispRun> r = std::move(session.lisp_run);
@@ -433,9 +457,8 @@ void drive_lisp_run(Session& session) {
     session.lisp_run = std::move(r);
   };
   LispContext ctx{&session, interp};
-  ctx.kept_texts = &session.loaded_lisp_sources;
   if (session.lisp_startup_folder) ctx.lisp_folder = session.lisp_startup_folder->string();
-  const std::uint64_t slice = session.lisp_slice_override.value_or(host.limits.slice_steps);
+  const std::uint64_t slice = session.step_slice_override.value_or(host.limits.slice_steps);
   for (;;) {
     std::uint64_t steps = 0;
     ctx.work_tally = 0;
@@ -599,7 +622,7 @@ void finish_lisp_run(Session& session, LispRunReport outcome) {
   end_routine_run(session, outcome.error);
   // A failed run is echoed only, so a script goes on past it unless watched.
   if (outcome.error) engine::ScriptWatch::refused(session, "; error: " + *outcome.error);
-  complete_pending_call(session, outcome);
+  complete_pending_lisp_call(session, outcome);
   if (outcome.value && r->echo_value) {
     // (PRINC) as the last expression prints nothing: a routine's quiet end.
     if (std::string shown = lisp_value_to_text(*outcome.value, true); !shown.empty())
@@ -920,7 +943,7 @@ void LispHost::recover_frame_step(Session& session, std::string_view what) {
     failed.error = text;
     end_routine_run(session, failed.error);
     engine::session_echo(session, "; error: " + text);
-    complete_pending_call(session, failed);
+    complete_pending_lisp_call(session, failed);
   } else {
     engine::session_echo(session, "; error: " + text);
   }
@@ -948,7 +971,7 @@ std::vector<engine::CommandSpec> lisp_command_specs() {
       .precondition = &engine::require_document,
       .handler = &lisp_api,
   });
-  for (engine::CommandSpec& c : routine_command_entries()) out.push_back(std::move(c));
+  for (engine::CommandSpec& c : routine_command_specs()) out.push_back(std::move(c));
   return out;
 }
 

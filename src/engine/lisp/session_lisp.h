@@ -141,8 +141,6 @@ class LispHost final : public engine::LispBridge {
 
   /// Keeps a loaded text under its source key in the session, for LOAD to find.
   static void keep_text(engine::Session& session, std::string_view name, std::string text);
-  /// The C: functions of the current drawing's interpreter, sorted, without "C:".
-  std::vector<std::string> defined_commands(engine::Session& session);
 
   /// The interpreter of a document (made on first use).
   LispInterpreter& interpreter(std::uint64_t document_id);
@@ -239,6 +237,32 @@ engine::Json run_output_result(const engine::Session& session, std::size_t mark,
 /// the call is recorded as pending, and its result is taken later by the id the session
 /// gives the caller (`pending_call_result`).
 engine::Json pending_lisp_call_answer(engine::Session& session, std::size_t mark);
+/// Records the pending call under a new id, in place of an older one: `name` is the
+/// loaded file's displayed name, `data` the C: commands defined before the load.
+void set_pending_lisp_call(engine::Session& session, std::size_t mark, std::optional<std::string> name,
+                           std::optional<std::vector<std::string>> data);
+/// A run ended: the pending call's result goes into the ring of finished results (a
+/// load is told as loaded, with the commands it defined).
+void complete_pending_lisp_call(engine::Session& session, const LispRunReport& outcome);
+/// The end of a kept routine's run: what its start set aside comes back, and with its
+/// environment set aside its history lines are worded for the routine; true then.
+bool end_routine_lisp_state(engine::Session& session);
+/// The C: functions of the current drawing's LISP, sorted, without "C:".
+std::vector<std::string> lisp_command_names(engine::Session& session);
+/// The C: commands defined now that were not among `names_before`, as a JSON array.
+engine::Json new_lisp_commands_json(engine::Session& session, const std::vector<std::string>& names_before);
+
+/// Loads a LISP file the user chose: its code may ask for input and go on in later
+/// frames; "{name} successfully loaded." is said unless its run failed.
+std::expected<LispRunReport, engine::CommandError> load_lisp_file(engine::Session& session, std::string_view path,
+                                                                  std::string text, bool non_interactive);
+/// Loads a LISP file for a structured call; none when its run yielded, and the call is
+/// then pending (its result comes when the run ends).
+std::expected<std::optional<LispRunReport>, engine::CommandError> load_lisp_source(
+    engine::Session& session, std::string_view path, std::string text, std::size_t mark,
+    std::vector<std::string> names_before);
+/// The recorded text of a loaded LISP file, found by the path's file key.
+std::optional<std::string> loaded_lisp_source(const engine::Session& session, std::string_view path);
 
 /// The process's host; `install_lisp` makes it every new session's interpreter.
 LispHost& lisp_host();
@@ -254,16 +278,6 @@ struct LispFileText {
 /// read at all is an error of `appload`.
 std::expected<std::variant<LispFileText, std::string>, engine::CommandError> read_lisp_file_args(
     const engine::Json& args);
-
-/// Loads a LISP file's text: records it under the name (for the routines it defines),
-/// runs it on the current drawing and echoes "{name} successfully loaded." when the run
-/// ends without an error. `before` is the LISP-defined commands noted before the load
-/// and `mark` the command-line history length then. A structured call answers the
-/// file's input requests with nil; typed at the command line they ask the user. Gives
-/// the call's result object (with the new "commands"), or null while the run goes on
-/// in later frames, its result then built when it ends.
-engine::HandlerResult load_lisp_text(engine::Session& session, const std::string& source, const std::string& name,
-                                     std::vector<std::string> before, std::size_t mark, bool structured_call);
 
 /// The catalog entries `appload` and `lisp`.
 std::vector<engine::CommandSpec> lisp_command_specs();

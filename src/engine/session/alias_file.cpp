@@ -12,6 +12,7 @@
 #include "base/utf8.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/session/operations.h"
+#include "engine/session/tool_errors.h"
 
 namespace quodra::engine {
 
@@ -19,7 +20,6 @@ namespace {
 
 constexpr std::size_t kMaxAliasChars = 64;
 constexpr std::size_t kMaxLineChars = 4096;
-constexpr std::size_t kMaxWarnings = 100;
 
 struct AliasTable {
   std::mutex lock;
@@ -106,9 +106,7 @@ AliasLoad load_alias_text(std::string_view text, std::optional<std::string> path
   while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::map<std::string, std::string> collected;
   std::vector<std::string> warnings;
-  auto warn = [&](std::size_t line, std::string message) {
-    if (warnings.size() < kMaxWarnings) warnings.push_back(fmt::format("line {}: {}", line, message));
-  };
+  auto warn = [&](std::size_t line, std::string_view message) { push_alias_file_warning(warnings, line, message); };
   std::size_t number = 0;
   while (!text.empty()) {
     ++number;
@@ -189,10 +187,9 @@ HandlerResult aliasedit_command(Session&, const Json& args) {
     for (const auto& [key, value] : it->items()) {
       auto name = check_alias_name(key);
       if (!name) return bad("aliasedit", name.error());
-      if (!value.is_string()) return bad("aliasedit", fmt::format("{}: the command must be a name", key));
+      if (!value.is_string()) return std::unexpected(alias_command_not_a_name_error(key));
       auto target = alias_target_command(value.get_ref<const std::string&>());
-      if (!target)
-        return bad("aliasedit", fmt::format("{}: unknown command {}", key, value.get_ref<const std::string&>()));
+      if (!target) return std::unexpected(alias_unknown_command_error(key, value.get_ref<const std::string&>()));
       AliasTable& t = table();
       std::lock_guard guard(t.lock);
       if (!t.aliases.contains(*name) && t.aliases.size() >= kMaxAliases)

@@ -124,6 +124,14 @@ std::expected<CommandPtr, CommandError> made_command(Session& session, const Com
   }
 }
 
+// The entry's command, made under the guard and wrapped in it, so that a fault in the
+// command's code reaches the user as that command's error.
+std::expected<CommandPtr, CommandError> create_guarded_command(Session& session, const CommandSpec& entry) {
+  std::expected<CommandPtr, CommandError> made = made_command(session, entry);
+  if (!made) return made;
+  return guard_command(std::move(*made));
+}
+
 }  // namespace
 
 std::string running_command_name(const RunningCommand& running) {
@@ -204,9 +212,9 @@ Outcome start_command(Session& session, std::string_view typed) {
       echo_handler_result(session, *result);
       return {};
     }
-    std::expected<CommandPtr, CommandError> made = made_command(session, *entry);
+    std::expected<CommandPtr, CommandError> made = create_guarded_command(session, *entry);
     if (!made) return std::unexpected(made.error());
-    return activate_command(session, entry->id, guard_command(std::move(*made)), transparent);
+    return activate_command(session, entry->id, std::move(*made), transparent);
   }
 
   // A command function a LISP routine defined (C:NAME) runs like a command.

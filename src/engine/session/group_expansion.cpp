@@ -11,7 +11,7 @@
 
 namespace quodra::engine {
 
-std::vector<doc::Handle> expand_selection_by_groups(const Session& session, std::vector<doc::Handle> picked) {
+std::vector<doc::Handle> expand_selection_to_groups(const Session& session, std::vector<doc::Handle> picked) {
   if (!(session.settings.pickstyle & 1) || picked.empty()) return picked;
   // The group editors pick members one by one.
   if (session.running && (session.running->name == "-group" || session.running->name == "groupedit")) return picked;

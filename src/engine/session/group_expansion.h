@@ -13,6 +13,6 @@ struct Session;
 /// The picked handles, then the further shown members of the selectable groups they
 /// belong to (group by group, in each group's order, each handle once). Unchanged when
 /// group selection is off, while the group editors run, or without groups.
-std::vector<doc::Handle> expand_selection_by_groups(const Session& session, std::vector<doc::Handle> picked);
+std::vector<doc::Handle> expand_selection_to_groups(const Session& session, std::vector<doc::Handle> picked);
 
 }  // namespace quodra::engine

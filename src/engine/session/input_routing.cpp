@@ -255,7 +255,7 @@ Outcome submit_input(Session& session, CommandInput input) {
     }
     // What the selection prompt picked itself takes whole groups along.
     if (auto* h = std::get_if<CommandInput::Handles>(&input.v); h && own && own->select && !given_handles)
-      h->handles = expand_selection_by_groups(session, std::move(h->handles));
+      h->handles = expand_selection_to_groups(session, std::move(h->handles));
     bool handles = false;
     if (auto* h = std::get_if<CommandInput::Handles>(&input.v)) handles = !h->handles.empty();
     if (auto r = deliver_input(session, std::move(input)); !r) return r;

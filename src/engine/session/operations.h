@@ -118,7 +118,7 @@ void defer_other_document_inputs(Session& session);
 /// what is left in the queue is the current drawing's.
 void hand_queue_to_current_document(Session& session);
 /// The per-frame LISP step (nothing without an interpreter).
-void lisp_frame_step(Session& session);
+void lisp_frame_pump(Session& session);
 /// Esc for a LISP run that goes on over frames; false when none does.
 bool cancel_yielded_lisp(Session& session);
 /// Keeps a finished LISP call's result (the oldest goes once 16 are kept), and takes

@@ -95,7 +95,7 @@ void hand_queue_to_current_document(Session& session) {
   for (PendingInput& p : session.pending_inputs) p.document_id = current_id(session);
 }
 
-void lisp_frame_step(Session& session) {
+void lisp_frame_pump(Session& session) {
   if (session.lisp) session.lisp->frame_step(session);
 }
 

@@ -306,10 +306,13 @@ struct PreparedSave {
 struct Session;
 
 /// A kept routine's run in progress: what its end puts back in the drawing's LISP world
-/// (made by the LISP library, which may reword the run's error), and whether no command
-/// was running when it started (one it leaves running is then cancelled at its end).
+/// (made by the LISP library), whether the drawing's environment was set aside for it
+/// (its refusals are then worded for the routine from `history_mark` on), and whether no
+/// command was running when it started (one it leaves running is cancelled at its end).
 struct RoutineRun {
-  std::function<void(Session&, std::optional<std::string>& error)> end;
+  std::function<void(Session&)> end;
+  bool environment_set_aside = false;
+  std::size_t history_mark = 0;
   bool idle_at_start = false;
 };
 
@@ -412,7 +415,7 @@ struct Session {
   // A LISP run gave the frame back and waits for the next per-frame step.
   bool lisp_yielded = false;
   // Steps in one slice while the per-frame step runs (none: the interpreter's own).
-  std::optional<std::uint64_t> lisp_slice_override;
+  std::optional<std::uint64_t> step_slice_override;
   // The folder the start-up files "acad.lsp" and "acaddoc.lsp" are read from (none:
   // no start-up files), whether "acad.lsp" was queued once, and the drawings whose
   // start-up files were queued.
@@ -421,7 +424,7 @@ struct Session {
   std::vector<std::uint64_t> lisp_started_documents;
   // The texts of the LISP files loaded in this session, by source key, for LOAD to find
   // without reading the file again.
-  std::map<std::string, std::string> loaded_lisp_sources;
+  std::map<std::string, std::string> loaded_lisp_files;
   // Structured calls whose LISP work yielded: the one still running, the last id given,
   // and the last 16 finished results, oldest first.
   std::optional<PendingLispCall> pending_lisp_call;
@@ -431,10 +434,16 @@ struct Session {
   std::optional<BackgroundCall> background_call;
   // Kept routines: the routines folder (none: no kept routines), the files last read
   // from it (read again before each use, left as they are while the assistant works),
-  // a use stamp per routine name, and the kept routine running now.
-  std::optional<std::filesystem::path> routine_folder;
-  KeptRoutineListing routines;
-  std::map<std::string, std::uint64_t> routine_uses;
+  // the file names passed over, why files were refused, how many routines were over
+  // the cap, the index from stored name to file, a use stamp per routine name, and the
+  // kept routine running now.
+  std::optional<std::filesystem::path> routines_folder;
+  std::vector<RoutineFile> routines;
+  std::vector<std::string> routine_problems;
+  std::vector<std::string> routine_refusals;
+  std::uint64_t routines_skipped = 0;
+  RoutineIndex routine_index;
+  std::map<std::string, std::uint64_t> routine_use_stamps;
   std::uint64_t routine_use_counter = 0;
   std::optional<RoutineRun> routine_run;
 

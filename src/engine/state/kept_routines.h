@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,11 @@ struct KeptRoutineListing {
   std::vector<std::string> refused;
   std::uint64_t skipped = 0;
 };
+
+/// Stored routine name (exact text) to the file it was read from.
+using RoutineIndex = std::map<std::string, std::filesystem::path>;
+
+/// One entry per routine file, in order; of two with one name the later one's file wins.
+void routine_index_by_name(const std::vector<RoutineFile>& routines, RoutineIndex& index);
 
 }  // namespace quodra::engine

@@ -103,7 +103,7 @@ TEST_F(CommandLineTest, TabCompletesAndEnterFallsBackToTheFirstSuggestion) {
 }
 
 TEST_F(CommandLineTest, TabCompletesAKeptRoutineName) {
-  app->session.routines.routines = {engine::RoutineFile{"ZzSeven", "", {}}};
+  app->session.routines = {engine::RoutineFile{"ZzSeven", "", {}}};
   type("zzse");
   press("tab");
   EXPECT_EQ(cl.line, "ZzSeven");

@@ -95,7 +95,7 @@ std::vector<Suggestion> command_suggestions(const engine::Catalog& catalog, std:
 std::vector<std::string> kept_routine_names(const engine::Session& session, std::string_view typed) {
   std::vector<std::string> names;
   if (typed.empty() || typed.find(' ') != std::string_view::npos) return names;
-  for (const engine::RoutineFile& r : session.routines.routines)
+  for (const engine::RoutineFile& r : session.routines)
     if (iprefix(r.name, typed)) names.push_back(r.name);
   return names;
 }

@@ -133,7 +133,7 @@ TEST_F(ControlFixture, LispWorkOverFramesAnswersItsResultWhenItEnds) {
     ~SmallSlices() { lisp::lisp_host().limits = saved; }
   } small_slices;
   auto until_idle = [&] {
-    for (int i = 0; i < 1000 && app->session.lisp_yielded; ++i) engine::lisp_frame_step(app->session);
+    for (int i = 0; i < 1000 && app->session.lisp_yielded; ++i) engine::lisp_frame_pump(app->session);
     EXPECT_FALSE(app->session.lisp_yielded);
   };
   const std::string code = "(repeat 3000 (setq i 1)) (princ \"done\") 7";
@@ -182,7 +182,7 @@ TEST_F(ControlFixture, AScriptWaitingBehindLispWorkStopsAtItsFirstFailure) {
     ControlOutcome o = outcome("cmdline.script", {{"text", text}});
     auto* later = std::get_if<ReplyWhenIdle>(&o);
     ASSERT_TRUE(later);
-    for (int i = 0; i < 1000 && control_session_busy(app->session); ++i) engine::lisp_frame_step(app->session);
+    for (int i = 0; i < 1000 && control_session_busy(app->session); ++i) engine::lisp_frame_pump(app->session);
     ASSERT_FALSE(control_session_busy(app->session));
     Json answer = later->finish(*app).get();
     EXPECT_EQ(answer["ok"], false) << answer.dump();

@@ -36,9 +36,9 @@ void lisp_frame(AppState& app) {
   const bool hidden = app.window.minimized_or_hidden && app.window.minimized_or_hidden();
   const auto until = std::chrono::steady_clock::now() + lisp_frame_budget(hidden, app.ui_build_ms);
   for (int i = 0; i <= kLispFrameSlices; ++i) {
-    session.lisp_slice_override = kLispFrameSlice;
-    engine::lisp_frame_step(session);
-    session.lisp_slice_override.reset();
+    session.step_slice_override = kLispFrameSlice;
+    engine::lisp_frame_pump(session);
+    session.step_slice_override.reset();
     if (!session.lisp_yielded || std::chrono::steady_clock::now() >= until) break;
   }
 }

@@ -53,7 +53,7 @@ TEST_F(Fixture, LispWorkGoesOnOverFramesAndItsCallGetsItsResult) {
   ASSERT_TRUE(a);
   EXPECT_GT(frames, 2);
   EXPECT_EQ((*a)["result"]["value"], "300000") << a->dump();
-  EXPECT_FALSE(app->session.lisp_slice_override);
+  EXPECT_FALSE(app->session.step_slice_override);
   EXPECT_FALSE(app->session.lisp_running);
 }
 

@@ -29,7 +29,7 @@ std::expected<CommandPtr, CommandError> new_select_then_run(Session&) {
 
 }  // namespace
 
-QUODRA_CATALOG_LIST std::vector<CommandSpec> annoscale_command_entries() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> annotation_scale_command_specs() {
   return {
       CommandSpec{.id = "scalelistedit",
                   .title = "Scale List...",

@@ -9,6 +9,6 @@ namespace quodra::engine {
 
 struct CommandSpec;
 
-std::vector<CommandSpec> annoscale_command_entries();
+std::vector<CommandSpec> annotation_scale_command_specs();
 
 }  // namespace quodra::engine

@@ -28,9 +28,6 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> array_command_specs() {
                     "associative?: bool (default ARRAYASSOCIATIVITY, on)} → {handle (the array, when associative), "
                     "created (copies)}",
                     arraypolar_command_factory, arraypolar_handler),
-      command_entry("arraypath", "Path Array", {"Modify", "Array", "Path Array"}, {},
-                    "{handles?, path (handle), count? (default 6) | spacing?, align?: bool (default true)}",
-                    arraypath_command_factory, arraypath_handler),
       command_entry("arrayedit", "Edit Array", {"Modify", "Object", "Array"}, {},
                     "{handle, cols?, rows?, colSpacing?, rowSpacing?, axisAngle? (degrees), rowElevation?, levels?, "
                     "levelSpacing?, items?, angle? (fill, degrees), angleBetween?, rotate?: bool, center? ([x, y]), "
@@ -47,6 +44,12 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> array_command_specs() {
                     "classic -ARRAY makes them",
                     classic_array_command_factory, classic_array_handler),
   };
+}
+
+QUODRA_CATALOG_LIST CommandSpec arraypath_command_spec() {
+  return command_entry("arraypath", "Path Array", {"Modify", "Array", "Path Array"}, {},
+                    "{handles?, path (handle), count? (default 6) | spacing?, align?: bool (default true)}",
+                    arraypath_command_factory, arraypath_handler);
 }
 
 }  // namespace quodra::engine

@@ -35,6 +35,11 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> curve_command_specs() {
       modify_entry("join", "Join", {"j"},
                    "{handles?, close?: bool (a single arc becomes its circle, an elliptical arc its full ellipse)}",
                    join_command_factory, join_api),
+  };
+}
+
+QUODRA_CATALOG_LIST std::vector<CommandSpec> curve_shaping_specs() {
+  return {
       CommandSpec{.id = "lengthen",
                   .title = "Lengthen",
                   .menu_path = {"Modify", "Lengthen"},

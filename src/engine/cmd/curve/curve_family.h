@@ -9,5 +9,7 @@ namespace quodra::engine {
 struct CommandSpec;
 
 std::vector<CommandSpec> curve_command_specs();
+/// LENGTHEN, BLEND and NCOPY, which the catalog lists with the curve edits.
+std::vector<CommandSpec> curve_shaping_specs();
 
 }  // namespace quodra::engine

@@ -55,6 +55,19 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> dimension_edit_command_specs() {
                     "{handles?, shape?: round|angular|none (default round), label?: string, rate?: string (default "
                     "\"100%\"), remove?: bool}",
                     &new_command<DimInspectCommand>, diminspect_handler),
+      command_entry("tolerance", "Tolerance...", {"Dimension", "Tolerance..."}, {"tol"},
+                    "{at: [x,y], symbol?: position|concentricity|symmetry|parallelism|perpendicularity|angularity|"
+                    "cylindricity|flatness|circularity|straightness|surfaceprofile|lineprofile|circularrunout|"
+                    "totalrunout, tol1?: \"%%c0.1(M)\" | {value, diameter?, material?: M|L|S}, tol2?, datums?: "
+                    "[\"A(M)\", \"B\", {letter, material?}] (up to 3), line2?: {symbol?, tol1?, tol2?, datums?}, "
+                    "height? (projected zone), projected?, datumId?, rotation? (degrees), style? (dimension style; "
+                    "default DIMSTYLE), text? (the frame string as in DXF, instead of the fields)}",
+                    &new_command<ToleranceCommand>, tolerance_api),
+  };
+}
+
+QUODRA_CATALOG_LIST std::vector<CommandSpec> dimension_group_edit_specs() {
+  return {
       command_entry("dimoverride", "Override", {"Dimension", "Override"}, {"dov", "dimover"},
                     "{handles?, <DimStyle fields or DIM* variables: values>, clear?: bool, text?: override text}",
                     &new_command<DimOverrideCommand>, dimoverride_api),
@@ -79,14 +92,6 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> dimension_edit_command_specs() {
       command_entry("dimspace", "Dimension Space", {"Dimension", "Dimension Space"}, {},
                     "{base: hex, handles: [hex], spacing?: number (default DIMDLI)}", &new_command<DimSpaceCommand>,
                     dimspace_api),
-      command_entry("tolerance", "Tolerance...", {"Dimension", "Tolerance..."}, {"tol"},
-                    "{at: [x,y], symbol?: position|concentricity|symmetry|parallelism|perpendicularity|angularity|"
-                    "cylindricity|flatness|circularity|straightness|surfaceprofile|lineprofile|circularrunout|"
-                    "totalrunout, tol1?: \"%%c0.1(M)\" | {value, diameter?, material?: M|L|S}, tol2?, datums?: "
-                    "[\"A(M)\", \"B\", {letter, material?}] (up to 3), line2?: {symbol?, tol1?, tol2?, datums?}, "
-                    "height? (projected zone), projected?, datumId?, rotation? (degrees), style? (dimension style; "
-                    "default DIMSTYLE), text? (the frame string as in DXF, instead of the fields)}",
-                    &new_command<ToleranceCommand>, tolerance_api),
   };
 }
 

@@ -11,6 +11,9 @@ namespace quodra::engine {
 struct CommandSpec;
 
 std::vector<CommandSpec> dimension_edit_command_specs();
+/// The overrides, reassociation, text placement and spacing of dimensions, which the
+/// catalog lists in the dimension group.
+std::vector<CommandSpec> dimension_group_edit_specs();
 /// The break-line symbol entry, listed last among the draw constructions.
 CommandSpec breakline_command_spec();
 

@@ -23,14 +23,15 @@ std::expected<CommandPtr, CommandError> new_dimstyle_update_command(Session&) {
   return CommandPtr(std::make_unique<ObjectSelectionCommand>("dimstyle.update", "DIMSTYLE"));
 }
 
+CommandSpec entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu,
+                  std::vector<std::string_view> aliases, std::string_view text, CommandHandler handler,
+                  bool edits = true, CommandFactory factory = nullptr) {
+  return command_entry(id, title, std::move(menu), std::move(aliases), text, factory, handler, edits);
+}
+
 }  // namespace
 
 QUODRA_CATALOG_LIST std::vector<CommandSpec> dimstyle_command_specs() {
-  auto entry = [](std::string_view id, std::string_view title, std::vector<std::string_view> menu,
-                  std::vector<std::string_view> aliases, std::string_view text, CommandHandler handler,
-                  bool edits = true, CommandFactory factory = nullptr) {
-    return command_entry(id, title, std::move(menu), std::move(aliases), text, factory, handler, edits);
-  };
   return {
       entry("dimstyle", "Dimension Style...", {"Format", "Dimension Style..."}, {"d", "dst", "ddim"},
             "{name, current?, <style fields or DIM* variables, e.g. arrowSize / DIMASZ, DIMTSZ, DIMBLK, DIMTAD, "
@@ -64,9 +65,12 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> dimstyle_command_specs() {
       entry("dimoverride.clear", "Remove Style Overrides", {}, {},
             "{handles?} (dimensions; they draw with their style's settings again) → {changed}", dimoverride_clear_api,
             true, &new_dimoverride_clear_command),
-      entry("dimstyle.update", "Update", {"Dimension", "Update"}, {}, "{handles?}", dimstyle_update_api, true,
-            &new_dimstyle_update_command),
   };
+}
+
+QUODRA_CATALOG_LIST CommandSpec dimstyle_update_command_spec() {
+  return entry("dimstyle.update", "Update", {"Dimension", "Update"}, {}, "{handles?}", dimstyle_update_api, true,
+               &new_dimstyle_update_command);
 }
 
 }  // namespace quodra::engine

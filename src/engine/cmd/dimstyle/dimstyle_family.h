@@ -10,5 +10,7 @@ namespace quodra::engine {
 struct CommandSpec;
 
 std::vector<CommandSpec> dimstyle_command_specs();
+/// DIMSTYLE's update entry, which the catalog lists among the dimensions.
+CommandSpec dimstyle_update_command_spec();
 
 }  // namespace quodra::engine

@@ -40,7 +40,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> inquiry_command_specs() {
 // The calculator, FIND and the measures.
 QUODRA_CATALOG_LIST std::vector<CommandSpec> utility_command_specs() {
   std::vector<CommandSpec> entries{cal_entry(), razivoduz_pick_entry(), find_entry()};
-  for (CommandSpec& s : measure_geometry_entries()) entries.push_back(std::move(s));
+  for (CommandSpec& s : measure_command_specs()) entries.push_back(std::move(s));
   return entries;
 }
 

@@ -319,7 +319,7 @@ HandlerResult volume_measure_api(Session& session, const Json& args) {
               {"volume", volume}};
 }
 
-QUODRA_CATALOG_LIST std::vector<CommandSpec> measure_geometry_entries() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> measure_command_specs() {
   CommandSpec geom;
   geom.id = "measuregeom";
   geom.title = "Measure Geometry";

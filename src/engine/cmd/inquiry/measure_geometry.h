@@ -27,6 +27,6 @@ HandlerResult radius_measure_api(Session& session, const Json& args);
 HandlerResult angle_measure_api(Session& session, const Json& args);
 HandlerResult volume_measure_api(Session& session, const Json& args);
 
-std::vector<CommandSpec> measure_geometry_entries();
+std::vector<CommandSpec> measure_command_specs();
 
 }  // namespace quodra::engine

@@ -46,6 +46,37 @@ const doc::Drawing* readable(Session& session) {
   return doc && doc->drawing ? doc->drawing.get() : nullptr;
 }
 
+// The references that follow a renamed block: block references, and multileaders whose
+// content is that block. Names compare without letter case, as the block table finds them.
+bool block_reference_matches(const doc::Entity& e, std::string_view old) {
+  if (const auto* i = e.kind.get_if<doc::Insert>()) return iequal(i->block, old);
+  if (const auto* m = e.kind.get_if<doc::MLeader>()) return m->block && iequal(m->block->block, old);
+  return false;
+}
+
+void rename_block_reference(doc::Entity& e, std::string_view to) {
+  if (auto* i = e.kind.get_if<doc::Insert>()) i->block = std::string(to);
+  if (auto* m = e.kind.get_if<doc::MLeader>(); m && m->block) m->block->block = std::string(to);
+}
+
+// The tables and multileaders that follow a renamed table style or multileader style.
+bool style_reference_matches(const doc::Entity& e, std::string_view table, std::string_view old) {
+  if (table == "tablestyle") {
+    const auto* t = e.kind.get_if<doc::Table>();
+    return t && iequal(t->style, old);
+  }
+  if (table == "mleaderstyle") {
+    const auto* m = e.kind.get_if<doc::MLeader>();
+    return m && iequal(m->style, old);
+  }
+  return false;
+}
+
+void rename_style_reference(doc::Entity& e, std::string_view to) {
+  if (auto* m = e.kind.get_if<doc::MLeader>()) m->style = std::string(to);
+  if (auto* t = e.kind.get_if<doc::Table>()) t->style = std::string(to);
+}
+
 void rename_header(doc::Drawing& d, std::string_view var, std::string_view fallback, std::string_view old,
                    std::string_view to) {
   if (iequal(doc::header_text_or(d.header, var, fallback), old)) doc::set_header_text(d.header, var, to);
@@ -84,16 +115,8 @@ HandlerResult rename_block(Session& session, std::string_view from, std::string_
   node.key() = std::string(to);
   d.blocks.insert(std::move(node));
   rewrite_entity_references(
-      d,
-      [&](const doc::Entity& e) {
-        if (const auto* i = e.kind.get_if<doc::Insert>()) return iequal(i->block, old);
-        if (const auto* m = e.kind.get_if<doc::MLeader>()) return m->block && iequal(m->block->block, old);
-        return false;
-      },
-      [&](doc::Entity& e) {
-        if (auto* i = e.kind.get_if<doc::Insert>()) i->block = std::string(to);
-        if (auto* m = e.kind.get_if<doc::MLeader>(); m && m->block) m->block->block = std::string(to);
-      });
+      d, [&](const doc::Entity& e) { return block_reference_matches(e, old); },
+      [&](doc::Entity& e) { rename_block_reference(e, to); });
   rename_header(d, "INSNAME", "", old, to);
   for (doc::DimStyle& s : d.dim_styles)
     for (std::string* f : {&s.arrow_block, &s.arrow_block1, &s.arrow_block2})
@@ -200,8 +223,8 @@ HandlerResult rename_api(Session& session, const Json& args) {
     doc::Drawing& d = *writable(session);
     rename_header(d, "CTABLESTYLE", "Standard", old, new_name);
     rewrite_entity_references(
-        d, [&](const doc::Entity& e) { const auto* t = e.kind.get_if<doc::Table>(); return t && iequal(t->style, old); },
-        [&](doc::Entity& e) { e.kind.get_if<doc::Table>()->style = std::string(new_name); });
+        d, [&](const doc::Entity& e) { return style_reference_matches(e, "tablestyle", old); },
+        [&](doc::Entity& e) { rename_style_reference(e, new_name); });
     return Json(nullptr);
   }
   if (table == "mleaderstyle" || table == "multileaderstyle") {
@@ -211,8 +234,8 @@ HandlerResult rename_api(Session& session, const Json& args) {
     doc::Drawing& d = *writable(session);
     rename_header(d, "CMLEADERSTYLE", "Standard", old, new_name);
     rewrite_entity_references(
-        d, [&](const doc::Entity& e) { const auto* m = e.kind.get_if<doc::MLeader>(); return m && iequal(m->style, old); },
-        [&](doc::Entity& e) { e.kind.get_if<doc::MLeader>()->style = std::string(new_name); });
+        d, [&](const doc::Entity& e) { return style_reference_matches(e, "mleaderstyle", old); },
+        [&](doc::Entity& e) { rename_style_reference(e, new_name); });
     return Json(nullptr);
   }
   if (table == "linetype" || table == "ltype") {

@@ -25,7 +25,7 @@ std::expected<CommandPtr, CommandError> new_mleaderedit_command(Session&) {
 
 }  // namespace
 
-QUODRA_CATALOG_LIST std::vector<CommandSpec> mleader_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> leader_command_specs() {
   return {
       CommandSpec{.id = "mleader",
                   .title = "Multileader",
@@ -44,6 +44,11 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> mleader_command_specs() {
                   .precondition = require_document,
                   .handler = leader_api,
                   .edits_drawing = true},
+  };
+}
+
+QUODRA_CATALOG_LIST std::vector<CommandSpec> mleader_edit_command_specs() {
+  return {
       CommandSpec{.id = "mleaderedit",
                   .title = "Edit Multileader",
                   .argument_text = "{handle, mode?: add|remove (default add), points?: [[x,y]...] (arrowheads to add; "

@@ -9,6 +9,9 @@ namespace quodra::engine {
 
 struct CommandSpec;
 
-std::vector<CommandSpec> mleader_command_specs();
+/// MLEADER and LEADER, which the catalog lists among the dimensions.
+std::vector<CommandSpec> leader_command_specs();
+/// The five multileader edits: add and remove leaders, align and collect.
+std::vector<CommandSpec> mleader_edit_command_specs();
 
 }  // namespace quodra::engine

@@ -39,6 +39,11 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> modify_command_specs() {
                    scale_command_factory, scale_api),
       modify_entry("mirror", "Mirror", {"mi"}, "{handles?, p1, p2, erase?: bool}", mirror_command_factory, mirror_api),
       modify_entry("explode", "Explode", {"x"}, "{handles?}", explode_command_factory, explode_api),
+  };
+}
+
+QUODRA_CATALOG_LIST std::vector<CommandSpec> modify_curve_edit_specs() {
+  return {
       modify_entry("align", "Align", {"al"}, "{handles?, s1, d1, s2?, d2?, scale?: bool}", align_command_factory,
                    align_api),
       CommandSpec{.id = "mocoro",

@@ -35,7 +35,7 @@ CommandSpec texttofront_entry(std::string_view id, std::string_view title, Comma
 
 }  // namespace
 
-QUODRA_CATALOG_LIST std::vector<CommandSpec> order_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> draworder_command_specs() {
   return {
       CommandSpec{.id = "draworder",
                   .title = "Draw Order",

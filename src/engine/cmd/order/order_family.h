@@ -9,6 +9,6 @@ namespace quodra::engine {
 
 struct CommandSpec;
 
-std::vector<CommandSpec> order_command_specs();
+std::vector<CommandSpec> draworder_command_specs();
 
 }  // namespace quodra::engine

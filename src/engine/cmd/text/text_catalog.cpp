@@ -33,11 +33,6 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> text_draw_specs() {
 
 QUODRA_CATALOG_LIST std::vector<CommandSpec> text_command_specs() {
   return {
-      CommandSpec{.id = "textedit", .title = "Edit Text...", .menu_path = {"Modify", "Object", "Edit Text..."},
-                  .aliases = {"ed", "ddedit"},
-                  .argument_text = "{handle, text} (text, mtext, dimension text override); an attribute "
-                                   "definition: {handle, tag?, prompt?, default? (or text)}",
-                  .factory = &new_command<TexteditCommand>, .precondition = require_document, .handler = textedit_api, .edits_drawing = true},
       CommandSpec{.id = "txt2mtxt", .title = "Convert Text to Mtext",
                   .menu_path = {"Tools", "Express Tools", "Convert Text to Mtext"},
                   .argument_text = "{handles? (default the selection; TEXT, and MTEXT when combining), combine? "
@@ -46,6 +41,14 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> text_command_specs() {
                   .factory = &new_txt2mtxt_command, .precondition = require_document, .handler = txt2mtxt_api,
                   .edits_drawing = true},
   };
+}
+
+QUODRA_CATALOG_LIST CommandSpec textedit_command_spec() {
+  return CommandSpec{.id = "textedit", .title = "Edit Text...", .menu_path = {"Modify", "Object", "Edit Text..."},
+                  .aliases = {"ed", "ddedit"},
+                  .argument_text = "{handle, text} (text, mtext, dimension text override); an attribute "
+                                   "definition: {handle, tag?, prompt?, default? (or text)}",
+                  .factory = &new_command<TexteditCommand>, .precondition = require_document, .handler = textedit_api, .edits_drawing = true};
 }
 
 }  // namespace quodra::engine

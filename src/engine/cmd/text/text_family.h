@@ -9,6 +9,7 @@ namespace quodra::engine {
 struct CommandSpec;
 
 std::vector<CommandSpec> text_draw_specs();     // TEXT and MTEXT, listed with the draw commands
-std::vector<CommandSpec> text_command_specs();  // TEXTEDIT, TXT2MTXT
+std::vector<CommandSpec> text_command_specs();  // TXT2MTXT
+CommandSpec textedit_command_spec();            // TEXTEDIT, listed with the curve edits
 
 }  // namespace quodra::engine

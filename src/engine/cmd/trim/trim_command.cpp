@@ -23,6 +23,7 @@
 #include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/session/session_picks.h"
+#include "engine/session/tool_errors.h"
 #include "engine/views/view_requests.h"
 
 namespace quodra::engine {
@@ -354,7 +355,7 @@ class TrimExtendCommand final : public InteractiveCommand {
         state_ = State::CrossingWindow;
         return Step::Continue;
       }
-      apply_pick(session, *target, *p);
+      if (auto r = trim_extend_pick(session, *target, *p); !r) echo_refused_input(session, r.error().text());
       return Step::Continue;
     }
     const std::optional<std::string> w = word_of(in);
@@ -373,23 +374,26 @@ class TrimExtendCommand final : public InteractiveCommand {
     } else if (k == "Undo") {
       return undo(session);
     } else if (!k) {
-      return std::unexpected(CommandError::message("Invalid option keyword."));
+      return std::unexpected(invalid_option_keyword_error());
     }
     return Step::Continue;
   }
 
-  // One pick: a trimmed edge keeps cutting through its pieces.
-  void apply_pick(Session& session, doc::Handle target, Vec2 p) {
-    const DrawingPtr before = session.current_document()->drawing;
+  // One pick: a trimmed edge keeps cutting through its pieces. Returns the handles the
+  // trim left (the object itself, or its pieces).
+  std::expected<std::vector<doc::Handle>, CommandError> trim_extend_pick(Session& session, doc::Handle target,
+                                                                          Vec2 p) {
+    const DocumentSlot* slot = session.current_document();
+    if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+    const DrawingPtr before = slot->drawing;
     const auto saved = edges_;
     auto r = trim_or_extend_object(session, target, p, picks_extend(session), edge_set(session), quick(session));
-    if (!r) {
-      echo_refused_input(session, r.error().text());
-    } else if (edges_ && std::ranges::find(*edges_, target) != edges_->end()) {
+    if (r && edges_ && std::ranges::find(*edges_, target) != edges_->end()) {
       std::erase(*edges_, target);
       add_unique(*edges_, *r);
     }
     push_undo_if_changed(session, before, saved);
+    return r;
   }
 
   StepResult undo(Session& session) {
@@ -415,7 +419,7 @@ class TrimExtendCommand final : public InteractiveCommand {
     const State was = state_;
     if (was == State::ModeOption) {
       char c = w.empty() ? (quick(session) ? 'q' : 's') : w[0];
-      if (c != 'q' && c != 's') return std::unexpected(CommandError::message("Invalid option keyword."));
+      if (c != 'q' && c != 's') return std::unexpected(invalid_option_keyword_error());
       session.settings.trimextendmode = c == 'q';
       if (c == 's') {
         begin_edge_selection(session);
@@ -432,10 +436,10 @@ class TrimExtendCommand final : public InteractiveCommand {
     if (was == State::ProjectionOption) {
       const std::string_view letters = "nuv";
       const auto at = letters.find(w[0]);
-      if (at == std::string_view::npos) return std::unexpected(CommandError::message("Invalid option keyword."));
+      if (at == std::string_view::npos) return std::unexpected(invalid_option_keyword_error());
       session.settings.projmode = static_cast<std::uint8_t>(at);
     } else {
-      if (w[0] != 'e' && w[0] != 'n') return std::unexpected(CommandError::message("Invalid option keyword."));
+      if (w[0] != 'e' && w[0] != 'n') return std::unexpected(invalid_option_keyword_error());
       session.settings.edgemode = w[0] == 'e';
     }
     state_ = State::Pick;

@@ -20,6 +20,7 @@
 #include "engine/layouts/viewport_configurations.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/operations.h"
+#include "engine/session/tool_errors.h"
 
 namespace quodra::engine {
 
@@ -130,11 +131,11 @@ Tiles tiles_without_two(const Tiles& tiles, std::size_t k1, std::size_t k2) {
 HandlerResult divide(Session& session, const Json& args, const LiveTiles& live, int n) {
   const Tiles& tiles = live.tiles;
   const doc::VportTile current = tiles[live.current];
-  const bool display = base::ascii_iequal(arg_str(args, "applyTo").value_or(""), "display");
+  const bool display = is_display_word(arg_str(args, "applyTo").value_or(""));
   const std::string given(arg_str(args, "arrangement").value_or(""));
   const Rect region = display ? Rect{{0, 0}, {1, 1}} : Rect{current.lower_left, current.upper_right};
   auto rects = split_tile(region, n, base::ascii_to_lower(base::trim_unicode(given)));
-  if (!rects) return std::unexpected(vports_error(fmt::format("unknown arrangement `{}` for {} viewports", given, n)));
+  if (!rects) return std::unexpected(unknown_arrangement_error(given, n));
   for (const Rect& r : *rects)
     if (r.second.x - r.first.x < 0.015624 || r.second.y - r.first.y < 0.015624)
       return std::unexpected(CommandError::message("The current viewport is too small to divide."));
@@ -161,7 +162,7 @@ HandlerResult join(Session& session, const Json& args, const LiveTiles& live) {
                     (near(a.upper_right.x, b.lower_left.x) || near(b.upper_right.x, a.lower_left.x));
   const bool stack = near(a.lower_left.x, b.lower_left.x) && near(a.upper_right.x, b.upper_right.x) &&
                      (near(a.upper_right.y, b.lower_left.y) || near(b.upper_right.y, a.lower_left.y));
-  if (!side && !stack) return std::unexpected(CommandError::message("The selected viewports do not form a rectangle."));
+  if (!side && !stack) return std::unexpected(viewports_not_rectangle_error());
   Tiles out = tiles_without_two(tiles, dom, other);
   doc::VportTile u = a;
   u.lower_left = {std::min(a.lower_left.x, b.lower_left.x), std::min(a.lower_left.y, b.lower_left.y)};
@@ -271,7 +272,7 @@ HandlerResult list(Session& session, const Json& args) {
 // The layout viewport command's structured handler, which takes over in a layout.
 HandlerResult call_mview(Session& session, const Json& args) {
   const CommandSpec* mview = find_command(command_catalog(), "mview");
-  if (!mview || !mview->handler) return std::unexpected(CommandError::unknown_command("mview"));
+  if (!mview || !mview->handler) return std::unexpected(mview_unknown_error());
   return mview->handler(session, args);
 }
 

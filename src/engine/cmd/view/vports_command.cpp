@@ -13,6 +13,7 @@
 #include "engine/cmd/view/vports.h"
 #include "engine/session/catalog.h"
 #include "engine/session/session.h"
+#include "engine/session/tool_errors.h"
 
 namespace quodra::engine {
 
@@ -191,7 +192,7 @@ std::optional<CommandPtr> new_vports_command(Session& session, std::optional<int
 std::expected<CommandPtr, CommandError> vports_factory(Session& session) {
   if (auto command = new_vports_command(session, std::nullopt)) return std::move(*command);
   const CommandSpec* mview = find_command(command_catalog(), "mview");
-  if (!mview || !mview->factory) return std::unexpected(CommandError::unknown_command("mview"));
+  if (!mview || !mview->factory) return std::unexpected(mview_unknown_error());
   return mview->factory(session);
 }
 

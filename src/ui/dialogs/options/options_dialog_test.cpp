@@ -509,7 +509,7 @@ TEST_F(OptionsFrames, EscapeDropsADeleteQuestionAndNotTheDialog) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::temp_directory_path() / ("quodra_options_escape_" + std::to_string(::getpid()));
   fs::remove_all(folder);
-  app->session.routine_folder = folder;
+  app->session.routines_folder = folder;
   const json mark{{"name", "mark"}, {"does", "draws a point"}, {"code", "(defun mark () (princ))"}};
   ASSERT_TRUE(run_command_from_ui(*app, "routine.keep", base::JsonValue(mark)));
   settings.ui.dialog = "options:routines";
@@ -541,8 +541,8 @@ TEST_F(OptionsFrames, EscapeDropsADeleteQuestionAndNotTheDialog) {
   EXPECT_FALSE(f.find(question));
   EXPECT_FALSE(f.find("Keep", "button"));
   EXPECT_TRUE(f.find("Rename", "button"));
-  ASSERT_EQ(app->session.routines.routines.size(), 1u);
-  EXPECT_EQ(app->session.routines.routines[0].name, "MARK");
+  ASSERT_EQ(app->session.routines.size(), 1u);
+  EXPECT_EQ(app->session.routines[0].name, "MARK");
   escape();
   EXPECT_FALSE(settings.ui.dialog);
   fs::remove_all(folder);

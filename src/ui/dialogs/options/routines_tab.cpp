@@ -33,7 +33,7 @@ bool kept_name(const std::vector<std::string>& names, std::string_view name) {
 
 std::vector<std::string> kept_routine_names(const AppState& app) {
   std::vector<std::string> names;
-  for (const engine::RoutineFile& r : app.session.routines.routines) names.push_back(r.name);
+  for (const engine::RoutineFile& r : app.session.routines) names.push_back(r.name);
   return names;
 }
 

@@ -49,7 +49,7 @@ struct RoutinesTabActions : ::testing::Test {
 
   void SetUp() override {
     fs::remove_all(folder);
-    app->session.routine_folder = folder;
+    app->session.routines_folder = folder;
     engine::new_drawing_document(app->session, true);
     const json mark{{"name", "mark"}, {"does", "draws a point"}, {"code", "(defun mark () (princ))"}};
     auto kept = run_command_from_ui(*app, "routine.keep", base::JsonValue(mark));
@@ -58,7 +58,7 @@ struct RoutinesTabActions : ::testing::Test {
   void TearDown() override { fs::remove_all(folder); }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    for (const engine::RoutineFile& r : app->session.routines.routines) out.push_back(r.name);
+    for (const engine::RoutineFile& r : app->session.routines) out.push_back(r.name);
     return out;
   }
 };

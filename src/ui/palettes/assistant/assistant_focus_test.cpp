@@ -37,7 +37,7 @@ struct PanelFocus : ::testing::Test {
 
   PanelFocus() {
     engine::new_drawing_document(app->session, true);
-    app->session.routines.routines = {engine::RoutineFile{"SEVEN", "", {}}};
+    app->session.routines = {engine::RoutineFile{"SEVEN", "", {}}};
     app->services.keys_elsewhere = [this](const AppState& a) {
       return assistant_focus_test(a, state) || assistant_menu_open(a, state);
     };

@@ -468,7 +468,7 @@ void account_rows(AppState& app, AssistantPanelState& state) {
 void kept_routines_section(AppState& app, AssistantPanelState& state) {
   const bool open = ImGui::TreeNode("vt-kept-routines", "%s",
                                     tr_fill("Kept routines ({n})",
-                                            {{"n", std::to_string(app.session.routines.routines.size())}})
+                                            {{"n", std::to_string(app.session.routines.size())}})
                                         .c_str());
   observe_last_item(app.control, tr_string("Kept routines"), "tree");
   if (ImGui::IsItemToggledOpen())

@@ -181,33 +181,33 @@ KeptRowMode kept_row_mode(KeptRoutinesListState& state, std::string_view name) {
   return row_mode_in(rows_view_of(state), name);
 }
 
-std::vector<std::string> kept_routines_report(const engine::KeptRoutineListing& listing) {
+std::vector<std::string> kept_routines_report(const std::vector<std::string>& problems, std::uint64_t skipped) {
   std::vector<std::string> lines;
-  if (!listing.problems.empty()) {
+  if (!problems.empty()) {
     std::string names;
-    for (const std::string& p : listing.problems) names += (names.empty() ? "" : ", ") + p;
+    for (const std::string& p : problems) names += (names.empty() ? "" : ", ") + p;
     lines.push_back(tr_fill("Not routines: {names}", {{"names", names}}));
   }
-  if (listing.skipped > 0)
+  if (skipped > 0)
     lines.push_back(tr_fill("{n} more routines were not loaded. The limit is 200.",
-                            {{"n", std::to_string(listing.skipped)}}));
+                            {{"n", std::to_string(skipped)}}));
   return lines;
 }
 
-bool read_kept_routines(std::vector<KeptRoutine>& routines, const engine::KeptRoutineListing& listing) {
-  const bool same = std::equal(routines.begin(), routines.end(), listing.routines.begin(), listing.routines.end(),
+bool read_kept_routines(std::vector<KeptRoutine>& routines, const std::vector<engine::RoutineFile>& files) {
+  const bool same = std::equal(routines.begin(), routines.end(), files.begin(), files.end(),
                                [](const KeptRoutine& a, const engine::RoutineFile& b) { return a.name == b.name; });
   if (same) return false;
   routines.clear();
-  for (const engine::RoutineFile& f : listing.routines) {
+  for (const engine::RoutineFile& f : files) {
     auto read = lisp::read_routine_file(f.text);
     routines.push_back(KeptRoutine{f.name, read ? read->does : std::string(), {}});
   }
   return true;
 }
 
-void sync_kept_routines(KeptRoutinesListState& state, const engine::KeptRoutineListing& listing) {
-  if (!read_kept_routines(state.routines, listing)) return;
+void sync_kept_routines(KeptRoutinesListState& state, const std::vector<engine::RoutineFile>& files) {
+  if (!read_kept_routines(state.routines, files)) return;
   // Requests for routines that went are no longer asked.
   auto listed = [&](const std::string& n) {
     return std::ranges::any_of(state.routines, [&](const KeptRoutine& r) { return r.name == n; });
@@ -271,12 +271,12 @@ void kept_routines_body(AppState& app, const std::vector<KeptRoutine>& routines,
     kept_routine_row(app, rows, routine, requests, assistant_warning_colour(), secondary);
     ImGui::Dummy(ImVec2(0, 6));
   }
-  if (app.session.routine_folder) {
+  if (app.session.routines_folder) {
     ImGui::Dummy(ImVec2(0, 4));
-    routines_folder_row(app, base::utf8_lossy(app.session.routine_folder->string()), secondary,
+    routines_folder_row(app, base::utf8_lossy(app.session.routines_folder->string()), secondary,
                         packed(palette[palette_index::kText]));
   }
-  for (const std::string& line : kept_routines_report(app.session.routines)) {
+  for (const std::string& line : kept_routines_report(app.session.routine_problems, app.session.routines_skipped)) {
     panel_small_text(line, assistant_warning_colour());
     observe_panel_text(app, line);
   }

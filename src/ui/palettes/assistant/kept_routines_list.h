@@ -71,12 +71,12 @@ enum class KeptRowMode : std::uint8_t { Normal, ConfirmDelete, Rename };
 KeptRowMode kept_row_mode(KeptRoutinesListState& state, std::string_view name);
 /// The warning lines under the list: the folder's files that are no routines, and the
 /// routines left out over the limit.
-std::vector<std::string> kept_routines_report(const engine::KeptRoutineListing& listing);
-/// Reads the routines again when the listing names others than `routines` holds; true
+std::vector<std::string> kept_routines_report(const std::vector<std::string>& problems, std::uint64_t skipped);
+/// Reads the routines again when the files name others than `routines` holds; true
 /// when it did.
-bool read_kept_routines(std::vector<KeptRoutine>& routines, const engine::KeptRoutineListing& listing);
-/// Reads the routines again when the session's listing names others than last time.
-void sync_kept_routines(KeptRoutinesListState& state, const engine::KeptRoutineListing& listing);
+bool read_kept_routines(std::vector<KeptRoutine>& routines, const std::vector<engine::RoutineFile>& files);
+/// Reads the routines again when the session's files name others than last time.
+void sync_kept_routines(KeptRoutinesListState& state, const std::vector<engine::RoutineFile>& files);
 /// Carries out the queued requests; `turn_running` keeps Run from starting a routine.
 void run_routine_requests(AppState& app, KeptRoutinesListState& state, bool turn_running);
 

@@ -45,7 +45,7 @@ struct KeptRoutines : ::testing::Test {
     engine::new_drawing_document(app->session, true);
     fs::remove_all(folder);
     fs::create_directories(folder);
-    app->session.routine_folder = folder;
+    app->session.routines_folder = folder;
   }
   ~KeptRoutines() override { fs::remove_all(folder); }
 
@@ -137,7 +137,7 @@ TEST_F(KeptRoutines, TheKeepAndCancelRowWrapsInANarrowPanel) {
 
 TEST_F(KeptRoutines, OtherFailuresStayUnderTheOffer) {
   RecordedRoutine& r = offer("SEVEN");
-  app->session.routine_folder.reset();
+  app->session.routines_folder.reset();
   keep_routine(*app, chats, r.id, std::nullopt);
   EXPECT_TRUE(std::holds_alternative<keep_state::Idle>(r.keep));
   EXPECT_EQ(r.error, "Quodra has no routines folder.");
@@ -243,7 +243,7 @@ TEST(KeptRoutineRows, TheRowTextFollowsItsHost) {
   auto app = new_app_state(engine::new_session());
   testing::PointerFrames ui(*app);
   const std::vector<KeptRoutine> routines = {{"short", "Draws a box\nsecond line", "2026-01-05"}};
-  app->session.routines.routines = {{"short", "", {}}};
+  app->session.routines = {{"short", "", {}}};
   KeptRoutinesListState panel{.routines = routines};
   std::vector<RoutineRequest> requests;
   struct Case {
@@ -272,7 +272,7 @@ TEST(KeptRoutineRows, ButtonsStayInANarrowPanel) {
   const float width = 360;
   testing::PointerFrames ui(*app, {width, 400});
   const std::string long_text(100, 'w');
-  app->session.routines.routines = {{"LONGNAMEDROUTINE", "", {}}};
+  app->session.routines = {{"LONGNAMEDROUTINE", "", {}}};
   KeptRoutinesListState panel{.routines = {{"LONGNAMEDROUTINE", long_text, ""}}};
   ui.body = [&] { kept_routines_list(*app, panel); };
   ui.build();
@@ -284,7 +284,7 @@ TEST(KeptRoutineRows, ButtonsStayInANarrowPanel) {
     EXPECT_LE(b->left + b->width, width) << caption;
     EXPECT_GE(b->top, text->top + text->height - 1) << caption << " under the text";
   }
-  app->session.routines.routines = {{"TICK", "", {}}};
+  app->session.routines = {{"TICK", "", {}}};
   panel.routines = {{"TICK", "draws a tick", ""}};
   ui.build();
   const ObservedElement* run = ui.find("Run", "button");
@@ -295,11 +295,8 @@ TEST(KeptRoutineRows, ButtonsStayInANarrowPanel) {
 }
 
 TEST(KeptRoutinesReport, NamesTheFilesThatAreNoRoutinesAndTheOnesOverTheLimit) {
-  engine::KeptRoutineListing listing;
-  EXPECT_TRUE(kept_routines_report(listing).empty());
-  listing.problems = {"a.lsp", "b.lsp"};
-  listing.skipped = 1000;
-  EXPECT_EQ(kept_routines_report(listing),
+  EXPECT_TRUE(kept_routines_report({}, 0).empty());
+  EXPECT_EQ(kept_routines_report({"a.lsp", "b.lsp"}, 1000),
             (std::vector<std::string>{"Not routines: a.lsp, b.lsp",
                                       "1000 more routines were not loaded. The limit is 200."}));
 }
