@@ -284,12 +284,8 @@ class TextCursor {
           pair.value.emplace<2>(int_value(value));
           break;
         case GroupCodeKind::Bool: {
-          // A flag that is no integer keeps its text: read as false, it would be saved as
-          // a value the file never held.
           std::int64_t i;
-          const std::string_view t = trim_value(value);
-          if (base::parse_int64(t, i)) pair.value.emplace<3>(i != 0);
-          else pair.value.emplace<0>(strip_line_end(value));
+          pair.value.emplace<3>(base::parse_int64(trim_value(value), i) && i != 0);
           break;
         }
         case GroupCodeKind::Binary:
