@@ -41,8 +41,8 @@ def make_drawings(root, program):
 
 
 def test_two_drawings_open_as_tabs(program):
-    """A damaged drawing named between them keeps neither from opening; its reader's
-    message reaches the command line."""
+    """A damaged drawing named between them keeps neither from opening; the open's own
+    refusal, with its reader's message, reaches the command line."""
     root = tempfile.mkdtemp(prefix="quodra-docs-")
     a, b = make_drawings(root, program)
     damaged = os.path.join(root, "damaged.dwg")
@@ -58,7 +58,7 @@ def test_two_drawings_open_as_tabs(program):
             inspect = d.call("drawing.inspect")["result"]
             assert inspect["counts"] == {"Line": 2}, inspect
         history = json.dumps(d.call("cmdline.state")["result"])
-        assert "damaged.dwg" in history and "DWG" in history, history
+        assert "invalid parameters for `open`: DWG: " in history, history
     finally:
         d.cleanup()
         shutil.rmtree(root, ignore_errors=True)
