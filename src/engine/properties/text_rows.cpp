@@ -133,15 +133,8 @@ std::vector<PropertyGroup> mtext_property_rows(const UnitContext& u, std::span<c
                                                std::span<const doc::MText* const> texts) {
   const std::size_t n = texts.size();
   auto m = [&](std::size_t i) -> const doc::MText& { return *texts[i]; };
-  auto attach_choices = choices({{"TL", "Top left"},
-                                 {"TC", "Top center"},
-                                 {"TR", "Top right"},
-                                 {"ML", "Middle left"},
-                                 {"MC", "Middle center"},
-                                 {"MR", "Middle right"},
-                                 {"BL", "Bottom left"},
-                                 {"BC", "Bottom center"},
-                                 {"BR", "Bottom right"}});
+  // The nine attachments are the justifications that name a corner, side or middle.
+  auto attach_choices = choices(std::span<const ChoiceText>(JUSTIFY_CHOICES).subspan(6));
   const auto rest = texts.subspan(1);
   const doc::MText& first = m(0);
   PropertyGroup g;

@@ -43,7 +43,7 @@ struct AtteditSpecs {
   std::string value;
 };
 
-/// What -ATTEDIT starts with: every specification "*", matching everything.
+/// What -ATTEDIT starts with: every filter "*", matching everything.
 AtteditSpecs attedit_specs_default();
 
 class AtteditGlobalCommand : public InteractiveCommand {
