@@ -52,7 +52,7 @@ TEST(ExportFraming, ViewWindowAndRecords) {
   ASSERT_FALSE(no_doc);
   EXPECT_EQ(no_doc.error().text, "--view current: the drawing has no model-space view");
   engine::add_document(s, std::make_shared<doc::Drawing>(doc::new_drawing()), "A", std::nullopt);
-  engine::store_current_space_view(*s.current_document(), {0, 0}, 10);
+  engine::store_layout_view(*s.current_document(), {0, 0}, 10);
   auto w = export_framing(s, FramingMode::Current, std::nullopt, nullptr);
   ASSERT_TRUE(w && *w);
   EXPECT_DOUBLE_EQ((*w)->x0, -7.5);
@@ -61,7 +61,7 @@ TEST(ExportFraming, ViewWindowAndRecords) {
   EXPECT_DOUBLE_EQ((*w)->y1, 5);
   auto records = record_model_views(s);
   EXPECT_FALSE(*export_framing(s, FramingMode::Default, std::nullopt, &records));
-  engine::store_current_space_view(*s.current_document(), {1, 0}, 10);
+  engine::store_layout_view(*s.current_document(), {1, 0}, 10);
   EXPECT_TRUE(*export_framing(s, FramingMode::Default, std::nullopt, &records));
   EXPECT_FALSE(*export_framing(s, FramingMode::FitExtents, std::nullopt, &records));
 }

@@ -243,7 +243,7 @@ struct SpaceMouseApp : ::testing::Test {
 
   void SetUp() override {
     engine::new_drawing_document(app->session, true);
-    engine::store_current_space_view(*app->session.current_document(), {0, 0}, 100);
+    engine::store_layout_view(*app->session.current_document(), {0, 0}, 100);
     app->services.ui_command = [this](ui::AppState& a, std::string_view id, const base::JsonValue& p) {
       return ui::spacemouse_command(a, ui_state, mouse, settings, id, p);
     };
@@ -284,7 +284,7 @@ TEST_F(SpaceMouseApp, NavigateMovesTheViewOutsideTheHistoryAndAnswersTheNewView)
   };
   for (const Case& c : cases) {
     doc::set_header_var(doc::drawing_make_mut(slot.drawing).header, "VIEWTWIST", c.twist);
-    engine::store_current_space_view(slot, {10, 10}, 100);
+    engine::store_layout_view(slot, {10, 10}, 100);
     const auto r = run("ui.spacemouse.navigate", c.params);
     ASSERT_TRUE(r) << c.params;
     EXPECT_NEAR(view().center.x, c.center.x, 1e-9) << c.params;
@@ -295,12 +295,12 @@ TEST_F(SpaceMouseApp, NavigateMovesTheViewOutsideTheHistoryAndAnswersTheNewView)
   EXPECT_EQ(slot.view_history.views.size(), history);
   // The height stops at its smallest and largest values.
   for (auto [from, zoom] : {std::pair{1e-9, 2.0}, std::pair{1e12, 0.5}}) {
-    engine::store_current_space_view(slot, {0, 0}, from);
+    engine::store_layout_view(slot, {0, 0}, from);
     ASSERT_TRUE(run("ui.spacemouse.navigate", {{"pan", {0, 0}}, {"zoom", zoom}}));
     EXPECT_EQ(view().height, from);
   }
   // A step that would leave the finite numbers moves nothing.
-  engine::store_current_space_view(slot, {1.7e308, 0}, 1e308);
+  engine::store_layout_view(slot, {1.7e308, 0}, 1e308);
   doc::set_header_var(doc::drawing_make_mut(slot.drawing).header, "VIEWTWIST", 0.0);
   auto overflow = run("ui.spacemouse.navigate", {{"pan", {-0.25, 0}}, {"zoom", 1}});
   ASSERT_FALSE(overflow);

@@ -226,6 +226,10 @@ std::expected<Color, std::string> color_value(ColorKind kind, const nlohmann::js
 
 std::expected<Rgb, std::string> rgb_from_value(const nlohmann::json& v) {
   if (!v.is_array()) return invalid_type(v, "tuple struct Rgb");
+  return rgb_from_json_array(v);
+}
+
+std::expected<Rgb, std::string> rgb_from_json_array(const nlohmann::json& v) {
   std::uint8_t c[3];
   for (std::size_t i = 0; i < 3; ++i) {
     if (i >= v.size()) return invalid_length(i, "tuple struct Rgb with 3 elements");

@@ -50,6 +50,8 @@ std::expected<Color, std::string> color_from_value(const nlohmann::json& v);
 std::expected<Color, std::string> color_from_json_sequence(const nlohmann::json& v);
 /// An array of exactly three bytes: red, green, blue.
 std::expected<Rgb, std::string> rgb_from_value(const nlohmann::json& v);
+/// The elements of an array read as red, green and blue; exactly three bytes.
+std::expected<Rgb, std::string> rgb_from_json_array(const nlohmann::json& array);
 /// A plot style's colour: null (none), "#rrggbb" text (leading '#' and white space
 /// aside) or [r, g, b].
 std::expected<std::optional<Rgb>, std::string> plot_color_from_value(const nlohmann::json& v);

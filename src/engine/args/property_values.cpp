@@ -57,7 +57,7 @@ std::optional<doc::Lineweight> parse_lineweight_arg(const nlohmann::json& value)
   return mm ? lineweight_from_mm(*mm) : std::nullopt;
 }
 
-std::optional<doc::Transparency> parse_transparency(const nlohmann::json& value) {
+std::optional<doc::Transparency> parse_transparency_value(const nlohmann::json& value) {
   double v = 0;
   if (value.is_number()) {
     v = value.get<double>();

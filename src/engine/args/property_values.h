@@ -21,6 +21,6 @@ std::optional<doc::Lineweight> parse_lineweight_arg(const nlohmann::json& value)
 /// A number, or a text (blanks around it trimmed, one trailing run of '%' and the
 /// blanks before it dropped): ByLayer, ByBlock, or a percentage from 0 to 90 rounded
 /// to a whole one. The range is checked before rounding, so 90.4 is refused.
-std::optional<doc::Transparency> parse_transparency(const nlohmann::json& value);
+std::optional<doc::Transparency> parse_transparency_value(const nlohmann::json& value);
 
 }  // namespace quodra::engine

@@ -23,7 +23,7 @@ TEST(PropertyValues, TransparencyTextsAndRange) {
       {-0.4, std::nullopt},                    {true, std::nullopt},
       {"", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(parse_transparency(c.value), c.expected) << c.value;
+  for (const Case& c : cases) EXPECT_EQ(parse_transparency_value(c.value), c.expected) << c.value;
 }
 
 TEST(PropertyValues, ColoursAreIntegersOrTexts) {

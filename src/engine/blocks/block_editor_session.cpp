@@ -273,7 +273,7 @@ std::optional<HandlerResult> block_editor_set_base_point(Session& session, geom:
   d.model = moved_store(d.model, {-point.x, -point.y});
   const SpaceView view = current_view(*doc);
   if (std::isfinite(view.center.x) && std::isfinite(view.center.y) && view.height > 1e-12)
-    store_current_space_view(*doc, {view.center.x - point.x, view.center.y - point.y}, view.height);
+    store_layout_view(*doc, {view.center.x - point.x, view.center.y - point.y}, view.height);
   session_echo(session, "Base point of block \"" + state->name + "\" set: its objects moved so that the point is the origin.");
   return HandlerResult(Json{{"block", state->name}, {"moved", moved}});
 }

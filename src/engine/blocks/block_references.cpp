@@ -61,19 +61,7 @@ struct LastScanned {
 
 doc::Insert reference_of(const doc::BlockDefinition& block, std::span<const doc::AttDef* const> defs,
                          const ReferencePlacement& place, const nlohmann::json& values) {
-  doc::Insert ref;
-  ref.block = block.name;
-  ref.scale = place.scale;
-  ref.rotation = place.rotation;
-  geom::Vec2 p = place.at;
-  if (place.base_point) {
-    // Moves the insertion point so that the block point lands on `at`.
-    const double c = std::cos(place.rotation), s = std::sin(place.rotation);
-    const geom::Vec2 d = block.base_point.xy() - *place.base_point;
-    p = {p.x + place.scale.x * c * d.x - place.scale.y * s * d.y,
-         p.y + place.scale.x * s * d.x + place.scale.y * c * d.y};
-  }
-  ref.insert = {p.x, p.y, 0.0};
+  doc::Insert ref = new_insert_record(block, place);
   const geom::Affine2 t = doc::insert_transform(ref, block.base_point.xy());
   for (const doc::AttDef* def : defs) {
     if (def->constant) continue;
@@ -92,6 +80,23 @@ doc::Insert reference_of(const doc::BlockDefinition& block, std::span<const doc:
 }
 
 }  // namespace
+
+doc::Insert new_insert_record(const doc::BlockDefinition& block, const ReferencePlacement& place) {
+  doc::Insert ref;
+  ref.block = block.name;
+  ref.scale = place.scale;
+  ref.rotation = place.rotation;
+  geom::Vec2 p = place.at;
+  if (place.base_point) {
+    // Moves the insertion point so that the block point lands on `at`.
+    const double c = std::cos(place.rotation), s = std::sin(place.rotation);
+    const geom::Vec2 d = block.base_point.xy() - *place.base_point;
+    p = {p.x + place.scale.x * c * d.x - place.scale.y * s * d.y,
+         p.y + place.scale.x * s * d.x + place.scale.y * c * d.y};
+  }
+  ref.insert = {p.x, p.y, 0.0};
+  return ref;
+}
 
 doc::Insert new_block_reference(const doc::BlockDefinition& block, const ReferencePlacement& place,
                                 const nlohmann::json& values) {

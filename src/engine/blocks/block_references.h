@@ -36,6 +36,9 @@ struct ReferencePlacement {
   std::optional<geom::Vec2> base_point;
 };
 
+/// The reference geometry alone, without attributes, one row and one column.
+doc::Insert new_insert_record(const doc::BlockDefinition& block, const ReferencePlacement& place);
+
 /// The reference geometry with one attribute for each non-constant attribute
 /// definition, in draw order, its value taken from `values` by tag (exact key first,
 /// then ignoring ASCII case; strings, numbers and booleans), else the default.

@@ -31,7 +31,7 @@ struct Fixture {
     doc = session.current_document();
     session.canvas_height = 800;
     session.canvas_width = 1000;
-    store_current_space_view(*doc, {0, 0}, 100);
+    store_layout_view(*doc, {0, 0}, 100);
   }
   Handle add_line(double x0, double y0, double x1, double y1) {
     doc::Drawing& d = doc::drawing_make_mut(doc->drawing);

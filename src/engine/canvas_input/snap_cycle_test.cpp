@@ -24,7 +24,7 @@ struct Corner {
   Corner() {
     new_drawing_document(session, false);
     doc = session.current_document();
-    store_current_space_view(*doc, {0, 0}, 100);
+    store_layout_view(*doc, {0, 0}, 100);
     add_line(0, 0, 2, 0);
     add_line(0, 0, 0, 2);
     session.settings.osmode = kOsnapEnd | kOsnapMid | kOsnapIntersection | kOsnapNearest;

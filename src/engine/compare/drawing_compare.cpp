@@ -340,7 +340,7 @@ HandlerResult step_compare_region(Session& session, int direction) {
     // Without the view family's zoom the window is shown directly.
     double h = std::fmax(r.max.y - r.min.y + 2 * m,
                          (r.max.x - r.min.x + 2 * m) * session.canvas_height / std::fmax(session.canvas_width, 1.0));
-    store_current_space_view(*doc, {midpoint(r.min.x, r.max.x), midpoint(r.min.y, r.max.y)}, h);
+    store_layout_view(*doc, {midpoint(r.min.x, r.max.x), midpoint(r.min.y, r.max.y)}, h);
   }
   return Json{{"region", index}, {"of", n}, {"message", fmt::format("Change area {} of {}.", index + 1, n)}};
 }

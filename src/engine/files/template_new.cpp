@@ -67,7 +67,7 @@ std::optional<HandlerResult> new_from_template(Session& session, const Json& arg
     if (a && b && std::isfinite(a->x) && std::isfinite(a->y) && std::isfinite(b->x) && std::isfinite(b->y) &&
         a->x < b->x && a->y < b->y) {
       geom::Vec2 centre{a->x + (b->x - a->x) / 2, a->y + (b->y - a->y) / 2};
-      store_current_space_view(slot, centre, std::fmax(b->y - a->y, 1e-6));
+      store_layout_view(slot, centre, std::fmax(b->y - a->y, 1e-6));
     }
   }
   return Json{{"index", index}, {"title", title}, {"template", *path}};

@@ -54,7 +54,7 @@ void reload_xrefs_after_open(Session& session, std::size_t index) {
     double wh = w * session.canvas_height / std::fmax(session.canvas_width, 1.0);
     double height = std::isnan(wh) ? h : std::fmax(h, wh);
     height = std::fmax(height * 1.1, 1e-6);
-    if (std::isfinite(c.x) && std::isfinite(c.y) && !std::isinf(height)) store_current_space_view(slot, c, height);
+    if (std::isfinite(c.x) && std::isfinite(c.y) && !std::isinf(height)) store_layout_view(slot, c, height);
   }
   for (const XrefLoadResult& r : results) {
     if (r.loaded)

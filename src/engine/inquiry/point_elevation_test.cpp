@@ -19,7 +19,7 @@ TEST(PointElevation, TheObjectUnderThePointElseElevation) {
   doc::Drawing& d = doc::drawing_make_mut(slot.drawing);
   (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Circle{{0, 0, 7}, 5});
   s.canvas_height = 100;
-  store_current_space_view(slot, {0, 0}, 100);  // one pixel is one unit: the aperture is a few units
+  store_layout_view(slot, {0, 0}, 100);  // one pixel is one unit: the aperture is a few units
   EXPECT_EQ(elevation_at_point(s, 5.5, 0), 7.0);
   EXPECT_EQ(elevation_at_point(s, 40, 40), 0.0);
   struct Case {
@@ -33,7 +33,7 @@ TEST(PointElevation, TheObjectUnderThePointElseElevation) {
   }
   // Zoomed in, the same pick no longer reaches the circle.
   doc::set_header_var(doc::drawing_make_mut(slot.drawing).header, "ELEVATION", 3.0);
-  store_current_space_view(slot, {5.5, 0}, 1);
+  store_layout_view(slot, {5.5, 0}, 1);
   EXPECT_EQ(elevation_at_point(s, 5.5, 0), 3.0);
 }
 

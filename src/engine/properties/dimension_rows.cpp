@@ -17,7 +17,7 @@
 namespace quodra::engine {
 
 using nlohmann::json;
-using rows::build_row;
+using rows::row_from_values;
 using rows::RowSpec;
 using rows::row_of;
 
@@ -90,7 +90,7 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
       RowSpec row_spec{f.key == "scale" ? std::string_view("DIMSCALE") : f.key, f.label, dim_field_row_kind(f.type)};
       row_spec.options = f.type == DimFieldType::TextStyle ? text_style_choices : field_choices(f);
       row_spec.overridden = any_override(f.key);
-      PropertyRow row = build_row(u, row_spec, n, [&](std::size_t i) { return style_field_value(f, forms[i]).get(); });
+      PropertyRow row = row_from_values(u, row_spec, n, [&](std::size_t i) { return style_field_value(f, forms[i]).get(); });
       if (f.key == "textHeight") {
         // A text style of fixed height decides the text height of its dimensions.
         const auto fixed = dim_style_text_heights(styles, drawing.text_styles);
@@ -135,7 +135,7 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
         g.rows.push_back(varying_row(px));
         g.rows.push_back(varying_row(py));
       }
-      g.rows.push_back(build_row(u, {"textRotation", "Text rotation", RowKind::Angle}, n,
+      g.rows.push_back(row_from_values(u, {"textRotation", "Text rotation", RowKind::Angle}, n,
                                  [&](std::size_t i) { return rows::real(dims[i]->text_rotation * kDegPerRad); }));
       if (measured) {
         const auto measurements = dimension_measurements(dims, displays, styles);
@@ -161,7 +161,7 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
     auto affix_row = [&](std::string_view key, std::string_view label, bool alt, bool prefix) {
       RowSpec row_spec{key, label, RowKind::Text};
       row_spec.overridden = any_override(alt ? "altPost" : "post");
-      return build_row(u, row_spec, n, [&](std::size_t i) {
+      return row_from_values(u, row_spec, n, [&](std::size_t i) {
         auto texts = text_pair_to_json(split_dim_text_override(alt ? styles[i].alt_post : styles[i].post));
         return (prefix ? texts.first : texts.second).get();
       });

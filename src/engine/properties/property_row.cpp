@@ -95,7 +95,7 @@ base::JsonValue transparency_to_json(const doc::Transparency& t) {
 PropertyRow annotative_row(std::span<const doc::Entity* const> entities) {
   auto annotative = [&](std::size_t i) { return json(is_annotative_object(*entities[i])); };
   UnitContext none;
-  return rows::build_row(none, {"annotative", "Annotative", RowKind::Bool, true, true}, entities.size(), annotative);
+  return rows::row_from_values(none, {"annotative", "Annotative", RowKind::Bool, true, true}, entities.size(), annotative);
 }
 
 base::JsonValue property_row_to_json(const PropertyRow& row) {

@@ -81,7 +81,7 @@ inline PropertyRow row_of(const UnitContext& units, RowSpec row_spec, base::Json
 
 /// value_of(i) gives object i's value as JSON; n is at least one for a value.
 template <class F>
-PropertyRow build_row(const UnitContext& units, RowSpec row_spec, std::size_t n, F&& value_of) {
+PropertyRow row_from_values(const UnitContext& units, RowSpec row_spec, std::size_t n, F&& value_of) {
   base::JsonValue first(n == 0 ? nlohmann::json(nullptr) : nlohmann::json(value_of(std::size_t{0})));
   const FirstValue match(first.get());
   bool varies = false;

@@ -90,12 +90,12 @@ PropertyRows property_rows(const doc::Drawing& drawing, std::span<const std::uin
   const base::JsonValue linetype = ref(c(0).linetype);
   general.rows.push_back(
       rows::row_of(u, {"linetype", "Linetype", RowKind::Linetype}, linetype, linetype_differs(rest, linetype)));
-  general.rows.push_back(rows::build_row(u, {"ltscale", "Linetype scale", RowKind::Number}, n,
+  general.rows.push_back(rows::row_from_values(u, {"ltscale", "Linetype scale", RowKind::Number}, n,
                                          [&](std::size_t i) { return rows::real(c(i).ltscale()); }));
   const base::JsonValue lineweight = ref(doc::lineweight_display_name(c(0).lineweight));
   general.rows.push_back(rows::row_of(u, {"lineweight", "Lineweight", RowKind::Lineweight}, lineweight,
                                       lineweight_differs(rest, lineweight)));
-  general.rows.push_back(rows::build_row(u, {"transparency", "Transparency", RowKind::Transparency}, n,
+  general.rows.push_back(rows::row_from_values(u, {"transparency", "Transparency", RowKind::Transparency}, n,
                                          [&](std::size_t i) { return transparency_to_json(c(i).transparency).get(); }));
   out.groups.push_back(std::move(general));
 

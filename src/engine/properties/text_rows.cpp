@@ -15,7 +15,7 @@
 namespace quodra::engine {
 
 using nlohmann::json;
-using rows::build_row;
+using rows::row_from_values;
 using rows::real;
 using rows::row_of;
 
@@ -59,9 +59,9 @@ std::vector<PropertyChoice> style_choices(const UnitContext& u) {
 PropertyGroup geometry_group(const UnitContext& u, std::size_t n, auto&& point_of) {
   PropertyGroup g;
   g.name = "Geometry";
-  g.rows.push_back(build_row(u, {"positionX", "Position X", RowKind::Distance}, n, [&](std::size_t i) { return real(point_of(i).x); }));
-  g.rows.push_back(build_row(u, {"positionY", "Position Y", RowKind::Distance}, n, [&](std::size_t i) { return real(point_of(i).y); }));
-  g.rows.push_back(build_row(u, {"positionZ", "Position Z", RowKind::Distance}, n, [&](std::size_t i) { return real(point_of(i).z); }));
+  g.rows.push_back(row_from_values(u, {"positionX", "Position X", RowKind::Distance}, n, [&](std::size_t i) { return real(point_of(i).x); }));
+  g.rows.push_back(row_from_values(u, {"positionY", "Position Y", RowKind::Distance}, n, [&](std::size_t i) { return real(point_of(i).y); }));
+  g.rows.push_back(row_from_values(u, {"positionZ", "Position Z", RowKind::Distance}, n, [&](std::size_t i) { return real(point_of(i).z); }));
   return g;
 }
 
@@ -100,19 +100,19 @@ std::vector<PropertyGroup> text_rows(const UnitContext& u, std::span<const doc::
   const base::JsonValue justify(json(std::string(text_justify_code(first.halign, first.valign))));
   g.rows.push_back(row_of(u, {"justify", "Justification", RowKind::Choice, true, true, false, justify_choices()}, justify,
                           text_justify_differs(rest, justify)));
-  g.rows.push_back(build_row(u, {"height", "Height", RowKind::Distance, true, true}, n, [&](std::size_t i) { return real(t(i).height); }));
-  g.rows.push_back(build_row(u, {"rotation", "Rotation", RowKind::Direction, true, true}, n,
+  g.rows.push_back(row_from_values(u, {"height", "Height", RowKind::Distance, true, true}, n, [&](std::size_t i) { return real(t(i).height); }));
+  g.rows.push_back(row_from_values(u, {"rotation", "Rotation", RowKind::Direction, true, true}, n,
                              [&](std::size_t i) { return real(t(i).rotation * kDegPerRad); }));
-  g.rows.push_back(build_row(u, {"widthFactor", "Width factor", RowKind::Number}, n, [&](std::size_t i) { return real(t(i).width_factor); }));
-  g.rows.push_back(build_row(u, {"oblique", "Obliquing", RowKind::Angle}, n,
+  g.rows.push_back(row_from_values(u, {"widthFactor", "Width factor", RowKind::Number}, n, [&](std::size_t i) { return real(t(i).width_factor); }));
+  g.rows.push_back(row_from_values(u, {"oblique", "Obliquing", RowKind::Angle}, n,
                              [&](std::size_t i) { return real(t(i).oblique * kDegPerRad); }));
   bool all_aligned = true;
   for (const doc::Text* x : texts)
     if (!((x->halign == doc::TextHAlign::Aligned || x->halign == doc::TextHAlign::Fit) && x->align_pt)) all_aligned = false;
   if (all_aligned) {
-    g.rows.push_back(build_row(u, {"alignmentX", "Text alignment X", RowKind::Distance}, n,
+    g.rows.push_back(row_from_values(u, {"alignmentX", "Text alignment X", RowKind::Distance}, n,
                                [&](std::size_t i) { return real(t(i).align_pt->x); }));
-    g.rows.push_back(build_row(u, {"alignmentY", "Text alignment Y", RowKind::Distance}, n,
+    g.rows.push_back(row_from_values(u, {"alignmentY", "Text alignment Y", RowKind::Distance}, n,
                                [&](std::size_t i) { return real(t(i).align_pt->y); }));
   }
   std::vector<PropertyGroup> out;
@@ -123,7 +123,7 @@ std::vector<PropertyGroup> text_rows(const UnitContext& u, std::span<const doc::
   const base::JsonValue x(real(at.x)), y(real(at.y));
   geometry.rows.push_back(row_of(u, {"positionX", "Position X", RowKind::Distance}, x, text_position_x_differs(rest, x)));
   geometry.rows.push_back(row_of(u, {"positionY", "Position Y", RowKind::Distance}, y, text_position_y_differs(rest, y)));
-  geometry.rows.push_back(build_row(u, {"positionZ", "Position Z", RowKind::Distance}, n,
+  geometry.rows.push_back(row_from_values(u, {"positionZ", "Position Z", RowKind::Distance}, n,
                                     [&](std::size_t i) { return real(t(i).insert.z); }));
   out.push_back(std::move(geometry));
   return out;
@@ -149,18 +149,18 @@ std::vector<PropertyGroup> mtext_property_rows(const UnitContext& u, std::span<c
   const base::JsonValue attachment(json(std::string(mtext_attachment_code(first.attach))));
   g.rows.push_back(row_of(u, {"justify", "Justification", RowKind::Choice, true, true, false, attach_choices}, attachment,
                           mtext_attachment_differs(rest, attachment)));
-  g.rows.push_back(build_row(u, {"height", "Text height", RowKind::Distance, true, true}, n, [&](std::size_t i) { return real(m(i).height); }));
-  g.rows.push_back(build_row(u, {"rotation", "Rotation", RowKind::Direction, true, true}, n,
+  g.rows.push_back(row_from_values(u, {"height", "Text height", RowKind::Distance, true, true}, n, [&](std::size_t i) { return real(m(i).height); }));
+  g.rows.push_back(row_from_values(u, {"rotation", "Rotation", RowKind::Direction, true, true}, n,
                              [&](std::size_t i) { return real(m(i).rotation * kDegPerRad); }));
-  g.rows.push_back(build_row(u, {"lineSpacing", "Line space factor", RowKind::Number}, n,
+  g.rows.push_back(row_from_values(u, {"lineSpacing", "Line space factor", RowKind::Number}, n,
                              [&](std::size_t i) { return real(m(i).line_spacing); }));
-  g.rows.push_back(build_row(u, {"lineSpacingDistance", "Line space distance", RowKind::Distance}, n,
+  g.rows.push_back(row_from_values(u, {"lineSpacingDistance", "Line space distance", RowKind::Distance}, n,
                              [&](std::size_t i) { return real(m(i).line_spacing * m(i).height * 5.0 / 3.0); }));
-  g.rows.push_back(build_row(u,
+  g.rows.push_back(row_from_values(u,
                              {"lineSpacingStyle", "Line space style", RowKind::Choice, true, false, false,
                               choices({{"atLeast", "At least"}, {"exactly", "Exactly"}})},
                              n, [&](std::size_t i) { return json(m(i).line_spacing_exact ? "exactly" : "atLeast"); }));
-  g.rows.push_back(build_row(u, {"width", "Defined width", RowKind::Distance}, n, [&](std::size_t i) { return real(m(i).width); }));
+  g.rows.push_back(row_from_values(u, {"width", "Defined width", RowKind::Distance}, n, [&](std::size_t i) { return real(m(i).width); }));
   const base::JsonValue columns(json(mtext_columns_text(first)));
   g.rows.push_back(row_of(u, {"columns", "Columns", RowKind::Text, false}, columns, mtext_columns_differs(rest, columns)));
   std::vector<PropertyGroup> out;

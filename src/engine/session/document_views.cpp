@@ -123,7 +123,7 @@ ViewState current_working_view(const DocumentSlot& slot) {
 
 bool set_current_view(DocumentSlot& slot, geom::Vec2 center, double height) {
   auto vp = active_viewport(slot);
-  if (!vp) return store_current_space_view(slot, center, height);
+  if (!vp) return store_layout_view(slot, center, height);
   const doc::Viewport& v = vp->second;
   const SpaceView sheet = current_view(slot);
   auto finite = [](geom::Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); };
@@ -133,7 +133,7 @@ bool set_current_view(DocumentSlot& slot, geom::Vec2 center, double height) {
     const geom::Vec2 c = s == 0 ? v.center.xy() : v.center.xy() + (center - v.view_center) / s;
     const double h = height / s;
     if (!finite(c) || !std::isfinite(h) || !(h > 1e-12)) return false;
-    return store_current_space_view(slot, c, h);
+    return store_layout_view(slot, c, h);
   }
   // The canvas window maps onto the sheet's view; the viewport shows the part of it that
   // lies over the viewport, so its own view scales with the window.

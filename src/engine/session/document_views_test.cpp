@@ -39,7 +39,7 @@ TEST(DocumentViews, DefaultViewAndMappingThroughTheActiveViewport) {
 
   f.slot.active_viewport_handle = f.viewport(2, 20);
   f.publish();
-  ASSERT_TRUE(store_current_space_view(f.slot, {6, 5}, 4));
+  ASSERT_TRUE(store_layout_view(f.slot, {6, 5}, 4));
   EXPECT_EQ(current_working_view(f.slot), (ViewState{{110, 50}, 40}));
   EXPECT_EQ(working_space_scale(f.slot), 10.0);
 

@@ -50,7 +50,7 @@ SpaceView current_view(const DocumentSlot& slot) {
   return SpaceView{slot.current_layout};
 }
 
-bool store_current_space_view(DocumentSlot& slot, geom::Vec2 center, double height) {
+bool store_layout_view(DocumentSlot& slot, geom::Vec2 center, double height) {
   if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(height)) return false;
   if (SpaceView* v = view_entry(slot)) {
     v->center = center;

@@ -163,7 +163,7 @@ void apply_named_plot_style_defaults(const Session& session, doc::Drawing& drawi
 void settle_plot_style_policy(Session& session);
 /// Stores the view as the current space's own entry, whatever viewport is active (see
 /// `set_current_view` for the view the canvas shows); false when it would not be finite.
-bool store_current_space_view(DocumentSlot& slot, geom::Vec2 center, double height);
+bool store_layout_view(DocumentSlot& slot, geom::Vec2 center, double height);
 SpaceView current_view(const DocumentSlot& slot);
 /// LIMMIN to LIMMAX, ordered; "no active document" without one.
 std::expected<geom::Extents, CommandError> drawing_limits(const Session& session);

@@ -90,7 +90,7 @@ Session point_session() {
   doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
   (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {10, 0, 0}});
   (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{20, 0, 0}, {30, 0, 0}});
-  store_current_space_view(*s.current_document(), {15, 0}, 40);
+  store_layout_view(*s.current_document(), {15, 0}, 40);
   PointCommand::points.clear();
   PointCommand::texts.clear();
   PickCommand::picked.clear();

@@ -65,6 +65,9 @@ struct CommandError {
   friend bool operator==(const CommandError&, const CommandError&) = default;
 };
 
+/// A failure that carries its own message, copied from the given text.
+inline CommandError command_failed(std::string_view text) { return CommandError::message(std::string(text)); }
+
 /// Appends the text form to out (no line feed, no prefix).
 void fmt_command_error(const CommandError& error, std::string& out);
 

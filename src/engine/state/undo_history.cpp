@@ -64,7 +64,7 @@ bool label_undo_step(UndoHistory& h, std::string_view label) {
   return true;
 }
 
-void set_undo_mark(UndoHistory& h) {
+void add_undo_mark(UndoHistory& h) {
   const std::size_t n = h.steps.size();
   drop_marks_above(h, n);
   const bool full = h.marks.size() >= kMaxUndoMarks;

@@ -52,7 +52,7 @@ void record_undo_step(UndoHistory& history, UndoStep step);
 bool label_undo_step(UndoHistory& history, std::string_view label);
 
 /// Marks the current position (at most 1000 marks, the oldest dropped first).
-void set_undo_mark(UndoHistory& history);
+void add_undo_mark(UndoHistory& history);
 
 /// None and One also drop the group, the marks, the redo list and all but 0 or 1 steps.
 void set_undo_control(UndoHistory& history, UndoControl control);

@@ -32,10 +32,10 @@ TEST(UndoHistory, ControlOneKeepsTheLastAndNoneKeepsNothing) {
 
 TEST(UndoHistory, LimitDropsTheOldestAndLowersMarks) {
   UndoHistory h;
-  set_undo_mark(h);  // at 0
+  add_undo_mark(h);  // at 0
   for (std::size_t i = 0; i < kMaxUndoSteps; ++i) {
     record_undo_step(h, step(std::to_string(i)));
-    if (i == 4) set_undo_mark(h);  // at 5
+    if (i == 4) add_undo_mark(h);  // at 5
   }
   record_undo_step(h, step("new"));
   EXPECT_EQ(h.steps.size(), kMaxUndoSteps);
@@ -70,7 +70,7 @@ TEST(UndoHistory, ClosingGroupsAndMarks) {
   EXPECT_FALSE(label_undo_step(h, "x"));
   record_undo_step(h, step("a"));
   h.open_group = 1;
-  set_undo_mark(h);
+  add_undo_mark(h);
   h.marks.push_back(5);
   EXPECT_TRUE(label_undo_step(h, "Group"));  // nothing recorded: steps unchanged
   EXPECT_EQ(labels(h), std::vector<std::string>{"a"});
@@ -80,7 +80,7 @@ TEST(UndoHistory, ClosingGroupsAndMarks) {
   UndoHistory m;
   for (std::size_t i = 0; i < kMaxUndoMarks + 1; ++i) {
     record_undo_step(m, step("s"));
-    set_undo_mark(m);
+    add_undo_mark(m);
   }
   EXPECT_EQ(m.marks.size(), kMaxUndoMarks);
   EXPECT_EQ(m.marks.front(), 2u);

@@ -35,7 +35,7 @@ void show_whole_sheet(DocumentSlot& doc, const doc::DrawingLayout& layout) {
   geom::Vec2 center{w * f / 2, h * f / 2};
   double height = h * f * 1.15;
   if (std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(height) && height > 1e-12)
-    store_current_space_view(doc, center, height);
+    store_layout_view(doc, center, height);
 }
 
 }  // namespace

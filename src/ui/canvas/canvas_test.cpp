@@ -124,7 +124,7 @@ struct Canvas {
 
 TEST(CanvasWidget, WheelZoomKeepsThePointUnderThePointer) {
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);
+  engine::store_layout_view(c.doc(), {0, 0}, 100);
   c.move(700, 300);
   const WorldPoint before = c.under(700, 300);
   c.frame(1.0f);  // one notch away from the user: zoom in
@@ -209,7 +209,7 @@ TEST(CanvasZoomInput, ATouchGestureStandsInForTheWheel) {
 
 TEST(CanvasWidget, TwoFingersZoomAboutThePointBetweenThemOnTheCanvasOnly) {
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);
+  engine::store_layout_view(c.doc(), {0, 0}, 100);
   c.move(100, 100);  // the pointer is elsewhere: the gesture's centre stays put
   const WorldPoint before = c.under(600, 300);
   std::vector<RawEvent>& events = command_line_state(*c.app).frame_events;
@@ -230,7 +230,7 @@ TEST(CanvasWidget, TwoFingersZoomAboutThePointBetweenThemOnTheCanvasOnly) {
 
 TEST(CanvasWidget, MiddleDragCarriesTheDrawing) {
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);
+  engine::store_layout_view(c.doc(), {0, 0}, 100);
   c.move(500, 400);
   const WorldPoint grabbed = c.under(500, 400);
   c.button(2, true);
@@ -250,7 +250,7 @@ TEST(CanvasWidget, MiddleDragCarriesTheDrawing) {
 TEST(CanvasWidget, MiddleDoubleClickFitsTheDrawing) {
   Canvas c;
   c.add_line(1000, 1000, 1010, 1000);
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);
+  engine::store_layout_view(c.doc(), {0, 0}, 100);
   c.move(500, 400);
   c.button(2, true);
   c.button(2, false);
@@ -261,7 +261,7 @@ TEST(CanvasWidget, MiddleDoubleClickFitsTheDrawing) {
 
 TEST(CanvasWidget, ClicksAndDragsSelect) {
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);  // 8 points per unit, centre at (500, 420)
+  engine::store_layout_view(c.doc(), {0, 0}, 100);  // 8 points per unit, centre at (500, 420)
   const doc::Handle a = c.add_line(-10, 0, 10, 0);
   const doc::Handle b = c.add_line(20, 20, 30, 30);
   c.click(500, 420);
@@ -283,7 +283,7 @@ TEST(CanvasWidget, ClicksAndDragsSelect) {
 
 TEST(CanvasWidget, AGripIsDraggedOrClickedThenClicked) {
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);  // 8 points per unit, centre at (500, 420)
+  engine::store_layout_view(c.doc(), {0, 0}, 100);  // 8 points per unit, centre at (500, 420)
   engine::Session& s = c.app->session;
   s.settings.osmode = 0;
   const doc::Handle a = c.add_line(-10, 0, 10, 0);
@@ -344,7 +344,7 @@ TEST(CanvasWidget, GripsAreHitAFewPointsPastTheirSquareInEverySpaceButNotOnLocke
 
 TEST(CanvasWidget, ShiftClickedGripsAreHotAndTheNextClickEditsFromAllOfThem) {
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);  // 8 points per unit, centre at (500, 420)
+  engine::store_layout_view(c.doc(), {0, 0}, 100);  // 8 points per unit, centre at (500, 420)
   engine::Session& s = c.app->session;
   s.settings.osmode = 0;
   const doc::Handle a = c.add_line(-10, 0, 10, 0);  // grips at 420, 500 and 580 across
@@ -393,7 +393,7 @@ engine::Prompt waiting_point_prompt(engine::Session&) {
 
 TEST(CanvasWidget, AWaitingLispPointRequestHidesTheSelectionsGrips) {
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);
+  engine::store_layout_view(c.doc(), {0, 0}, 100);
   c.doc().selection = {c.add_line(-10, 0, 10, 0)};
   c.move(300, 300);
   EXPECT_TRUE(grips_painted());
@@ -409,7 +409,7 @@ TEST(CanvasWidget, AWaitingLispPointRequestHidesTheSelectionsGrips) {
 
 TEST(CanvasWidget, AClickOffTheCanvasOrOnTheViewLabelOpensAndLeavesNoWindow) {
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);
+  engine::store_layout_view(c.doc(), {0, 0}, 100);
   engine::Session& s = c.app->session;
   c.click(kX + 45, kY + 14);  // on the view label's "Top"
   EXPECT_FALSE(s.window_corner);
@@ -423,7 +423,7 @@ TEST(CanvasWidget, AClickOffTheCanvasOrOnTheViewLabelOpensAndLeavesNoWindow) {
 
 TEST(CanvasWidget, ClicksGivePointsToTheRunningCommand) {
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);
+  engine::store_layout_view(c.doc(), {0, 0}, 100);
   c.app->session.settings.osmode = 0;
   ASSERT_TRUE(engine::start_command(c.app->session, "line"));
   const std::size_t before = c.doc().drawing->model.count();
@@ -453,7 +453,7 @@ TEST(CanvasWidget, ShownPlotStylesColourTheDrawingByTheirTableWhereverItLives) {
   }
   engine::clear_plot_style_cache();
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);
+  engine::store_layout_view(c.doc(), {0, 0}, 100);
   doc::Common red = doc::default_common();
   red.color = doc::Color::index(1);
   (void)doc::add_entity(doc::drawing_make_mut(c.doc().drawing), doc::Space::model(), red, doc::Circle{{0, 0, 0}, 10});
@@ -490,7 +490,7 @@ TEST(CanvasWidget, ShownPlotStylesColourTheDrawingByTheirTableWhereverItLives) {
 // while the drawing shows lineweights, and the thinnest line while it does not.
 TEST(CanvasWidget, ThePreviewShowsItsLineweightAsTheDrawingDoes) {
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);
+  engine::store_layout_view(c.doc(), {0, 0}, 100);
   c.app->session.settings.osmode = 0;
   ASSERT_TRUE(run_command_from_ui(*c.app, "setvar", nlohmann::json{{"name", "CELWEIGHT"}, {"value", 100}}));
   // How thick the band from (500, 300) to (580, 380) is drawn at its start, well away
@@ -520,7 +520,7 @@ TEST(CanvasWidget, ADoubleClickOnALayoutEntersAViewportAndOnThePaperLeavesIt) {
   const nlohmann::json viewport{{"p1", {0, 0}}, {"p2", {40, 40}}};
   ASSERT_TRUE(run_command_from_ui(*c.app, "layout.set", base::JsonValue(nlohmann::json{{"name", "Layout1"}})));
   ASSERT_TRUE(run_command_from_ui(*c.app, "mview", base::JsonValue(viewport)));
-  engine::store_current_space_view(c.doc(), {60, 20}, 100);
+  engine::store_layout_view(c.doc(), {60, 20}, 100);
   c.frame();
   // Where the sheet points (20, 20), in the viewport, and (90, 20), on the paper beside
   // it, are shown; through the viewport the canvas shows model space over the same spots.
@@ -540,7 +540,7 @@ TEST(CanvasWidget, ADoubleClickOnALayoutEntersAViewportAndOnThePaperLeavesIt) {
 
 TEST(CanvasWidget, NothingWhileTheAssistantWorks) {
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);
+  engine::store_layout_view(c.doc(), {0, 0}, 100);
   const doc::Handle a = c.add_line(-10, 0, 10, 0);
   c.app->assistant_turn = AssistantTurn{c.doc().id, false};
   c.click(500, 420);
@@ -553,7 +553,7 @@ TEST(CanvasWidget, NothingWhileTheAssistantWorks) {
 
 TEST(CanvasWidget, DoubleClickOnATextOpensTheTextEditor) {
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);  // 8 points per unit, centre at (500, 420)
+  engine::store_layout_view(c.doc(), {0, 0}, 100);  // 8 points per unit, centre at (500, 420)
   doc::Drawing& d = doc::drawing_make_mut(c.doc().drawing);
   doc::Text text;
   text.insert = {0, 0, 0};
@@ -588,7 +588,7 @@ TEST(CanvasWidget, DoubleClickOnABlockReferenceOpensItsEditor) {
     return id == "bedit" ? UiCommandAnswer{UiCommandAnswer::Kind::Done, {}} : UiCommandAnswer{};
   };
   c.app->services.edit_block_in_dialog = edit_block_in_dialog;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);  // 8 points per unit, centre at (500, 420)
+  engine::store_layout_view(c.doc(), {0, 0}, 100);  // 8 points per unit, centre at (500, 420)
   auto reference = [&](const std::string& block, double y, bool editable) {
     doc::Drawing& d = doc::drawing_make_mut(c.doc().drawing);
     if (!d.blocks.count(block)) {
@@ -647,7 +647,7 @@ TEST(CanvasWidget, DoubleClickOnABlockReferenceOpensItsEditor) {
 
 TEST(CanvasWidget, ShortRightClickIsEnterWhileACommandRuns) {
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);
+  engine::store_layout_view(c.doc(), {0, 0}, 100);
   c.app->session.settings.osmode = 0;
   ASSERT_TRUE(engine::start_command(c.app->session, "line"));
   c.click(500, 420);
@@ -673,7 +673,7 @@ TEST(CanvasWidget, ShortRightClickIsEnterWhileACommandRuns) {
 
 TEST(CanvasWidget, RealtimePanShowsTheHand) {
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);
+  engine::store_layout_view(c.doc(), {0, 0}, 100);
   engine::testing::run_prompt(
       c.app->session, c.doc(), "pan",
       engine::new_prompt("Drag to move the view; press Esc or Enter to exit, or right-click for options", true, false,
@@ -685,7 +685,7 @@ TEST(CanvasWidget, RealtimePanShowsTheHand) {
 
 TEST(CanvasWidget, HoverFindsTheObjectUnderThePointerOncePerMove) {
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);
+  engine::store_layout_view(c.doc(), {0, 0}, 100);
   const doc::Handle a = c.add_line(-10, 0, 10, 0);
   c.move(520, 420);
   EXPECT_EQ(canvas_state(*c.app).hover.handle, a);
@@ -708,7 +708,7 @@ TEST(CanvasWidget, HoverFindsTheObjectUnderThePointerOncePerMove) {
 
 TEST(CanvasWidget, TabCyclesTheSnapAndTheClickTakesTheShownOne) {
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);
+  engine::store_layout_view(c.doc(), {0, 0}, 100);
   c.add_line(0, 0, 10, 0);
   c.add_line(0, 0, 0, 10);
   engine::Session& s = c.app->session;
@@ -752,7 +752,7 @@ TEST(CanvasWidget, ATypedPointTakesTheRestFromTheSnappedCursor) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Canvas c;
-    engine::store_current_space_view(c.doc(), {10, 10}, 20);  // 40 points a unit, (10, 10) at (500, 420)
+    engine::store_layout_view(c.doc(), {10, 10}, 20);  // 40 points a unit, (10, 10) at (500, 420)
     c.add_line(10, 10, 15, 10);
     engine::Session& s = c.app->session;
     s.settings.osmode = engine::kOsnapEnd;
@@ -797,7 +797,7 @@ TEST(CanvasWidget, ATypedPointTakesTheRestFromTheSnappedCursor) {
 
 TEST(CanvasWidget, CyclingBadgeShowsWhereObjectsOverlapUnderThePickBox) {
   Canvas c;
-  engine::store_current_space_view(c.doc(), {0, 0}, 100);  // 8 points a unit, (0, 0) at (500, 420)
+  engine::store_layout_view(c.doc(), {0, 0}, 100);  // 8 points a unit, (0, 0) at (500, 420)
   c.add_line(-10, 0, 10, 0);
   c.add_line(-10, 0.01, 10, 0.01);  // lying on the first
   c.add_line(-10, 20, 10, 20);

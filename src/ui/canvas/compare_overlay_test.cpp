@@ -76,13 +76,13 @@ TEST(CompareOverlay, PanningKeepsTheListsZoomingPastALevelRendersThem) {
   const std::uint64_t first = tc.cache().renders;
   ASSERT_GE(first, 1u);
   // The canvas shows 100 units in 800 points: 8 points per unit, level 3.
-  engine::store_current_space_view(tc.doc(), {30, 10}, 100);
+  engine::store_layout_view(tc.doc(), {30, 10}, 100);
   tc.frame();
   EXPECT_EQ(tc.cache().renders, first);
-  engine::store_current_space_view(tc.doc(), {30, 10}, 800.0 / 10);  // 10 points per unit, still level 3
+  engine::store_layout_view(tc.doc(), {30, 10}, 800.0 / 10);  // 10 points per unit, still level 3
   tc.frame();
   EXPECT_EQ(tc.cache().renders, first);
-  engine::store_current_space_view(tc.doc(), {30, 10}, 800.0 / 12);  // log2 12 ≈ 3.6: level 4
+  engine::store_layout_view(tc.doc(), {30, 10}, 800.0 / 12);  // log2 12 ≈ 3.6: level 4
   tc.frame();
   EXPECT_EQ(tc.cache().renders, first + 1);
 }

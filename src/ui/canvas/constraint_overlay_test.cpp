@@ -263,7 +263,7 @@ TEST_F(ConstrainedCanvas, TheLayoutIsKeptUntilTheViewTheLanguageOrTheShownSetCha
   ASSERT_EQ(state->layout.placed.size(), 1u);
   EXPECT_EQ(state->layout.placed[0].icons, 2u);  // fix and horizontal
 
-  engine::store_current_space_view(c.doc(), {0, 0}, 50);
+  engine::store_layout_view(c.doc(), {0, 0}, 50);
   c.frame();
   EXPECT_EQ(state->layout.builds, builds + 1);
 

@@ -57,7 +57,7 @@ struct TestCanvas {
   TestCanvas() {
     engine::new_drawing_document(app->session, false);
     frame();
-    engine::store_current_space_view(doc(), {0, 0}, 100);
+    engine::store_layout_view(doc(), {0, 0}, 100);
     app->session.settings.osmode = 0;
     frame();
   }

@@ -85,7 +85,7 @@ HandlerResult arrayrect_handler(Session& session, const Json& args) {
   if (!base) {
     const DocumentSlot* slot = session.current_document();
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-    base = box_middle(objects_extents(*slot->drawing, *handles));
+    base = handles_extents_center(*slot->drawing, *handles);
   }
   doc::ArrayParams p{.source = "*",
                      .kind = doc::RectArray{u32(*cols), u32(*rows), col_spacing, row_spacing, axis, row_elevation},

@@ -136,7 +136,7 @@ HandlerResult arrayedit_handler(Session& session, const Json& args) {
           invalid_params_str(kName, "`replace.items` must be a list of [i, j, level] or \"source\""));
     }
     std::optional<geom::Vec2> base = arg_point(*r, "base");
-    if (!base) base = box_middle(objects_extents(*session.current_document()->drawing, *objects));
+    if (!base) base = handles_extents_center(*session.current_document()->drawing, *objects);
     auto block = replacement_block_from_objects(session, *handle, *objects, *base);
     if (!block) return std::unexpected(block.error());
     auto a = current();

@@ -289,7 +289,7 @@ class ArrayEditCommand final : public InteractiveCommand {
         if (!point && !enter) return Step::Continue;
         const DocumentSlot* slot = session.current_document();
         const geom::Vec2 base = point ? geom::Vec2{point->x, point->y}
-                                      : box_middle(objects_extents(*slot->drawing, replacement_handles_));
+                                      : handles_extents_center(*slot->drawing, replacement_handles_);
         auto block = replacement_block_from_objects(session, *array_, replacement_handles_, base);
         if (!block) return std::unexpected(block.error());
         replacement_block_ = *block;

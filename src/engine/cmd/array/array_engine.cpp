@@ -243,6 +243,10 @@ geom::Vec2 box_middle(const geom::Extents& box) {
   return m;
 }
 
+geom::Vec2 handles_extents_center(const doc::Drawing& d, const std::vector<doc::Handle>& handles) {
+  return box_middle(objects_extents(d, handles));
+}
+
 std::expected<nlohmann::json, CommandError> create_array(Session& session, const std::vector<doc::Handle>& handles,
                                                          geom::Vec2 base, doc::ArrayParams params, bool associative) {
   const std::uint64_t n = array_item_count(params);

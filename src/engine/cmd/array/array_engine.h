@@ -65,6 +65,9 @@ bool array_associativity_default(const Session& session);
 geom::Extents objects_extents(const doc::Drawing& d, const std::vector<doc::Handle>& handles);
 /// The middle of a box per axis without overflow; (0, 0) when empty or not finite.
 geom::Vec2 box_middle(const geom::Extents& box);
+/// The middle of the united extents of the objects named (model space first, then the
+/// layouts; unknown handles skipped); (0, 0) when there are none or it is not finite.
+geom::Vec2 handles_extents_center(const doc::Drawing& d, const std::vector<doc::Handle>& handles);
 
 /// An associative array found by the handle of its block reference.
 struct ArrayReference {

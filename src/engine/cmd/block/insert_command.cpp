@@ -179,7 +179,7 @@ Prompt InsertCommand::prompt(Session& session) {
   return new_prompt("", false, false, false, false, true);
 }
 
-StepResult InsertCommand::accept_block_name(Session& session, const std::string& name) {
+StepResult InsertCommand::choose_insert_block(Session& session, const std::string& name) {
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   doc::SharedBlock block = doc::block_by_name(*slot->drawing, name);
@@ -216,7 +216,7 @@ std::optional<PendingAttribute> pending_attribute(const doc::Entity& entity) {
 StepResult InsertCommand::from_file(Session& session, const FileBlockReference& ref) {
   std::expected<std::string, CommandError> stored = define_block_from_file(session, ref.block, ref.path);
   if (!stored) return fail(stored.error().text());
-  return accept_block_name(session, *stored);
+  return choose_insert_block(session, *stored);
 }
 
 StepResult InsertCommand::block_name_step(Session& session, const CommandInput& in) {
@@ -245,7 +245,7 @@ StepResult InsertCommand::block_name_step(Session& session, const CommandInput& 
   if (explode_) name = std::string(base::trim_ascii(std::string_view(name).substr(1)));
   const doc::Drawing* d = active(session);
   std::optional<FileBlockReference> file = parse_file_block_reference(d, name);
-  if (!file) return accept_block_name(session, name);
+  if (!file) return choose_insert_block(session, name);
   if (!file->explicit_name && d && doc::block_by_name(*d, file->block)) {
     pending_file_ = std::move(file);
     step_ = InsertStep::ConfirmRedefine;
@@ -361,7 +361,7 @@ StepResult InsertCommand::input(Session& session, const CommandInput& in) {
       pending_file_.reset();
       step_ = InsertStep::BlockName;
       if (w && base::ascii_to_lower(base::trim_ascii(*w)).starts_with('y')) return from_file(session, ref);
-      return accept_block_name(session, ref.block);
+      return choose_insert_block(session, ref.block);
     }
     case InsertStep::InsertionPoint: {
       if (std::optional<geom::Vec2> p = point_of(in)) {
@@ -515,6 +515,10 @@ std::expected<CommandPtr, CommandError> new_minsert_command(Session&) {
 }
 
 std::vector<doc::Entity> InsertCommand::preview_entities(Session& session, geom::Vec2 cursor) {
+  return insert_preview(session, cursor);
+}
+
+std::vector<doc::Entity> InsertCommand::insert_preview(Session& session, geom::Vec2 cursor) const {
   const doc::Drawing* d = active(session);
   doc::SharedBlock block = d && block_ ? doc::block_by_name(*d, *block_) : nullptr;
   if (!block) return {};
@@ -542,9 +546,7 @@ std::vector<doc::Entity> InsertCommand::preview_entities(Session& session, geom:
     place.rotation = rotation;
     place.base_point = base_point_;
   }
-  doc::Insert ref = new_block_reference(*block, place, Json::object());
-  ref.attribs.clear();
-  return {doc::new_entity_with_defaults(std::move(ref), doc::Handle{})};
+  return {doc::new_entity_with_defaults(new_insert_record(*block, place), doc::Handle{})};
 }
 
 }  // namespace quodra::engine

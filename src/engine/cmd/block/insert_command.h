@@ -73,10 +73,12 @@ class InsertCommand : public InteractiveCommand {
   std::vector<doc::Entity> preview_entities(Session& session, geom::Vec2 cursor) override;
 
   InsertStep step() const { return step_; }
+  /// The reference the next pick would place (none before a block is chosen).
+  std::vector<doc::Entity> insert_preview(Session& session, geom::Vec2 cursor) const;
 
  private:
   StepResult block_name_step(Session& session, const CommandInput& in);
-  StepResult accept_block_name(Session& session, const std::string& name);
+  StepResult choose_insert_block(Session& session, const std::string& name);
   StepResult from_file(Session& session, const FileBlockReference& ref);
   StepResult factor_step(Session& session, const CommandInput& in);
   StepResult advance(Session& session);

@@ -52,11 +52,11 @@ std::expected<doc::Handle, CommandError> blend_curve(Session& session, doc::Hand
   if (!e2) return std::unexpected(e2.error());
   constexpr std::string_view kNoEnd = "Select an open line, arc, polyline, ellipse arc or spline.";
   std::optional<BlendEnd> a = blend_end_near(e1->kind, p1);
-  if (!a) return std::unexpected(fail(kNoEnd));
+  if (!a) return std::unexpected(command_failed(kNoEnd));
   std::optional<BlendEnd> b = blend_end_near(e2->kind, p2);
-  if (!b) return std::unexpected(fail(kNoEnd));
+  if (!b) return std::unexpected(command_failed(kNoEnd));
   const double gap = geom::length(a->point - b->point);
-  if (!(gap >= 1e-12)) return std::unexpected(fail("The ends coincide."));
+  if (!(gap >= 1e-12)) return std::unexpected(command_failed("The ends coincide."));
   std::vector<Vec2> control;
   if (smooth)
     control = {a->point, a->point + a->tangent * (gap / 5), a->point + a->tangent * (2 * gap / 5),
@@ -64,7 +64,7 @@ std::expected<doc::Handle, CommandError> blend_curve(Session& session, doc::Hand
   else
     control = {a->point, a->point + a->tangent * (gap / 3), b->point + b->tangent * (gap / 3), b->point};
   geom::Spline spline = geom::spline_from_control_points(std::move(control), smooth ? 5 : 3);
-  if (spline.control.empty()) return std::unexpected(fail("The ends coincide."));
+  if (spline.control.empty()) return std::unexpected(command_failed("The ends coincide."));
   return add_entity_to_current_space(session, doc::EntityKind{std::move(spline)});
 }
 
@@ -126,7 +126,7 @@ class BlendCommand final : public InteractiveCommand {
     }
     if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) {
       std::optional<doc::Handle> h = pick_object_at_point(session, p->x, p->y);
-      if (!h) return std::unexpected(fail("*Invalid selection*"));
+      if (!h) return std::unexpected(command_failed("*Invalid selection*"));
       return picked(session, *h, {p->x, p->y});
     }
     if (const auto* pk = std::get_if<CommandInput::Pick>(&in.v)) return picked(session, pk->pick.handle, pk->pick.point);
@@ -140,7 +140,7 @@ class BlendCommand final : public InteractiveCommand {
     if (!first_) {
       auto e = require_current_entity(session, h);
       if (!e) return std::unexpected(e.error());
-      if (!blend_end_near(e->kind, at)) return std::unexpected(fail("Select an open curve."));
+      if (!blend_end_near(e->kind, at)) return std::unexpected(command_failed("Select an open curve."));
       first_ = std::pair{h, at};
       return Step::Continue;
     }

@@ -107,7 +107,7 @@ std::expected<std::vector<doc::EntityKind>, CommandError> break_polyline(const d
     if (hi < total - 1e-12) out.emplace_back(polyline_piece(segs, hi, total, pl.elevation));
     return out;
   }
-  if (std::abs(s1 - s2) < 1e-9) return std::unexpected(fail("Cannot break a closed polyline at a single point."));
+  if (std::abs(s1 - s2) < 1e-9) return std::unexpected(command_failed("Cannot break a closed polyline at a single point."));
   if (s2 < s1) {
     out.emplace_back(polyline_piece(segs, s2, s1, pl.elevation));
   } else {
@@ -144,17 +144,17 @@ std::expected<std::vector<doc::Handle>, CommandError> add_pieces(doc::Drawing& d
 
 std::expected<std::vector<doc::Handle>, CommandError> break_entity(Session& session, doc::Handle handle, Vec2 p1,
                                                                   Vec2 p2) {
-  if (entity_edit_locked(session, handle)) return std::unexpected(fail("The object is on a locked layer."));
+  if (entity_edit_locked(session, handle)) return std::unexpected(command_failed("The object is on a locked layer."));
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::SharedEntity* found = doc::entity_by_handle(*slot->drawing, handle);
-  if (!found || !*found) return std::unexpected(fail("no such object"));
+  if (!found || !*found) return std::unexpected(command_failed("no such object"));
   const doc::Entity source = **found;
   std::expected<std::vector<doc::EntityKind>, CommandError> pieces;
   if (const auto* l = source.kind.get_if<doc::Line>()) {
     pieces = break_line(*l, p1, p2);
   } else if (const auto* c = source.kind.get_if<doc::Circle>()) {
-    if (geom::length(p1 - p2) <= 1e-12) return std::unexpected(fail("Arc cannot be full 360 degrees."));
+    if (geom::length(p1 - p2) <= 1e-12) return std::unexpected(command_failed("Arc cannot be full 360 degrees."));
     const Vec2 o = c->center.xy();
     pieces = std::vector<doc::EntityKind>{doc::Arc{c->center, std::abs(c->radius), angle_of(p2, o), angle_of(p1, o)}};
   } else if (const auto* a = source.kind.get_if<doc::Arc>()) {
@@ -162,7 +162,7 @@ std::expected<std::vector<doc::Handle>, CommandError> break_entity(Session& sess
   } else if (const auto* pl = source.kind.get_if<doc::LwPolyline>()) {
     pieces = break_polyline(*pl, p1, p2);
   } else {
-    return std::unexpected(fail("Cannot break that object."));
+    return std::unexpected(command_failed("Cannot break that object."));
   }
   if (!pieces) return std::unexpected(pieces.error());
   // The pieces stay where the object was: a structured break of a sheet's line while
@@ -283,7 +283,7 @@ std::expected<doc::Handle, CommandError> join_entities(Session& session, const s
   if (auto* made = std::get_if<doc::Handle>(&spline)) return *made;
   if (auto* err = std::get_if<CommandError>(&spline)) return std::unexpected(*err);
   for (doc::Handle h : handles)
-    if (entity_edit_locked(session, h)) return std::unexpected(fail("An object is on a locked layer."));
+    if (entity_edit_locked(session, h)) return std::unexpected(command_failed("An object is on a locked layer."));
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   std::optional<doc::Common> common;
@@ -298,7 +298,7 @@ std::expected<doc::Handle, CommandError> join_entities(Session& session, const s
       owner.push_back(h);
     }
   }
-  if (pool.size() < 2) return std::unexpected(fail("Select at least two objects to join."));
+  if (pool.size() < 2) return std::unexpected(command_failed("Select at least two objects to join."));
   std::vector<PieceEnds> ends;
   for (std::size_t i = 1; i < pool.size(); ++i) ends.push_back({geom::path_segment_start_point(pool[i]), geom::path_segment_end_point(pool[i])});
   std::deque<geom::Segment> chain{pool.front()};
@@ -314,7 +314,7 @@ std::expected<doc::Handle, CommandError> join_entities(Session& session, const s
     }
     used.push_back(owner[step.piece + 1]);
   }
-  if (chain.size() < 2) return std::unexpected(fail("Objects are not connected."));
+  if (chain.size() < 2) return std::unexpected(command_failed("Objects are not connected."));
   const bool closed = segments_join(chain.front(), chain.back()).joined;
   doc::LwPolyline joined{segments_to_polyline({chain.begin(), chain.end()}, closed), closed, 0, 0, false};
   // The joined polyline goes where the chain's first object was, not into whatever space

@@ -9,6 +9,5 @@
 // The family's own helpers, apart so that their plain names meet no other family's.
 namespace quodra::engine::curve_detail {
 
-inline CommandError fail(std::string_view m) { return CommandError::message(std::string(m)); }
 
 }  // namespace quodra::engine::curve_detail

@@ -35,8 +35,8 @@ using M = LengthenMode;
 
 constexpr double kDegree = 0.017453292519943295;
 
-CommandError zero_length() { return fail("Lengthening would make the object zero length or negative."); }
-CommandError angles_for_arcs() { return fail("Angle options apply to arcs."); }
+CommandError zero_length() { return command_failed("Lengthening would make the object zero length or negative."); }
+CommandError angles_for_arcs() { return command_failed("Angle options apply to arcs."); }
 
 // The start changes only when the pick is strictly nearer to it.
 bool start_changes(std::optional<Vec2> pick, Vec2 start, Vec2 end) {
@@ -64,7 +64,7 @@ Result lengthen_line(doc::Line l, std::optional<Vec2> pick, const LengthenMode& 
   const Vec2 f = (at_start ? l.b : l.a).xy();
   const Vec2 v = moving.xy() - f;
   const double len = geom::length(v);
-  if (!(len > 1e-9)) return std::unexpected(fail("Zero-length line."));
+  if (!(len > 1e-9)) return std::unexpected(command_failed("Zero-length line."));
   if (angle_mode(m)) return std::unexpected(angles_for_arcs());
   const Vec2 u = v / len;
   const auto* to = std::get_if<M::To>(&m.v);
@@ -93,7 +93,7 @@ Result lengthen_arc(const doc::Arc& a, std::optional<Vec2> pick, const LengthenM
     const double q = geom::normalize_angle(std::atan2(p.y - c.y, p.x - c.x));
     n = at_start ? geom::normalize_angle(e - q) : geom::normalize_angle(q - s);
   }
-  if (!(n > 1e-12 && n < geom::kTau - 1e-9)) return std::unexpected(fail("The new arc would be zero length or a full circle."));
+  if (!(n > 1e-12 && n < geom::kTau - 1e-9)) return std::unexpected(command_failed("The new arc would be zero length or a full circle."));
   return doc::Arc{a.center, r, at_start ? geom::normalize_angle(e - n) : s, at_start ? e : geom::normalize_angle(s + n)};
 }
 
@@ -117,10 +117,10 @@ Result lengthen_polyline(doc::LwPolyline pl, std::optional<Vec2> pick, const Len
   std::vector<geom::PolyVertex> v = at_start ? reversed_open(pl.vertices) : pl.vertices;
   const std::size_t n = v.size();
   if (std::abs(v[n - 2].bulge) > 1e-12)
-    return std::unexpected(fail("The end segment is an arc; explode the polyline or use an open line end."));
+    return std::unexpected(command_failed("The end segment is an arc; explode the polyline or use an open line end."));
   const Vec2 from = v[n - 2].p;
   const double seg = geom::length(v[n - 1].p - from);
-  if (!(seg > 1e-9)) return std::unexpected(fail("Zero-length end segment."));
+  if (!(seg > 1e-9)) return std::unexpected(command_failed("Zero-length end segment."));
   if (angle_mode(m)) return std::unexpected(angles_for_arcs());
   const Vec2 u = (v[n - 1].p - from) / seg;
   const double whole = geom::polyline_length({pl.vertices, false});
@@ -137,7 +137,7 @@ geom::EllipseGeom ellipse_geom(const doc::Ellipse& e) { return {e.center.xy(), e
 Result lengthen_ellipse(const doc::Ellipse& el, std::optional<Vec2> pick, const LengthenMode& m) {
   const geom::EllipseGeom e = ellipse_geom(el);
   const double span = geom::normalize_angle(el.end - el.start);
-  if (!(span > 1e-14) || std::abs(geom::kTau - span) < 1e-9) return std::unexpected(fail("Cannot lengthen a closed ellipse."));
+  if (!(span > 1e-14) || std::abs(geom::kTau - span) < 1e-9) return std::unexpected(command_failed("Cannot lengthen a closed ellipse."));
   if (angle_mode(m)) return std::unexpected(angles_for_arcs());
   const bool at_start = start_changes(pick, geom::ellipse_point(e, el.start), geom::ellipse_point(e, el.end));
   double start = el.start, end = el.end;
@@ -152,7 +152,7 @@ Result lengthen_ellipse(const doc::Ellipse& el, std::optional<Vec2> pick, const 
     const double n = new_length(m, current, current);
     if (!usable_length(n)) return std::unexpected(zero_length());
     if (n >= whole - std::max(whole, 1.0) * 1e-9)
-      return std::unexpected(fail("The new elliptical arc would be a full ellipse or longer."));
+      return std::unexpected(command_failed("The new elliptical arc would be a full ellipse or longer."));
     // Walked from the end that stays: backwards from the end, forwards from the start.
     const std::optional<double> t = geom::ellipse_parameter_at_length(e, at_start ? el.end : el.start, at_start ? -n : n);
     if (!t) return std::unexpected(zero_length());
@@ -163,8 +163,8 @@ Result lengthen_ellipse(const doc::Ellipse& el, std::optional<Vec2> pick, const 
 }
 
 Result lengthen_spline(const geom::Spline& s, std::optional<Vec2> pick, const LengthenMode& m) {
-  if (s.closed) return std::unexpected(fail("Cannot lengthen a closed spline."));
-  if (!geom::spline_is_valid(s)) return std::unexpected(fail("Invalid spline."));
+  if (s.closed) return std::unexpected(command_failed("Cannot lengthen a closed spline."));
+  if (!geom::spline_is_valid(s)) return std::unexpected(command_failed("Invalid spline."));
   if (angle_mode(m)) return std::unexpected(angles_for_arcs());
   const auto [lo, hi] = geom::spline_domain(s);
   const Vec2 ps = geom::spline_point_at(s, lo), pe = geom::spline_point_at(s, hi);
@@ -211,7 +211,7 @@ Result lengthen_geometry(const doc::EntityKind& g, std::optional<Vec2> pick, con
     return lengthen_polyline(*pl, pick, m);
   if (const auto* e = g.get_if<doc::Ellipse>()) return lengthen_ellipse(*e, pick, m);
   if (const auto* s = g.get_if<doc::Spline>()) return lengthen_spline(*s, pick, m);
-  return std::unexpected(fail("Select a line, arc, open polyline, elliptical arc or open spline."));
+  return std::unexpected(command_failed("Select a line, arc, open polyline, elliptical arc or open spline."));
 }
 
 HandlerResult lengthen_api(Session& session, const Json& args) {
@@ -241,9 +241,9 @@ HandlerResult lengthen_api(Session& session, const Json& args) {
       return Json{{"length", finite_or_null(len->length)}, {"angle", nullptr}};
     if (const auto* arc = std::get_if<CurveMeasure::Arc>(&measure.v))
       return Json{{"length", finite_or_null(arc->length)}, {"angle", finite_or_null(arc->angle * 57.29577951308232)}};
-    return std::unexpected(fail("Cannot measure that object."));
+    return std::unexpected(command_failed("Cannot measure that object."));
   }
-  if (object_locked(session, entity->handle)) return std::unexpected(fail("The object is on a locked layer."));
+  if (object_locked(session, entity->handle)) return std::unexpected(command_failed("The object is on a locked layer."));
   std::optional<Vec2> pick;
   if (args.contains("pick")) pick = json_point2(args.at("pick"));
   auto changed = lengthen_geometry(entity->kind, pick, *mode);

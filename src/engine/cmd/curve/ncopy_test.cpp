@@ -83,7 +83,7 @@ TEST_F(Ncopy, NestedObjectsComeOutWhereTheyAppear) {
 TEST_F(Ncopy, TypedPicksThenBasePointAndSecondPoint) {
   block("B", {doc::Line{{0, 0, 0}, {4, 0, 0}}, doc::Circle{{0, 10, 0}, 1}});
   add(ref("B", 0, 0));
-  ASSERT_TRUE(store_current_space_view(doc(), {0, 5}, 30));
+  ASSERT_TRUE(store_layout_view(doc(), {0, 5}, 30));
   (void)submit_typed_line(s, "ncopy");
   EXPECT_EQ(prompt(), "Select nested objects to copy or");
   (void)submit_typed_line(s, "2,0");

@@ -158,7 +158,7 @@ TEST_F(Stretch, TypedCrossingPolygonAndWholePicks) {
   // A window dragged leftwards from empty space crosses and selects the line; one dragged
   // rightwards round its start selects nothing, so its region is not kept and the start
   // stays.
-  ASSERT_TRUE(store_current_space_view(doc(), {5, 0}, 20));
+  ASSERT_TRUE(store_layout_view(doc(), {5, 0}, 20));
   Handle m = line(0, -5, 10, -5);
   (void)submit_typed_line(s, "stretch");
   (void)submit_typed_line(s, "11,-4");

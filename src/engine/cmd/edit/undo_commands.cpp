@@ -167,7 +167,7 @@ HandlerResult undo_api(Session& session, const Json& args) {
       return Json{{"message", join(labels)}, {"undone", labels}};
     }
     case UndoMode::Mark:
-      set_undo_mark(h);
+      add_undo_mark(h);
       return undo_status_result(session, "Mark set");
     case UndoMode::Back:
       return undo_back(session, arg_flag(args, "confirm").value_or(true));

@@ -83,7 +83,7 @@ TEST_F(MeasureGeometry, AnglePicksPolylineSegments) {
   add(doc::LwPolyline{{{{0, 0}}, {{10, 0}}, {{10, 10}}}, false});
   add(doc::LwPolyline{{{{20, 0}, 1.0}, {{24, 0}}}, false});
   s.canvas_height = 100;
-  store_current_space_view(doc(), {12, 0}, 100);  // one pixel is one unit
+  store_layout_view(doc(), {12, 0}, 100);  // one pixel is one unit
   type("angle.measure");
   click(5, 0);
   click(10, 5);

@@ -41,11 +41,11 @@ std::optional<MLineEditTool> mline_edit_tool(std::string_view code) {
 }
 
 std::expected<doc::MLine, CommandError> fetch_mline_for_edit(const Session& session, doc::Handle handle) {
-  if (object_locked(session, handle)) return std::unexpected(fail("The object is on a locked layer."));
+  if (object_locked(session, handle)) return std::unexpected(command_failed("The object is on a locked layer."));
   std::expected<doc::Entity, CommandError> e = require_current_entity(session, handle);
   if (!e) return std::unexpected(e.error());
   const auto* ml = e->kind.get_if<doc::MLine>();
-  if (!ml) return std::unexpected(fail("Select a multiline."));
+  if (!ml) return std::unexpected(command_failed("Select a multiline."));
   return *ml;
 }
 
@@ -131,7 +131,7 @@ EditResult edit_mline_vertex(Session& session, MLineEditTool tool, doc::Handle h
   std::vector<doc::MLineVertex>& v = ml.vertices;
   const std::size_t n = v.size();
   if (tool == MLineEditTool::DV) {
-    if (n < (ml.closed ? 4u : 3u)) return std::unexpected(fail("The multiline has too few vertices to delete one."));
+    if (n < (ml.closed ? 4u : 3u)) return std::unexpected(command_failed("The multiline has too few vertices to delete one."));
     std::size_t best = 0;
     for (std::size_t i = 1; i < n; ++i)
       if (total_less(geom::length(v[i].p.xy() - point), geom::length(v[best].p.xy() - point))) best = i;
@@ -141,11 +141,11 @@ EditResult edit_mline_vertex(Session& session, MLineEditTool tool, doc::Handle h
     v[spans].cuts.clear();
   } else if (tool == MLineEditTool::AV) {
     const std::optional<std::size_t> seg = nearest_mline_segment(ml, point);
-    if (!seg || *seg >= n) return std::unexpected(fail("*Invalid selection*"));
+    if (!seg || *seg >= n) return std::unexpected(command_failed("*Invalid selection*"));
     const geom::Vec2 s = v[*seg].p.xy(), e = v[(*seg + 1) % n].p.xy();
     const geom::Vec2 q = s + (e - s) * segment_parameter(point, s, e);
     if (geom::length(q - s) <= 1e-9 || geom::length(q - e) <= 1e-9 || n >= kMaxMLineVertices)
-      return std::unexpected(fail("A vertex is already there."));
+      return std::unexpected(command_failed("A vertex is already there."));
     // Cuts beyond the new vertex move to it, measured from it.
     const double dist = geom::length(q - s);
     doc::MLineVertex added{{q.x, q.y, v[*seg].p.z}, {}};

@@ -62,24 +62,24 @@ EditResult write_pair(Session& session, doc::Handle first, doc::MLine a, doc::Ha
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   if (auto r = replace_geometry_with_mline(doc::drawing_make_mut(slot->drawing), first, std::move(a)); !r)
-    return std::unexpected(fail(doc::doc_error_display(r.error())));
+    return std::unexpected(command_failed(doc::doc_error_display(r.error())));
   return store_edited_mline(session, second, std::move(b));
 }
 
 EditResult tee(Session& session, MLineEditTool tool, doc::Handle hs, doc::MLine stem, std::size_t a, Vec2 pick,
                doc::Handle hb, doc::MLine bar, std::size_t b) {
   const std::optional<Line> c = centre_line(stem, a);
-  if (!c) return std::unexpected(fail("*Invalid selection*"));
+  if (!c) return std::unexpected(command_failed("*Invalid selection*"));
   const auto [c0, c1] = *c;
   const Frame bf{bar};
   const auto outer = outer_mline_elements(bf.offsets);
-  if (!outer) return std::unexpected(fail("*Invalid selection*"));
+  if (!outer) return std::unexpected(command_failed("*Invalid selection*"));
   const auto [i_max, i_min] = *outer;
   const std::optional<Line> l_max = bf.line(i_max, b), l_min = bf.line(i_min, b);
-  if (!l_max || !l_min) return std::unexpected(fail("*Invalid selection*"));
+  if (!l_max || !l_min) return std::unexpected(command_failed("*Invalid selection*"));
   const std::optional<double> d1 = segment_crossing_distance(c0, c1, l_max->first, l_max->second);
   const std::optional<double> d2 = segment_crossing_distance(c0, c1, l_min->first, l_min->second);
-  if (!d1 || !d2) return std::unexpected(fail("The multilines are parallel."));
+  if (!d1 || !d2) return std::unexpected(command_failed("The multilines are parallel."));
   const double k = geom::dot(pick - c0, geom::unit_or_zero(c1 - c0));
   const double mid = (*d1 + *d2) / 2;
   const bool keep_start = k < mid;
@@ -94,7 +94,7 @@ EditResult tee(Session& session, MLineEditTool tool, doc::Handle hs, doc::MLine 
     if (inner) s = *inner;
   }
   std::optional<doc::MLine> cut = split_mline_at(stem, a, s, keep_start);
-  if (!cut) return std::unexpected(fail("Nothing would be left of the first multiline."));
+  if (!cut) return std::unexpected(command_failed("Nothing would be left of the first multiline."));
   stem = std::move(*cut);
   if (tool != MLineEditTool::CT) {
     const std::size_t n = stem.vertices.size();
@@ -124,20 +124,20 @@ EditResult tee(Session& session, MLineEditTool tool, doc::Handle hs, doc::MLine 
 EditResult corner(Session& session, doc::Handle hf, const doc::MLine& f, std::size_t a, Vec2 p1, doc::Handle hg,
                   const doc::MLine& g, std::size_t b, Vec2 p2) {
   const std::optional<Line> fl = centre_line(f, a), gl = centre_line(g, b);
-  if (!fl || !gl) return std::unexpected(fail("*Invalid selection*"));
+  if (!fl || !gl) return std::unexpected(command_failed("*Invalid selection*"));
   const std::optional<geom::LineHit> hit = geom::line_intersection(fl->first, fl->second, gl->first, gl->second);
-  if (!hit) return std::unexpected(fail("The multilines are parallel."));
-  if (f.closed || g.closed) return std::unexpected(fail("Corner joints need open multilines."));
+  if (!hit) return std::unexpected(command_failed("The multilines are parallel."));
+  if (f.closed || g.closed) return std::unexpected(command_failed("Corner joints need open multilines."));
   const double c1 = hit->t * geom::length(fl->second - fl->first);
   const double k1 = geom::dot(p1 - fl->first, geom::unit_or_zero(fl->second - fl->first));
   const bool keep1 = c1 > k1;
   std::optional<doc::MLine> fp = split_mline_at(f, a, c1, keep1);
-  if (!fp) return std::unexpected(fail("Nothing would be left of the first multiline."));
+  if (!fp) return std::unexpected(command_failed("Nothing would be left of the first multiline."));
   const double c2 = hit->u * geom::length(gl->second - gl->first);
   const double k2 = geom::dot(p2 - gl->first, geom::unit_or_zero(gl->second - gl->first));
   const bool keep2 = c2 > k2;
   std::optional<doc::MLine> gp = split_mline_at(g, b, c2, keep2);
-  if (!gp) return std::unexpected(fail("Nothing would be left of the second multiline."));
+  if (!gp) return std::unexpected(command_failed("Nothing would be left of the second multiline."));
   const bool alike = base::ascii_iequal(fp->style, gp->style) && mline_styles_alike(fp->def, gp->def) &&
                      fp->justification == gp->justification && fp->scale == gp->scale;
   if (alike && keep1 != keep2) {
@@ -145,7 +145,7 @@ EditResult corner(Session& session, doc::Handle hf, const doc::MLine& f, std::si
     const doc::MLine& head = keep1 ? *fp : *gp;
     const doc::MLine& tail = keep1 ? *gp : *fp;
     if (head.vertices.size() + tail.vertices.size() - 1 > kMaxMLineVertices)
-      return std::unexpected(fail("Too many vertices."));
+      return std::unexpected(command_failed("Too many vertices."));
     doc::MLine joined = head;
     joined.vertices.insert(joined.vertices.end(), tail.vertices.begin() + 1, tail.vertices.end());
     joined.no_end_caps = tail.no_end_caps;
@@ -204,15 +204,15 @@ void cut_elements_across(doc::MLine& a, std::size_t seg_a, const std::vector<std
 
 EditResult edit_mline_pair(Session& session, MLineEditTool tool, doc::Handle first, Vec2 p1, doc::Handle second,
                            Vec2 p2) {
-  if (first == second) return std::unexpected(fail("Select two different multilines."));
+  if (first == second) return std::unexpected(command_failed("Select two different multilines."));
   std::expected<doc::MLine, CommandError> f = fetch_mline_for_edit(session, first);
   if (!f) return std::unexpected(f.error());
   std::expected<doc::MLine, CommandError> g = fetch_mline_for_edit(session, second);
   if (!g) return std::unexpected(g.error());
   const std::optional<std::size_t> a = nearest_mline_segment(*f, p1);
-  if (!a) return std::unexpected(fail("The first multiline has no segments."));
+  if (!a) return std::unexpected(command_failed("The first multiline has no segments."));
   const std::optional<std::size_t> b = nearest_mline_segment(*g, p2);
-  if (!b) return std::unexpected(fail("The second multiline has no segments."));
+  if (!b) return std::unexpected(command_failed("The second multiline has no segments."));
   auto all_of = [](const doc::MLine& ml) {
     std::vector<std::size_t> v(ml.def.elements.size());
     for (std::size_t i = 0; i < v.size(); ++i) v[i] = i;
@@ -250,7 +250,7 @@ EditResult cut_or_weld_mline(Session& session, MLineEditTool tool, doc::Handle h
   if (!got) return std::unexpected(got.error());
   doc::MLine ml = std::move(*got);
   const std::optional<std::size_t> u = nearest_mline_segment(ml, p1);
-  if (!u) return std::unexpected(fail("*Invalid selection*"));
+  if (!u) return std::unexpected(command_failed("*Invalid selection*"));
   const Frame fr{ml};
   struct ElementLine {
     std::size_t e;
@@ -267,13 +267,13 @@ EditResult cut_or_weld_mline(Session& session, MLineEditTool tool, doc::Handle h
       lines.push_back({e, l->first, l->second, geom::length(l->second - l->first)});
   // Positions that are not numbers would make every weld drop the cuts it meets.
   if (std::any_of(lines.begin(), lines.end(), [](const ElementLine& l) { return !std::isfinite(l.len); }))
-    return std::unexpected(fail("*Invalid selection*"));
+    return std::unexpected(command_failed("*Invalid selection*"));
   std::vector<doc::MLineVertex>& v = ml.vertices;
   auto cut_on = [&](const ElementLine& l) {
     add_mline_cut(v, *u, l.e, l.at(p1), l.at(p2));
   };
   if (tool == MLineEditTool::CS) {
-    if (lines.empty()) return std::unexpected(fail("*Invalid selection*"));
+    if (lines.empty()) return std::unexpected(command_failed("*Invalid selection*"));
     std::size_t best = 0;
     double best_d = HUGE_VAL;
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -125,7 +125,7 @@ HandlerResult mlstyle_api(Session& session, const Json& args) {
       if (base::ascii_iequal(list[i].name, name)) return i;
     return std::nullopt;
   };
-  auto missing = [](std::string_view name) { return fail(fmt::format("Cannot find multiline style \"{}\".", name)); };
+  auto missing = [](std::string_view name) { return command_failed(fmt::format("Cannot find multiline style \"{}\".", name)); };
 
   if (const std::optional<std::string_view> del = arg_str(args, "delete")) {
     const std::string_view name = base::trim_unicode(*del);
@@ -135,9 +135,9 @@ HandlerResult mlstyle_api(Session& session, const Json& args) {
     const std::string stored = slot->drawing->mline_styles[*i].name;
     if (base::ascii_iequal(stored, "STANDARD") || base::ascii_iequal(stored, current_mline_style_name(*slot->drawing)))
       return std::unexpected(
-          fail(fmt::format("The STANDARD and the current multiline style can't be deleted ({}).", stored)));
+          command_failed(fmt::format("The STANDARD and the current multiline style can't be deleted ({}).", stored)));
     if (mline_style_in_use(*slot->drawing, stored))
-      return std::unexpected(fail(fmt::format("Multiline style {} is in use and can't be deleted.", stored)));
+      return std::unexpected(command_failed(fmt::format("Multiline style {} is in use and can't be deleted.", stored)));
     doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
     d.mline_styles.erase(d.mline_styles.begin() + static_cast<std::ptrdiff_t>(*i));
     return mline_styles_json(d);
@@ -159,12 +159,12 @@ HandlerResult mlstyle_api(Session& session, const Json& args) {
     const std::optional<std::size_t> i = find(name);
     if (!i) return std::unexpected(missing(name));
     const std::string stored = slot->drawing->mline_styles[*i].name;
-    if (base::ascii_iequal(stored, "STANDARD")) return std::unexpected(fail("The STANDARD multiline style can't be renamed."));
+    if (base::ascii_iequal(stored, "STANDARD")) return std::unexpected(command_failed("The STANDARD multiline style can't be renamed."));
     for (const doc::MLineStyle& s : slot->drawing->mline_styles)
       if (base::ascii_iequal(s.name, to) && !base::ascii_iequal(s.name, stored))
-        return std::unexpected(fail(fmt::format("A multiline style named {} already exists.", to)));
+        return std::unexpected(command_failed(fmt::format("A multiline style named {} already exists.", to)));
     if (mline_style_in_use(*slot->drawing, stored))
-      return std::unexpected(fail(fmt::format("Multiline style {} is in use and can't be renamed.", stored)));
+      return std::unexpected(command_failed(fmt::format("Multiline style {} is in use and can't be renamed.", stored)));
     const bool was_current = base::ascii_iequal(current_mline_style_name(*slot->drawing), stored);
     doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
     d.mline_styles[*i].name = to;
@@ -216,7 +216,7 @@ HandlerResult mlstyle_api(Session& session, const Json& args) {
   style = doc::normalize_mline_style(std::move(style));
   // A new description alone is always allowed, also for a style in use.
   if (existing && !mline_styles_alike(style, before) && mline_style_in_use(*slot->drawing, before.name))
-    return std::unexpected(fail(
+    return std::unexpected(command_failed(
         fmt::format("Multiline style {} is in use: its elements and properties can't be changed.", before.name)));
   const bool current = arg_bool(args, "current", true);
   doc::Drawing& d = doc::drawing_make_mut(slot->drawing);

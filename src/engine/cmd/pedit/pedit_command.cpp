@@ -33,8 +33,8 @@ using geom::Vec2;
 using pedit_detail::fail;
 using S = PeditState;
 
-CommandError invalid_keyword() { return fail("Invalid option keyword."); }
-CommandError bad_width() { return fail("Requires a non-negative width."); }
+CommandError invalid_keyword() { return command_failed("Invalid option keyword."); }
+CommandError bad_width() { return command_failed("Requires a non-negative width."); }
 
 // A keyword or a typed text as a lower-case word; none for other inputs.
 std::optional<std::string> input_word(const CommandInput& in) {
@@ -236,7 +236,7 @@ class PeditCommand final : public InteractiveCommand {
         r_.state = S::Options;
       } else {
         r_.has_target = false;
-        return std::unexpected(fail("Object selected is not a polyline."));
+        return std::unexpected(command_failed("Object selected is not a polyline."));
       }
       set_selection(session, {*h});
       return Step::Continue;
@@ -270,7 +270,7 @@ class PeditCommand final : public InteractiveCommand {
   std::expected<void, CommandError> write(Session& session, doc::Handle h, doc::EntityKind g) {
     if (!session.current_document() || !session.current_document()->drawing)
       return std::unexpected(CommandError::no_active_document());
-    if (entity_edit_locked(session, h)) return std::unexpected(fail("The object is on a locked layer."));
+    if (entity_edit_locked(session, h)) return std::unexpected(command_failed("The object is on a locked layer."));
     return active_doc_set_entity_geometry(session, h, std::move(g));
   }
 
@@ -491,7 +491,7 @@ class PeditCommand final : public InteractiveCommand {
 
   StepResult tangent_direction(Session& session, const CommandInput& in) {
     const std::optional<Vec2> v = marked_vertex(session);
-    if (!v) return std::unexpected(fail("No vertex."));
+    if (!v) return std::unexpected(command_failed("No vertex."));
     Vec2 d;
     if (std::holds_alternative<CommandInput::Enter>(in.v)) {
       r_.state = S::VertexOptions;
@@ -500,7 +500,7 @@ class PeditCommand final : public InteractiveCommand {
     if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) {
       const AngleSettings settings = current_angle_settings(session);
       const std::optional<double> a = parse_angle_text(settings, t->text);
-      if (!a) return std::unexpected(fail("Requires a point or an angle."));
+      if (!a) return std::unexpected(command_failed("Requires a point or an angle."));
       d = {std::cos(*a), std::sin(*a)};
     } else if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) {
       d = Vec2{p->x, p->y} - *v;
@@ -508,7 +508,7 @@ class PeditCommand final : public InteractiveCommand {
       return Step::Continue;
     }
     const double len = geom::length(d);
-    if (!(len > 1e-12)) return std::unexpected(fail("Specify a point away from the vertex."));
+    if (!(len > 1e-12)) return std::unexpected(command_failed("Specify a point away from the vertex."));
     std::erase_if(r_.tangents, [&](const VertexTangent& t) { return geom::length(t.point - *v) <= 1e-9; });
     r_.tangents.push_back({*v, len > 1e-9 ? d / len : Vec2{0, 0}});
     r_.state = S::VertexOptions;
@@ -613,7 +613,7 @@ class PeditCommand final : public InteractiveCommand {
     double fuzz = 0;
     if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) {
       const std::optional<double> d = parse_distance(t->text);
-      if (!d || !std::isfinite(*d) || !(*d >= 0)) return std::unexpected(fail("Requires a non-negative distance."));
+      if (!d || !std::isfinite(*d) || !(*d >= 0)) return std::unexpected(command_failed("Requires a non-negative distance."));
       fuzz = *d;
     }
     if (auto r = pedit_multi_push_undo(r_, session); !r) return std::unexpected(r.error());

@@ -35,7 +35,7 @@ using pedit_detail::fail;
 constexpr std::string_view kName = "pedit";
 
 CommandError bad_args(std::string_view m) { return invalid_params_str(kName, m); }
-CommandError locked() { return fail("The object is on a locked layer."); }
+CommandError locked() { return command_failed("The object is on a locked layer."); }
 CommandError out_of_range() { return bad_args("vertex index out of range"); }
 
 Vec2 unit(Vec2 v) { return geom::unit_or_zero(v); }
@@ -149,14 +149,14 @@ std::expected<Json, CommandError> pedit_apply_option(Session& session, doc::Hand
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::SharedEntity* found = doc::entity_by_handle(*slot->drawing, h);
-  if (!found || !*found) return std::unexpected(fail("no such object"));
+  if (!found || !*found) return std::unexpected(command_failed("no such object"));
   if (entity_edit_locked(session, h)) return std::unexpected(locked());
   const doc::EntityKind& kind = (*found)->kind;
   const bool curve = kind.is<doc::Line>() || kind.is<doc::Arc>();
   if (curve && args.is_object() && args.contains("convert") && args.at("convert") == false)
-    return std::unexpected(fail("Object selected is not a polyline."));
+    return std::unexpected(command_failed("Object selected is not a polyline."));
   std::optional<doc::LwPolyline> as_polyline = entity_as_polyline(kind);
-  if (!as_polyline) return std::unexpected(fail("Object selected is not a polyline."));
+  if (!as_polyline) return std::unexpected(command_failed("Object selected is not a polyline."));
   doc::LwPolyline pl = std::move(*as_polyline);
 
   const std::optional<std::string_view> word =
@@ -209,8 +209,8 @@ std::expected<std::uint64_t, CommandError> pedit_join(Session& session, doc::Han
   const doc::Drawing& drawing = *slot->drawing;
   const doc::SharedEntity* found = doc::entity_by_handle(drawing, target);
   std::optional<doc::LwPolyline> pl = found && *found ? entity_as_polyline((*found)->kind) : std::nullopt;
-  if (!pl) return std::unexpected(fail("Select a polyline."));
-  if (pl->closed) return std::unexpected(fail("Cannot join to a closed polyline."));
+  if (!pl) return std::unexpected(command_failed("Select a polyline."));
+  if (pl->closed) return std::unexpected(command_failed("Cannot join to a closed polyline."));
   // Joining removes the pieces it absorbs: neither the target nor a piece may be locked.
   if (entity_edit_locked(session, target)) return std::unexpected(locked());
   std::deque<geom::Segment> chain;
@@ -419,7 +419,7 @@ std::expected<std::vector<doc::Handle>, CommandError> break_polyline_at_vertices
                                    v.begin() + static_cast<std::ptrdiff_t>(to) + 1);
   };
   if (!pl.closed) {
-    if (lo == hi && (lo == 0 || lo + 1 == n)) return std::unexpected(fail("Cannot break a polyline at its end vertex."));
+    if (lo == hi && (lo == 0 || lo + 1 == n)) return std::unexpected(command_failed("Cannot break a polyline at its end vertex."));
     runs = {slice(0, lo), slice(hi, n - 1)};
   } else {
     // A closed polyline opens: what runs from the higher mark round to the lower stays.
@@ -429,12 +429,12 @@ std::expected<std::vector<doc::Handle>, CommandError> break_polyline_at_vertices
     runs = {std::move(run)};
   }
   std::vector<doc::LwPolyline> pieces = open_polyline_pieces(runs, pl);
-  if (pieces.empty()) return std::unexpected(fail("Breaking there would remove the whole polyline."));
+  if (pieces.empty()) return std::unexpected(command_failed("Breaking there would remove the whole polyline."));
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::SharedEntity* found = doc::entity_by_handle(*slot->drawing, h);
   const std::optional<doc::Space> space = doc::space_of_entity(*slot->drawing, h);
-  if (!found || !*found || !space) return std::unexpected(fail(no_such_object()));
+  if (!found || !*found || !space) return std::unexpected(command_failed(no_such_object()));
   const doc::Common common = (*found)->common;
   DrawingPtr working = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(working);

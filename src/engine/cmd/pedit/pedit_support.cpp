@@ -36,10 +36,10 @@ std::string lower(std::string_view s) {
 
 }  // namespace
 
-CommandError pedit_no_object_error() { return fail("No object."); }
-CommandError pedit_cannot_convert_error() { return fail("Cannot convert."); }
-CommandError pedit_invalid_selection_error() { return fail("*Invalid selection*"); }
-CommandError no_polyline_error() { return fail("No polyline."); }
+CommandError pedit_no_object_error() { return command_failed("No object."); }
+CommandError pedit_cannot_convert_error() { return command_failed("Cannot convert."); }
+CommandError pedit_invalid_selection_error() { return command_failed("*Invalid selection*"); }
+CommandError no_polyline_error() { return command_failed("No polyline."); }
 
 StepResult pedit_multi_start(PeditRecord& rec, Session& session) {
   rec.state = PeditState::MultiSelect;
@@ -173,7 +173,7 @@ std::expected<bool, CommandError> parse_yes_no_answer(const CommandInput& input)
   else if (const auto* t = std::get_if<CommandInput::Text>(&input.v)) word = lower(t->text);
   if (word == "y" || word == "yes") return true;
   if (word == "n" || word == "no") return false;
-  return std::unexpected(fail("Enter Yes or No."));
+  return std::unexpected(command_failed("Enter Yes or No."));
 }
 
 }  // namespace quodra::engine

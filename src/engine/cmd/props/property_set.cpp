@@ -714,7 +714,7 @@ std::expected<doc::Color, CommandError> read_color_argument(const Json& v) {
 }
 
 std::expected<doc::Transparency, CommandError> read_transparency_argument(const Json& v) {
-  if (auto t = parse_transparency(v)) return *t;
+  if (auto t = parse_transparency_value(v)) return *t;
   return std::unexpected(bad("transparency must be ByLayer, ByBlock or a percentage from 0 to 90"));
 }
 
@@ -896,6 +896,15 @@ const doc::Hatch* first_hatch_refusing_pattern(const doc::Drawing& d, std::span<
   return nullptr;
 }
 
+// The first of the objects, in their order, that is an attribute definition: its
+// presence decides whether the attribute-definition arguments are read at all.
+const doc::AttDef* first_attribute_definition(const doc::Drawing& d, std::span<const EntityPlace> places) {
+  for (const EntityPlace& p : places)
+    if (p.found())
+      if (const auto* def = entity_at(d, p).kind.get_if<doc::AttDef>()) return def;
+  return nullptr;
+}
+
 }  // namespace
 
 HandlerResult set_properties(Session& session, const Json& args) {
@@ -918,7 +927,6 @@ HandlerResult set_properties(Session& session, const Json& args) {
         return bits;
       },
       [](std::uint32_t x, std::uint32_t y) { return x | y; });
-  auto has_kind = [&](doc::KindTag k) { return (kind_bits >> static_cast<unsigned>(k)) & 1u; };
   if (all_found && args.is_object()) {
     auto kinds_in_order = [&] {
       std::vector<doc::KindTag> kinds;
@@ -933,7 +941,7 @@ HandlerResult set_properties(Session& session, const Json& args) {
       return std::unexpected(keys.error());
   }
 
-  std::expected<PropertyPlan, CommandError> plan = build_plan(d, args, has_kind(doc::KindTag::AttDef));
+  std::expected<PropertyPlan, CommandError> plan = build_plan(d, args, first_attribute_definition(d, places) != nullptr);
   if (!plan) return std::unexpected(plan.error());
 
   for (std::size_t i = 0; i < places.size(); ++i)

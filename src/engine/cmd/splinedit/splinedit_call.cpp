@@ -39,11 +39,11 @@ std::vector<AbsorbedEntity> consumed_by_join(const doc::Drawing& after, std::vec
 std::expected<std::vector<AbsorbedEntity>, CommandError> splinedit_join(Session& session, doc::Handle spline,
                                                                         bool closed,
                                                                         const std::vector<doc::Handle>& others) {
-  if (closed) return std::unexpected(fail("Cannot join to a closed spline."));
+  if (closed) return std::unexpected(command_failed("Cannot join to a closed spline."));
   std::vector<doc::Handle> list{spline};
   for (doc::Handle h : others)
     if (h != spline) list.push_back(h);
-  if (list.size() < 2) return std::unexpected(fail("Select objects to join to the spline."));
+  if (list.size() < 2) return std::unexpected(command_failed("Select objects to join to the spline."));
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   std::vector<AbsorbedEntity> before;
@@ -55,7 +55,7 @@ std::expected<std::vector<AbsorbedEntity>, CommandError> splinedit_join(Session&
   SplineJoin joined = join_splines_and_ellipses(session, list);
   if (auto* err = std::get_if<CommandError>(&joined)) return std::unexpected(*err);
   // The spline leads the list, so the join always applies; kept for safety.
-  if (std::holds_alternative<SplineJoinSkipped>(joined)) return std::unexpected(fail("Cannot join those objects."));
+  if (std::holds_alternative<SplineJoinSkipped>(joined)) return std::unexpected(command_failed("Cannot join those objects."));
   return consumed_by_join(*session.current_document()->drawing, std::move(before));
 }
 
@@ -67,10 +67,10 @@ HandlerResult splinedit_api(Session& session, const Json& args) {
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::SharedEntity* e = stored_entity_in_spaces(*slot->drawing, h);
-  if (!e || !*e) return std::unexpected(fail("no such object"));
-  if (entity_edit_locked(session, h)) return std::unexpected(fail("The object is on a locked layer."));
+  if (!e || !*e) return std::unexpected(command_failed("no such object"));
+  if (entity_edit_locked(session, h)) return std::unexpected(command_failed("The object is on a locked layer."));
   const doc::Spline* spline = (*e)->kind.get_if<doc::Spline>();
-  if (!spline) return std::unexpected(fail("Object selected is not a spline."));
+  if (!spline) return std::unexpected(command_failed("Object selected is not a spline."));
   std::optional<std::string_view> word = arg_str(args, "option");
   if (!word) return std::unexpected(invalid_params("splinedit", "`option` is required"));
   std::string option(*word);

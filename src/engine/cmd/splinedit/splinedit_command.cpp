@@ -146,7 +146,7 @@ class SplineditCommand final : public InteractiveCommand {
       // Nothing is left to edit: the next pick chooses a spline again.
       spline_.reset();
       step_ = kMain;
-      return std::unexpected(fail("The spline was erased."));
+      return std::unexpected(command_failed("The spline was erased."));
     }
     const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
     const auto* pt = std::get_if<CommandInput::Point>(&in.v);
@@ -159,7 +159,7 @@ class SplineditCommand final : public InteractiveCommand {
         if (const auto* t = typed(in)) {
           std::optional<double> v = parse_distance(*t);
           if (!v || !std::isfinite(*v) || *v < 0 || *v > 99)
-            return std::unexpected(fail("Requires an integer between 0 and 99."));
+            return std::unexpected(command_failed("Requires an integer between 0 and 99."));
           precision = static_cast<std::size_t>(std::lround(*v));
         }
         if (auto r = run(session, {{"option", "polyline"}, {"precision", precision}}); !r) return std::unexpected(r.error());
@@ -171,7 +171,7 @@ class SplineditCommand final : public InteractiveCommand {
         if (enter) return go(kFitMenu);
         if (point) {
           std::optional<std::size_t> i = nearest_point_index(s->fit, *point);
-          if (!i) return std::unexpected(fail("The spline has no fit data."));
+          if (!i) return std::unexpected(command_failed("The spline has no fit data."));
           point_index_ = *i;
           before_ = false;
           step_ = kFitAddPoint;
@@ -194,7 +194,7 @@ class SplineditCommand final : public InteractiveCommand {
         if (enter) return go(kFitMenu);
         if (point) {
           std::optional<std::size_t> i = nearest_point_index(s->fit, *point);
-          if (!i) return std::unexpected(fail("The spline has no fit data."));
+          if (!i) return std::unexpected(command_failed("The spline has no fit data."));
           return edit(session, {{"option", "fitdelete"}, {"index", *i}});
         }
         return Step::Continue;
@@ -215,7 +215,7 @@ class SplineditCommand final : public InteractiveCommand {
         const auto* t = typed(in);
         if (!t) return go(kFitMenu);
         std::optional<double> v = parse_distance(*t);
-        if (!v || !std::isfinite(*v) || *v < 0) return std::unexpected(fail("Requires a non-negative fit tolerance."));
+        if (!v || !std::isfinite(*v) || *v < 0) return std::unexpected(command_failed("Requires a non-negative fit tolerance."));
         if (auto r = run(session, {{"option", "tolerance"}, {"tolerance", *v}}); !r) return std::unexpected(r.error());
         return go(kFitMenu);
       }
@@ -225,7 +225,7 @@ class SplineditCommand final : public InteractiveCommand {
         if (point) {
           const std::vector<Vec2> cps = edit_points(*s);
           std::optional<std::size_t> i = nearest_point_index(cps, *point);
-          if (!i) return std::unexpected(fail("The spline has no control points."));
+          if (!i) return std::unexpected(command_failed("The spline has no control points."));
           return edit(session, {{"option", "vertexdelete"}, {"index", *i}});
         }
         return Step::Continue;
@@ -233,7 +233,7 @@ class SplineditCommand final : public InteractiveCommand {
         if (enter) return walk(*s, "n");
         if (std::holds_alternative<CommandInput::Text>(in.v)) {
           std::optional<double> v = parse_distance(std::get<CommandInput::Text>(in.v).text);
-          if (!v || !std::isfinite(*v) || !(*v > 0)) return std::unexpected(fail("Requires a positive weight."));
+          if (!v || !std::isfinite(*v) || !(*v > 0)) return std::unexpected(command_failed("Requires a positive weight."));
           return edit(session, {{"option", "weight"}, {"index", point_index_}, {"weight", *v}});
         }
         return walk(*s, w);
@@ -246,7 +246,7 @@ class SplineditCommand final : public InteractiveCommand {
         const auto* t = typed(in);
         if (!t) return go(kVertexMenu);
         std::optional<double> v = parse_distance(*t);
-        if (!v || !(*v >= 1 && *v <= 1000) || std::floor(*v) != *v) return std::unexpected(fail("Requires a whole number."));
+        if (!v || !(*v >= 1 && *v <= 1000) || std::floor(*v) != *v) return std::unexpected(command_failed("Requires a whole number."));
         if (auto r = run(session, {{"option", "elevate"}, {"order", static_cast<std::uint64_t>(*v)}}); !r)
           return std::unexpected(r.error());
         return go(kVertexMenu);
@@ -326,7 +326,7 @@ class SplineditCommand final : public InteractiveCommand {
     std::optional<doc::Handle> h;
     if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) {
       h = pick_object_at_point(session, p->x, p->y);
-      if (!h) return std::unexpected(fail("*Invalid selection*"));
+      if (!h) return std::unexpected(command_failed("*Invalid selection*"));
     } else if (const auto* pick = std::get_if<CommandInput::Pick>(&in.v)) {
       h = pick->pick.handle;
     } else {
@@ -334,8 +334,8 @@ class SplineditCommand final : public InteractiveCommand {
     }
     const DocumentSlot* slot = session.current_document();
     const doc::SharedEntity* e = slot && slot->drawing ? stored_entity_in_spaces(*slot->drawing, *h) : nullptr;
-    if (!e || !*e) return std::unexpected(fail("*Invalid selection*"));
-    if (!(*e)->kind.is<doc::Spline>()) return std::unexpected(fail("Object selected is not a spline."));
+    if (!e || !*e) return std::unexpected(command_failed("*Invalid selection*"));
+    if (!(*e)->kind.is<doc::Spline>()) return std::unexpected(command_failed("Object selected is not a spline."));
     spline_ = *h;
     step_ = kMain;
     set_selection(session, {*h});
@@ -344,10 +344,10 @@ class SplineditCommand final : public InteractiveCommand {
 
   // One edit through the structured call; the geometry before it goes on the undo stack.
   std::expected<void, CommandError> run(Session& session, Json args) {
-    if (!spline_) return std::unexpected(fail("No spline."));
+    if (!spline_) return std::unexpected(command_failed("No spline."));
     const DocumentSlot* slot = session.current_document();
     const doc::SharedEntity* e = slot && slot->drawing ? stored_entity_in_spaces(*slot->drawing, *spline_) : nullptr;
-    if (!e || !*e) return std::unexpected(fail("The spline was erased."));
+    if (!e || !*e) return std::unexpected(command_failed("The spline was erased."));
     doc::EntityKind before = (*e)->kind;
     args["handle"] = doc::handle_hex(*spline_);
     if (auto r = splinedit_api(session, args); !r) return std::unexpected(r.error());
@@ -386,7 +386,7 @@ class SplineditCommand final : public InteractiveCommand {
     if (is(w, "p", "convert to polyline")) return go(kPrecision);
     if (is(w, "u", "undo")) return undo(session);
     if (w.empty()) return Step::Continue;
-    return std::unexpected(fail("Invalid option keyword."));
+    return std::unexpected(command_failed("Invalid option keyword."));
   }
 
   StepResult fit_menu(Session& session, const Spline& s, bool enter, const std::string& w) {
@@ -410,7 +410,7 @@ class SplineditCommand final : public InteractiveCommand {
       return std::unexpected(CommandError::message("A closed spline has no end tangents."));
     }
     if (w.empty()) return Step::Continue;
-    return std::unexpected(fail("Invalid option keyword."));
+    return std::unexpected(command_failed("Invalid option keyword."));
   }
 
   StepResult vertex_menu(bool enter, const std::string& w) {
@@ -423,7 +423,7 @@ class SplineditCommand final : public InteractiveCommand {
       return go(w[0] == 'm' ? kVertexMove : kWeight);
     }
     if (w.empty()) return Step::Continue;
-    return std::unexpected(fail("Invalid option keyword."));
+    return std::unexpected(command_failed("Invalid option keyword."));
   }
 
   // Next, Previous, Select point and eXit of the steps that walk the edit points.
@@ -435,7 +435,7 @@ class SplineditCommand final : public InteractiveCommand {
       saved_step_ = step_;
       step_ = kSelectPoint;
     } else if (is(w, "x", "exit")) step_ = step_ == kFitMove ? kFitMenu : kVertexMenu;
-    else if (!w.empty()) return std::unexpected(fail("Invalid option keyword."));
+    else if (!w.empty()) return std::unexpected(command_failed("Invalid option keyword."));
     return Step::Continue;
   }
 
@@ -445,7 +445,7 @@ class SplineditCommand final : public InteractiveCommand {
       Vec2 from{0, 0};
       if (!s.fit.empty()) from = step_ == kStartTangent ? s.fit.front() : s.fit.back();
       const Vec2 d = *point - from;
-      if (!(geom::length(d) > 1e-12)) return std::unexpected(fail("The tangent needs a point away from the end point."));
+      if (!(geom::length(d) > 1e-12)) return std::unexpected(command_failed("The tangent needs a point away from the end point."));
       direction = d;
     } else if (!enter && !is(w, "s", "system default")) {
       return Step::Continue;
@@ -468,7 +468,7 @@ class SplineditCommand final : public InteractiveCommand {
     const auto* done = std::get_if<SelectionStep::Done>(&sel.v);
     if (!done) return Step::Continue;
     std::optional<Spline> s = current(session);
-    if (!s) return std::unexpected(fail("The spline was erased."));
+    if (!s) return std::unexpected(command_failed("The spline was erased."));
     const DocumentSlot* slot = session.current_document();
     doc::EntityKind before = (*stored_entity_in_spaces(*slot->drawing, *spline_))->kind;
     auto absorbed = splinedit_join(session, *spline_, s->closed, done->handles);

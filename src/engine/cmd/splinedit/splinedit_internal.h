@@ -9,6 +9,5 @@
 // The family's own helpers, apart so that their plain names meet no other family's.
 namespace quodra::engine::splinedit_detail {
 
-inline CommandError fail(std::string_view text) { return CommandError::message(std::string(text)); }
 
 }  // namespace quodra::engine::splinedit_detail

@@ -33,7 +33,7 @@ constexpr std::uint64_t kMaxOrder = 26;
 constexpr double kSamePlace = 1e-12;
 
 CommandError invalid(std::string message) { return invalid_params("splinedit", std::move(message)); }
-std::unexpected<CommandError> no_fit_data() { return std::unexpected(fail("The spline has no fit data.")); }
+std::unexpected<CommandError> no_fit_data() { return std::unexpected(command_failed("The spline has no fit data.")); }
 
 bool same_place(Vec2 a, Vec2 b) { return geom::length(a - b) < kSamePlace; }
 
@@ -61,9 +61,9 @@ std::expected<std::optional<Vec2>, CommandError> arg_direction(const Json& args,
 Result refit(std::span<const Vec2> points, bool closed, const geom::FitOptions& opts) {
   const std::size_t minimum = closed ? 3 : 2;
   if (geom::dedupe_fit_points(points, closed).first.size() < minimum)
-    return std::unexpected(fail(fmt::format("A spline needs at least {} fit points.", minimum)));
+    return std::unexpected(command_failed(fmt::format("A spline needs at least {} fit points.", minimum)));
   Spline s = geom::spline_through_points(points, closed, opts);
-  if (!geom::spline_is_valid(s)) return std::unexpected(fail("The spline is invalid."));
+  if (!geom::spline_is_valid(s)) return std::unexpected(command_failed("The spline is invalid."));
   return s;
 }
 
@@ -130,7 +130,7 @@ Result to_polyline(const Spline& s, const Json& args) {
 Result spline_fit_add(const Spline& s, std::size_t index, Vec2 to, bool before) {
   if (s.fit.empty()) return no_fit_data();
   if (index >= s.fit.size()) return std::unexpected(invalid("fit point index out of range"));
-  if (s.fit.size() >= kMaxFit) return std::unexpected(fail("Too many fit points."));
+  if (s.fit.size() >= kMaxFit) return std::unexpected(command_failed("Too many fit points."));
   std::size_t at = index;
   if (!before) {
     at = index + 1;
@@ -157,13 +157,13 @@ Result fit_delete(const Spline& s, std::size_t index) {
   for (Vec2 p : s.fit)
     if (!same_place(p, gone)) pts.push_back(p);
   const std::size_t minimum = s.closed ? 3 : 2;
-  if (pts.size() < minimum) return std::unexpected(fail(fmt::format("A spline needs at least {} fit points.", minimum)));
+  if (pts.size() < minimum) return std::unexpected(command_failed(fmt::format("A spline needs at least {} fit points.", minimum)));
   return refit(pts, s.closed, s.fit_opts);
 }
 
 Result spline_fit_kink(const Spline& s, Vec2 at) {
   if (s.fit.empty()) return no_fit_data();
-  if (s.fit.size() > kMaxFit - 2) return std::unexpected(fail("Too many fit points."));
+  if (s.fit.size() > kMaxFit - 2) return std::unexpected(command_failed("Too many fit points."));
   const double t = closest_param(s, at);
   const Vec2 k = point_or_first(s, t);
   std::vector<Vec2> pts = s.fit;
@@ -192,7 +192,7 @@ Result spline_set_end_tangents(const Spline& s, const Json& args) {
   auto end = arg_direction(args, "end");
   if (!end) return std::unexpected(end.error());
   if (s.fit.empty()) return no_fit_data();
-  if (s.closed) return std::unexpected(fail("A closed spline has no end tangents."));
+  if (s.closed) return std::unexpected(command_failed("A closed spline has no end tangents."));
   geom::FitOptions opts = s.fit_opts;
   opts.start_tangent = *start;
   opts.end_tangent = *end;
@@ -201,7 +201,7 @@ Result spline_set_end_tangents(const Spline& s, const Json& args) {
 
 Result spline_set_fit_tolerance(const Spline& s, double tolerance) {
   if (s.fit.empty()) return no_fit_data();
-  if (!std::isfinite(tolerance) || tolerance < 0) return std::unexpected(fail("Requires a non-negative fit tolerance."));
+  if (!std::isfinite(tolerance) || tolerance < 0) return std::unexpected(command_failed("Requires a non-negative fit tolerance."));
   geom::FitOptions opts = s.fit_opts;
   opts.tolerance = tolerance == 0 ? 0.0 : tolerance;
   return refit(s.fit, s.closed, opts);
@@ -210,7 +210,7 @@ Result spline_set_fit_tolerance(const Spline& s, double tolerance) {
 Result refit_option(const Spline& s, const Json& args) {
   std::optional<std::vector<Vec2>> given = arg_points(args, "fit");
   const std::vector<Vec2>& pts = given ? *given : s.fit;
-  if (pts.size() < 2 || pts.size() > kMaxFit) return std::unexpected(fail("The spline has no fit data; give `fit` points."));
+  if (pts.size() < 2 || pts.size() > kMaxFit) return std::unexpected(command_failed("The spline has no fit data; give `fit` points."));
   return refit(pts, s.closed, s.fit_opts);
 }
 
@@ -218,8 +218,8 @@ Result refit_option(const Spline& s, const Json& args) {
 Result delete_periodic_control(const Spline& s, std::size_t index) {
   const std::size_t p = s.degree, d = distinct_control_count(s);
   if (!(d > p + 1))
-    return std::unexpected(fail(fmt::format("A closed spline of degree {} needs more than {} control points.", p, p + 1)));
-  if (!(p + d < s.knots.size())) return std::unexpected(fail("The spline is invalid."));
+    return std::unexpected(command_failed(fmt::format("A closed spline of degree {} needs more than {} control points.", p, p + 1)));
+  if (!(p + d < s.knots.size())) return std::unexpected(command_failed("The spline is invalid."));
   std::vector<double> base(s.knots.begin() + static_cast<std::ptrdiff_t>(p),
                            s.knots.begin() + static_cast<std::ptrdiff_t>(p + d + 1));
   const double period = base.back() - base.front();
@@ -245,14 +245,14 @@ Result delete_periodic_control(const Spline& s, std::size_t index) {
 
 Result delete_control(const Spline& s, std::size_t index) {
   if (index >= distinct_control_count(s)) return std::unexpected(invalid("control point index out of range"));
-  if (!geom::spline_is_valid(s)) return std::unexpected(fail("The spline is invalid."));
+  if (!geom::spline_is_valid(s)) return std::unexpected(command_failed("The spline is invalid."));
   Result r = [&]() -> Result {
     if (periodic(s)) return delete_periodic_control(s, index);
     const std::size_t p = s.degree, n = s.control.size();
     if (!(n > p + 1))
-      return std::unexpected(fail(fmt::format("A spline of degree {} needs at least {} control points.", p, p + 1)));
+      return std::unexpected(command_failed(fmt::format("A spline of degree {} needs at least {} control points.", p, p + 1)));
     if (index == 0 && s.closed && distinct_control_count(s) < n)
-      return std::unexpected(fail("The start point of a closed spline can't be deleted."));
+      return std::unexpected(command_failed("The start point of a closed spline can't be deleted."));
     Spline w = without_fit(s);
     w.control.erase(w.control.begin() + static_cast<std::ptrdiff_t>(index));
     if (!w.weights.empty())
@@ -261,16 +261,16 @@ Result delete_control(const Spline& s, std::size_t index) {
     w.knots.erase(w.knots.begin() + static_cast<std::ptrdiff_t>(knot));
     return w;
   }();
-  if (r && !geom::spline_is_valid(*r->get_if<Spline>())) return std::unexpected(fail("Cannot delete that control point."));
+  if (r && !geom::spline_is_valid(*r->get_if<Spline>())) return std::unexpected(command_failed("Cannot delete that control point."));
   return r;
 }
 
 Result spline_set_order(const Spline& s, std::size_t order) {
   if (order < s.degree + 1 || order > kMaxOrder)
-    return std::unexpected(fail(fmt::format("Requires an order between {} and {}.", s.degree + 1, kMaxOrder)));
+    return std::unexpected(command_failed(fmt::format("Requires an order between {} and {}.", s.degree + 1, kMaxOrder)));
   if (order == s.degree + 1) return s;
   std::optional<Spline> e = geom::spline_elevate_degree(s, order - 1);
-  if (!e) return std::unexpected(fail("Cannot elevate the order of this spline."));
+  if (!e) return std::unexpected(command_failed("Cannot elevate the order of this spline."));
   e->closed = s.closed;
   return *e;
 }
@@ -313,7 +313,7 @@ std::optional<std::size_t> nearest_point_index(std::span<const Vec2> points, Vec
 }
 
 std::expected<Spline, CommandError> spline_set_weight(const Spline& s, std::size_t index, double weight) {
-  if (!std::isfinite(weight) || !(weight > 0)) return std::unexpected(fail("Requires a positive weight."));
+  if (!std::isfinite(weight) || !(weight > 0)) return std::unexpected(command_failed("Requires a positive weight."));
   const std::vector<std::size_t> copies = control_point_copies(s, index);
   if (copies.empty()) return std::unexpected(invalid("control point index out of range"));
   Spline r = without_fit(s);
@@ -332,7 +332,7 @@ std::expected<Spline, CommandError> spline_move_control_point(const Spline& s, s
 }
 
 std::expected<Spline, CommandError> spline_add_control_point(const Spline& s, Vec2 p) {
-  const CommandError cannot = fail("Cannot add a control point to this spline.");
+  const CommandError cannot = command_failed("Cannot add a control point to this spline.");
   std::optional<Spline> base = periodic(s) ? geom::spline_clamp_ends(s) : std::optional<Spline>(s);
   if (!base) return std::unexpected(cannot);
   std::optional<Spline> r = geom::spline_insert_knot(*base, closest_param(*base, p));

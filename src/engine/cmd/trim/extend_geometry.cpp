@@ -84,7 +84,7 @@ std::expected<doc::EntityKind, CommandError> extend_arc(const doc::Arc& arc, con
 std::expected<doc::EntityKind, CommandError> extend_ellipse(const doc::Ellipse& el, const EdgeSegments& edges,
                                                             Vec2 pick) {
   const double s = geom::normalize_angle(el.end - el.start);
-  if (s <= 1e-14 || s >= kTau || std::fabs(s - kTau) < 1e-9) return std::unexpected(fail("Cannot extend a closed ellipse."));
+  if (s <= 1e-14 || s >= kTau || std::fabs(s - kTau) < 1e-9) return std::unexpected(command_failed("Cannot extend a closed ellipse."));
   const geom::EllipseGeom g{el.center.xy(), el.major.xy(), el.ratio, 0.0, kTau};
   const double d_end = geom::length(pick - geom::ellipse_point(g, el.end));
   const double d_start = geom::length(pick - geom::ellipse_point(g, el.start));
@@ -108,7 +108,7 @@ std::expected<doc::EntityKind, CommandError> extend_ellipse(const doc::Ellipse& 
 std::expected<doc::EntityKind, CommandError> extend_polyline(const doc::LwPolyline& pl, const EdgeSegments& edges,
                                                              Vec2 pick) {
   const std::size_t n = pl.vertices.size();
-  if (pl.closed || n < 2) return std::unexpected(fail("Cannot extend that object."));
+  if (pl.closed || n < 2) return std::unexpected(command_failed("Cannot extend that object."));
   doc::LwPolyline out = pl;
   auto& v = out.vertices;
   const bool at_last = geom::length(pick - v[n - 1].p) < geom::length(pick - v[0].p);
@@ -150,18 +150,18 @@ std::expected<doc::EntityKind, CommandError> extend_polyline(const doc::LwPolyli
 
 std::expected<doc::EntityKind, CommandError> extend_polyline3d(const doc::Polyline3d& pl, const EdgeSegments& edges,
                                                                Vec2 pick) {
-  if (pl.closed) return std::unexpected(fail("Cannot extend a closed 3D polyline."));
+  if (pl.closed) return std::unexpected(command_failed("Cannot extend a closed 3D polyline."));
   const auto& v = pl.points;
   if (v.size() < 2 || std::ranges::any_of(v, [](const doc::Vec3& p) {
         return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z);
       }))
-    return std::unexpected(fail("Cannot extend that object."));
+    return std::unexpected(command_failed("Cannot extend that object."));
   const std::size_t n = v.size();
   const bool at_last = geom::length(pick - v[n - 1].xy()) < geom::length(pick - v[0].xy());
   const std::size_t end = at_last ? n - 1 : 0, nb = at_last ? n - 2 : 1;
   const doc::Vec3 dir{v[end].x - v[nb].x, v[end].y - v[nb].y, v[end].z - v[nb].z};
   const double plan = std::hypot(dir.x, dir.y);
-  if (plan <= 1e-12) return std::unexpected(fail("The end segment has no length in plan."));
+  if (plan <= 1e-12) return std::unexpected(command_failed("The end segment has no length in plan."));
   std::optional<double> w;
   for (double s : ray_boundary_distances(v[end].xy(), {dir.x / plan, dir.y / plan}, edges))
     if (s > 1e-9 && (!w || s < *w)) w = s;
@@ -174,14 +174,14 @@ std::expected<doc::EntityKind, CommandError> extend_polyline3d(const doc::Polyli
 
 std::expected<doc::EntityKind, CommandError> extend_spline(const geom::Spline& sp, const EdgeSegments& edges,
                                                            Vec2 pick) {
-  if (sp.closed) return std::unexpected(fail("Cannot extend a closed spline."));
-  if (!geom::spline_is_valid(sp)) return std::unexpected(fail("Invalid spline."));
+  if (sp.closed) return std::unexpected(command_failed("Cannot extend a closed spline."));
+  if (!geom::spline_is_valid(sp)) return std::unexpected(command_failed("Invalid spline."));
   const auto [u0, u1] = geom::spline_domain(sp);
   const Vec2 ps = geom::spline_point_at(sp, u0, u0, u1), pe = geom::spline_point_at(sp, u1, u0, u1);
   const bool at_end = geom::length(pick - pe) <= geom::length(pick - ps);
   Vec2 t = geom::spline_tangent_at(sp, at_end ? u1 : u0);
   if (!at_end) t = -t;
-  if (t.x == 0 && t.y == 0) return std::unexpected(fail("The spline has no direction at that end."));
+  if (t.x == 0 && t.y == 0) return std::unexpected(command_failed("The spline has no direction at that end."));
   const Vec2 p = at_end ? pe : ps;
   const LineGeom probe{p, p + t * kExtensionLength};
   std::optional<double> best;
@@ -190,7 +190,7 @@ std::expected<doc::EntityKind, CommandError> extend_spline(const geom::Spline& s
       if (const double s = geom::dot(q - p, t); s > 1e-9 && (!best || s < *best)) best = s;
   if (!best) return std::unexpected(no_edge_error());
   auto out = geom::spline_extend(sp, at_end, *best);
-  if (!out) return std::unexpected(fail("Cannot extend that spline."));
+  if (!out) return std::unexpected(command_failed("Cannot extend that spline."));
   return doc::EntityKind(std::move(*out));
 }
 
@@ -221,7 +221,7 @@ std::expected<doc::EntityKind, CommandError> extend_dimension(const doc::Dimensi
 
 std::expected<doc::EntityKind, CommandError> extend_geometry_at_pick(const doc::EntityKind& geometry,
                                                                      const EdgeSegments& edges, Vec2 pick) {
-  std::expected<doc::EntityKind, CommandError> r = std::unexpected(fail("Cannot extend that object."));
+  std::expected<doc::EntityKind, CommandError> r = std::unexpected(command_failed("Cannot extend that object."));
   if (const auto* l = geometry.get_if<doc::Line>()) r = extend_line(*l, edges, pick);
   else if (const auto* a = geometry.get_if<doc::Arc>()) r = extend_arc(*a, edges, pick);
   else if (const auto* e = geometry.get_if<doc::Ellipse>()) r = extend_ellipse(*e, edges, pick);

@@ -62,7 +62,6 @@ std::vector<double> arc_extension_angles(const geom::Segment& circle, geom::Vec2
 // The family's own helpers, apart so that their plain names meet no other family's.
 namespace trim_detail {
 
-inline CommandError fail(const char* text) { return CommandError::message(text); }
 
 }  // namespace trim_detail
 

@@ -124,7 +124,7 @@ std::expected<TrimPieces, CommandError> trim_circle(const doc::Circle& circle, c
   const double r = std::fabs(circle.radius);
   std::vector<double> cuts = circle_crossing_angles(circle_piece(c, r), c, edges);
   sort_and_merge_cyclic(cuts);
-  if (cuts.size() < 2) return std::unexpected(fail("Circle must intersect cutting edges at two or more points."));
+  if (cuts.size() < 2) return std::unexpected(command_failed("Circle must intersect cutting edges at two or more points."));
   const auto span = cyclic_span(cuts, angle_about(c, pick), false);
   if (!span) return TrimPieces{};
   return TrimPieces{doc::Arc{flat(c), r, geom::normalize_angle(span->second), geom::normalize_angle(span->first)}};
@@ -155,7 +155,7 @@ std::expected<TrimPieces, CommandError> trim_ellipse(const doc::Ellipse& el, con
     return out;
   }
   sort_and_merge_cyclic(cuts);
-  if (cuts.size() < 2) return std::unexpected(fail("Ellipse must intersect cutting edges at two or more points."));
+  if (cuts.size() < 2) return std::unexpected(command_failed("Ellipse must intersect cutting edges at two or more points."));
   geom::EllipseGeom whole = g;
   whole.start_param = 0.0;
   whole.end_param = kTau;
@@ -166,7 +166,7 @@ std::expected<TrimPieces, CommandError> trim_ellipse(const doc::Ellipse& el, con
 
 std::expected<TrimPieces, CommandError> trim_closed_spline(const geom::Spline& sp, const std::vector<double>& cuts,
                                                            double a) {
-  if (cuts.size() < 2) return std::unexpected(fail("Spline must intersect cutting edges at two or more points."));
+  if (cuts.size() < 2) return std::unexpected(command_failed("Spline must intersect cutting edges at two or more points."));
   const auto [u0, u1] = geom::spline_domain(sp);
   const double first = cuts.front(), last = cuts.back();
   std::optional<geom::Spline> out;
@@ -192,7 +192,7 @@ std::expected<TrimPieces, CommandError> trim_closed_spline(const geom::Spline& s
 }
 
 std::expected<TrimPieces, CommandError> trim_spline(const geom::Spline& sp, const EdgeSegments& edges, Vec2 pick) {
-  if (!geom::spline_is_valid(sp) || sp.degree > 64) return std::unexpected(fail("Invalid spline."));
+  if (!geom::spline_is_valid(sp) || sp.degree > 64) return std::unexpected(command_failed("Invalid spline."));
   const auto [u0, u1] = geom::spline_domain(sp);
   std::vector<double> params(513);
   for (std::size_t i = 0; i <= 512; ++i) params[i] = u0 + static_cast<double>(i) * (u1 - u0) / 512.0;
@@ -332,7 +332,7 @@ std::expected<TrimPieces, CommandError> trim_polyline3d(const doc::Polyline3d& p
   const auto& v = pl.points;
   for (const doc::Vec3& p : v)
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-      return std::unexpected(fail("Cannot trim that object."));
+      return std::unexpected(command_failed("Cannot trim that object."));
   const std::size_t n = v.size();
   const std::size_t segs = n < 2 ? 0 : (pl.closed ? n : n - 1);
   std::vector<double> cuts;
@@ -375,7 +375,7 @@ std::expected<TrimPieces, CommandError> trim_ray_or_xline(const doc::RayLine& r,
   const double plan = std::hypot(r.dir.x, r.dir.y);
   if (!std::isfinite(r.base.x) || !std::isfinite(r.base.y) || !std::isfinite(r.base.z) || !std::isfinite(r.dir.x) ||
       !std::isfinite(r.dir.y) || !std::isfinite(r.dir.z) || !geom::is_finite(pick) || plan <= 1e-12)
-    return std::unexpected(fail("Cannot trim that object."));
+    return std::unexpected(command_failed("Cannot trim that object."));
   const Vec2 b = r.base.xy(), d{r.dir.x / plan, r.dir.y / plan};
   std::vector<double> cuts = ray_boundary_distances(b, d, edges);
   if (ray) std::erase_if(cuts, [](double c) { return !(c > 1e-9); });
@@ -426,7 +426,7 @@ std::expected<TrimPieces, CommandError> trim_dimension(const doc::Dimension& dim
   }
   if (below && above)
     return std::unexpected(
-        fail("A dimension can only be trimmed at one of its ends: pick the part beyond the last cutting edge."));
+        command_failed("A dimension can only be trimmed at one of its ends: pick the part beyond the last cutting edge."));
   if (!below && !above) return std::unexpected(no_cut_error());
   doc::Dimension out = dim;
   const std::string moved = above ? "p13" : "p14";
@@ -500,7 +500,7 @@ doc::EntityKind keep_piece_elevation(doc::EntityKind piece, const doc::EntityKin
 
 std::expected<TrimPieces, CommandError> trim_geometry_at_pick(const doc::EntityKind& geometry,
                                                               const EdgeSegments& edges, Vec2 pick) {
-  std::expected<TrimPieces, CommandError> r = std::unexpected(fail("Cannot trim that object."));
+  std::expected<TrimPieces, CommandError> r = std::unexpected(command_failed("Cannot trim that object."));
   if (const auto* l = geometry.get_if<doc::Line>()) r = trim_line(*l, edges, pick);
   else if (const auto* c = geometry.get_if<doc::Circle>()) r = trim_circle(*c, edges, pick);
   else if (const auto* a = geometry.get_if<doc::Arc>()) r = trim_arc(*a, edges, pick);

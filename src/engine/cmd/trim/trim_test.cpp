@@ -531,7 +531,7 @@ TEST_F(TrimFixture, HoverShowsWhatATrimWouldRemove) {
   doc::Drawing& d = doc::drawing_make_mut(slot().drawing);
   for (doc::Layer& l : d.layers)
     if (l.name == "Fixed") l.locked = true;
-  store_current_space_view(slot(), {5, 5}, 40);
+  store_layout_view(slot(), {5, 5}, 40);
   type("trim");
   ASSERT_TRUE(s.running);
   s.cursor_point = {4.5, 0};
@@ -549,7 +549,7 @@ TEST_F(TrimFixture, HoverShowsWhatATrimWouldRemove) {
 TEST_F(TrimFixture, HoverWithoutEdgesShowsNothing) {
   s.settings.trimextendmode = true;
   line(0, 0, 10, 0);
-  store_current_space_view(slot(), {5, 5}, 40);
+  store_layout_view(slot(), {5, 5}, 40);
   for (const char* word : {"trim", "extend"}) {
     type(word);
     ASSERT_TRUE(s.running) << word;
@@ -566,7 +566,7 @@ TEST_F(TrimFixture, HoverOverTooManyEdgesShowsNothing) {
   s.settings.trimextendmode = true;
   const Handle ellipse = add(doc::Ellipse{{0, 0, 0}, {100, 0, 0}, 0.5}, "0");
   for (int i = 0; i < 6000; ++i) line(-90 + i * 0.03, -60, -90 + i * 0.03, 60);
-  store_current_space_view(slot(), {0, 0}, 300);
+  store_layout_view(slot(), {0, 0}, 300);
   type("trim");
   ASSERT_TRUE(s.running);
   s.cursor_point = {100, 0};

@@ -24,7 +24,7 @@ struct PanFixture : ::testing::Test {
     s.canvas_height = 1000;
     doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
     (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {100, 0, 0}});
-    store_current_space_view(doc(), {50, 50}, 20);
+    store_layout_view(doc(), {50, 50}, 20);
     doc().view_history.views = {ViewState{{1, 1}, 1}};
   }
   DocumentSlot& doc() { return *s.current_document(); }

@@ -47,7 +47,7 @@ std::expected<void, CommandError> apply_tiles(Session& session, Tiles tiles, std
   keep_tile_state(*doc, tiles, 0);
   if (!doc->current_layout && std::isfinite(tiles[0].center.x) && std::isfinite(tiles[0].center.y) &&
       std::isfinite(tiles[0].height) && tiles[0].height > 1e-12)
-    store_current_space_view(*doc, tiles[0].center, tiles[0].height);
+    store_layout_view(*doc, tiles[0].center, tiles[0].height);
   ++doc->drawing_revision;
   return {};
 }
@@ -364,7 +364,7 @@ std::expected<void, CommandError> activate_vport(Session& session, std::size_t i
   keep_tile_state(*doc, live.tiles, index);
   const doc::VportTile& t = live.tiles[index];
   if (std::isfinite(t.center.x) && std::isfinite(t.center.y) && std::isfinite(t.height) && t.height > 1e-12)
-    store_current_space_view(*doc, t.center, t.height);
+    store_layout_view(*doc, t.center, t.height);
   ++doc->drawing_revision;
   return {};
 }

@@ -268,7 +268,7 @@ TEST(Vports, ClickInATile) {
   EXPECT_EQ(activate_vport(f.s, 0).error().text(), "No such viewport.");
   ASSERT_TRUE(f.call({{"option", 3}}));  // the right half (current), upper and lower left
   DocumentSlot& doc = *f.s.current_document();
-  ASSERT_TRUE(store_current_space_view(doc, {100, 50}, 20));  // a pan and zoom of the current tile
+  ASSERT_TRUE(store_layout_view(doc, {100, 50}, 20));  // a pan and zoom of the current tile
   std::vector<TiledViewport> tiles = active_vports(f.s);
   ASSERT_EQ(tiles.size(), 3u);
   EXPECT_TRUE(tiles[0].current);

@@ -25,10 +25,8 @@ enum class StartMode : std::uint8_t { Plain, Realtime, Dynamic };
 
 constexpr std::string_view kDynamicNeeded = "Requires a point, or Enter to accept the view.";
 
-CommandError message(std::string_view text) { return CommandError::message(std::string(text)); }
-
 /// A scale factor that can't be read, at the magnification or the scale-factor prompt.
-CommandError zoom_scale_factor_error() { return message("Requires a scale factor (n, nX or nXP)."); }
+CommandError zoom_scale_factor_error() { return command_failed("Requires a scale factor (n, nX or nXP)."); }
 
 doc::EntityKind outline(geom::Vec2 a, geom::Vec2 b, geom::Vec2 c, geom::Vec2 d) {
   doc::LwPolyline p;
@@ -109,7 +107,7 @@ class ZoomCommand final : public InteractiveCommand {
         if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) return main_option(s, k->text);
         if (text) {
           auto scale = parse_zoom_scale(text->text);
-          if (!scale) return std::unexpected(message("Requires a point, scale factor or option keyword."));
+          if (!scale) return std::unexpected(command_failed("Requires a point, scale factor or option keyword."));
           return run(s, zoom_args_with_mode(*scale, "scale"));
         }
         if (enter) return window_ || first_corner_ ? StepResult(Step::Done) : start_realtime(s);
@@ -122,7 +120,7 @@ class ZoomCommand final : public InteractiveCommand {
           return Step::Continue;
         }
         if (enter) return Step::Done;
-        return std::unexpected(message("Requires a point."));
+        return std::unexpected(command_failed("Requires a point."));
       case ZoomPhase::Magnification: {
         if (enter) return run(s, zoom_args_with_mode(Json::object(), "center", centre_));
         if (!text) return std::unexpected(zoom_scale_factor_error());
@@ -147,7 +145,7 @@ class ZoomCommand final : public InteractiveCommand {
       case ZoomPhase::DynamicCentre:
       case ZoomPhase::DynamicSize:
         if (enter) return accept_dynamic(s);
-        if (!point) return std::unexpected(message(kDynamicNeeded));
+        if (!point) return std::unexpected(command_failed(kDynamicNeeded));
         if (phase_ == ZoomPhase::DynamicCentre) {
           box_center_ = {point->x, point->y};
           phase_ = ZoomPhase::DynamicSize;
@@ -219,7 +217,7 @@ class ZoomCommand final : public InteractiveCommand {
       return Step::Continue;
     }
     if (option == "Dynamic") return start_dynamic(s);
-    return std::unexpected(message("Invalid option keyword."));
+    return std::unexpected(command_failed("Invalid option keyword."));
   }
 
   StepResult start_realtime(Session& s) {

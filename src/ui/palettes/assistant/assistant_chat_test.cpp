@@ -163,7 +163,7 @@ TEST(TurnReview, AnEraseOnlyTurnListsFiftyErasedObjectsAndCannotZoom) {
   testing::TurnedOnPanel panel;
   auto& [app, state, prefs] = panel;
   engine::DocumentSlot& slot = *app->session.current_document();
-  ASSERT_TRUE(engine::store_current_space_view(slot, {40, -7}, 25));
+  ASSERT_TRUE(engine::store_layout_view(slot, {40, -7}, 25));
   TurnChangeRecord record;
   record.drawing_id = app->session.current_document()->id;
   for (int i = 0; i < 51; ++i)
@@ -418,7 +418,7 @@ TEST(ChatTexts, TheContextNamesTheDrawingAndItsView) {
   engine::new_drawing_document(app->session, true);
   engine::DocumentSlot& slot = *app->session.current_document();
   slot.title = "/work/site.dxf";
-  ASSERT_TRUE(engine::store_current_space_view(slot, {6, 4.5}, 10));
+  ASSERT_TRUE(engine::store_layout_view(slot, {6, 4.5}, 10));
   slot.selection.assign(250, doc::Handle{0x2A});
   // Docked panels leave the canvas 800 by 400 in a square window: the canvas's shape counts.
   app->window.inner_size = [] { return std::pair<float, float>{1000, 1000}; };
@@ -440,7 +440,7 @@ TEST(ChatTexts, TheContextNamesTheDrawingAndItsView) {
   app->control.canvas_rect = [] { return std::optional(std::array<float, 4>{0, 173, 800, 400}); };
   slot.active_viewport_handle = render::add_sheet_viewport(doc::drawing_make_mut(slot.drawing), 300);
   slot.current_layout = "Sheet";
-  ASSERT_TRUE(engine::store_current_space_view(slot, {5, 4}, 6));
+  ASSERT_TRUE(engine::store_layout_view(slot, {5, 4}, 6));
   EXPECT_NE(drawing_context_text(*app).find("\nSpace: layout Sheet (model space in a viewport)\nView: [[-250,-115],[350,185]]\n"),
             std::string::npos)
       << drawing_context_text(*app);
