@@ -107,8 +107,17 @@ struct DimStyle {
 #define QUODRA_DIM_FIELD(type, field, key, standard) dim_style_types::type field = standard;
   QUODRA_DIM_STYLE_FIELDS(QUODRA_DIM_FIELD)
 #undef QUODRA_DIM_FIELD
-  friend bool operator==(const DimStyle&, const DimStyle&) = default;
+  friend bool operator==(const DimStyle& a, const DimStyle& b);
 };
+
+/// Every field equal: reals exactly (a NaN equals nothing), colours, flags, block,
+/// linetype and style names byte for byte. A style's own == is this.
+inline bool dimstyle_eq(const DimStyle& a, const DimStyle& b) {
+#define QUODRA_DIM_FIELD_EQ(type, field, key, standard) &&a.field == b.field
+  return true QUODRA_DIM_STYLE_FIELDS(QUODRA_DIM_FIELD_EQ);
+#undef QUODRA_DIM_FIELD_EQ
+}
+inline bool operator==(const DimStyle& a, const DimStyle& b) { return dimstyle_eq(a, b); }
 
 inline constexpr std::size_t kDimStyleFieldCount = 71;
 

@@ -58,11 +58,23 @@ std::vector<geom::Curve> region_curves(const Region& region) {
   return out;
 }
 
-std::vector<std::vector<Vec2>> region_loop_points(const Region& region, double tolerance) {
+namespace {
+
+std::vector<std::vector<Vec2>> loop_points(const std::vector<HatchLoop>& loops, double tolerance) {
   std::vector<std::vector<Vec2>> out;
-  out.reserve(region.loops.size());
-  for (const HatchLoop& l : region.loops) out.push_back(geom::polyline_to_points(closed_loop(l), tolerance));
+  out.reserve(loops.size());
+  for (const HatchLoop& l : loops) out.push_back(geom::polyline_to_points(closed_loop(l), tolerance));
   return out;
+}
+
+}  // namespace
+
+std::vector<std::vector<Vec2>> region_loop_points(const Region& region, double tolerance) {
+  return loop_points(region.loops, tolerance);
+}
+
+std::vector<std::vector<Vec2>> hatch_loop_points(const Hatch& hatch, double tolerance) {
+  return loop_points(hatch.loops, tolerance);
 }
 
 double region_area(const Region& region) {

@@ -31,6 +31,8 @@ std::vector<geom::Curve> region_curves(const Region& region);
 
 /// One point list per loop at the chord tolerance, each ending back at its start.
 std::vector<std::vector<Vec2>> region_loop_points(const Region& region, double tolerance);
+/// The same for a hatch's boundary loops.
+std::vector<std::vector<Vec2>> hatch_loop_points(const Hatch& hatch, double tolerance);
 
 /// Outer loops' areas less the holes', whatever the loops' directions.
 double region_area(const Region& region);

@@ -24,7 +24,8 @@ bool is_similarity(const geom::Affine2& t) {
   return std::fabs(n1 - n2) <= 1e-9 * m && n1 > 0 && std::fabs(t.a * t.c + t.b * t.d) <= m * (1e-9 * m);
 }
 
-struct Search {
+// The state of one search for a circle or arc under the pick: the best hit so far.
+struct NearestCircleSearch {
   const doc::Drawing& drawing;
   geom::Vec2 pick;
   double aperture;
@@ -65,7 +66,7 @@ struct Search {
 
 std::optional<CircleUnderPick> nearest_circle_in_block(const doc::Drawing& drawing, const doc::Insert& insert,
                                                        geom::Vec2 pick, double aperture) {
-  Search search{drawing, pick, aperture};
+  NearestCircleSearch search{drawing, pick, aperture};
   // The block is walked as object snap walks it, without culling.
   std::size_t budget = kNearestCircleBudget;
   walk_block_entities(drawing, insert, geom::Affine2::identity(), 0, budget, nullptr, {},

@@ -8,6 +8,7 @@
 
 #include "base/ascii.h"
 #include "doc/entity/array_copies.h"
+#include "doc/entity/region_measures.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
@@ -342,8 +343,7 @@ bool inside_filled(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double t
   }
   if (const auto* h = e.kind.get_if<doc::Hatch>(); h && h->solid) {
     bool in = false;
-    for (const doc::HatchLoop& l : h->loops) {
-      std::vector<Vec2> pts = geom::polyline_to_points(geom::BulgePolyline{l.vertices, true}, tol);
+    for (std::vector<Vec2>& pts : doc::hatch_loop_points(*h, tol)) {
       if (pts.size() >= 2 && pts.front() == pts.back()) pts.pop_back();
       if (pts.size() >= 3 && geom::point_in_polygon(pts, p)) in = !in;
     }

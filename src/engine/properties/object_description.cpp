@@ -56,7 +56,7 @@ void add_measures(const doc::EntityKind& kind, Json& out) {
 
 }  // namespace
 
-base::JsonValue object_description(const doc::Drawing& drawing, const doc::Entity& e, bool with_bounds) {
+base::JsonValue entity_properties_json(const doc::Drawing& drawing, const doc::Entity& e, bool with_bounds) {
   Json out = Json::object();
   const doc::Common& c = e.common;
   out["handle"] = doc::handle_hex(e.handle);

@@ -12,7 +12,7 @@ namespace quodra::engine {
 
 /// Keys in byte order; numbers that are not finite are null. Without `with_bounds` the
 /// displayed bounds (which lay out texts and blocks) are left out.
-base::JsonValue object_description(const doc::Drawing& drawing, const doc::Entity& entity, bool with_bounds = true);
+base::JsonValue entity_properties_json(const doc::Drawing& drawing, const doc::Entity& entity, bool with_bounds = true);
 
 /// What a new object would take from the header: colour, layer, linetype, linetype
 /// scale, lineweight, plot style, text style, dimension style and text height, with

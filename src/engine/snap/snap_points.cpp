@@ -333,6 +333,60 @@ std::optional<DeferredEnd> deferred_end_of(const SnapResult& snap) {
   return DeferredEnd{*snap.deferred, snap.deferred_mode, snap.point};
 }
 
+// The candidate lines between two deferred ends, for the combinations that have them;
+// none when the combination (in this order) is not supported.
+std::optional<std::vector<std::pair<Vec2, Vec2>>> deferred_pair_segments(const DeferredEnd& A, const DeferredEnd& B) {
+  std::vector<std::pair<Vec2, Vec2>> out;
+  const bool ar = is_round(A.geom), br = is_round(B.geom);
+  const bool at = A.mode == kOsnapTangent, bt = B.mode == kOsnapTangent;
+  if (!at && !bt && ar && br) {
+    const geom::CircleGeom ca = circle_of(A.geom), cb = circle_of(B.geom);
+    const Vec2 u = geom::unit_or_zero(cb.center - ca.center);
+    if (u == Vec2{}) return out;
+    for (double sa : {1.0, -1.0})
+      for (double sb : {1.0, -1.0}) out.push_back({ca.center + u * (ca.radius * sa), cb.center + u * (cb.radius * sb)});
+  } else if (!at && !bt && ar && !br) {
+    const geom::CircleGeom ca = circle_of(A.geom);
+    const auto& l = std::get<DeferredLine>(B.geom);
+    const Vec2 f = closest_point_on_line(l.a, l.b, ca.center);
+    Vec2 n = geom::unit_or_zero(f - ca.center);
+    if (n == Vec2{}) {
+      const Vec2 dir = geom::unit_or_zero(l.b - l.a);
+      n = {-dir.y, dir.x};
+    }
+    out.push_back({ca.center + n * ca.radius, f});
+    out.push_back({ca.center - n * ca.radius, f});
+  } else if (!at && !bt && !ar && !br) {
+    const auto& la = std::get<DeferredLine>(A.geom);
+    const auto& lb = std::get<DeferredLine>(B.geom);
+    if (std::fabs(geom::cross(geom::unit_or_zero(la.b - la.a), geom::unit_or_zero(lb.b - lb.a))) > 1e-9) return out;
+    const Vec2 f = closest_point_on_line(la.a, la.b, A.pick);
+    out.push_back({f, closest_point_on_line(lb.a, lb.b, f)});
+  } else if (at && ar && !bt && br) {
+    const geom::CircleGeom ca = circle_of(A.geom), cb = circle_of(B.geom);
+    for (Vec2 t : geom::circle_tangent_points(ca, cb.center)) {
+      const Vec2 u = geom::unit_or_zero(t - cb.center);
+      out.push_back({t, cb.center + u * cb.radius});
+    }
+  } else if (at && ar && bt && br) {
+    for (auto& pr : geom::circle_common_tangents(circle_of(A.geom), circle_of(B.geom))) out.push_back(pr);
+  } else if (at && ar && !br) {
+    const geom::CircleGeom ca = circle_of(A.geom);
+    const auto& l = std::get<DeferredLine>(B.geom);
+    const Vec2 dir = geom::unit_or_zero(l.b - l.a);
+    for (double s : {1.0, -1.0}) {
+      const Vec2 p = ca.center + dir * (ca.radius * s);
+      out.push_back({p, closest_point_on_line(l.a, l.b, p)});
+    }
+  } else {
+    return std::nullopt;
+  }
+  std::erase_if(out, [&](const auto& pr) {
+    return (is_round(A.geom) && !point_on_arc_sweep(A.geom, pr.first)) || (is_round(B.geom) && !point_on_arc_sweep(B.geom, pr.second));
+  });
+  return out;
+}
+
 std::optional<std::pair<Vec2, Vec2>> resolve_deferred_line(const LineEnd& a, const LineEnd& b) {
   const auto* pa = std::get_if<Vec2>(&a);
   const auto* pb = std::get_if<Vec2>(&b);
@@ -359,60 +413,9 @@ std::optional<std::pair<Vec2, Vec2>> resolve_deferred_line(const LineEnd& a, con
   }
   // Both ends deferred: the candidate pairs of the supported combinations.
   const DeferredEnd& db = std::get<DeferredEnd>(b);
-  const auto pairs_of = [](const DeferredEnd& A, const DeferredEnd& B) -> std::optional<std::vector<std::pair<Vec2, Vec2>>> {
-    std::vector<std::pair<Vec2, Vec2>> out;
-    const bool ar = is_round(A.geom), br = is_round(B.geom);
-    const bool at = A.mode == kOsnapTangent, bt = B.mode == kOsnapTangent;
-    if (!at && !bt && ar && br) {
-      const geom::CircleGeom ca = circle_of(A.geom), cb = circle_of(B.geom);
-      const Vec2 u = geom::unit_or_zero(cb.center - ca.center);
-      if (u == Vec2{}) return out;
-      for (double sa : {1.0, -1.0})
-        for (double sb : {1.0, -1.0}) out.push_back({ca.center + u * (ca.radius * sa), cb.center + u * (cb.radius * sb)});
-    } else if (!at && !bt && ar && !br) {
-      const geom::CircleGeom ca = circle_of(A.geom);
-      const auto& l = std::get<DeferredLine>(B.geom);
-      const Vec2 f = closest_point_on_line(l.a, l.b, ca.center);
-      Vec2 n = geom::unit_or_zero(f - ca.center);
-      if (n == Vec2{}) {
-        const Vec2 dir = geom::unit_or_zero(l.b - l.a);
-        n = {-dir.y, dir.x};
-      }
-      out.push_back({ca.center + n * ca.radius, f});
-      out.push_back({ca.center - n * ca.radius, f});
-    } else if (!at && !bt && !ar && !br) {
-      const auto& la = std::get<DeferredLine>(A.geom);
-      const auto& lb = std::get<DeferredLine>(B.geom);
-      if (std::fabs(geom::cross(geom::unit_or_zero(la.b - la.a), geom::unit_or_zero(lb.b - lb.a))) > 1e-9) return out;
-      const Vec2 f = closest_point_on_line(la.a, la.b, A.pick);
-      out.push_back({f, closest_point_on_line(lb.a, lb.b, f)});
-    } else if (at && ar && !bt && br) {
-      const geom::CircleGeom ca = circle_of(A.geom), cb = circle_of(B.geom);
-      for (Vec2 t : geom::circle_tangent_points(ca, cb.center)) {
-        const Vec2 u = geom::unit_or_zero(t - cb.center);
-        out.push_back({t, cb.center + u * cb.radius});
-      }
-    } else if (at && ar && bt && br) {
-      for (auto& pr : geom::circle_common_tangents(circle_of(A.geom), circle_of(B.geom))) out.push_back(pr);
-    } else if (at && ar && !br) {
-      const geom::CircleGeom ca = circle_of(A.geom);
-      const auto& l = std::get<DeferredLine>(B.geom);
-      const Vec2 dir = geom::unit_or_zero(l.b - l.a);
-      for (double s : {1.0, -1.0}) {
-        const Vec2 p = ca.center + dir * (ca.radius * s);
-        out.push_back({p, closest_point_on_line(l.a, l.b, p)});
-      }
-    } else {
-      return std::nullopt;
-    }
-    std::erase_if(out, [&](const auto& pr) {
-      return (is_round(A.geom) && !point_on_arc_sweep(A.geom, pr.first)) || (is_round(B.geom) && !point_on_arc_sweep(B.geom, pr.second));
-    });
-    return out;
-  };
-  std::optional<std::vector<std::pair<Vec2, Vec2>>> pairs = pairs_of(da, db);
+  std::optional<std::vector<std::pair<Vec2, Vec2>>> pairs = deferred_pair_segments(da, db);
   if (!pairs) {
-    pairs = pairs_of(db, da);
+    pairs = deferred_pair_segments(db, da);
     if (!pairs) return std::nullopt;
     for (auto& pr : *pairs) std::swap(pr.first, pr.second);
   }

@@ -31,12 +31,12 @@ using constraints::ConstraintKind;
 using geom::Vec2;
 constexpr std::size_t kMaxVertices = 100000;
 
-// The straight pieces of an entity: a line whole, a polyline's chords by segment.
+// The edges a constraint can name: a line whole, a polyline's chords by segment; none for other kinds.
 struct Segment {
   doc::Sub sub;
   Vec2 a, b;
 };
-std::vector<Segment> entity_line_segments(const doc::Entity& e) {
+std::vector<Segment> entity_constraint_segments(const doc::Entity& e) {
   std::vector<Segment> out;
   if (const auto* l = e.kind.get_if<doc::Line>()) out.push_back({{doc::Sub::Whole{}}, l->a.xy(), l->b.xy()});
   if (const auto* p = e.kind.get_if<doc::LwPolyline>()) {
@@ -61,7 +61,7 @@ double segment_distance(Vec2 p, Vec2 a, Vec2 b) {
 std::optional<doc::Sub> nearest_sub_element(const doc::Entity& e, std::optional<Vec2> pick) {
   if (const auto* p = e.kind.get_if<doc::LwPolyline>()) {
     if (p->vertices.size() < 2) return std::nullopt;
-    const auto segs = entity_line_segments(e);
+    const auto segs = entity_constraint_segments(e);
     if (!pick || segs.size() == 1) return segs.front().sub;
     const std::optional<std::size_t> k = least_cost_index(
         segs.size(), [&](std::size_t i) -> std::optional<double> { return segment_distance(*pick, segs[i].a, segs[i].b); });
@@ -242,7 +242,7 @@ std::expected<doc::GeomRef, std::string> resolve_constraint_ref(const doc::Drawi
   }
   if (!part) return std::unexpected("cannot use this " + type + " here");
   const bool curve = tag == doc::KindTag::Circle || tag == doc::KindTag::Arc || tag == doc::KindTag::Ellipse;
-  const bool straight = !entity_line_segments(e).empty() &&
+  const bool straight = !entity_constraint_segments(e).empty() &&
                         (std::holds_alternative<doc::Sub::Whole>(part->v) || std::holds_alternative<doc::Sub::Segment>(part->v));
   switch (req) {
     case RefRequirement::Curve:

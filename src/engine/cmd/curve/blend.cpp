@@ -20,7 +20,6 @@ namespace quodra::engine {
 
 namespace {
 
-using curve_detail::fail;
 using geom::Vec2;
 
 // The direction of travel at fraction t of the piece.

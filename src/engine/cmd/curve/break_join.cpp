@@ -32,7 +32,6 @@ namespace quodra::engine {
 
 namespace {
 
-using curve_detail::fail;
 using geom::Vec2;
 
 double angle_of(Vec2 p, Vec2 c) { return geom::normalize_angle(std::atan2(p.y - c.y, p.x - c.x)); }

@@ -28,7 +28,6 @@ namespace quodra::engine {
 
 namespace {
 
-using curve_detail::fail;
 using geom::Vec2;
 using Result = std::expected<doc::EntityKind, CommandError>;
 using M = LengthenMode;

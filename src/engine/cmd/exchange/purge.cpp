@@ -144,7 +144,26 @@ class PurgeCommand final : public InteractiveCommand {
  public:
   std::string_view name() const override { return "-PURGE"; }
 
-  Prompt prompt(Session&) override {
+  Prompt prompt(Session&) override { return purge_prompt(); }
+
+  StepResult input(Session& s, const CommandInput& in) override {
+    if (std::holds_alternative<CommandInput::Cancel>(in.v)) return quodra::engine::Step::Cancel;
+    // In the Block Editor use is judged over the whole drawing, not the edited block alone.
+    StepResult out = quodra::engine::Step::Continue;
+    HandlerResult ran = run_on_whole_drawing(s, [&](Session& whole) -> HandlerResult {
+      out = purge_input_step(whole, in);
+      if (!out) return std::unexpected(out.error());
+      return Json(nullptr);
+    });
+    if (!ran) return std::unexpected(ran.error());
+    return out;
+  }
+
+ private:
+  enum class Step { Type, Names, Verify, Confirm };
+
+  // The question of each step, with its keywords and default.
+  Prompt purge_prompt() const {
     switch (step_) {
       case Step::Type: {
         std::vector<std::string> keywords;
@@ -169,22 +188,6 @@ class PurgeCommand final : public InteractiveCommand {
     }
     return new_prompt("", false, false, false, false, true);
   }
-
-  StepResult input(Session& s, const CommandInput& in) override {
-    if (std::holds_alternative<CommandInput::Cancel>(in.v)) return quodra::engine::Step::Cancel;
-    // In the Block Editor use is judged over the whole drawing, not the edited block alone.
-    StepResult out = quodra::engine::Step::Continue;
-    HandlerResult ran = run_on_whole_drawing(s, [&](Session& whole) -> HandlerResult {
-      out = purge_input_step(whole, in);
-      if (!out) return std::unexpected(out.error());
-      return Json(nullptr);
-    });
-    if (!ran) return std::unexpected(ran.error());
-    return out;
-  }
-
- private:
-  enum class Step { Type, Names, Verify, Confirm };
 
   const std::string* keyword_of(const CommandInput& in) const {
     const auto* k = std::get_if<CommandInput::Keyword>(&in.v);

@@ -145,6 +145,30 @@ HandlerResult apply_grip_transform(Session& session, const std::vector<doc::Hand
   return Json{{"handles", handles_json(*r)}};
 }
 
+namespace {
+
+// The grips each object is to move, objects in the order first asked for; a grip
+// already planned keeps its first target.
+struct GripStretchPlan {
+  struct Entry {
+    doc::Handle handle;
+    std::vector<std::pair<std::size_t, geom::Vec2>> moves;
+  };
+  std::vector<Entry> entries;
+  std::unordered_map<doc::Handle, std::size_t> position;
+
+  void add(doc::Handle h, std::size_t index, geom::Vec2 target) {
+    auto [it, fresh] = position.try_emplace(h, entries.size());
+    if (fresh) entries.push_back(Entry{h, {}});
+    Entry& entry = entries[it->second];
+    for (const auto& m : entry.moves)
+      if (m.first == index) return;
+    entry.moves.emplace_back(index, target);
+  }
+};
+
+}  // namespace
+
 std::vector<std::pair<doc::Handle, doc::EntityKind>> plan_grip_stretch(const Session& session,
                                                                        const std::vector<GripRef>& grips,
                                                                        const std::vector<doc::Handle>& others,
@@ -154,20 +178,7 @@ std::vector<std::pair<doc::Handle, doc::EntityKind>> plan_grip_stretch(const Ses
   if (!doc || !doc->drawing) return out;
   const doc::Drawing& d = *doc->drawing;
 
-  struct Entry {
-    doc::Handle handle;
-    std::vector<std::pair<std::size_t, geom::Vec2>> moves;
-  };
-  std::vector<Entry> plan;
-  std::unordered_map<doc::Handle, std::size_t> position;
-  auto add = [&](doc::Handle h, std::size_t index, geom::Vec2 target) {
-    auto [it, fresh] = position.try_emplace(h, plan.size());
-    if (fresh) plan.push_back(Entry{h, {}});
-    Entry& entry = plan[it->second];
-    for (const auto& m : entry.moves)
-      if (m.first == index) return;
-    entry.moves.emplace_back(index, target);
-  };
+  GripStretchPlan plan;
 
   // The other objects' grips are listed once: every request walks the same list.
   struct Other {
@@ -191,19 +202,19 @@ std::vector<std::pair<doc::Handle, doc::EntityKind>> plan_grip_stretch(const Ses
     if (index >= points.size()) continue;
     const geom::Vec2 old = points[index];
     const geom::Vec2 target = old + delta;
-    add(handle, index, target);
+    plan.add(handle, index, target);
     const double tol = grip_tolerance(old);
     if (!(tol >= 0) || !std::isfinite(tol)) continue;
     for (const Other& o : listed) {
       if (o.handle == handle) continue;
       for (std::size_t g = 0; g < o.grips.size(); ++g)
         if (geom::length(o.grips[g] - old) <= tol) {
-          add(o.handle, g, target);
+          plan.add(o.handle, g, target);
           break;
         }
     }
   }
-  for (const Entry& entry : plan) {
+  for (const GripStretchPlan::Entry& entry : plan.entries) {
     if (entity_edit_locked(session, entry.handle)) continue;
     const doc::SharedEntity* e = stored_entity_in_spaces(d, entry.handle);
     if (!e || !*e) continue;

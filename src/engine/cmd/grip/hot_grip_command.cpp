@@ -292,7 +292,7 @@ StepResult HotGripCommand::pick_grips(Session& session, Vec2 p) {
 StepResult HotGripCommand::main_input(Session& session, const CommandInput& in) {
   if (is_point(in)) {
     Vec2 p = point_of(in);
-    return apply_edit(session, p, edit_transform(p));
+    return apply_grip_edit(session, p, grip_edit_transform(p));
   }
   if (const std::string* k = keyword_of(in)) return main_keyword(session, *k);
   if (const std::string* t = text_of(in)) return main_text(session, *t);
@@ -388,7 +388,7 @@ StepResult HotGripCommand::reference_input(Session& session, const CommandInput&
   // NewValue
   if (is_point(in)) {
     Vec2 p = point_of(in);
-    return apply_edit(session, p, edit_transform(p));
+    return apply_grip_edit(session, p, grip_edit_transform(p));
   }
   if (text) {
     auto v = parse_reference_value(angle, current_angle_settings(session), *text);
@@ -422,7 +422,7 @@ StepResult HotGripCommand::vertex_input(Session& session, const CommandInput& in
   return fail("Requires a point.");
 }
 
-std::optional<geom::Affine2> HotGripCommand::edit_transform(Vec2 p) const {
+std::optional<geom::Affine2> HotGripCommand::grip_edit_transform(Vec2 p) const {
   if (step_ == GripStep::NewValue && mode_ == GripMode::Rotate)
     return geom::rotation_about_point(base_point_, angle_of(p - base_point_) - reference_.x);
   if (step_ == GripStep::NewValue && mode_ == GripMode::Scale) {
@@ -433,7 +433,7 @@ std::optional<geom::Affine2> HotGripCommand::edit_transform(Vec2 p) const {
   return grip_mode_transform(mode_, base_point_, p);
 }
 
-StepResult HotGripCommand::apply_edit(Session& session, Vec2 p, std::optional<geom::Affine2> t) {
+StepResult HotGripCommand::apply_grip_edit(Session& session, Vec2 p, std::optional<geom::Affine2> t) {
   if (mode_ != GripMode::Stretch) {
     if (!t) return fail("Invalid point.");
     return apply_transform_edit(session, *t);
@@ -504,7 +504,7 @@ std::vector<doc::EntityKind> HotGripCommand::preview(Session& session, Vec2 c) {
   if (mode_ == GripMode::Stretch) {
     auto plan = plan_grip_stretch(session, hot_grips_, objects_, c - base_point_);
     for (std::size_t i = 0; i < plan.size() && i < kMaxPreviewObjects; ++i) out.push_back(std::move(plan[i].second));
-  } else if (auto t = edit_transform(c)) {
+  } else if (auto t = grip_edit_transform(c)) {
     for (std::size_t i = 0; i < objects_.size() && i < kMaxPreviewObjects; ++i) {
       const doc::SharedEntity* e = stored_entity_in_spaces(*d, objects_[i]);
       if (!e || !*e) continue;

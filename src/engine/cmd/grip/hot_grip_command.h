@@ -42,8 +42,8 @@ class HotGripCommand : public InteractiveCommand {
   StepResult main_text(Session& session, std::string_view text);
   StepResult reference_input(Session& session, const CommandInput& input);
   StepResult vertex_input(Session& session, const CommandInput& input);
-  std::optional<geom::Affine2> edit_transform(geom::Vec2 p) const;
-  StepResult apply_edit(Session& session, geom::Vec2 p, std::optional<geom::Affine2> t);
+  std::optional<geom::Affine2> grip_edit_transform(geom::Vec2 p) const;
+  StepResult apply_grip_edit(Session& session, geom::Vec2 p, std::optional<geom::Affine2> t);
   StepResult apply_transform_edit(Session& session, const geom::Affine2& t);
   std::vector<GripAction> vertex_options(Session& session) const;
 

@@ -19,7 +19,6 @@ namespace quodra::engine {
 
 namespace {
 
-using mline_detail::fail;
 
 // The total order of reals, so that a NaN never wins or loses at random.
 bool total_less(double a, double b) { return std::strong_order(a, b) < 0; }

@@ -20,7 +20,6 @@ namespace quodra::engine {
 namespace {
 
 using geom::Vec2;
-using mline_detail::fail;
 using Line = std::pair<Vec2, Vec2>;
 
 std::size_t segment_count(const doc::MLine& ml) {

@@ -23,7 +23,6 @@ namespace quodra::engine {
 
 namespace {
 
-using mline_detail::fail;
 
 constexpr std::string_view kName = "mlstyle";
 constexpr std::string_view kForbidden = "<>/\\\":;?*|,=`";

@@ -30,7 +30,6 @@ namespace quodra::engine {
 namespace {
 
 using geom::Vec2;
-using pedit_detail::fail;
 using S = PeditState;
 
 CommandError invalid_keyword() { return command_failed("Invalid option keyword."); }

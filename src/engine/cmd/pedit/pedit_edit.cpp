@@ -30,7 +30,6 @@ namespace {
 
 using geom::PolyVertex;
 using geom::Vec2;
-using pedit_detail::fail;
 
 constexpr std::string_view kName = "pedit";
 

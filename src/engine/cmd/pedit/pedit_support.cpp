@@ -18,7 +18,6 @@ namespace quodra::engine {
 
 namespace {
 
-using pedit_detail::fail;
 
 const doc::Entity* entity_in(const Session& session, doc::Handle h) {
   const DocumentSlot* slot = session.current_document();

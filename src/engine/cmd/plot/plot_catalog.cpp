@@ -116,7 +116,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> plot_output_command_specs() {
                       "(default 1200)} → {data: base64 PNG, width, height, layout, paper}: the sheet as it plots "
                       "with its page setup (the Model tab's for model space) and plot style table",
                   .precondition = require_document,
-                  .handler = preview_api},
+                  .handler = plot_preview_api},
       CommandSpec{.id = "publish",
                   .title = "Batch Publish...",
                   .menu_path = {"File", "Batch Publish..."},

@@ -74,7 +74,7 @@ HandlerResult preview_on(Session& session, const Json& args, const std::optional
 
 }  // namespace
 
-HandlerResult preview_api(Session& session, const Json& args) {
+HandlerResult plot_preview_api(Session& session, const Json& args) {
   auto space = preview_space(session, args);
   if (!space) return std::unexpected(space.error());
   if (!*space) return preview_on(session, args, *space);

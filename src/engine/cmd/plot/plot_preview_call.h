@@ -6,6 +6,6 @@
 
 namespace quodra::engine {
 
-HandlerResult preview_api(Session& session, const Json& args);
+HandlerResult plot_preview_api(Session& session, const Json& args);
 
 }  // namespace quodra::engine

@@ -19,7 +19,7 @@ HandlerResult properties_query(Session& session, const Json& args) {
   if (handles->empty()) return current_properties_summary(d).get();
   Json objects = Json::array();
   for (doc::Handle h : *handles)
-    if (const doc::SharedEntity* e = doc::entity_by_handle(d, h)) objects.push_back(object_description(d, **e).get());
+    if (const doc::SharedEntity* e = doc::entity_by_handle(d, h)) objects.push_back(entity_properties_json(d, **e).get());
   const std::size_t count = objects.size();
   return Json{{"count", count}, {"objects", std::move(objects)}};
 }

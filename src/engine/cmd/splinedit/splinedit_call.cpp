@@ -20,7 +20,6 @@ namespace quodra::engine {
 
 namespace {
 
-using splinedit_detail::fail;
 
 std::optional<std::string> layout_name(const doc::Space& space) {
   if (const auto* paper = std::get_if<doc::Space::Paper>(&space.v)) return paper->layout;

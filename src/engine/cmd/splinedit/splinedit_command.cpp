@@ -31,7 +31,6 @@ namespace {
 
 using geom::Spline;
 using geom::Vec2;
-using splinedit_detail::fail;
 
 std::string lower(std::string_view s) {
   std::string out(s);

@@ -23,7 +23,6 @@ namespace {
 
 using geom::Spline;
 using geom::Vec2;
-using splinedit_detail::fail;
 using Json = nlohmann::json;
 using Result = std::expected<doc::EntityKind, CommandError>;
 

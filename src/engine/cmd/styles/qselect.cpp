@@ -115,7 +115,7 @@ void push_scalar_property(std::vector<std::pair<std::string, Json>>& list, std::
 std::vector<std::pair<std::string, Json>> qselect_entity_properties(const doc::Drawing& d, const doc::Entity& e) {
   std::vector<std::pair<std::string, Json>> list;
   // The bounds take no part in quick select: they are not worth laying the object out.
-  const base::JsonValue description = object_description(d, e, false);
+  const base::JsonValue description = entity_properties_json(d, e, false);
   const Json& record = description.get();
   if (!record.is_object()) return list;
   for (const char* key : {"type", "layer", "color", "linetype", "lineweight", "ltscale", "handle", "visible"})

@@ -26,7 +26,6 @@ using geom::LineGeom;
 using geom::kTau;
 using geom::Segment;
 using geom::Vec2;
-using trim_detail::fail;
 
 // The nearest point ahead of p along the unit direction u (more than 1e-9 ahead)
 // where the unbounded ray meets an edge, within the edge's own tolerance at its ends;

@@ -31,7 +31,6 @@ using geom::LineGeom;
 using geom::kTau;
 using geom::Segment;
 using geom::Vec2;
-using trim_detail::fail;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
