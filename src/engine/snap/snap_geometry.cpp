@@ -301,8 +301,31 @@ void entity_snap_geometry(SnapCollector& c, const doc::Drawing& d, const doc::En
   if (!t) set_source(c, e, points, edges);
 }
 
+bool culled_by_box(BlockCull& cull, const geom::Extents& b, const geom::Affine2& t) {
+  if (cull.tests >= kBlockCullTests) return false;
+  ++cull.tests;
+  if (b.is_empty() || !std::isfinite(b.min.x + b.min.y + b.max.x + b.max.y)) return false;
+  geom::Extents m;
+  for (Vec2 p : {b.min, b.max, Vec2{b.min.x, b.max.y}, Vec2{b.max.x, b.min.y}}) m.add(t.apply(p));
+  if (m.is_empty()) return false;
+  const double slack = (std::fabs(m.min.x) + std::fabs(m.min.y) + std::fabs(m.max.x) + std::fabs(m.max.y)) * 1e-12 +
+                       (geom::bbox_width(m) + geom::bbox_height(m)) * 1e-9 + 1e-300;
+  return !cull.rect.is_empty() && !extents_meet(grown(m, slack), cull.rect);
+}
+
+namespace {
+
+// Closed shapes offer their geometric centre, which may lie far from their outline.
+bool keeps_far_centre(const doc::Entity& e) {
+  if (const auto* pl = e.kind.get_if<doc::LwPolyline>()) return pl->closed;
+  if (const auto* sp = e.kind.get_if<doc::Spline>()) return sp->closed;
+  return false;
+}
+
+}  // namespace
+
 void walk_block_entities(const doc::Drawing& d, const doc::Insert& ins, const geom::Affine2& parent, int depth,
-                         std::size_t& budget, const geom::Extents* cull, const std::vector<std::string>& excluded,
+                         std::size_t& budget, BlockCull* cull, const std::vector<std::string>& excluded,
                          const BlockEntityVisitor& visit) {
   if (depth >= kSnapBlockDepth) return;
   doc::SharedBlock block = doc::block_by_name(d, ins.block);
@@ -315,14 +338,9 @@ void walk_block_entities(const doc::Drawing& d, const doc::Insert& ins, const ge
     block->entities.for_each([&](const doc::Entity& inner) {
       if (stop) return;
       if (budget == 0) return void(stop = true);
-      if (cull && !inner.kind.is<doc::Insert>() && !inner.kind.is<doc::Ray>() && !inner.kind.is<doc::XLine>()) {
-        const geom::Extents b = render::entity_extents(d, inner);
-        if (!b.is_empty() && std::isfinite(b.min.x + b.min.y + b.max.x + b.max.y)) {
-          geom::Extents m;
-          for (Vec2 p : {b.min, b.max, Vec2{b.min.x, b.max.y}, Vec2{b.max.x, b.min.y}}) m.add(t.apply(p));
-          if (!extents_meet(grown(m, 1e-9 * (geom::bbox_width(m) + geom::bbox_height(m)) + 1e-300), *cull)) return;
-        }
-      }
+      if (cull && !inner.kind.is<doc::Insert>() && !inner.kind.is<doc::Ray>() && !inner.kind.is<doc::XLine>() &&
+          !(cull->geometric_center && keeps_far_centre(inner)) && culled_by_box(*cull, render::entity_extents(d, inner), t))
+        return;
       --budget;
       if (!inner.common.visible || inner.kind.is<doc::AttDef>()) return;
       if (inner.common.layer != "0" && (!entity_is_shown(d, inner) || excluded_layer(inner, excluded))) return;
@@ -338,9 +356,7 @@ void walk_block_entities(const doc::Drawing& d, const doc::Insert& ins, const ge
 
 void block_snap_geometry(SnapCollector& c, const doc::Drawing& d, const doc::Insert& ins, const geom::Affine2& parent,
                          int depth, const std::vector<std::string>& excluded) {
-  const geom::Extents cull = grown(c.query, c.aperture);
-  const bool can_cull = !(c.modes & kOsnapGeometricCenter);
-  walk_block_entities(d, ins, parent, depth, c.budget, can_cull ? &cull : nullptr, excluded,
+  walk_block_entities(d, ins, parent, depth, c.budget, c.cull ? &*c.cull : nullptr, excluded,
                       [&](const doc::Entity& e, const geom::Affine2& t) { entity_snap_geometry(c, d, e, &t); });
 }
 
@@ -356,6 +372,8 @@ std::optional<SnapGeometry> gather_snap_geometry(const doc::Drawing& d, SpaceRef
   c.query = (std::isnan(x) || std::isnan(y)) ? geom::Extents{{x, y}, {x, y}}
                                              : geom::Extents{{x - aperture, y - aperture}, {x + aperture, y + aperture}};
   const geom::Extents search = grown(c.query, aperture);
+  if (std::isfinite(search.min.x + search.min.y + search.max.x + search.max.y))
+    c.cull = BlockCull{search, (modes & kOsnapGeometricCenter) != 0};
   std::size_t count = 0;
   for (const Candidate& cand : space_candidates(*store, index, search, true, false)) {
     const doc::Entity& e = *cand.entity;

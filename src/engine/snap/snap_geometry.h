@@ -41,6 +41,17 @@ struct SnapGeometry {
   std::vector<Curve> curves;
 };
 
+/// The culling state of one gathering: entities whose boxes under their instance
+/// transform miss the rectangle are passed over. With the geometric centre mode on,
+/// closed shapes are never culled (their centre may lie far from their outline). After
+/// a million tests nothing more is culled.
+struct BlockCull {
+  geom::Extents rect;
+  bool geometric_center = false;
+  std::uint64_t tests = 0;
+};
+inline constexpr std::uint64_t kBlockCullTests = 1000000;
+
 /// The gathering state of one cursor position.
 struct SnapCollector {
   SnapGeometry geometry;
@@ -49,6 +60,7 @@ struct SnapCollector {
   geom::Vec2 cursor;
   std::uint32_t modes = 0;
   std::size_t budget = 20000;  ///< shared by block instances, block entities and table cells
+  std::optional<BlockCull> cull;  ///< cursor ± 2 × aperture; none when that is not finite
 };
 
 inline constexpr std::size_t kSnapEntityLimit = 2000;
@@ -65,16 +77,20 @@ void entity_snap_geometry(SnapCollector& c, const doc::Drawing& drawing, const d
                           const geom::Affine2* transform);
 /// Adds one curve's point and edge candidates by mode and keeps the curve.
 void curve_snap_points(SnapCollector& c, doc::KindTag kind, const Curve& curve);
+/// Whether the box, mapped by the transform, misses the cull rectangle (true = skip).
+/// An empty or non-finite box is never culled.
+bool culled_by_box(BlockCull& cull, const geom::Extents& box, const geom::Affine2& transform);
+
 /// One block entity under its instance transform, as a block walk hands it on.
 using BlockEntityVisitor = std::function<void(const doc::Entity&, const geom::Affine2&)>;
 /// Walks a block reference's instances and the entities of its block, nested references
 /// recursing (16 levels at most), each instance and each entity spending one unit of the
 /// budget; the walk ends when it is spent. Entities hidden by their own flag, by their
 /// layer (except on layer "0", which takes the reference's) or by an excluded layer, and
-/// attribute definitions, are passed over. With a cull rectangle, entities whose box
-/// under the instance transform misses it are skipped without spending.
+/// attribute definitions, are passed over. With a block cull, entities it culls are
+/// skipped without spending.
 void walk_block_entities(const doc::Drawing& drawing, const doc::Insert& insert, const geom::Affine2& parent,
-                         int depth, std::size_t& budget, const geom::Extents* cull,
+                         int depth, std::size_t& budget, BlockCull* cull,
                          const std::vector<std::string>& excluded, const BlockEntityVisitor& visit);
 /// Walks a block reference's instances and entities within the shared budget.
 void block_snap_geometry(SnapCollector& c, const doc::Drawing& drawing, const doc::Insert& insert,

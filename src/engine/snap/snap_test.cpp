@@ -214,6 +214,31 @@ TEST(Osnap, BlockContentsThroughTheInstanceTransform) {
   EXPECT_EQ(snap(d, 10.1, 10.1, 0.5, 64).label, "Insertion");
 }
 
+TEST(BlockCull, SkipsBoxesThatMissTheRectangleUnderTheTransform) {
+  const geom::Extents near{{0, 0}, {1, 1}}, far{{50, 50}, {51, 51}};
+  const geom::Affine2 id = geom::Affine2::identity();
+  const geom::Affine2 back{1, 0, 0, 1, -50, -50};  // brings the far box onto the rectangle
+  struct Case {
+    const char* what;
+    geom::Extents box;
+    geom::Affine2 t;
+    bool culled;
+  };
+  const Case cases[] = {
+      {"meets", near, id, false},
+      {"misses", far, id, true},
+      {"moved onto it", far, back, false},
+      {"empty box", geom::Extents{}, id, false},
+      {"not finite", geom::Extents{{0, 0}, {INFINITY, 1}}, id, false},
+  };
+  for (const Case& c : cases) {
+    BlockCull cull{geom::Extents{{-2, -2}, {2, 2}}};
+    EXPECT_EQ(culled_by_box(cull, c.box, c.t), c.culled) << c.what;
+  }
+  BlockCull spent{geom::Extents{{-2, -2}, {2, 2}}, false, kBlockCullTests};
+  EXPECT_FALSE(culled_by_box(spent, far, id));  // past the test limit nothing is culled
+}
+
 TEST(Osnap, TableBordersWithinTheBudget) {
   const auto table = [](std::size_t n, double x) {
     doc::Table t;
