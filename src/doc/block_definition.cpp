@@ -17,6 +17,8 @@ BlockDefinition new_block_definition(std::string name) {
   return b;
 }
 
+BlockDefinition clone_block_definition_value(const BlockDefinition& block) { return block; }
+
 BlockDefinition& make_block_unique(SharedBlock& holder) {
   return cow_make_mut(holder);
 }

@@ -46,6 +46,10 @@ using SharedBlock = std::shared_ptr<const BlockDefinition>;
 /// An empty block of that name.
 BlockDefinition new_block_definition(std::string name);
 
+/// A copy of the definition: its name, base point, flags and properties, sharing the
+/// entity records (their reference counts raised) rather than copying them.
+BlockDefinition clone_block_definition_value(const BlockDefinition& block);
+
 /// Copy-on-write door of a shared block definition.
 BlockDefinition& make_block_unique(SharedBlock& holder);
 

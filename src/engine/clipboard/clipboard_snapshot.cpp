@@ -167,7 +167,7 @@ std::expected<MergedTables, std::string> merge_drawing_tables(doc::Drawing& into
   }
   for (const auto& [from, to] : renames) {
     const doc::SharedBlock& source_block = source.blocks.at(from);
-    doc::BlockDefinition copy = *source_block;
+    doc::BlockDefinition copy = doc::clone_block_definition_value(*source_block);
     copy.name = to;
     copy.entities = doc::new_entity_store();
     bool exhausted = false;

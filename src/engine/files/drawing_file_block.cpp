@@ -87,7 +87,7 @@ std::expected<std::string, CommandError> merge_drawing_as_block(doc::Drawing& ta
   }
   for (const auto& [old_name, new_name] : names) {
     const doc::BlockDefinition& from = *source.blocks.at(old_name);
-    doc::BlockDefinition copy = from;
+    doc::BlockDefinition copy = doc::clone_block_definition_value(from);
     copy.name = new_name;
     copy.anonymous = new_name.starts_with('*') || from.anonymous;
     copy.entities = doc::new_entity_store();

@@ -196,7 +196,7 @@ bool inside_unblocked_dimension_text(const doc::Drawing& d, const doc::Dimension
 
 // The entity's drawn content for the kinds represented by what they draw; nested
 // content shares the budget and the depth limit.
-std::vector<Chain> drawn_content(const doc::Drawing& d, const doc::Entity& e, double tol, int depth,
+std::vector<Chain> entity_drawn_chains(const doc::Drawing& d, const doc::Entity& e, double tol, int depth,
                                  std::size_t& budget, Near* near) {
   std::vector<Chain> out;
   e.kind.visit([&](const auto& r) {
@@ -249,7 +249,7 @@ std::vector<Chain> polylines_at(const doc::Drawing& d, const doc::Entity& e, dou
                                             : render::entity_extents(d, e);
     if (!box_ok(box)) return out;
     if (boxed) return {box_chain(box)};
-    out = drawn_content(d, e, tol, depth, budget, near);
+    out = entity_drawn_chains(d, e, tol, depth, budget, near);
     if (with_box) out.push_back(box_chain(box));
     return out;
   }

@@ -128,6 +128,64 @@ Outcome route_modifier_input(Session& session, CommandInput input) {
   return {};
 }
 
+namespace {
+
+// A picked point under a pending one-shot object snap override: the point moves to the
+// snap; a crossing may wait for a second pick. Some outcome ends the point's handling
+// there; none hands the moved point on to the modifiers below.
+std::optional<Outcome> process_point_pick(Session& session, std::vector<PointModifier>& stack, const PointModifier& m,
+                                          geom::Vec2& p, double& z) {
+  if (m.kind == Kind::SnapSecond) {
+    DocumentSlot* doc = session.current_document();
+    if (!doc || !doc->drawing) return Outcome(std::unexpected(CommandError::no_active_document()));
+    const double aperture = snap_aperture(session, *doc);
+    auto q = m.stored ? apparent_intersection_of_picks(*doc->drawing, snap_context(session), *m.stored, p, aperture)
+                      : std::nullopt;
+    if (!q) {
+      session_echo_string(session, fmt::format("No {} found for specified point.", osnap_mode_name(m.modes)));
+      stack.push_back(m);
+      return Outcome{};
+    }
+    p = *q;
+    return std::nullopt;
+  }
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return Outcome(std::unexpected(CommandError::no_active_document()));
+  const double aperture = snap_aperture(session, *doc);
+  // Where the prompt beneath takes deferred snaps and no modifier waits below this
+  // one, a tangent or perpendicular without a base point waits for the command, as a
+  // click would; otherwise they are taken from the last point.
+  const std::optional<Prompt> beneath = active_prompt(session);
+  const bool deferred = stack.empty() && beneath && beneath->deferred_snap;
+  const bool from_last = !deferred || beneath->base_point.has_value();
+  const geom::Vec2 last{session.last_point.x, session.last_point.y};
+  CursorSnap snap = osnap_at_cursor(*doc->drawing, snap_context(session), nullptr, p.x, p.y, aperture, m.modes,
+                                    from_last ? std::optional(last) : std::nullopt, deferred);
+  if (snap.result.where != SnapWhere::None) {
+    // The last modifier hands the command the snap itself, so that a deferred
+    // tangent or perpendicular, or a snap through a viewport, reaches it as such.
+    if (stack.empty()) return submit_snapped_point(session, p, snap.result);
+    p = snap.result.point;
+    z = 0;
+    return std::nullopt;
+  }
+  if (m.modes & (kOsnapExtension | kOsnapParallel))
+    if (auto q = alignment_point(session, *doc->drawing, m.modes, p, aperture)) {
+      p = *q;
+      return std::nullopt;
+    }
+  // Only a line, an arc, a circle or an infinite line can give a crossing.
+  if ((m.modes & (kOsnapIntersection | kOsnapApparent)) &&
+      has_reference_entity(*doc->drawing, snap_context(session), p, aperture)) {
+    stack.push_back(PointModifier{.kind = Kind::SnapSecond, .modes = m.modes, .stored = p});
+    return Outcome{};
+  }
+  session_echo_string(session, fmt::format("No {} found for specified point.", osnap_mode_name(m.modes)));
+  return Outcome{};
+}
+
+}  // namespace
+
 Outcome apply_point_modifiers(Session& session, double x, double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) {
     echo_refused_input(session, "Invalid point.");
@@ -178,56 +236,12 @@ Outcome apply_point_modifiers(Session& session, double x, double y) {
         p = m.base + m.dir * t;
         break;
       }
-      case Kind::SnapOverride: {
+      case Kind::SnapOverride:
         if (m.modes == 0) break;
-        DocumentSlot* doc = session.current_document();
-        if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-        const double aperture = snap_aperture(session, *doc);
-        // Where the prompt beneath takes deferred snaps and no modifier waits below this
-        // one, a tangent or perpendicular without a base point waits for the command, as a
-        // click would; otherwise they are taken from the last point.
-        const std::optional<Prompt> beneath = active_prompt(session);
-        const bool deferred = stack.empty() && beneath && beneath->deferred_snap;
-        const bool from_last = !deferred || beneath->base_point.has_value();
-        const geom::Vec2 last{session.last_point.x, session.last_point.y};
-        CursorSnap snap = osnap_at_cursor(*doc->drawing, snap_context(session), nullptr, p.x, p.y, aperture, m.modes,
-                                          from_last ? std::optional(last) : std::nullopt, deferred);
-        if (snap.result.where != SnapWhere::None) {
-          // The last modifier hands the command the snap itself, so that a deferred
-          // tangent or perpendicular, or a snap through a viewport, reaches it as such.
-          if (stack.empty()) return submit_snapped_point(session, p, snap.result);
-          p = snap.result.point;
-          z = 0;
-          break;
-        }
-        if (m.modes & (kOsnapExtension | kOsnapParallel))
-          if (auto q = alignment_point(session, *doc->drawing, m.modes, p, aperture)) {
-            p = *q;
-            break;
-          }
-        // Only a line, an arc, a circle or an infinite line can give a crossing.
-        if ((m.modes & (kOsnapIntersection | kOsnapApparent)) &&
-            has_reference_entity(*doc->drawing, snap_context(session), p, aperture)) {
-          stack.push_back(PointModifier{.kind = Kind::SnapSecond, .modes = m.modes, .stored = p});
-          return {};
-        }
-        session_echo_string(session, fmt::format("No {} found for specified point.", osnap_mode_name(m.modes)));
-        return {};
-      }
-      case Kind::SnapSecond: {
-        DocumentSlot* doc = session.current_document();
-        if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-        const double aperture = snap_aperture(session, *doc);
-        auto q = m.stored ? apparent_intersection_of_picks(*doc->drawing, snap_context(session), *m.stored, p, aperture)
-                          : std::nullopt;
-        if (!q) {
-          session_echo_string(session, fmt::format("No {} found for specified point.", osnap_mode_name(m.modes)));
-          stack.push_back(m);
-          return {};
-        }
-        p = *q;
+        [[fallthrough]];
+      case Kind::SnapSecond:
+        if (std::optional<Outcome> ended = process_point_pick(session, stack, m, p, z)) return std::move(*ended);
         break;
-      }
       case Kind::TempTrack:
         add_temporary_track_point(session.tracking, p.x, p.y);
         set_last_point(session, p);
