@@ -46,6 +46,34 @@ void expect_near(geom::Vec2 got, geom::Vec2 want) {
   EXPECT_NEAR(got.y, want.y, 1e-9);
 }
 
+TEST(HandlesExtentsCenter, UnitesModelAndPaperObjectsWithoutOverflow) {
+  doc::Drawing d = doc::new_drawing();
+  doc::DrawingLayout sheet;
+  sheet.name = "Sheet";
+  d.layouts.push_back(std::move(sheet));
+  const Handle model = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {4, 2, 0}});
+  const Handle paper = *doc::add_entity(d, doc::Space::paper("Sheet"), doc::default_common(), doc::Line{{10, 8, 0}, {12, 8, 0}});
+  const Handle wide = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{-1.5e308, 0, 0}, {1.7e308, 0, 0}});
+  const Handle far = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{1e308, 0, 0}, {1.5e308, 0, 0}});
+  struct Case {
+    const char* what;
+    std::vector<Handle> handles;
+    geom::Vec2 centre;
+  };
+  const Case cases[] = {
+      {"none", {}, {0, 0}},
+      {"unknown handle skipped", {Handle{0x999}, model}, {2, 1}},
+      {"model and paper space together", {model, paper}, {6, 4}},
+      {"opposite signs halve each end", {wide}, {0.1e308, 0}},
+      {"one sign adds half the size", {far}, {1.25e308, 0}},
+  };
+  for (const Case& c : cases) {
+    const geom::Vec2 got = handles_extents_center(d, c.handles);
+    EXPECT_NEAR(got.x, c.centre.x, 1e-12 * std::fmax(1, std::fabs(c.centre.x))) << c.what;
+    EXPECT_NEAR(got.y, c.centre.y, 1e-12) << c.what;
+  }
+}
+
 TEST_F(Arrays, AssociativeRectangularArrayReplacesItsObjects) {
   doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
   doc::ensure_layer(d, "Current");
