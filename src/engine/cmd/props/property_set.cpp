@@ -990,8 +990,9 @@ HandlerResult set_properties(Session& session, const Json& args) {
   if (kept != 0) {
     plan->anno_scale = doc::current_anno_scale(d);
     plan->measured = prepare_text_positions(d, args, places);
-    // The drawing as it was: what "changed" counts is compared with it, and it comes
-    // back whole when no object took a new value.
+    // The drawing as it was: when no object took a new value it comes back whole, so
+    // a call that changes nothing leaves no undo step. `changed` still counts every
+    // kept object, whether or not a value of its actually changed.
     const doc::SharedDrawing before = slot->drawing;
     doc::Drawing& w = doc::drawing_make_mut(slot->drawing);
     if (plan->layer) doc::ensure_layer(w, *plan->layer);
@@ -1000,15 +1001,16 @@ HandlerResult set_properties(Session& session, const Json& args) {
       apply_entity_properties(e, *plan, applied_by_thread.local());
     });
     for (const AppliedKeys& part : applied_by_thread) applied.merge(part);
-    changed = tbb::parallel_reduce(
-        tbb::blocked_range<std::size_t>(0, places.size(), 8192), std::size_t{0},
-        [&](const tbb::blocked_range<std::size_t>& r, std::size_t n) {
-          for (std::size_t i = r.begin(); i != r.end(); ++i)
-            if (!(entity_at(w, places[i]) == entity_at(*before, places[i]))) ++n;
-          return n;
+    changed = kept;
+    const bool any_new = tbb::parallel_reduce(
+        tbb::blocked_range<std::size_t>(0, places.size(), 8192), false,
+        [&](const tbb::blocked_range<std::size_t>& r, bool found) {
+          for (std::size_t i = r.begin(); i != r.end() && !found; ++i)
+            found = !(entity_at(w, places[i]) == entity_at(*before, places[i]));
+          return found;
         },
-        std::plus<>());
-    if (changed == 0 && w.layers.size() == before->layers.size()) slot->drawing = before;
+        std::logical_or<>());
+    if (!any_new && w.layers.size() == before->layers.size()) slot->drawing = before;
     // The parsed values apply to every kind, so any object applied them.
     if (plan->color) applied.add("color");
     if (plan->linetype) applied.add("linetype");

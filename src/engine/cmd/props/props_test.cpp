@@ -168,7 +168,7 @@ TEST_F(PropsTest, KeysNoChosenObjectTakesAreRefusedWithWhatTheyTake) {
   // A circle among the objects takes it; null values are never refused.
   const doc::Handle c = add(doc::Circle{{0, 0, 0}, 1});
   Json r = set({l, c}, {{"radius", 2}, {"diameter", nullptr}});
-  EXPECT_EQ(r["changed"], 1);
+  EXPECT_EQ(r["changed"], 2);
   EXPECT_EQ(r["ignored"], Json::array({"diameter"}));
   EXPECT_EQ(kind<doc::Circle>(c).radius, 2.0);
 }
@@ -277,19 +277,21 @@ TEST_F(PropsTest, PlotStyleNamesTakeTheSpellingOfTheLayoutsTables) {
   EXPECT_FALSE(available_plot_style_names(drawing()));
 }
 
-TEST_F(PropsTest, OnlyObjectsGivenANewValueCountAsChanged) {
+TEST_F(PropsTest, EveryKeptObjectCountsAsChangedAndANoChangeCallKeepsNoStep) {
   const doc::Handle a = line(0, 0, 1, 0), b = line(0, 0, 2, 0);
   const doc::Handle c = add(doc::Circle{{0, 0, 0}, 2});
   EXPECT_EQ(set({a}, {{"color", "red"}})["changed"], 1);
-  EXPECT_EQ(set({a, b, c}, {{"color", "red"}})["changed"], 2);
-  // Nothing new: no object counts, the drawing stays the same object and no step is kept.
+  EXPECT_EQ(set({a, b, c}, {{"color", "red"}})["changed"], 3);
+  // Nothing new: every kept object still counts, but the drawing stays the same object
+  // and no step is kept.
   const std::size_t steps = undo_steps();
   const doc::Drawing* was = &drawing();
-  EXPECT_EQ(set({a, b, c}, {{"color", "red"}, {"layer", "0"}}), Json::parse(R"({"changed":0,"ignored":[],"locked":0})"));
-  EXPECT_EQ(set({c}, {{"radius", 2}})["changed"], 0);
+  EXPECT_EQ(set({a, b, c}, {{"color", "red"}, {"layer", "0"}}), Json::parse(R"({"changed":3,"ignored":[],"locked":0})"));
+  EXPECT_EQ(set({c}, {{"radius", 2}})["changed"], 1);
+  EXPECT_EQ(set({a}, {{"plotStyle", "bylayer"}})["changed"], 1);
   EXPECT_EQ(&drawing(), was);
   EXPECT_EQ(undo_steps(), steps);
-  EXPECT_EQ(set({a, c}, {{"radius", 3}})["changed"], 1);
+  EXPECT_EQ(set({a, c}, {{"radius", 3}})["changed"], 2);
   EXPECT_EQ(undo_steps(), steps + 1);
 }
 
