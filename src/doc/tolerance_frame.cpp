@@ -14,19 +14,6 @@ using geom::Vec2;
 
 namespace {
 
-constexpr std::array<char, kGdtSymbolCount> kLetters = {'j', 'r', 'i', 'f', 'b', 'a', 'g', 'c', 'e', 'u',
-                                                         'd', 'k', 'h', 't', 'n', 'm', 'l', 's', 'p'};
-constexpr std::array<std::string_view, kGdtSymbolCount> kSymbolNames = {
-    "position",     "concentricity", "symmetry",     "parallelism",    "perpendicularity",
-    "angularity",   "cylindricity",  "flatness",     "circularity",    "straightness",
-    "surfaceprofile", "lineprofile", "circularrunout", "totalrunout",  "diameter",
-    "mmc",          "lmc",           "rfs",          "projected"};
-
-std::optional<GdtSymbol> symbol_of_letter(char32_t c) {
-  for (std::size_t i = 0; i < kLetters.size(); ++i)
-    if (char32_t(kLetters[i]) == c) return GdtSymbol(i);
-  return std::nullopt;
-}
 
 class FrameParser {
  public:
@@ -61,10 +48,16 @@ bool is_one_of(char32_t c, std::u32string_view set) { return set.find(c) != std:
 
 }  // namespace
 
-char gdt_symbol_font_letter(GdtSymbol s) { return kLetters.at(std::size_t(s)); }
-std::string_view gdt_symbol_name(GdtSymbol s) { return kSymbolNames.at(std::size_t(s)); }
+char gdt_symbol_font_letter(GdtSymbol s) { return GDT_SYMBOLS.at(std::size_t(s)).letter; }
+std::string_view gdt_symbol_name(GdtSymbol s) { return GDT_SYMBOLS.at(std::size_t(s)).name; }
 
-std::vector<ToleranceLine> parse_tolerance_text(std::string_view text) {
+std::optional<GdtSymbol> gdt_symbol_from_char(char32_t letter) {
+  for (const GdtSymbolEntry& e : GDT_SYMBOLS)
+    if (char32_t(e.letter) == letter) return e.code;
+  return std::nullopt;
+}
+
+std::vector<ToleranceLine> parse_frame_text(std::string_view text) {
   const std::u32string t = base::utf8_to_u32(base::first_chars(text, kMaxToleranceChars));
   FrameParser p;
   bool gdt = false;
@@ -134,7 +127,7 @@ std::vector<ToleranceLine> parse_tolerance_text(std::string_view text) {
     } else if (c == U'}') {
       gdt = !stack.empty() && stack.back();
       if (!stack.empty()) stack.pop_back();
-    } else if (auto s = gdt ? symbol_of_letter(c) : std::nullopt) {
+    } else if (auto s = gdt ? gdt_symbol_from_char(c) : std::nullopt) {
       p.symbol(*s);
     } else {
       p.text(c);
@@ -143,8 +136,8 @@ std::vector<ToleranceLine> parse_tolerance_text(std::string_view text) {
   return p.take();
 }
 
-std::vector<FramePrimitive> gdt_symbol_geometry(GdtSymbol s) {
-  using P = std::vector<FramePrimitive>;
+std::vector<FrameShape> gdt_symbol_geometry(GdtSymbol s) {
+  using P = std::vector<FrameShape>;
   auto line = [](double ax, double ay, double bx, double by) { return FramePolyline{{{ax, ay}, {bx, by}}}; };
   auto circle = [](double r) { return FrameCircle{{0.5, 0.5}, r}; };
   auto arrow = [](Vec2 tip, Vec2 d) {
@@ -194,7 +187,7 @@ bool shows_something(const ToleranceCell& cell) {
 
 }  // namespace
 
-FrameLayout layout_tolerance_frame(std::string_view text, Vec2 insert, double rotation, double height, double gap,
+ToleranceLayout layout_dimension_text(std::string_view text, Vec2 insert, double rotation, double height, double gap,
                                    const TextWidthFn& width) {
   const double h = height > 0 && std::isfinite(height) ? std::min(height, 1e12) : 0.18;
   const double g = std::isfinite(gap) ? std::clamp(std::abs(gap), h / 4, 2 * h) : h / 2;
@@ -204,11 +197,11 @@ FrameLayout layout_tolerance_frame(std::string_view text, Vec2 insert, double ro
   auto at = [&](double u, double v) { return origin + Vec2{u * cs - v * sn, u * sn + v * cs}; };
   auto edge = [&](double u0, double v0, double u1, double v1) { return FramePolyline{{at(u0, v0), at(u1, v1)}}; };
 
-  std::vector<ToleranceLine> lines = parse_tolerance_text(text);
+  std::vector<ToleranceLine> lines = parse_frame_text(text);
   for (ToleranceLine& l : lines) std::erase_if(l, [](const ToleranceCell& c) { return !shows_something(c); });
   std::erase_if(lines, [](const ToleranceLine& l) { return l.empty(); });
 
-  FrameLayout out;
+  ToleranceLayout out;
   if (lines.empty()) {
     out.extents.add(origin);
     return out;
@@ -236,7 +229,7 @@ FrameLayout layout_tolerance_frame(std::string_view text, Vec2 insert, double ro
           out.texts.push_back({*t, p.x, p.y, h, theta});
         } else {
           auto map = [&](Vec2 q) { return at(x + q.x * h, base_v + q.y * h); };
-          for (FramePrimitive& prim : gdt_symbol_geometry(std::get<GdtSymbol>(cell[k]))) {
+          for (FrameShape& prim : gdt_symbol_geometry(std::get<GdtSymbol>(cell[k]))) {
             std::visit(
                 [&](auto& s) {
                   using S = std::decay_t<decltype(s)>;

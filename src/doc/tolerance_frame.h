@@ -24,10 +24,41 @@ enum class GdtSymbol : std::uint8_t {
 };
 inline constexpr std::size_t kGdtSymbolCount = 19;
 
+/// A symbol with the letter that stands for it in the symbol font ("gdt") and its word.
+struct GdtSymbolEntry {
+  GdtSymbol code;
+  char letter;
+  std::string_view name;
+};
+/// Every symbol in code order: 0-13 are geometric characteristics, 14-18 modifiers.
+inline constexpr std::array<GdtSymbolEntry, kGdtSymbolCount> GDT_SYMBOLS = {{
+    {GdtSymbol::Position, 'j', "position"},
+    {GdtSymbol::Concentricity, 'r', "concentricity"},
+    {GdtSymbol::Symmetry, 'i', "symmetry"},
+    {GdtSymbol::Parallelism, 'f', "parallelism"},
+    {GdtSymbol::Perpendicularity, 'b', "perpendicularity"},
+    {GdtSymbol::Angularity, 'a', "angularity"},
+    {GdtSymbol::Cylindricity, 'g', "cylindricity"},
+    {GdtSymbol::Flatness, 'c', "flatness"},
+    {GdtSymbol::Circularity, 'e', "circularity"},
+    {GdtSymbol::Straightness, 'u', "straightness"},
+    {GdtSymbol::SurfaceProfile, 'd', "surfaceprofile"},
+    {GdtSymbol::LineProfile, 'k', "lineprofile"},
+    {GdtSymbol::CircularRunout, 'h', "circularrunout"},
+    {GdtSymbol::TotalRunout, 't', "totalrunout"},
+    {GdtSymbol::Diameter, 'n', "diameter"},
+    {GdtSymbol::Mmc, 'm', "mmc"},
+    {GdtSymbol::Lmc, 'l', "lmc"},
+    {GdtSymbol::Rfs, 's', "rfs"},
+    {GdtSymbol::Projected, 'p', "projected"},
+}};
+
 /// The letter that stands for the symbol in the symbol font ("gdt").
 char gdt_symbol_font_letter(GdtSymbol s);
 /// The word used for the symbol ("position", "mmc" ...).
 std::string_view gdt_symbol_name(GdtSymbol s);
+/// The symbol whose symbol-font letter this is (lower case only); none for any other.
+std::optional<GdtSymbol> gdt_symbol_from_char(char32_t letter);
 
 /// A text run (non-empty UTF-8) or a symbol run.
 using ToleranceRun = std::variant<std::string, GdtSymbol>;
@@ -40,7 +71,7 @@ inline constexpr std::size_t kMaxToleranceCells = 12;
 
 /// The lines of cells of runs of a frame text (its first 4096 characters, at most 8
 /// lines of 12 cells). Every line has at least one cell, perhaps empty.
-std::vector<ToleranceLine> parse_tolerance_text(std::string_view text);
+std::vector<ToleranceLine> parse_frame_text(std::string_view text);
 
 struct FramePolyline {
   std::vector<geom::Vec2> points;
@@ -63,7 +94,7 @@ struct FrameTriangle {
   std::array<geom::Vec2, 3> points;
   friend bool operator==(const FrameTriangle&, const FrameTriangle&) = default;
 };
-using FramePrimitive = std::variant<FramePolyline, FrameCircle, FrameArc, FrameTriangle>;
+using FrameShape = std::variant<FramePolyline, FrameCircle, FrameArc, FrameTriangle>;
 
 /// One text run at the lower left corner of its box (half a height below the middle
 /// of its frame line).
@@ -76,9 +107,9 @@ struct PlacedText {
   friend bool operator==(const PlacedText&, const PlacedText&) = default;
 };
 
-struct FrameLayout {
-  std::vector<FramePrimitive> frame;  // two-point polylines
-  std::vector<FramePrimitive> symbols;
+struct ToleranceLayout {
+  std::vector<FrameShape> frame;  // two-point polylines
+  std::vector<FrameShape> symbols;
   std::vector<PlacedText> texts;
   geom::Extents extents;
 };
@@ -89,10 +120,10 @@ using TextWidthFn = std::function<double(std::string_view text, double height)>;
 /// Lays the frame out at `insert` along `rotation`: each line 2h tall, the insertion
 /// point at the left end of the first line's middle. Height, gap, rotation and point
 /// are brought into range first; the widths the function gives are clamped.
-FrameLayout layout_tolerance_frame(std::string_view text, geom::Vec2 insert, double rotation, double height,
+ToleranceLayout layout_dimension_text(std::string_view text, geom::Vec2 insert, double rotation, double height,
                                    double gap, const TextWidthFn& width);
 
 /// The symbol's shape in a unit box (x and y from 0 to 1).
-std::vector<FramePrimitive> gdt_symbol_geometry(GdtSymbol s);
+std::vector<FrameShape> gdt_symbol_geometry(GdtSymbol s);
 
 }  // namespace quodra::doc

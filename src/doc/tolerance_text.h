@@ -14,24 +14,24 @@ namespace quodra::doc {
 
 struct ToleranceValue {
   std::string value;
-  std::optional<std::string> modifier;  // a material condition name (mmc, lmc, rfs)
+  std::optional<std::string> material;  // a material condition name (M, L, S, mmc ...)
   bool diameter = false;
 };
 
-struct DatumRef {
-  std::string value;
-  std::optional<std::string> modifier;
+struct Datum {
+  std::string letter;
+  std::optional<std::string> material;
 };
 
-struct ToleranceRow {
+struct FrameLine {
   std::optional<GdtSymbol> symbol;
   std::optional<ToleranceValue> tol1;
   std::optional<ToleranceValue> tol2;
-  std::vector<DatumRef> datums;
+  std::vector<Datum> datums;
 };
 
-struct ToleranceFrameSpec {
-  std::vector<ToleranceRow> rows;
+struct FrameSpec {
+  std::vector<FrameLine> lines;
   std::string height;  // projected tolerance zone height
   bool projected = false;
   std::string datum_id;
@@ -39,20 +39,18 @@ struct ToleranceFrameSpec {
 
 /// The frame text: symbols as "{\Fgdt;x}", cells joined with "%%v", lines with "^J"
 /// (at most 8 rows of 3 datums); empty when nothing is set.
-std::string build_tolerance_text(const ToleranceFrameSpec& content);
-/// Whether any cell of the frame text shows something: a symbol or some text. A frame
+std::string frame_text(const FrameSpec& content);
+/// Whether any cell of a parsed frame shows something: a symbol or some text. A frame
 /// of empty cells and line breaks is empty.
-bool tolerance_frame_has_content(std::string_view text);
+bool frame_has_content(const std::vector<ToleranceLine>& lines);
 /// The text of one tolerance value's cell; empty when absent or showing nothing.
-std::string tolerance_cell_text(const std::optional<ToleranceValue>& value);
+std::string tolerance_value_text(const std::optional<ToleranceValue>& value);
 /// A user text with the frame's control characters neutralised, limited to its first
 /// 256 characters.
-std::string escape_tolerance_value(std::string_view text);
+std::string escape_frame_text(std::string_view text);
 
 /// By name: spaces, hyphens and underscores dropped and letters lower-cased first
 /// ("True Position", "Total_Runout", "%%C", "Ø").
-std::optional<GdtSymbol> gdt_symbol_by_name(std::string_view name);
-/// By symbol-font letter (lower case only).
-std::optional<GdtSymbol> gdt_symbol_by_font_letter(char32_t letter);
+std::optional<GdtSymbol> gdt_symbol_from_name(std::string_view name);
 
 }  // namespace quodra::doc

@@ -668,8 +668,8 @@ class Drawer {
                       text = dim_part_color(style.text_color);
     // Boxes and symbols are solid strokes whatever the entity's linetype, and a triangle
     // symbol is always a fill: a frame reads the same in every drawing.
-    auto shapes = [&](const std::vector<doc::FramePrimitive>& list) {
-      for (const doc::FramePrimitive& p : list) {
+    auto shapes = [&](const std::vector<doc::FrameShape>& list) {
+      for (const doc::FrameShape& p : list) {
         if (const auto* tri = std::get_if<doc::FrameTriangle>(&p)) {
           emit_styled_polygon(ctx_, ds_.entity_id, st_.color, tri->points, ds_.transform);
           continue;

@@ -68,7 +68,7 @@ void explode_tolerance(const doc::Drawing& drawing, const doc::Entity& src, cons
                       std::vector<doc::Entity>& out) {
   const PlacedToleranceFrame placed = place_tolerance_frame(drawing, t);
   for (const auto* pieces : {&placed.layout.frame, &placed.layout.symbols})
-    for (const doc::FramePrimitive& p : *pieces)
+    for (const doc::FrameShape& p : *pieces)
       if (std::optional<doc::EntityKind> k = tolerance_frame_piece(p)) out.push_back(piece(src, std::move(*k)));
   for (doc::Text& text : tolerance_frame_texts(placed)) out.push_back(piece(src, std::move(text)));
 }

@@ -68,11 +68,11 @@ PlacedToleranceFrame place_tolerance_frame(const doc::Drawing& drawing, const do
     const auto corners = text_corners(drawing, run_text(run, {0, 0}, h, 0, out.text_style, out.width_factor));
     return corners ? geom::length((*corners)[1] - (*corners)[0]) : 0.0;
   };
-  out.layout = doc::layout_tolerance_frame(t.text, t.insert.xy(), rotation, m.height, m.gap, width);
+  out.layout = doc::layout_dimension_text(t.text, t.insert.xy(), rotation, m.height, m.gap, width);
   return out;
 }
 
-std::optional<doc::EntityKind> tolerance_frame_piece(const doc::FramePrimitive& piece) {
+std::optional<doc::EntityKind> tolerance_frame_piece(const doc::FrameShape& piece) {
   auto at = [](Vec2 p) { return doc::Vec3{p.x, p.y, 0}; };
   return std::visit(
       base::Overloads{

@@ -6,6 +6,8 @@
 #include "base/ascii.h"
 #include "base/json_text.h"
 #include "base/utf8.h"
+#include "doc/header_vars.h"
+#include "engine/session/session.h"
 
 namespace quodra::engine {
 
@@ -29,12 +31,12 @@ std::string number_text(const nlohmann::json& v) {
 
 }  // namespace
 
-doc::DatumRef parse_datum_text(std::string_view text) {
+doc::Datum parse_datum_text(std::string_view text) {
   auto [letter, material] = split_material_condition(base::trim_ascii(text));
-  return doc::DatumRef{std::move(letter), std::move(material)};
+  return doc::Datum{std::move(letter), std::move(material)};
 }
 
-doc::ToleranceValue parse_tolerance_value_text(std::string_view text) {
+doc::ToleranceValue parse_tolerance_text(std::string_view text) {
   doc::ToleranceValue out;
   text = base::trim_unicode(text);
   for (std::string_view prefix : {"%%c", "%%C", "\u00D8", "\u00F8", "\u2300", "dia ", "DIA "})
@@ -45,15 +47,15 @@ doc::ToleranceValue parse_tolerance_value_text(std::string_view text) {
     }
   auto [value, material] = split_material_condition(text);
   out.value = std::move(value);
-  out.modifier = std::move(material);
+  out.material = std::move(material);
   return out;
 }
 
-std::optional<doc::ToleranceValue> tolerance_value_from_json(const nlohmann::json* value) {
+std::optional<doc::ToleranceValue> parse_tolerance_json(const nlohmann::json* value) {
   if (!value) return std::nullopt;
   const nlohmann::json& v = *value;
   if (v.is_number()) return doc::ToleranceValue{number_text(v), std::nullopt, false};
-  if (v.is_string()) return parse_tolerance_value_text(v.get_ref<const std::string&>());
+  if (v.is_string()) return parse_tolerance_text(v.get_ref<const std::string&>());
   if (!v.is_object()) return std::nullopt;
   doc::ToleranceValue out;
   if (auto it = v.find("value"); it != v.end()) {
@@ -63,17 +65,31 @@ std::optional<doc::ToleranceValue> tolerance_value_from_json(const nlohmann::jso
   if (auto it = v.find("diameter"); it != v.end() && it->is_boolean()) out.diameter = it->get<bool>();
   auto material = v.find("material");
   if (material == v.end()) material = v.find("modifier");
-  if (material != v.end() && material->is_string()) out.modifier = material->get<std::string>();
+  if (material != v.end() && material->is_string()) out.material = material->get<std::string>();
   return out;
 }
 
-std::optional<doc::DatumRef> datum_from_json(const nlohmann::json& value) {
+std::optional<doc::Datum> parse_datum_json(const nlohmann::json& value) {
   if (value.is_string()) return parse_datum_text(value.get_ref<const std::string&>());
   if (!value.is_object()) return std::nullopt;
-  doc::DatumRef d;
-  if (auto it = value.find("letter"); it != value.end() && it->is_string()) d.value = it->get<std::string>();
-  if (auto it = value.find("material"); it != value.end() && it->is_string()) d.modifier = it->get<std::string>();
+  doc::Datum d;
+  if (auto it = value.find("letter"); it != value.end() && it->is_string()) d.letter = it->get<std::string>();
+  if (auto it = value.find("material"); it != value.end() && it->is_string()) d.material = it->get<std::string>();
   return d;
+}
+
+doc::FrameSpec tolerance_frame_spec(std::optional<doc::GdtSymbol> symbol, std::optional<doc::ToleranceValue> tol1,
+                                    std::optional<doc::ToleranceValue> tol2, std::vector<doc::Datum> datums) {
+  doc::FrameSpec spec;
+  spec.lines.push_back(doc::FrameLine{symbol, std::move(tol1), std::move(tol2), std::move(datums)});
+  return spec;
+}
+
+std::string current_dimstyle_name(const Session& session) {
+  if (const DocumentSlot* slot = session.current_document(); slot && slot->drawing)
+    if (const doc::HeaderValue* v = doc::header_var(slot->drawing->header, "DIMSTYLE"))
+      if (const auto* text = std::get_if<std::string>(v)) return *text;
+  return "Standard";
 }
 
 }  // namespace quodra::engine

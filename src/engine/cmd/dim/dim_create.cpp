@@ -26,13 +26,6 @@ doc::Vec3 flat(geom::Vec2 p) { return {p.x, p.y, 0.0}; }
 
 }  // namespace
 
-std::string current_dimstyle_name(const Session& session) {
-  if (const doc::Drawing* d = active_drawing(session))
-    if (const doc::HeaderValue* v = doc::header_var(d->header, "DIMSTYLE"))
-      if (const auto* text = std::get_if<std::string>(v)) return *text;
-  return "Standard";
-}
-
 bool dimassoc_on(const Session& session) {
   const doc::Drawing* d = active_drawing(session);
   if (!d) return false;

@@ -11,6 +11,7 @@
 
 #include "doc/entity/entity.h"
 #include "doc/handle.h"
+#include "engine/dimensions/datum_args.h"
 #include "engine/state/command_error.h"
 #include "geom/types.h"
 
@@ -21,10 +22,6 @@ struct Drawing;
 namespace quodra::engine {
 
 struct Session;
-
-/// The drawing's DIMSTYLE as stored (letter case kept); "Standard" when it is unset or
-/// not text, or without a drawing.
-std::string current_dimstyle_name(const Session& session);
 
 /// Whether new dimensions attach to the objects under their points: false without a
 /// drawing or when DIMASSOC reads as the integer 0; true for any other value or none.

@@ -62,7 +62,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> dimension_edit_command_specs() {
                     "[\"A(M)\", \"B\", {letter, material?}] (up to 3), line2?: {symbol?, tol1?, tol2?, datums?}, "
                     "height? (projected zone), projected?, datumId?, rotation? (degrees), style? (dimension style; "
                     "default DIMSTYLE), text? (the frame string as in DXF, instead of the fields)}",
-                    &new_command<ToleranceCommand>, tolerance_api),
+                    &new_tolerance_command, tolerance_api),
   };
 }
 

@@ -243,9 +243,9 @@ std::expected<std::optional<doc::GdtSymbol>, CommandError> frame_symbol_arg(cons
   if (it == line.end() || !it->is_string()) return std::nullopt;
   const std::string& text = it->get_ref<const std::string&>();
   if (text.empty() || base::ascii_iequal(text, "none")) return std::nullopt;
-  std::optional<doc::GdtSymbol> symbol = doc::gdt_symbol_by_name(text);
+  std::optional<doc::GdtSymbol> symbol = doc::gdt_symbol_from_name(text);
   if (const std::u32string chars = base::utf8_to_u32(text); !symbol && chars.size() == 1)
-    symbol = doc::gdt_symbol_by_font_letter(chars.front());
+    symbol = doc::gdt_symbol_from_char(chars.front());
   if (!symbol || *symbol >= doc::GdtSymbol::Diameter)
     return std::unexpected(invalid_params("tolerance", fmt::format("unknown geometric characteristic `{}`", text)));
   return symbol;
@@ -259,13 +259,13 @@ const Json* member(const Json& v, std::string_view key) {
 // The tolerance value under `key`, or under its older name `alias`.
 std::optional<doc::ToleranceValue> frame_value_arg(const Json& line, std::string_view key, std::string_view alias) {
   const Json* v = member(line, key);
-  return tolerance_value_from_json(v ? v : member(line, alias));
+  return parse_tolerance_json(v ? v : member(line, alias));
 }
 
 }  // namespace
 
-std::expected<doc::ToleranceRow, CommandError> tolerance_row_from_json(const Json& line) {
-  doc::ToleranceRow row;
+std::expected<doc::FrameLine, CommandError> parse_frame_line_json(const Json& line) {
+  doc::FrameLine row;
   if (!line.is_object()) return row;
   auto symbol = frame_symbol_arg(line);
   if (!symbol) return std::unexpected(symbol.error());
@@ -276,7 +276,7 @@ std::expected<doc::ToleranceRow, CommandError> tolerance_row_from_json(const Jso
     // A frame has three datum cells: the first three elements fill them, and one that
     // is no datum leaves its cell out.
     for (std::size_t i = 0; i < std::min<std::size_t>(datums->size(), 3); ++i)
-      if (std::optional<doc::DatumRef> d = datum_from_json((*datums)[i])) row.datums.push_back(std::move(*d));
+      if (std::optional<doc::Datum> d = parse_datum_json((*datums)[i])) row.datums.push_back(std::move(*d));
   }
   return row;
 }
@@ -284,14 +284,14 @@ std::expected<doc::ToleranceRow, CommandError> tolerance_row_from_json(const Jso
 std::expected<std::string, CommandError> tolerance_frame_text_arg(const Json& args) {
   if (const Json* text = member(args, "text"); text && text->is_string())
     return std::string(base::first_chars(text->get_ref<const std::string&>(), doc::kMaxToleranceChars));
-  doc::ToleranceFrameSpec frame;
-  auto first = tolerance_row_from_json(args);
+  doc::FrameSpec frame;
+  auto first = parse_frame_line_json(args);
   if (!first) return std::unexpected(first.error());
-  frame.rows.push_back(std::move(*first));
+  frame.lines.push_back(std::move(*first));
   if (const Json* line2 = member(args, "line2"); line2 && line2->is_object()) {
-    auto second = tolerance_row_from_json(*line2);
+    auto second = parse_frame_line_json(*line2);
     if (!second) return std::unexpected(second.error());
-    frame.rows.push_back(std::move(*second));
+    frame.lines.push_back(std::move(*second));
   }
   const Json* height = member(args, "height");
   if (height && height->is_string()) frame.height = height->get<std::string>();
@@ -301,7 +301,7 @@ std::expected<std::string, CommandError> tolerance_frame_text_arg(const Json& ar
   const Json* projected = member(args, "projected");
   frame.projected = projected && projected->is_boolean() && projected->get<bool>();
   if (const Json* id = member(args, "datumId"); id && id->is_string()) frame.datum_id = id->get<std::string>();
-  return doc::build_tolerance_text(frame);
+  return doc::frame_text(frame);
 }
 
 HandlerResult tolerance_api(Session& session, const Json& args) {
@@ -309,7 +309,7 @@ HandlerResult tolerance_api(Session& session, const Json& args) {
   if (!at) return std::unexpected(at.error());
   std::expected<std::string, CommandError> text = tolerance_frame_text_arg(args);
   if (!text) return std::unexpected(text.error());
-  if (!doc::tolerance_frame_has_content(*text))
+  if (!doc::frame_has_content(doc::parse_frame_text(*text)))
     return std::unexpected(invalid_params("tolerance", "the feature control frame is empty"));
   doc::Tolerance t;
   t.insert = doc::Vec3{at->x, at->y, 0};
@@ -322,12 +322,8 @@ HandlerResult tolerance_api(Session& session, const Json& args) {
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   // The style named, else the current one; either must exist. The frame keeps the name
   // as it was given, whatever case the style table spells it in.
-  std::string style = "Standard";
-  if (std::optional<std::string_view> named = arg_str(args, "style")) {
-    style = std::string(*named);
-  } else if (const doc::HeaderValue* cur = doc::header_var(slot->drawing->header, "DIMSTYLE")) {
-    if (const auto* name = std::get_if<std::string>(cur)) style = *name;
-  }
+  const std::optional<std::string_view> named = arg_str(args, "style");
+  std::string style = named ? std::string(*named) : current_dimstyle_name(session);
   if (!doc::dim_style_by_name(*slot->drawing, style))
     return std::unexpected(invalid_params("tolerance", fmt::format("no dimension style `{}`", style)));
   t.style = std::move(style);

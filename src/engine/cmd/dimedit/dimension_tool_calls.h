@@ -39,7 +39,7 @@ HandlerResult breakline_api(Session& session, const Json& args);
 
 /// One row of a feature control frame from {symbol?, tol1?, tol2?, datums?}: an empty
 /// row for any other value; fails only for a symbol that names no characteristic.
-std::expected<doc::ToleranceRow, CommandError> tolerance_row_from_json(const Json& line);
+std::expected<doc::FrameLine, CommandError> parse_frame_line_json(const Json& line);
 /// The frame text of a structured call: `text` (its first 4096 characters) or the rows,
 /// height, projected zone and datum identifier.
 std::expected<std::string, CommandError> tolerance_frame_text_arg(const Json& args);

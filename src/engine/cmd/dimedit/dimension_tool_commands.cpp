@@ -12,6 +12,7 @@
 #include "doc/tolerance_text.h"
 #include "engine/cmd/dimedit/command_inputs.h"
 #include "engine/cmd/dimedit/dimension_tool_calls.h"
+#include "engine/dimensions/datum_args.h"
 #include "engine/dimensions/dimension_edits.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
@@ -216,119 +217,105 @@ const std::vector<std::string> kCharacteristicKeywords = {
 
 bool says_none(const std::optional<std::string>& text) { return !text || base::ascii_iequal(*text, "none"); }
 
+doc::Tolerance frame_at(const ToleranceCommand& c, geom::Vec2 at) {
+  doc::Tolerance t;
+  t.insert = doc::Vec3{at.x, at.y, 0};
+  t.dir = doc::Vec3{1, 0, 0};
+  t.style = c.style;
+  t.text = doc::frame_text(tolerance_frame_spec(c.symbol, c.tol1, c.tol2, c.datums));
+  return t;
+}
+
 }  // namespace
 
-Prompt ToleranceCommand::prompt(Session&) {
+std::expected<CommandPtr, CommandError> new_tolerance_command(Session& session) {
+  auto command = std::make_unique<ToleranceCommand>();
+  // The frame keeps the dimension style that was current when the command started, as
+  // the drawing names it: a name the style table lacks still places the frame.
+  command->style = current_dimstyle_name(session);
+  return CommandPtr(std::move(command));
+}
+
+Prompt tolerance_prompt(const ToleranceCommand& c) {
   auto value_prompt = [](std::string_view text) { return prompt_with_default(free_text_prompt(text), "none"); };
-  switch (stage_) {
-    case Stage::Symbol:
+  switch (c.question) {
+    case 0:
       return prompt_with_default(
           prompt_with_keywords(free_text_prompt("Enter geometric characteristic"), kCharacteristicKeywords), "Position");
-    case Stage::Tolerance1:
+    case 1:
       return value_prompt("Enter first tolerance value");
-    case Stage::Tolerance2:
+    case 2:
       return value_prompt("Enter second tolerance value");
-    case Stage::Datums:
-      return value_prompt(fmt::format("Enter datum reference {}", datums_.size() + 1));
-    case Stage::Location:
+    case 3:
+    case 4:
+    case 5:
+      return value_prompt(fmt::format("Enter datum reference {}", c.question - 2));
+    default:
       break;
   }
   return new_prompt("Enter tolerance location", true, false, false, false, true);
 }
 
-// The answers as the structured call reads them, so that the frame placed is the one
-// the call would place.
-Json ToleranceCommand::call_args(std::optional<geom::Vec2> at) const {
-  Json args = Json::object();
-  if (at) args["at"] = point_json(*at);
-  if (symbol_) args["symbol"] = std::string(doc::gdt_symbol_name(*symbol_));
-  if (tolerance1_) args["tol1"] = *tolerance1_;
-  if (tolerance2_) args["tol2"] = *tolerance2_;
-  if (!datums_.empty()) args["datums"] = datums_;
-  return args;
-}
-
-// The frame keeps the dimension style that was current when the command started, as
-// the drawing names it: a name the style table lacks still places the frame.
-StepResult ToleranceCommand::start(Session& session) {
-  if (const DocumentSlot* slot = session.current_document(); slot && slot->drawing)
-    style_ = doc::header_text_or(slot->drawing->header, "DIMSTYLE", "Standard");
-  return Step::Continue;
-}
-
-std::optional<doc::Tolerance> ToleranceCommand::frame_at(geom::Vec2 at) const {
-  auto text = tolerance_frame_text_arg(call_args(std::nullopt));
-  if (!text) return std::nullopt;
-  doc::Tolerance t;
-  t.insert = doc::Vec3{at.x, at.y, 0};
-  t.dir = doc::Vec3{1, 0, 0};
-  t.style = style_;
-  t.text = std::move(*text);
-  return t;
-}
-
-StepResult ToleranceCommand::finish_datums(Session& session) {
-  stage_ = Stage::Location;
-  auto text = tolerance_frame_text_arg(call_args(std::nullopt));
-  if (text && doc::tolerance_frame_has_content(*text)) return Step::Continue;
+StepResult finish_tolerance_datums(ToleranceCommand& c, Session& session) {
+  c.question = 6;
+  if (doc::frame_has_content(doc::parse_frame_text(doc::frame_text(tolerance_frame_spec(c.symbol, c.tol1, c.tol2, c.datums)))))
+    return Step::Continue;
   session_echo(session, "The feature control frame is empty.");
   return Step::Cancel;
 }
 
-StepResult ToleranceCommand::input(Session& session, const CommandInput& in) {
+StepResult tolerance_input(ToleranceCommand& c, Session& session, const CommandInput& in) {
   if (is_cancel(in)) return Step::Cancel;
-  if (stage_ == Stage::Location) {
+  if (c.question >= 6) {
     const auto* p = std::get_if<CommandInput::Point>(&in.v);
     if (!p) return is_enter(in) ? StepResult(Step::Cancel) : StepResult(Step::Continue);
-    std::optional<doc::Tolerance> frame = frame_at({p->x, p->y});
-    if (!frame) return Step::Continue;
-    std::expected<doc::Handle, CommandError> h = add_entity_to_current_space(session, std::move(*frame));
+    std::expected<doc::Handle, CommandError> h = add_entity_to_current_space(session, frame_at(c, {p->x, p->y}));
     if (!h) return std::unexpected(h.error());
     return Step::Done;
   }
   std::optional<std::string> text = typed_text(in);
   // The value prompts take text, so coordinates typed there would otherwise become a
   // tolerance or a datum; a point is no answer to them, typed or picked.
-  if (text && stage_ != Stage::Symbol && is_point_text(base::trim_unicode(*text), {})) return Step::Continue;
+  if (text && c.question != 0 && is_point_text(base::trim_unicode(*text), {})) return Step::Continue;
   if (!text) text = keyword_of(in);
   if (text) text = std::string(base::trim_unicode(*text));
   if (text && text->empty()) text.reset();
   if (!text && !is_enter(in)) return Step::Continue;
-  switch (stage_) {
-    case Stage::Symbol:
+  switch (c.question) {
+    case 0:
       if (text && says_none(text)) {
-        symbol_.reset();
+        c.symbol.reset();
       } else if (text) {
-        const std::optional<doc::GdtSymbol> s = doc::gdt_symbol_by_name(*text);
+        const std::optional<doc::GdtSymbol> s = doc::gdt_symbol_from_name(*text);
         if (!s || *s >= doc::GdtSymbol::Diameter) return stay_with("Requires a geometric characteristic or None.");
-        symbol_ = s;
+        c.symbol = s;
       }
-      stage_ = Stage::Tolerance1;
       break;
-    case Stage::Tolerance1:
-      tolerance1_ = says_none(text) ? std::nullopt : text;
-      stage_ = Stage::Tolerance2;
+    case 1:
+      c.tol1 = says_none(text) ? std::nullopt : std::optional(parse_tolerance_text(*text));
       break;
-    case Stage::Tolerance2:
-      tolerance2_ = says_none(text) ? std::nullopt : text;
-      stage_ = Stage::Datums;
+    case 2:
+      c.tol2 = says_none(text) ? std::nullopt : std::optional(parse_tolerance_text(*text));
       break;
-    case Stage::Datums:
-      if (says_none(text)) return finish_datums(session);
-      datums_.push_back(*text);
-      if (datums_.size() == 3) return finish_datums(session);
-      break;
-    case Stage::Location:
+    default:
+      if (says_none(text)) return finish_tolerance_datums(c, session);
+      c.datums.push_back(parse_datum_text(*text));
+      if (c.datums.size() == 3) return finish_tolerance_datums(c, session);
       break;
   }
+  ++c.question;
   return Step::Continue;
 }
 
+std::vector<doc::EntityKind> tolerance_preview(const ToleranceCommand& c, geom::Vec2 cursor) {
+  if (c.question < 6) return {};
+  return {frame_at(c, cursor)};
+}
+
+Prompt ToleranceCommand::prompt(Session&) { return tolerance_prompt(*this); }
+StepResult ToleranceCommand::input(Session& session, const CommandInput& in) { return tolerance_input(*this, session, in); }
 std::vector<doc::EntityKind> ToleranceCommand::preview(Session&, geom::Vec2 cursor) {
-  if (stage_ != Stage::Location) return {};
-  std::optional<doc::Tolerance> frame = frame_at(cursor);
-  if (!frame) return {};
-  return {std::move(*frame)};
+  return tolerance_preview(*this, cursor);
 }
 
 }  // namespace quodra::engine

@@ -12,7 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/handle.h"
-#include "doc/tolerance_frame.h"
+#include "doc/tolerance_text.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/command.h"
 
@@ -58,26 +58,32 @@ class BreaklineCommand : public InteractiveCommand {
   Option option_ = Option::Points;
 };
 
+/// TOLERANCE: the characteristic, two tolerance values and up to three datums, asked in
+/// turn (`question` 0, 1, 2, 3 to 5), then the location (6).
 class ToleranceCommand : public InteractiveCommand {
  public:
   std::string_view name() const override { return "TOLERANCE"; }
-  StepResult start(Session& session) override;
   Prompt prompt(Session& session) override;
   StepResult input(Session& session, const CommandInput& input) override;
   std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
 
- private:
-  enum class Stage : std::uint8_t { Symbol, Tolerance1, Tolerance2, Datums, Location };
-  nlohmann::json call_args(std::optional<geom::Vec2> at) const;
-  StepResult finish_datums(Session& session);
-  std::optional<doc::Tolerance> frame_at(geom::Vec2 at) const;
-
-  Stage stage_ = Stage::Symbol;
-  std::optional<doc::GdtSymbol> symbol_ = doc::GdtSymbol::Position;
-  std::optional<std::string> tolerance1_;
-  std::optional<std::string> tolerance2_;
-  std::vector<std::string> datums_;
-  std::string style_ = "Standard";
+  std::vector<doc::Datum> datums;
+  std::optional<doc::ToleranceValue> tol1;
+  std::optional<doc::ToleranceValue> tol2;
+  std::optional<doc::GdtSymbol> symbol = doc::GdtSymbol::Position;
+  std::string style = "Standard";
+  std::uint8_t question = 0;
 };
+
+/// TOLERANCE in its first state, keeping the dimension style current at its start.
+std::expected<CommandPtr, CommandError> new_tolerance_command(Session& session);
+
+Prompt tolerance_prompt(const ToleranceCommand& command);
+StepResult tolerance_input(ToleranceCommand& command, Session& session, const CommandInput& input);
+/// The frame at the cursor while the location is asked; nothing before.
+std::vector<doc::EntityKind> tolerance_preview(const ToleranceCommand& command, geom::Vec2 cursor);
+/// Ends the datums: asks for the location when the frame shows something, else echoes
+/// that it is empty and cancels.
+StepResult finish_tolerance_datums(ToleranceCommand& command, Session& session);
 
 }  // namespace quodra::engine

@@ -208,13 +208,13 @@ TEST(DatumText, LettersAndMaterialConditions) {
       {"A(M)", "A", "M"}, {" a (m) ", "a", "M"}, {"B", "B", std::nullopt}, {"(S)", "", "S"}, {"C(X)", "C(X)", std::nullopt},
   };
   for (const Case& c : cases) {
-    doc::DatumRef d = parse_datum_text(c.text);
-    EXPECT_EQ(d.value, c.letter) << c.text;
-    EXPECT_EQ(d.modifier, c.material) << c.text;
+    doc::Datum d = parse_datum_text(c.text);
+    EXPECT_EQ(d.letter, c.letter) << c.text;
+    EXPECT_EQ(d.material, c.material) << c.text;
   }
-  EXPECT_EQ(datum_from_json(Json{{"letter", "A"}, {"material", "MMC"}})->modifier, "MMC");
-  EXPECT_EQ(datum_from_json(Json::object())->value, "");
-  for (const Json& none : {Json(nullptr), Json(true), Json(1), Json::array({"A"})}) EXPECT_FALSE(datum_from_json(none));
+  EXPECT_EQ(parse_datum_json(Json{{"letter", "A"}, {"material", "MMC"}})->material, "MMC");
+  EXPECT_EQ(parse_datum_json(Json::object())->letter, "");
+  for (const Json& none : {Json(nullptr), Json(true), Json(1), Json::array({"A"})}) EXPECT_FALSE(parse_datum_json(none));
 }
 
 }  // namespace
