@@ -661,7 +661,7 @@ class Drawer {
   // The frame lines take the style's dimension-line colour, the symbols and texts its
   // text colour; with texts off only the lines show.
   void draw(const doc::Tolerance& t) {
-    const PlacedToleranceFrame placed = place_tolerance_frame(*ds_.drawing, t);
+    const doc::ToleranceLayout layout = tolerance_frame_layout(*ds_.drawing, t);
     const doc::DimStyle* found = doc::dim_style_by_name(*ds_.drawing, t.style);
     const doc::DimStyle style = found ? *found : doc::standard_dim_style();
     const PackedColor own = st_.color, frame = dim_part_color(style.dim_line_color),
@@ -674,18 +674,19 @@ class Drawer {
           emit_styled_polygon(ctx_, ds_.entity_id, st_.color, tri->points, ds_.transform);
           continue;
         }
-        if (std::optional<doc::EntityKind> k = tolerance_frame_piece(p)) k->visit([&](const auto& g) { draw(g); });
+        if (const std::vector<Vec2> points = frame_shape_points(p, tol_); points.size() >= 2) curve(points);
       }
     };
     const DashPattern dashes = std::exchange(st_.dashes, {});
     st_.color = frame;
-    shapes(placed.layout.frame);
+    shapes(layout.frame);
     if (ctx_.options->text) {
       st_.color = text;
-      shapes(placed.layout.symbols);
+      shapes(layout.symbols);
       // Drawn slanted as their style sets them; an exploded frame's texts stand upright.
-      for (doc::Text& run : tolerance_frame_texts(placed)) {
-        run.oblique = placed.oblique;
+      const ToleranceTextStyle text_style = tolerance_text_style(*ds_.drawing, t);
+      for (doc::Text& run : tolerance_frame_texts(layout, text_style)) {
+        run.oblique = text_style.oblique;
         text_of(run);
       }
     }

@@ -66,11 +66,12 @@ void mline_explode_pieces(const doc::Entity& src, const doc::MLine& ml, std::vec
 
 void explode_tolerance(const doc::Drawing& drawing, const doc::Entity& src, const doc::Tolerance& t,
                       std::vector<doc::Entity>& out) {
-  const PlacedToleranceFrame placed = place_tolerance_frame(drawing, t);
-  for (const auto* pieces : {&placed.layout.frame, &placed.layout.symbols})
+  const doc::ToleranceLayout layout = tolerance_frame_layout(drawing, t);
+  for (const auto* pieces : {&layout.frame, &layout.symbols})
     for (const doc::FrameShape& p : *pieces)
       if (std::optional<doc::EntityKind> k = tolerance_frame_piece(p)) out.push_back(piece(src, std::move(*k)));
-  for (doc::Text& text : tolerance_frame_texts(placed)) out.push_back(piece(src, std::move(text)));
+  for (doc::Text& text : tolerance_frame_texts(layout, tolerance_text_style(drawing, t)))
+    out.push_back(piece(src, std::move(text)));
 }
 
 // The parts of a dimension that may differ in their properties.

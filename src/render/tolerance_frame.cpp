@@ -7,6 +7,7 @@
 #include "base/overloads.h"
 #include "doc/dim_text_metrics.h"
 #include "doc/drawing_lookup.h"
+#include "geom/arc.h"
 #include "render/text_boxes.h"
 
 namespace quodra::render {
@@ -47,15 +48,20 @@ double reduced_angle(double a) {
 
 }  // namespace
 
-PlacedToleranceFrame place_tolerance_frame(const doc::Drawing& drawing, const doc::Tolerance& t) {
-  PlacedToleranceFrame out;
+ToleranceTextStyle tolerance_text_style(const doc::Drawing& drawing, const doc::Tolerance& t) {
+  ToleranceTextStyle out;
   const doc::DimStyle* style = doc::dim_style_by_name(drawing, t.style);
-  out.text_style = style ? style->text_style : doc::standard_dim_style().text_style;
+  out.name = style ? style->text_style : doc::standard_dim_style().text_style;
   // The runs are measured and shown as wide as their text style sets them.
-  if (const doc::TextStyle* ts = doc::text_style_by_name(drawing, out.text_style)) {
+  if (const doc::TextStyle* ts = doc::text_style_by_name(drawing, out.name)) {
     if (std::isfinite(ts->width_factor) && ts->width_factor > 0) out.width_factor = ts->width_factor;
     if (std::isfinite(ts->oblique)) out.oblique = ts->oblique;
   }
+  return out;
+}
+
+doc::ToleranceLayout tolerance_frame_layout(const doc::Drawing& drawing, const doc::Tolerance& t) {
+  const ToleranceTextStyle style = tolerance_text_style(drawing, t);
   const doc::DimTextMetrics m = doc::dim_text_metrics(t.style, drawing);
   // A direction that is not a number, or has no length, lays the frame out unturned.
   const Vec2 dir = t.dir.xy();
@@ -65,10 +71,26 @@ PlacedToleranceFrame place_tolerance_frame(const doc::Drawing& drawing, const do
     if (rotation < 0) rotation += 2 * geom::kPi;
   }
   auto width = [&](std::string_view run, double h) {
-    const auto corners = text_corners(drawing, run_text(run, {0, 0}, h, 0, out.text_style, out.width_factor));
+    const auto corners = text_corners(drawing, run_text(run, {0, 0}, h, 0, style.name, style.width_factor));
     return corners ? geom::length((*corners)[1] - (*corners)[0]) : 0.0;
   };
-  out.layout = doc::layout_dimension_text(t.text, t.insert.xy(), rotation, m.height, m.gap, width);
+  return doc::layout_dimension_text(t.text, t.insert.xy(), rotation, m.height, m.gap, width);
+}
+
+std::vector<Vec2> frame_shape_points(const doc::FrameShape& shape, double tolerance) {
+  std::vector<Vec2> out;
+  std::visit(base::Overloads{
+                 [&](const doc::FramePolyline& l) { out = l.points; },
+                 [&](const doc::FrameCircle& c) {
+                   geom::arc_points({c.center, std::fabs(c.radius), 0.0, 2 * geom::kPi}, tolerance, out);
+                 },
+                 [&](const doc::FrameArc& a) {
+                   geom::arc_points({a.center, std::fabs(a.radius), reduced_angle(a.start), reduced_angle(a.end)},
+                                    tolerance, out);
+                 },
+                 [&](const doc::FrameTriangle& t) { out.assign(t.points.begin(), t.points.end()); },
+             },
+             shape);
   return out;
 }
 
@@ -96,10 +118,10 @@ std::optional<doc::EntityKind> tolerance_frame_piece(const doc::FrameShape& piec
       piece);
 }
 
-std::vector<doc::Text> tolerance_frame_texts(const PlacedToleranceFrame& frame) {
+std::vector<doc::Text> tolerance_frame_texts(const doc::ToleranceLayout& layout, const ToleranceTextStyle& style) {
   std::vector<doc::Text> out;
-  for (const doc::PlacedText& p : frame.layout.texts)
-    out.push_back(run_text(p.text, {p.x, p.y}, p.height, p.rotation, frame.text_style, frame.width_factor));
+  for (const doc::PlacedText& p : layout.texts)
+    out.push_back(run_text(p.text, {p.x, p.y}, p.height, p.rotation, style.name, style.width_factor));
   return out;
 }
 

@@ -25,18 +25,18 @@ TEST(ToleranceFrame, SizedByStyleTurnedByDirectionMeasuredByFont) {
   t.dir = {0, 3, 0};
   t.style = "BIG";
   t.text = "{\\Fgdt;h}%%v50%";
-  const PlacedToleranceFrame f = place_tolerance_frame(d, t);
+  const doc::ToleranceLayout f = tolerance_frame_layout(d, t);
   // Lines stand 2h = 4 across the direction, which points up from the insertion point.
-  EXPECT_NEAR(f.layout.extents.min.x, 8, 1e-9);
-  EXPECT_NEAR(f.layout.extents.max.x, 12, 1e-9);
-  EXPECT_NEAR(f.layout.extents.min.y, 20, 1e-9);
-  ASSERT_EQ(f.layout.texts.size(), 1u);
-  EXPECT_EQ(f.layout.texts[0].text, "50%");
-  EXPECT_DOUBLE_EQ(f.layout.texts[0].height, 2);
+  EXPECT_NEAR(f.extents.min.x, 8, 1e-9);
+  EXPECT_NEAR(f.extents.max.x, 12, 1e-9);
+  EXPECT_NEAR(f.extents.min.y, 20, 1e-9);
+  ASSERT_EQ(f.texts.size(), 1u);
+  EXPECT_EQ(f.texts[0].text, "50%");
+  EXPECT_DOUBLE_EQ(f.texts[0].height, 2);
   // The measured text widens its cell past the 2h minimum.
-  EXPECT_GT(f.layout.extents.max.y - 20, 4 + 4 + 0.5);
+  EXPECT_GT(f.extents.max.y - 20, 4 + 4 + 0.5);
 
-  const auto texts = tolerance_frame_texts(f);
+  const auto texts = tolerance_frame_texts(f, tolerance_text_style(d, t));
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].value, "50%%%");  // shows one percent sign
   EXPECT_NEAR(texts[0].rotation, geom::kPi / 2, 1e-12);
@@ -63,9 +63,9 @@ TEST(ToleranceFrame, DirectionsWithoutAUsableAngleLayTheFrameOutUnturned) {
     doc::Tolerance t;
     t.dir = c.dir;
     t.text = "A";
-    const PlacedToleranceFrame f = place_tolerance_frame(d, t);
-    ASSERT_EQ(f.layout.texts.size(), 1u);
-    EXPECT_NEAR(f.layout.texts[0].rotation, c.rotation, 1e-12) << c.dir.x << "," << c.dir.y;
+    const doc::ToleranceLayout f = tolerance_frame_layout(d, t);
+    ASSERT_EQ(f.texts.size(), 1u);
+    EXPECT_NEAR(f.texts[0].rotation, c.rotation, 1e-12) << c.dir.x << "," << c.dir.y;
   }
 }
 
@@ -121,6 +121,28 @@ TEST(ToleranceFrame, ShapesAsEntities) {
   EXPECT_DOUBLE_EQ(circle->get_if<doc::Circle>()->radius, 1);
   EXPECT_FALSE(tolerance_frame_piece(doc::FramePolyline{{{1, 1}}}));
   EXPECT_FALSE(tolerance_frame_piece(doc::FramePolyline{}));
+}
+
+// Curved shapes are stroked counter-clockwise from their reduced start angle, and a
+// circle closes on its first point.
+TEST(ToleranceFrame, ShapePointsFollowEachShape) {
+  const std::vector<geom::Vec2> line{{0, 0}, {1, 0}, {1, 1}};
+  EXPECT_EQ(frame_shape_points(doc::FramePolyline{line}, 0.01), line);
+  const auto tri = frame_shape_points(doc::FrameTriangle{{geom::Vec2{0, 0}, {2, 0}, {1, 1}}}, 0.01);
+  EXPECT_EQ(tri, (std::vector<geom::Vec2>{{0, 0}, {2, 0}, {1, 1}}));
+
+  const auto circle = frame_shape_points(doc::FrameCircle{{5, 5}, -2}, 0.01);
+  ASSERT_GT(circle.size(), 8u);
+  EXPECT_NEAR(circle.front().x, 7, 1e-9);
+  EXPECT_NEAR(circle.back().x, 7, 1e-9);
+  EXPECT_NEAR(circle.back().y, 5, 1e-9);
+
+  // -pi/2 and 5pi/2 reduce to 3pi/2 and pi/2: the right half, bottom to top.
+  const auto arc = frame_shape_points(doc::FrameArc{{0, 0}, 1, -geom::kPi / 2, 5 * geom::kPi / 2}, 0.01);
+  ASSERT_GT(arc.size(), 2u);
+  EXPECT_NEAR(arc.front().y, -1, 1e-9);
+  EXPECT_NEAR(arc[arc.size() / 2].x, 1, 1e-3);
+  EXPECT_NEAR(arc.back().y, 1, 1e-9);
 }
 
 }  // namespace
