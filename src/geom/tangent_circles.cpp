@@ -21,9 +21,9 @@ Vec2 foot_on_line(const TangentLine& l, Vec2 q) {
   return l.a + d * g;
 }
 
-std::vector<TangentTarget> offsets(const TangentTarget& t, double r) {
+std::vector<TangentCurve> offsets(const TangentCurve& t, double r) {
   if (const auto* c = std::get_if<CircleGeom>(&t)) {
-    std::vector<TangentTarget> out{CircleGeom{c->center, std::abs(c->radius + r)}};
+    std::vector<TangentCurve> out{CircleGeom{c->center, std::abs(c->radius + r)}};
     if (std::abs(c->radius - r) > 1e-9) out.push_back(CircleGeom{c->center, std::abs(c->radius - r)});
     return out;
   }
@@ -39,7 +39,7 @@ std::vector<Vec2> line_circle(const TangentLine& l, const CircleGeom& c) {
   return out;
 }
 
-std::vector<Vec2> intersections(const TangentTarget& a, const TangentTarget& b) {
+std::vector<Vec2> intersections(const TangentCurve& a, const TangentCurve& b) {
   const auto* la = std::get_if<TangentLine>(&a);
   const auto* lb = std::get_if<TangentLine>(&b);
   if (la && lb) {
@@ -53,7 +53,7 @@ std::vector<Vec2> intersections(const TangentTarget& a, const TangentTarget& b) 
   return circle_circle_intersections(std::get<CircleGeom>(a), std::get<CircleGeom>(b));
 }
 
-bool at_distance(const TangentTarget& t, Vec2 q, double r, double tol) {
+bool at_distance(const TangentCurve& t, Vec2 q, double r, double tol) {
   if (const auto* c = std::get_if<CircleGeom>(&t)) {
     double d = length(q - c->center);
     return std::abs(d - (c->radius + r)) <= tol || std::abs(d - std::abs(c->radius - r)) <= tol;
@@ -61,7 +61,7 @@ bool at_distance(const TangentTarget& t, Vec2 q, double r, double tol) {
   return std::abs(length(q - foot_on_line(std::get<TangentLine>(t), q)) - r) <= tol;
 }
 
-Vec2 contact(const TangentTarget& t, Vec2 q, double r) {
+Vec2 contact(const TangentCurve& t, Vec2 q, double r) {
   if (const auto* l = std::get_if<TangentLine>(&t)) return foot_on_line(*l, q);
   const auto& c = std::get<CircleGeom>(t);
   Vec2 u = unit_or_zero(q - c.center);
@@ -74,15 +74,15 @@ Vec2 contact(const TangentTarget& t, Vec2 q, double r) {
 // gradient with respect to (V.x, V.y, W).
 struct Variant {
   bool line = false;
-  Vec2 n;       // line normal
+  Vec2 n;        // line normal
   double d = 0;  // line offset
-  Vec2 c;       // circle centre
+  Vec2 c;        // circle centre
   double r = 0;
   double s = 1;  // side
   bool enclosing = false;
 };
 
-std::vector<Variant> variants(const TangentTarget& t) {
+std::vector<Variant> variants(const TangentCurve& t) {
   if (const auto* l = std::get_if<TangentLine>(&t)) {
     Vec2 u = length(l->b - l->a) <= 1e-9 ? Vec2{} : (l->b - l->a) / length(l->b - l->a);
     Vec2 n{-u.y, u.x};
@@ -118,14 +118,15 @@ double det3(const std::array<std::array<double, 3>, 3>& m) {
 
 }  // namespace
 
-std::optional<CircleGeom> tangent_tangent_radius_circle(const TangentTarget& t1, Vec2 p1, const TangentTarget& t2,
-                                                        Vec2 p2, double r) {
+std::optional<CircleGeom> tangent_tangent_radius_circle(const TangentPick& first, const TangentPick& second, double r) {
+  const TangentCurve &t1 = first.curve, &t2 = second.curve;
+  const Vec2 p1 = first.point, p2 = second.point;
   if (!(r > 1e-9) || !std::isfinite(r)) return std::nullopt;
   double tol = std::max(1.0, r) * 1e-6;
   std::optional<CircleGeom> best;
   double best_score = std::numeric_limits<double>::infinity();
-  for (const TangentTarget& o1 : offsets(t1, r))
-    for (const TangentTarget& o2 : offsets(t2, r))
+  for (const TangentCurve& o1 : offsets(t1, r))
+    for (const TangentCurve& o2 : offsets(t2, r))
       for (Vec2 q : intersections(o1, o2)) {
         if (!is_finite(q) || !at_distance(t1, q, r, tol) || !at_distance(t2, q, r, tol)) continue;
         double score = length(contact(t1, q, r) - p1) + length(contact(t2, q, r) - p2);
@@ -137,8 +138,10 @@ std::optional<CircleGeom> tangent_tangent_radius_circle(const TangentTarget& t1,
   return best;
 }
 
-std::optional<CircleGeom> tangent_tangent_tangent_circle(const TangentTarget& t1, Vec2 p1, const TangentTarget& t2,
-                                                         Vec2 p2, const TangentTarget& t3, Vec2 p3) {
+std::optional<CircleGeom> tangent_three_objects_circle(const TangentPick& first, const TangentPick& second,
+                                                       const TangentPick& third) {
+  const TangentCurve &t1 = first.curve, &t2 = second.curve, &t3 = third.curve;
+  const Vec2 p1 = first.point, p2 = second.point, p3 = third.point;
   Vec2 g = (p1 + p2 + p3) / 3.0;
   double m = (length(g - p1) + length(g - p2) + length(g - p3)) / 3;
   std::vector<CircleGeom> starts{CircleGeom{g, std::max(m, 0.001)}};

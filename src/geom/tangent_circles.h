@@ -1,5 +1,6 @@
-// Circles tangent to picked objects: of a given radius tangent to two, and tangent to
-// three; among the solutions the one whose contact points lie nearest the picks.
+// Circles tangent to picked objects: of a given radius tangent to two, and
+// tangent to three; among the solutions the one whose contact points lie
+// nearest the picks.
 #pragma once
 
 #include <optional>
@@ -9,21 +10,27 @@
 
 namespace quodra::geom {
 
-/// An object a tangent circle touches: an infinite line through a and b, or a whole
-/// circle (an arc is given as its circle).
+/// An object a tangent circle touches: an infinite line through a and b, or a
+/// whole circle (an arc is given as its circle).
 struct TangentLine {
   Vec2 a, b;
 };
-using TangentTarget = std::variant<TangentLine, CircleGeom>;
+using TangentCurve = std::variant<TangentLine, CircleGeom>;
 
-/// The circle of radius r tangent to both targets whose contact points are nearest
-/// the picks; none when r is not above 1e-9 or no such circle exists.
-std::optional<CircleGeom> tangent_tangent_radius_circle(const TangentTarget& t1, Vec2 p1, const TangentTarget& t2,
-                                                        Vec2 p2, double r);
+/// One picked object: its tangent curve and the point it was picked at, which
+/// decides which of the possible circles is meant.
+struct TangentPick {
+  TangentCurve curve;
+  Vec2 point;
+};
 
-/// The circle tangent to all three targets nearest the picks, by Newton steps from
-/// two starting circles over every combination of tangency sides.
-std::optional<CircleGeom> tangent_tangent_tangent_circle(const TangentTarget& t1, Vec2 p1, const TangentTarget& t2,
-                                                         Vec2 p2, const TangentTarget& t3, Vec2 p3);
+/// The circle of radius r tangent to both curves whose contact points are
+/// nearest the picks; none when r is not above 1e-9 or no such circle exists.
+std::optional<CircleGeom> tangent_tangent_radius_circle(const TangentPick& first, const TangentPick& second, double r);
+
+/// The circle tangent to all three curves nearest the picks, by Newton steps
+/// from two starting circles over every combination of tangency sides.
+std::optional<CircleGeom> tangent_three_objects_circle(const TangentPick& first, const TangentPick& second,
+                                                       const TangentPick& third);
 
 }  // namespace quodra::geom

@@ -147,7 +147,7 @@ StepResult CircleCommand::input(Session& session, const CommandInput& in) {
     else if (kw->text == "2P") mode_ = Mode::TwoPoint;
     else if (kw->text == "Diameter") diameter_ = true;
     else {
-      nested_ = std::make_unique<CircleTangentCommand>(true);
+      nested_ = std::make_unique<TangentCircleCommand>(TangentCircleKind::TanTanRadius);
       mode_ = Mode::TanTanRadius;
     }
     return Step::Continue;

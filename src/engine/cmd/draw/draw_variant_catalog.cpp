@@ -56,9 +56,9 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> draw_construction_specs() {
       arc_entry<ArcMode::CircleThreePoints>("circle.3p", "3 Points", "Circle", "{p1, p2, p3}", circle_variant_api),
       command_entry("circle.ttr", "Tan, Tan, Radius", {"Draw", "Circle", "Tan, Tan, Radius"}, {},
                     "{h1, p1, h2, p2, radius} (lines, circles, arcs, polyline segments; nearest solution to the picks)",
-                    &new_command_with<CircleTangentCommand, true>, circle_ttr_api),
+                    &new_tangent_circle_command<TangentCircleKind::TanTanRadius>, circle_ttr_api),
       command_entry("circle.ttt", "Tan, Tan, Tan", {"Draw", "Circle", "Tan, Tan, Tan"}, {},
-                    "{h1, p1, h2, p2, h3, p3}", &new_command_with<CircleTangentCommand, false>, circle_ttt_api),
+                    "{h1, p1, h2, p2, h3, p3}", &new_tangent_circle_command<TangentCircleKind::TanTanTan>, circle_ttt_api),
       command_entry("ellipse.axis", "Axis, End", {"Draw", "Ellipse", "Axis, End"}, {},
                     "{p1, p2, distance} | {p1, p2, p3} (axis endpoints, then half the other axis: a distance, or a "
                     "point that far from the center)",

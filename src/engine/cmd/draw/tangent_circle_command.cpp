@@ -1,10 +1,10 @@
 // Tangent circles from picked objects.
 #include "engine/cmd/draw/tangent_circle_command.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <limits>
-
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
@@ -43,8 +43,7 @@ std::expected<doc::Handle, CommandError> handle_arg(const Json& args, const char
 }
 
 void remember_radius(Session& s, double r) {
-  if (DocumentSlot* slot = s.current_document())
-    doc::set_drawing_header_var(slot->drawing, "CIRCLERAD", r);
+  if (DocumentSlot* slot = s.current_document()) doc::set_drawing_header_var(slot->drawing, "CIRCLERAD", r);
 }
 
 }  // namespace
@@ -56,20 +55,21 @@ std::optional<doc::Handle> object_under_input(const Session& session, const Comm
   return pick_object_at_point(session, pt->x, pt->y);
 }
 
-std::expected<geom::TangentTarget, CommandError> tangent_target_of_pick(const Session& session, doc::Handle handle,
-                                                                        geom::Vec2 pick) {
-  auto entity = require_current_entity(session, handle);
-  if (!entity) return std::unexpected(entity.error());
-  const doc::EntityKind& k = entity->kind;
-  if (const auto* l = k.get_if<doc::Line>()) return geom::TangentLine{{l->a.x, l->a.y}, {l->b.x, l->b.y}};
-  if (const auto* c = k.get_if<doc::Circle>()) return geom::CircleGeom{{c->center.x, c->center.y}, c->radius};
-  if (const auto* a = k.get_if<doc::Arc>()) return geom::CircleGeom{{a->center.x, a->center.y}, std::abs(a->radius)};
+std::optional<geom::TangentCurve> tangent_curve_near_point(const doc::Entity& entity, geom::Vec2 point) {
+  const doc::EntityKind& k = entity.kind;
+  if (const auto* l = k.get_if<doc::Line>()) {
+    // A line of no length has no direction to touch.
+    if (!(geom::length(l->b.xy() - l->a.xy()) > 1e-9)) return std::nullopt;
+    return geom::TangentLine{l->a.xy(), l->b.xy()};
+  }
+  if (const auto* c = k.get_if<doc::Circle>()) return geom::CircleGeom{c->center.xy(), c->radius};
+  if (const auto* a = k.get_if<doc::Arc>()) return geom::CircleGeom{a->center.xy(), std::abs(a->radius)};
   if (const auto* pl = k.get_if<doc::LwPolyline>()) {
     std::vector<geom::Segment> segs = geom::polyline_segments(geom::BulgePolyline{pl->vertices, pl->closed});
     const geom::Segment* best = nullptr;
     double best_d = std::numeric_limits<double>::infinity();
     for (const geom::Segment& seg : segs)
-      if (double d = segment_distance(seg, pick); d < best_d) {
+      if (double d = segment_distance(seg, point); d < best_d) {
         best_d = d;
         best = &seg;
       }
@@ -79,6 +79,14 @@ std::expected<geom::TangentTarget, CommandError> tangent_target_of_pick(const Se
       return geom::CircleGeom{arc.center, arc.radius};
     }
   }
+  return std::nullopt;
+}
+
+std::expected<geom::TangentCurve, CommandError> tangent_curve_of_pick(const Session& session, doc::Handle handle,
+                                                                      geom::Vec2 pick) {
+  auto entity = require_current_entity(session, handle);
+  if (!entity) return std::unexpected(entity.error());
+  if (std::optional<geom::TangentCurve> curve = tangent_curve_near_point(*entity, pick)) return *curve;
   return std::unexpected(CommandError::message("Select a line, circle, arc or polyline segment."));
 }
 
@@ -94,11 +102,11 @@ HandlerResult circle_ttr_api(Session& session, const Json& args) {
   if (!p2) return std::unexpected(p2.error());
   auto r = require_number_arg(args, "radius", id);
   if (!r) return std::unexpected(r.error());
-  auto t1 = tangent_target_of_pick(session, *h1, *p1);
+  auto t1 = tangent_curve_of_pick(session, *h1, *p1);
   if (!t1) return std::unexpected(t1.error());
-  auto t2 = tangent_target_of_pick(session, *h2, *p2);
+  auto t2 = tangent_curve_of_pick(session, *h2, *p2);
   if (!t2) return std::unexpected(t2.error());
-  auto c = geom::tangent_tangent_radius_circle(*t1, *p1, *t2, *p2, *r);
+  auto c = geom::tangent_tangent_radius_circle({*t1, *p1}, {*t2, *p2}, *r);
   if (!c) return std::unexpected(CommandError::message("Circle does not exist."));
   auto h = add_entity_to_current_space(session, doc::Circle{{c->center.x, c->center.y, 0.0}, c->radius});
   if (!h) return std::unexpected(h.error());
@@ -108,8 +116,8 @@ HandlerResult circle_ttr_api(Session& session, const Json& args) {
 
 HandlerResult circle_ttt_api(Session& session, const Json& args) {
   const char* id = "circle.ttt";
-  // Every key is read before any object is looked at, so a missing key is reported
-  // first whatever the handles name.
+  // Every key is read before any object is looked at, so a missing key is
+  // reported first whatever the handles name.
   std::vector<std::pair<doc::Handle, geom::Vec2>> given;
   for (auto [hk, pk] : {std::pair{"h1", "p1"}, {"h2", "p2"}, {"h3", "p3"}}) {
     auto h = handle_arg(args, hk, id);
@@ -118,23 +126,22 @@ HandlerResult circle_ttt_api(Session& session, const Json& args) {
     if (!p) return std::unexpected(p.error());
     given.push_back({*h, *p});
   }
-  std::vector<std::pair<geom::TangentTarget, geom::Vec2>> picks;
+  std::vector<geom::TangentPick> picks;
   for (const auto& [h, p] : given) {
-    auto t = tangent_target_of_pick(session, h, p);
+    auto t = tangent_curve_of_pick(session, h, p);
     if (!t) return std::unexpected(t.error());
     picks.push_back({*t, p});
   }
-  auto c = geom::tangent_tangent_tangent_circle(picks[0].first, picks[0].second, picks[1].first, picks[1].second,
-                                                picks[2].first, picks[2].second);
+  auto c = geom::tangent_three_objects_circle(picks[0], picks[1], picks[2]);
   if (!c) return std::unexpected(CommandError::message("Circle does not exist."));
   auto h = add_entity_to_current_space(session, doc::Circle{{c->center.x, c->center.y, 0.0}, c->radius});
   if (!h) return std::unexpected(h.error());
   return created_handle_json(*h);
 }
 
-Prompt CircleTangentCommand::prompt(Session& session) {
-  std::size_t n = picks_.size();
-  if (!with_radius_) {
+Prompt TangentCircleCommand::prompt(Session& session) {
+  std::size_t n = picks.size();
+  if (kind == TangentCircleKind::TanTanTan) {
     static constexpr const char* kTexts[] = {"Specify first point on circle: _tan to",
                                              "Specify second point on circle: _tan to",
                                              "Specify third point on circle: _tan to"};
@@ -145,27 +152,29 @@ Prompt CircleTangentCommand::prompt(Session& session) {
                              : "Specify point on object for second tangent of circle",
                       true, false, false, false, true);
   Prompt p = new_prompt("Specify radius of circle", true, true, false, false, true);
-  p.base_point = picks_[1].point;
+  p.base_point = picks[1].point;
   const DocumentSlot* slot = session.current_document();
   double r = slot && slot->drawing ? doc::header_real_or(slot->drawing->header, "CIRCLERAD", 0.0) : 0.0;
   if (r > 0) p.default_keyword = fmt::format("{:.4f}", r);
   return p;
 }
 
-StepResult CircleTangentCommand::input(Session& session, const CommandInput& in) {
+StepResult TangentCircleCommand::input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
   auto add_circle = [&](const geom::CircleGeom& c) -> std::expected<doc::Handle, CommandError> {
     return add_entity_to_current_space(session, doc::Circle{{c.center.x, c.center.y, 0.0}, c.radius});
   };
-  std::size_t n = picks_.size();
-  if (with_radius_ && n == 2) {
+  std::size_t n = picks.size();
+  if (kind == TangentCircleKind::TanTanRadius && n == 2) {
     std::optional<double> r;
-    if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) r = geom::length(geom::Vec2{pt->x, pt->y} - picks_[1].point);
+    if (const auto* pt = std::get_if<CommandInput::Point>(&in.v))
+      r = geom::length(geom::Vec2{pt->x, pt->y} - picks[1].point);
     else if (const auto* tx = std::get_if<CommandInput::Text>(&in.v)) {
       r = parse_distance(tx->text);
       if (!r) return numeric_distance_error();
     } else if (std::holds_alternative<CommandInput::Enter>(in.v)) {
-      // Enter takes the last radius; without a usable one the user has to type one.
+      // Enter takes the last radius; without a usable one the user has to type
+      // one.
       const DocumentSlot* slot = session.current_document();
       if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
       r = doc::header_real_or(slot->drawing->header, "CIRCLERAD", 0.0);
@@ -173,7 +182,7 @@ StepResult CircleTangentCommand::input(Session& session, const CommandInput& in)
       return Step::Continue;
     }
     if (!std::isfinite(*r) || !(*r > 0)) return step_error("Value must be positive and nonzero.");
-    auto c = geom::tangent_tangent_radius_circle(picks_[0].target, picks_[0].point, picks_[1].target, picks_[1].point, *r);
+    auto c = geom::tangent_tangent_radius_circle(picks[0], picks[1], *r);
     if (!c) {
       return finish_refused(session, "Circle does not exist.");
     }
@@ -189,14 +198,13 @@ StepResult CircleTangentCommand::input(Session& session, const CommandInput& in)
   if (!p) return step_error("Select an object.");
   std::optional<doc::Handle> h = object_under_input(session, in);
   if (!h) return step_error("*Invalid selection*");
-  auto target = tangent_target_of_pick(session, *h, *p);
-  if (!target) return std::unexpected(target.error());
-  picks_.push_back({*target, *p});
-  if (!with_radius_ && picks_.size() == 3) {
-    auto c = geom::tangent_tangent_tangent_circle(picks_[0].target, picks_[0].point, picks_[1].target, picks_[1].point,
-                                                  picks_[2].target, picks_[2].point);
+  auto curve = tangent_curve_of_pick(session, *h, *p);
+  if (!curve) return std::unexpected(curve.error());
+  picks.push_back({*curve, *p});
+  if (kind == TangentCircleKind::TanTanTan && picks.size() == 3) {
+    auto c = geom::tangent_three_objects_circle(picks[0], picks[1], picks[2]);
     if (!c) {
-      picks_.clear();
+      picks.clear();
       return step_error("Circle does not exist.");
     }
     auto added = add_circle(*c);

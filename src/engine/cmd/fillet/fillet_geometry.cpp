@@ -41,7 +41,7 @@ bool is_line_arc_or_circle(const doc::EntityKind& k) {
   return k.get_if<doc::Line>() || k.get_if<doc::Arc>() || k.get_if<doc::Circle>();
 }
 
-geom::TangentTarget tangent_target(const FilletBase& b) {
+geom::TangentCurve tangent_target(const FilletBase& b) {
   if (const auto* l = std::get_if<FilletBase::Line>(&b.v)) return geom::TangentLine{l->p0, l->p1};
   const auto& c = std::get<FilletBase::Circle>(b.v);
   return geom::CircleGeom{c.center, c.radius};
@@ -212,7 +212,7 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_two_objects(Sessi
     t1 = t2 = *c;
   } else {
     std::optional<geom::CircleGeom> found =
-        geom::tangent_tangent_radius_circle(tangent_target(b1), p1, tangent_target(b2), p2, radius);
+        geom::tangent_tangent_radius_circle({tangent_target(b1), p1}, {tangent_target(b2), p2}, radius);
     if (!found) return std::unexpected(CommandError::message("Radius is too large."));
     circle = *found;
     t1 = fillet_tangent_point(b1, circle);
