@@ -19,7 +19,7 @@ std::expected<CommandPtr, CommandError> new_command(Session&) {
 }
 
 /// A catalog factory for a command type that takes one constant at construction (a
-/// construction mode or a flag): `&new_command_with<ArcCommand, ArcMode::SCE>`.
+/// construction mode or a flag): `&new_command_with<ArcCircleCommand, ArcMode::StartCenterEnd>`.
 template <class T, auto Value>
 std::expected<CommandPtr, CommandError> new_command_with(Session&) {
   return CommandPtr(std::make_unique<T>(Value));

@@ -24,7 +24,7 @@ void expect_arc(const doc::Arc& a, const ArcExpect& e, const std::string& what) 
   EXPECT_EQ(a.center.z, 0.0) << what;
 }
 
-TEST(ArcCommand, TypedConstructions) {
+TEST(ArcCircleCommand, TypedConstructions) {
   struct Case {
     std::vector<std::string> input;
     ArcExpect arc;
@@ -52,7 +52,7 @@ TEST(ArcCommand, TypedConstructions) {
   }
 }
 
-TEST(ArcCommand, RefusalsKeepTheStep) {
+TEST(ArcCircleCommand, RefusalsKeepTheStep) {
   Session s = drawing_session();
   type(s, {"arc", "0,0", "1,1", "2,2"});
   EXPECT_EQ(s.history.back(), "Invalid arc or circle for these values.");
@@ -79,7 +79,7 @@ TEST(ArcCommand, RefusalsKeepTheStep) {
   EXPECT_TRUE(model_entities(t).empty());
 }
 
-TEST(ArcCommand, ContinuesTangentiallyFromTheLastLine) {
+TEST(ArcCircleCommand, ContinuesTangentiallyFromTheLastLine) {
   for (const char* start : {"arc", "arc.continue"}) {
     Session s = drawing_session();
     ASSERT_TRUE(call(s, "line", R"({"points": [[0,0],[10,0]]})").has_value());
@@ -101,7 +101,7 @@ TEST(ArcCommand, ContinuesTangentiallyFromTheLastLine) {
   EXPECT_TRUE(model_entities(empty).empty());
 }
 
-TEST(ArcCommand, CtrlAtTheLastPickTakesTheOtherArc) {
+TEST(ArcCircleCommand, CtrlAtTheLastPickTakesTheOtherArc) {
   struct Case {
     std::vector<std::string> before;
     bool ctrl;
@@ -141,7 +141,7 @@ TEST(ArcCommand, CtrlAtTheLastPickTakesTheOtherArc) {
   }
 }
 
-TEST(ArcCommand, CircleModesReportCircleAndRememberTheRadius) {
+TEST(ArcCircleCommand, CircleModesReportCircleAndRememberTheRadius) {
   Session s = drawing_session();
   type(s, {"circle.cd", "0,0"});
   EXPECT_EQ(prompt_text(s), "Specify diameter of circle:");

@@ -24,11 +24,11 @@ namespace quodra::engine {
 
 namespace {
 
-enum class StepKind : std::uint8_t { Point, AngleFromReference, AngleAtReference, DistanceFromReference };
+enum class ArcStepKind : std::uint8_t { Point, AngleFromReference, AngleAtReference, DistanceFromReference };
 
 struct ArcStep {
   const char* text;
-  StepKind kind = StepKind::Point;
+  ArcStepKind kind = ArcStepKind::Point;
   int ref = -1;   // index of the answer a value is measured from
   int ref2 = -1;  // the second reference of an angle swept at ref
 };
@@ -45,15 +45,15 @@ const std::array<StepTable, 14> kSteps = {{
     {{{kStart}, {kSecond}, {kEnd}}},
     {{{kStart}, {kEnd}, {kCenter}}},
     {{{kStart}, {kCenter}, {kEnd}}},
-    {{{kStart}, {kCenter}, {kAngle, StepKind::AngleAtReference, 1, 0}}},
-    {{{kStart}, {kCenter}, {kChord, StepKind::DistanceFromReference, 0}}},
-    {{{kStart}, {kEnd}, {kAngle, StepKind::AngleFromReference, 0}}},
-    {{{kStart}, {kEnd}, {"Specify tangent direction for the start point of arc", StepKind::AngleFromReference, 0}}},
-    {{{kStart}, {kEnd}, {"Specify radius of arc", StepKind::DistanceFromReference, 1}}},
+    {{{kStart}, {kCenter}, {kAngle, ArcStepKind::AngleAtReference, 1, 0}}},
+    {{{kStart}, {kCenter}, {kChord, ArcStepKind::DistanceFromReference, 0}}},
+    {{{kStart}, {kEnd}, {kAngle, ArcStepKind::AngleFromReference, 0}}},
+    {{{kStart}, {kEnd}, {"Specify tangent direction for the start point of arc", ArcStepKind::AngleFromReference, 0}}},
+    {{{kStart}, {kEnd}, {"Specify radius of arc", ArcStepKind::DistanceFromReference, 1}}},
     {{{kCenter}, {kStart}, {"Specify end point of arc (hold Ctrl to switch direction)"}}},
-    {{{kCenter}, {kStart}, {kAngle, StepKind::AngleAtReference, 0, 1}}},
-    {{{kCenter}, {kStart}, {kChord, StepKind::DistanceFromReference, 1}}},
-    {{{"Specify center point for circle"}, {"Specify diameter of circle", StepKind::DistanceFromReference, 0}, {""}}},
+    {{{kCenter}, {kStart}, {kAngle, ArcStepKind::AngleAtReference, 0, 1}}},
+    {{{kCenter}, {kStart}, {kChord, ArcStepKind::DistanceFromReference, 1}}},
+    {{{"Specify center point for circle"}, {"Specify diameter of circle", ArcStepKind::DistanceFromReference, 0}, {""}}},
     {{{"Specify first end point of circle's diameter"}, {"Specify second end point of circle's diameter"}, {""}}},
     {{{"Specify first point on circle"}, {"Specify second point on circle"}, {"Specify third point on circle"}}},
 }};
@@ -88,7 +88,7 @@ std::vector<std::string> keywords_at(ArcMode m, std::size_t step) {
   return out;
 }
 
-const geom::Vec2* point_of(const std::vector<ArcCommand::StepValue>& values, int i) {
+const geom::Vec2* point_of(const std::vector<ArcCircleCommand::StepValue>& values, int i) {
   if (i < 0 || static_cast<std::size_t>(i) >= values.size()) return nullptr;
   return std::get_if<geom::Vec2>(&values[i]);
 }
@@ -99,23 +99,23 @@ doc::EntityKind arc_entity(const geom::ArcGeom& a) {
 
 }  // namespace
 
-std::optional<doc::EntityKind> build_arc_or_circle(ArcMode mode, const std::vector<ArcCommand::StepValue>& values,
+std::optional<doc::EntityKind> build_arc_or_circle(ArcMode mode, const std::vector<ArcCircleCommand::StepValue>& values,
                                                    bool ctrl) {
   std::size_t n = step_count(mode);
   if (values.size() != n) return std::nullopt;
   const StepTable& steps = kSteps[static_cast<std::size_t>(mode)];
   for (std::size_t i = 0; i < n; ++i)
-    if (std::holds_alternative<geom::Vec2>(values[i]) != (steps[i].kind == StepKind::Point)) return std::nullopt;
+    if (std::holds_alternative<geom::Vec2>(values[i]) != (steps[i].kind == ArcStepKind::Point)) return std::nullopt;
   auto pt = [&](std::size_t i) { return std::get<geom::Vec2>(values[i]); };
   auto num = [&](std::size_t i) { return std::get<double>(values[i]); };
 
   std::optional<geom::ArcGeom> arc;
   switch (mode) {
     case ArcMode::ThreePoint: arc = geom::arc_from_three_points(pt(0), pt(1), pt(2)); break;
-    case ArcMode::StartEndCenter: arc = geom::arc_from_center_points(pt(0), pt(2), pt(1)); break;
-    case ArcMode::StartCenterEnd: arc = geom::arc_from_center_points(pt(0), pt(1), pt(2)); break;
+    case ArcMode::StartEndCenter: arc = geom::arc_from_start_center_end(pt(0), pt(2), pt(1)); break;
+    case ArcMode::StartCenterEnd: arc = geom::arc_from_start_center_end(pt(0), pt(1), pt(2)); break;
     case ArcMode::CenterStartEnd:
-      arc = geom::arc_from_center_points(pt(1), pt(0), pt(2));
+      arc = geom::arc_from_start_center_end(pt(1), pt(0), pt(2));
       if (ctrl) {
         double s = geom::normalize_angle(arc->start_angle), e = geom::normalize_angle(arc->end_angle);
         arc->start_angle = e;
@@ -152,71 +152,110 @@ std::optional<doc::EntityKind> build_arc_or_circle(ArcMode mode, const std::vect
   return arc_entity(*arc);
 }
 
-CommandPtr ArcCommand::continuation_command() {
-  auto command = std::make_unique<ArcCommand>(ArcMode::ThreePoint);
-  command->continue_at_start_ = true;
-  return command;
+namespace {
+
+Prompt continuation_prompt(const std::optional<ArcContinuation>& c) {
+  Prompt p = new_prompt("Specify end point of arc (hold Ctrl to switch direction)", true, false, false, false, true);
+  if (c) p.base_point = c->start;
+  return p;
 }
 
-std::expected<CommandPtr, CommandError> new_arc_continue_command(Session&) {
-  return ArcCommand::continuation_command();
+// The arc from the continuation's start towards a point, leaving the other way while
+// Ctrl is held.
+std::optional<geom::ArcGeom> continued_arc(const Session& session, const ArcContinuation& c, geom::Vec2 end) {
+  return geom::arc_start_end_direction(c.start, end, session.ctrl_held ? -c.direction : c.direction);
 }
 
-StepResult ArcCommand::start(Session& session) {
-  if (!continue_at_start_) return Step::Continue;
+StepResult continuation_input(Session& session, const ArcContinuation& c, const CommandInput& in) {
+  if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
+    auto arc = continued_arc(session, c, {pt->x, pt->y});
+    if (!arc) return step_error("Invalid end point.");
+    auto h = add_entity_to_current_space(session, arc_entity(*arc));
+    if (!h) return std::unexpected(h.error());
+    return Step::Done;
+  }
+  if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Cancel;
+  return step_error("Point required.");
+}
+
+std::vector<doc::EntityKind> continuation_preview(const Session& session, const ArcContinuation& c, geom::Vec2 cursor) {
+  if (auto arc = continued_arc(session, c, cursor)) return {arc_entity(*arc)};
+  return {};
+}
+
+// The end of the last line or arc to continue from; none (echoed) when there is none.
+std::optional<ArcContinuation> start_continuation(Session& session) {
   std::optional<LastSegmentEnd> last = last_segment_end_and_direction(session);
   if (!last) {
     session_echo(session, "No line or arc to continue.");
-    return Step::Cancel;
+    return std::nullopt;
   }
-  continuation_ = Continuation{last->point, last->direction};
-  return Step::Continue;
+  return ArcContinuation{last->point, last->direction};
 }
 
-Prompt ArcCommand::prompt(Session&) {
-  if (continuation_ || continue_at_start_) {
-    Prompt p = new_prompt("Specify end point of arc (hold Ctrl to switch direction)", true, false, false, false, true);
-    if (continuation_) p.base_point = continuation_->start;
-    return p;
-  }
-  std::size_t n = values_.size();
-  if (n >= step_count(mode_)) return new_prompt("", false, false, false, false, false);
-  const ArcStep& step = kSteps[static_cast<std::size_t>(mode_)][n];
-  bool point_step = step.kind == StepKind::Point;
+}  // namespace
+
+std::expected<CommandPtr, CommandError> new_arc_continue_command(Session&) {
+  return CommandPtr(std::make_unique<ArcContinueCommand>());
+}
+
+StepResult ArcContinueCommand::start(Session& session) {
+  continuation = start_continuation(session);
+  return continuation ? Step::Continue : Step::Cancel;
+}
+
+Prompt ArcContinueCommand::prompt(Session&) { return continuation_prompt(continuation); }
+
+StepResult ArcContinueCommand::input(Session& session, const CommandInput& in) {
+  if (!continuation || std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  return continuation_input(session, *continuation, in);
+}
+
+std::vector<doc::EntityKind> ArcContinueCommand::preview(Session& session, geom::Vec2 cursor) {
+  if (!continuation) return {};
+  return continuation_preview(session, *continuation, cursor);
+}
+
+Prompt ArcCircleCommand::prompt(Session&) {
+  if (continuation) return continuation_prompt(continuation);
+  std::size_t n = values.size();
+  if (n >= step_count(mode)) return new_prompt("", false, false, false, false, false);
+  const ArcStep& step = kSteps[static_cast<std::size_t>(mode)][n];
+  bool point_step = step.kind == ArcStepKind::Point;
   Prompt p = new_prompt(step.text, true, !point_step, false, false, true);
-  p.keywords = keywords_at(mode_, n);
-  const geom::Vec2* base = point_step ? (n > 0 ? point_of(values_, static_cast<int>(n) - 1) : nullptr)
-                                      : point_of(values_, step.ref);
+  p.keywords = keywords_at(mode, n);
+  const geom::Vec2* base = point_step ? (n > 0 ? point_of(values, static_cast<int>(n) - 1) : nullptr)
+                                      : point_of(values, step.ref);
   if (base) p.base_point = *base;
   return p;
 }
 
-std::optional<ArcCommand::StepValue> ArcCommand::value_from_point(geom::Vec2 p) const {
-  std::size_t n = values_.size();
-  if (n >= step_count(mode_)) return std::nullopt;
-  const ArcStep& step = kSteps[static_cast<std::size_t>(mode_)][n];
-  if (step.kind == StepKind::Point) return p;
-  const geom::Vec2* r = point_of(values_, step.ref);
+std::optional<ArcCircleCommand::StepValue> ArcCircleCommand::step_value_from_point(geom::Vec2 p) const {
+  std::size_t n = values.size();
+  if (n >= step_count(mode)) return std::nullopt;
+  const ArcStep& step = kSteps[static_cast<std::size_t>(mode)][n];
+  if (step.kind == ArcStepKind::Point) return p;
+  const geom::Vec2* r = point_of(values, step.ref);
   if (!r) return std::nullopt;
   switch (step.kind) {
-    case StepKind::AngleFromReference: return geom::angle_from(*r, p);
-    case StepKind::AngleAtReference: {
-      const geom::Vec2* s = point_of(values_, step.ref2);
+    case ArcStepKind::AngleFromReference: return geom::angle_from(*r, p);
+    case ArcStepKind::AngleAtReference: {
+      const geom::Vec2* s = point_of(values, step.ref2);
       if (!s) return std::nullopt;
       return geom::normalize_angle(geom::angle_from(*r, p) - geom::angle_from(*r, *s));
     }
-    case StepKind::DistanceFromReference: return geom::length(p - *r);
-    case StepKind::Point: break;
+    case ArcStepKind::DistanceFromReference: return geom::length(p - *r);
+    case ArcStepKind::Point: break;
   }
   return p;
 }
 
-StepResult ArcCommand::add_value(Session& session, StepValue value) {
-  values_.push_back(value);
-  if (values_.size() < step_count(mode_)) return Step::Continue;
-  std::optional<doc::EntityKind> built = build_arc_or_circle(mode_, values_, session.ctrl_held);
+StepResult ArcCircleCommand::add_value(Session& session, StepValue value) {
+  values.push_back(value);
+  if (values.size() < step_count(mode)) return Step::Continue;
+  std::optional<doc::EntityKind> built = build_arc_or_circle(mode, values, session.ctrl_held);
   if (!built) {
-    values_.pop_back();
+    values.pop_back();
     return step_error("Invalid arc or circle for these values.");
   }
   std::optional<double> circle_radius;
@@ -231,59 +270,42 @@ StepResult ArcCommand::add_value(Session& session, StepValue value) {
   return Step::Done;
 }
 
-StepResult ArcCommand::input(Session& session, const CommandInput& in) {
+StepResult ArcCircleCommand::input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-  if (continue_at_start_ && !continuation_) return Step::Cancel;
-  if (continuation_) {
-    if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
-      geom::Vec2 dir = session.ctrl_held ? -continuation_->direction : continuation_->direction;
-      auto arc = geom::arc_start_end_direction(continuation_->start, {pt->x, pt->y}, dir);
-      if (!arc) return step_error("Invalid end point.");
-      auto h = add_entity_to_current_space(session, arc_entity(*arc));
-      if (!h) return std::unexpected(h.error());
-      return Step::Done;
-    }
-    if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Cancel;
-    return step_error("Point required.");
-  }
-  std::size_t n = values_.size();
+  if (continuation) return continuation_input(session, *continuation, in);
+  std::size_t n = values.size();
   if (const auto* kw = std::get_if<CommandInput::Keyword>(&in.v)) {
     for (const ModeKeyword& k : kKeywords)
-      if (k.mode == mode_ && k.step == n && kw->text == k.keyword) {
-        mode_ = k.to;
+      if (k.mode == mode && k.step == n && kw->text == k.keyword) {
+        mode = k.to;
         return Step::Continue;
       }
     return step_error("Point or value required.");
   }
   if (std::holds_alternative<CommandInput::Enter>(in.v)) {
-    if (mode_ == ArcMode::ThreePoint && values_.empty()) {
-      std::optional<LastSegmentEnd> last = last_segment_end_and_direction(session);
-      if (!last) {
-        session_echo(session, "No line or arc to continue.");
-        return Step::Cancel;
-      }
-      continuation_ = Continuation{last->point, last->direction};
-      return Step::Continue;
+    if (mode == ArcMode::ThreePoint && values.empty()) {
+      continuation = start_continuation(session);
+      return continuation ? Step::Continue : Step::Cancel;
     }
     return Step::Cancel;
   }
   if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
-    std::optional<StepValue> v = value_from_point({pt->x, pt->y});
+    std::optional<StepValue> v = step_value_from_point({pt->x, pt->y});
     if (!v) return Step::Continue;
     return add_value(session, *v);
   }
   if (const auto* tx = std::get_if<CommandInput::Text>(&in.v)) {
-    if (n >= step_count(mode_)) return step_error("Point or value required.");
-    const ArcStep& step = kSteps[static_cast<std::size_t>(mode_)][n];
-    if (step.kind == StepKind::Point) return step_error("Point or value required.");
-    if (step.kind == StepKind::DistanceFromReference) {
+    if (n >= step_count(mode)) return step_error("Point or value required.");
+    const ArcStep& step = kSteps[static_cast<std::size_t>(mode)][n];
+    if (step.kind == ArcStepKind::Point) return step_error("Point or value required.");
+    if (step.kind == ArcStepKind::DistanceFromReference) {
       std::optional<double> d = parse_distance(tx->text);
       if (!d) return step_error("Requires numeric distance or a point.");
       return add_value(session, *d);
     }
     AngleSettings settings = current_angle_settings(session);
     std::optional<double> angle;
-    if (mode_ == ArcMode::StartEndDirection) {
+    if (mode == ArcMode::StartEndDirection) {
       angle = parse_angle_text(settings, tx->text);
     } else if (auto reading = parse_angle(tx->text, settings.aunits)) {
       angle = reading->radians;
@@ -294,21 +316,17 @@ StepResult ArcCommand::input(Session& session, const CommandInput& in) {
   return step_error("Point or value required.");
 }
 
-std::vector<doc::EntityKind> ArcCommand::preview(Session& session, geom::Vec2 cursor) {
-  if (continuation_) {
-    geom::Vec2 dir = session.ctrl_held ? -continuation_->direction : continuation_->direction;
-    if (auto arc = geom::arc_start_end_direction(continuation_->start, cursor, dir)) return {arc_entity(*arc)};
-    return {};
-  }
-  std::optional<StepValue> v = value_from_point(cursor);
+std::vector<doc::EntityKind> ArcCircleCommand::preview(Session& session, geom::Vec2 cursor) {
+  if (continuation) return continuation_preview(session, *continuation, cursor);
+  std::optional<StepValue> v = step_value_from_point(cursor);
   if (!v) return {};
   std::vector<doc::EntityKind> out;
   if (std::optional<geom::Vec2> base = prompt(session).base_point)
     out.push_back(doc::Line{{base->x, base->y, 0.0}, {cursor.x, cursor.y, 0.0}});
-  std::vector<StepValue> values = values_;
-  values.push_back(*v);
-  if (values.size() == step_count(mode_))
-    if (auto built = build_arc_or_circle(mode_, values, session.ctrl_held)) out.push_back(std::move(*built));
+  std::vector<StepValue> next = values;
+  next.push_back(*v);
+  if (next.size() == step_count(mode))
+    if (auto built = build_arc_or_circle(mode, next, session.ctrl_held)) out.push_back(std::move(*built));
   return out;
 }
 

@@ -33,7 +33,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> basic_draw_specs() {
                     circle_api),
       command_entry("arc", "Arc", {"Draw", "Arc", "3 Points"}, {"a"},
                     "{p1, p2, p3} | {center, radius, start, end (degrees)} | {start, center, end}",
-                    &new_command_with<ArcCommand, ArcMode::ThreePoint>, arc_api),
+                    &new_arc_circle_command<ArcMode::ThreePoint>, arc_api),
       command_entry("rectang", "Rectangle", {"Draw", "Rectangle"}, {"rec", "rectangle"},
                     "{p1, p2 | dimensions: [l, w] (p2 picks the quadrant) | area + length|breadth, rotation? (deg), "
                     "fillet?, chamfer?: [d1, d2], width?, elevation?, thickness?, center?: bool (p1 is the centre, not "

@@ -22,7 +22,7 @@ namespace {
 template <ArcMode M>
 CommandSpec arc_entry(std::string_view id, std::string_view title, std::string_view menu, std::string_view arguments,
                       CommandHandler handler) {
-  return command_entry(id, title, {"Draw", menu, title}, {}, arguments, &new_command_with<ArcCommand, M>, handler);
+  return command_entry(id, title, {"Draw", menu, title}, {}, arguments, &new_arc_circle_command<M>, handler);
 }
 
 }  // namespace
