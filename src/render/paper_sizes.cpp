@@ -26,7 +26,9 @@ constexpr std::array ansi_c{"ANSI C"sv, "C-size"sv}, ansi_d{"ANSI D"sv, "D-size"
 constexpr std::array arch_a{"ARCH A"sv}, arch_b{"ARCH B"sv}, arch_c{"ARCH C"sv}, arch_d{"ARCH D"sv},
     arch_e1{"ARCH E1"sv}, arch_e{"ARCH E"sv};
 
-const std::array<PaperSize, 25> STANDARD_PAPERS{{
+}  // namespace
+
+const std::array<PaperSize, 25> PAPER_SIZES{{
     {"ISO A0 (841.00 x 1189.00 MM)", a0, 841, 1189, false},
     {"ISO A1 (594.00 x 841.00 MM)", a1, 594, 841, false},
     {"ISO A2 (420.00 x 594.00 MM)", a2, 420, 594, false},
@@ -54,14 +56,14 @@ const std::array<PaperSize, 25> STANDARD_PAPERS{{
     {"ARCH E (36.00 x 48.00 Inches)", arch_e, 36.0 * 25.4, 48.0 * 25.4, true},
 }};
 
+namespace {
+
 double measurement_units(const doc::Drawing& d) {
   const doc::HeaderValue* v = doc::header_var(d.header, "MEASUREMENT");
   return v && doc::header_value_as_int(*v) == 1 ? 1.0 : 25.4;
 }
 
 }  // namespace
-
-std::span<const PaperSize> paper_sizes() { return STANDARD_PAPERS; }
 
 std::string normalize_paper_name(std::string_view name) {
   std::string out;
@@ -76,10 +78,10 @@ std::string normalize_paper_name(std::string_view name) {
   return out;
 }
 
-std::optional<PaperSize> find_standard_paper(std::string_view name) {
+std::optional<PaperSize> paper_size_by_name(std::string_view name) {
   const std::string key = normalize_paper_name(name);
   if (key.empty()) return std::nullopt;
-  for (const PaperSize& p : STANDARD_PAPERS) {
+  for (const PaperSize& p : PAPER_SIZES) {
     if (normalize_paper_name(p.name) == key) return p;
     for (std::string_view a : p.aliases)
       if (normalize_paper_name(a) == key) return p;

@@ -1,6 +1,7 @@
 // The built-in paper sizes and the measure of a layout's sheet.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,13 +22,13 @@ struct PaperSize {
 };
 
 /// The 25 built-in sizes in their fixed order.
-std::span<const PaperSize> paper_sizes();
+extern const std::array<PaperSize, 25> PAPER_SIZES;
 
 /// The comparison key: Unicode white space, '-' and '_' dropped, ASCII lower-cased.
 std::string normalize_paper_name(std::string_view name);
 
 /// The first row whose name or alias has the same key; none for an empty key.
-std::optional<PaperSize> find_standard_paper(std::string_view name);
+std::optional<PaperSize> paper_size_by_name(std::string_view name);
 
 /// The sheet of the named layout (exact name first, then ignoring ASCII case) in paper
 /// units, from its page setup; none when no layout has the name.

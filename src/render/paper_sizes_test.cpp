@@ -12,16 +12,16 @@ TEST(PaperSizes, NamesFindRows) {
   for (const Case& c : {Case{"letter", 14}, {"LETTER", 14}, {"Letter ", 14}, {"let ter", 14}, {"A_4", 5},
                         {"a-4", 5}, {"iso a4", 5}, {"ISO A4", 5}, {"ISO A4 (210.00 x 297.00 MM)", 5},
                         {"let\u3000ter", 14}, {"", 0}, {"   ", 0}, {"A7", 0}}) {
-    auto p = find_standard_paper(c.name);
+    auto p = paper_size_by_name(c.name);
     if (c.row == 0) {
       EXPECT_FALSE(p) << c.name;
     } else {
       ASSERT_TRUE(p) << c.name;
-      EXPECT_EQ(p->name, paper_sizes()[c.row - 1].name) << c.name;
+      EXPECT_EQ(p->name, PAPER_SIZES[c.row - 1].name) << c.name;
     }
   }
-  EXPECT_EQ(paper_sizes().size(), 25u);
-  EXPECT_EQ(paper_sizes()[13].width_mm, 8.5 * 25.4);
+  EXPECT_EQ(PAPER_SIZES.size(), 25u);
+  EXPECT_EQ(PAPER_SIZES[13].width_mm, 8.5 * 25.4);
 }
 
 TEST(PaperSizes, SheetOfLayout) {

@@ -53,7 +53,7 @@ std::expected<PlotPreviewResult, std::string> plot_preview(const doc::Drawing& d
   }
   doc::PlotSettings ps = lay ? lay->plot_settings : doc::model_page_setup(drawing);
   if (req.paper) {
-    auto p = find_standard_paper(*req.paper);
+    auto p = paper_size_by_name(*req.paper);
     if (!p) return std::unexpected(fmt::format("unknown paper size `{}`", *req.paper));
     ps.paper = std::string(p->name);
     ps.width_mm = p->width_mm;

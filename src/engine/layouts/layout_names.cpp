@@ -74,7 +74,7 @@ doc::PlotSettings default_paper_for_drawing(const doc::Drawing& drawing) {
   doc::PlotSettings p = doc::default_plot_settings();
   const doc::HeaderValue* m = doc::header_var(drawing.header, "MEASUREMENT");
   if (m && doc::header_value_as_int(*m) == 1)
-    if (auto a4 = render::find_standard_paper("A4")) {
+    if (auto a4 = render::paper_size_by_name("A4")) {
       p.paper = std::string(a4->name);
       p.width_mm = a4->width_mm;
       p.height_mm = a4->height_mm;

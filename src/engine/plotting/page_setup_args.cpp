@@ -43,7 +43,7 @@ std::string joined(const Range& items, Fn name) {
 }
 
 std::string known_papers() {
-  return joined(render::paper_sizes(), [](const render::PaperSize& p) { return std::string(p.aliases.front()); });
+  return joined(render::PAPER_SIZES, [](const render::PaperSize& p) { return std::string(p.aliases.front()); });
 }
 
 void take_paper(doc::PlotSettings& s, const render::PaperSize& p) {
@@ -176,7 +176,7 @@ std::expected<const doc::DevicePaper*, CommandError> device_paper_arg(std::strin
                                                                        std::string_view paper) {
   const doc::DevicePaper* found = doc::find_device_paper(device, paper);
   if (!found)
-    if (auto alias = render::find_standard_paper(paper)) found = doc::find_device_paper(device, alias->name);
+    if (auto alias = render::paper_size_by_name(paper)) found = doc::find_device_paper(device, alias->name);
   if (found) return found;
   std::string names;
   for (std::size_t i = 0; i < device.papers.size() && i < 50; ++i)
@@ -250,7 +250,7 @@ std::expected<void, CommandError> plot_settings_from_args(std::string_view comma
   if (auto p = args.find("paper"); !*settled && p != args.end()) {
     if (!p->is_string()) return std::unexpected(invalid_params(command, "`paper` must be a paper name"));
     const std::string& text = p->get_ref<const std::string&>();
-    auto size = render::find_standard_paper(text);
+    auto size = render::paper_size_by_name(text);
     if (!size)
       return std::unexpected(
           invalid_params(command, fmt::format("unknown paper size `{}` (known: {})", text, known_papers())));

@@ -63,7 +63,7 @@ bool is_builtin_device_name(std::string_view name) { return builtin_row(name) !=
 
 std::vector<doc::DevicePaper> default_device_papers() {
   std::vector<doc::DevicePaper> out;
-  for (const render::PaperSize& p : render::paper_sizes()) {
+  for (const render::PaperSize& p : render::PAPER_SIZES) {
     const double m = p.inches ? 6.35 : 5.0;
     out.push_back({std::string(p.name), p.width_mm, p.height_mm, {m, m, m, m}});
   }
@@ -78,7 +78,7 @@ doc::PlotterConfig new_plotter_config(std::string name, std::string description,
   c.resolution = 300;
   c.landscape = true;
   c.papers = default_device_papers();
-  if (auto a4 = render::find_standard_paper("A4")) c.default_paper = std::string(a4->name);
+  if (auto a4 = render::paper_size_by_name("A4")) c.default_paper = std::string(a4->name);
   return c;
 }
 

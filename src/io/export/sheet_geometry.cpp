@@ -52,7 +52,7 @@ std::expected<doc::PlotSettings, std::string> effective_page_setup(const doc::Dr
   if (!found) return std::unexpected(fmt::format("no layout `{}`", *sheet));
   doc::PlotSettings ps = std::move(*found);
   if (o.paper) {
-    auto p = render::find_standard_paper(*o.paper);
+    auto p = render::paper_size_by_name(*o.paper);
     if (!p) return std::unexpected(fmt::format("unknown paper size `{}`", *o.paper));
     ps.paper = std::string(p->name);
     ps.width_mm = p->width_mm;

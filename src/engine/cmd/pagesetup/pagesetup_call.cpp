@@ -172,7 +172,7 @@ Json overview(const doc::Drawing& d) {
   std::vector<const doc::DrawingLayout*> stored;
   for (const doc::DrawingLayout& l : d.layouts) stored.push_back(&l);
   Json papers = Json::array();
-  for (const render::PaperSize& p : render::paper_sizes()) papers.push_back(std::string(p.name));
+  for (const render::PaperSize& p : render::PAPER_SIZES) papers.push_back(std::string(p.name));
   return Json{{"model", serialize_plot_settings(doc::model_page_setup(d))},
               {"modelPageSetup", d.model_page_setup_name},
               {"layouts", layout_page_rows(stored)},

@@ -63,7 +63,7 @@ double finite_span(double lo, double hi) {
 // lies on its side.
 std::optional<std::pair<std::string_view, bool>> matching_paper(double w, double h) {
   auto near = [](double a, double b) { return std::abs(a - b) <= kPaperTolerance; };
-  for (const render::PaperSize& p : render::paper_sizes()) {
+  for (const render::PaperSize& p : render::PAPER_SIZES) {
     if (near(w, p.width_mm) && near(h, p.height_mm)) return std::pair{p.name, false};
     if (near(w, p.height_mm) && near(h, p.width_mm)) return std::pair{p.name, true};
   }

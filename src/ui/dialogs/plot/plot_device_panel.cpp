@@ -121,7 +121,7 @@ void offset_rows(PanelRows& rows, const PlotOffsetBinding& b) {
 
 std::vector<std::string> standard_paper_names() {
   std::vector<std::string> out;
-  for (const render::PaperSize& p : render::paper_sizes()) out.emplace_back(p.name);
+  for (const render::PaperSize& p : render::PAPER_SIZES) out.emplace_back(p.name);
   return out;
 }
 

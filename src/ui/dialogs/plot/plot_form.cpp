@@ -24,7 +24,7 @@ using Json = nlohmann::json;
 
 Json plot_number_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
-bool is_standard_paper(std::string_view name) { return render::find_standard_paper(name).has_value(); }
+bool is_standard_paper(std::string_view name) { return render::paper_size_by_name(name).has_value(); }
 
 // "None" for a blank name or any spelling of none, else the name as stored.
 std::string table_param(const doc::PlotSettings& s) {
@@ -150,7 +150,7 @@ std::optional<std::string> apply_plot_form_change(PlotDialogState& state, const 
     if (auto settled = engine::plotter_from_args("plot", Json{{"paper", v}}, next); settled && *settled) {
       s = std::move(next);
     } else if (text) {
-      if (auto size = render::find_standard_paper(*text)) {
+      if (auto size = render::paper_size_by_name(*text)) {
         s.paper = std::string(size->name);
         s.width_mm = size->width_mm;
         s.height_mm = size->height_mm;
