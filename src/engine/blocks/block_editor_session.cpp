@@ -285,7 +285,7 @@ bool block_editor_runs_on_host(std::string_view id) {
   return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
 }
 
-HandlerResult run_on_whole_drawing(Session& session, const std::function<HandlerResult(Session&)>& op) {
+HandlerResult run_on_host_drawing(Session& session, const std::function<HandlerResult(Session&)>& op) {
   DocumentSlot* doc = session.current_document();
   auto state = doc ? block_editor_state(*doc) : nullptr;
   if (!state || state->edits_drawing_itself || !doc->drawing->block_editor_saved) return op(session);

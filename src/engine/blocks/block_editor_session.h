@@ -69,7 +69,7 @@ std::optional<HandlerResult> block_editor_set_base_point(Session& session, geom:
 /// Runs an operation that concerns the whole drawing: while the Block Editor is open on
 /// a block the document shows the whole drawing for the length of the operation, and the
 /// working drawing is rebuilt from what it changed (a failure leaves it as it was).
-HandlerResult run_on_whole_drawing(Session& session, const std::function<HandlerResult(Session&)>& op);
+HandlerResult run_on_host_drawing(Session& session, const std::function<HandlerResult(Session&)>& op);
 /// The structured calls that run on the whole drawing while the Block Editor is open.
 bool block_editor_runs_on_host(std::string_view id);
 

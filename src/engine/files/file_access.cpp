@@ -32,6 +32,10 @@ std::string lower_extension(const fs::path& path) {
   return ext ? base::ascii_to_lower(base::utf8_lossy(*ext)) : std::string();
 }
 
+std::string join_path(const std::filesystem::path& base, std::string_view component) {
+  return base.empty() ? std::string(component) : (base / component).string();
+}
+
 FileKind file_kind_from_extension(const fs::path& path) {
   std::string ext = lower_extension(path);
   if (ext.empty() || ext == "dxf") return FileKind::Dxf;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/files/guarded_files.h"
 
@@ -25,6 +26,9 @@ std::optional<std::string> path_extension(const std::filesystem::path& path);
 FileKind file_kind_from_extension(const std::filesystem::path& path);
 /// The lower-cased extension, "" when there is none.
 std::string lower_extension(const std::filesystem::path& path);
+
+/// The base path with one more component after it; the component alone for an empty base.
+std::string join_path(const std::filesystem::path& base, std::string_view component);
 
 /// A typed path made absolute: relative names land in the folder of the current
 /// drawing's file, else in the process's current folder. Never fails.

@@ -385,7 +385,7 @@ bool names_layouts(const Json& args) {
 // edited block, which is where the layouts live.
 HandlerResult route_plot_call(Session& session, const Json& args, std::string_view command) {
   if (!names_layouts(args)) return plot_api(session, args, command);
-  return run_on_whole_drawing(session, [&](Session& s) { return plot_api(s, args, command); });
+  return run_on_host_drawing(session, [&](Session& s) { return plot_api(s, args, command); });
 }
 
 HandlerResult plot_entry(Session& session, const Json& args, std::string_view command) {
@@ -401,7 +401,7 @@ std::expected<std::shared_ptr<const PlotJob>, CommandError> read_plot_job(Sessio
   if (!options) return std::unexpected(options.error());
   if (!names_layouts(*options)) return read_plot_api(session, *options, "plot");
   std::optional<std::expected<std::shared_ptr<const PlotJob>, CommandError>> job;
-  HandlerResult read = run_on_whole_drawing(session, [&](Session& s) -> HandlerResult {
+  HandlerResult read = run_on_host_drawing(session, [&](Session& s) -> HandlerResult {
     job = read_plot_api(s, *options, "plot");
     if (!*job) return std::unexpected(job->error());
     return Json();

@@ -67,7 +67,7 @@ HandlerResult run_command_handler(Session& session, std::string_view name, const
     std::uint64_t groups_before = session.queued_script_groups;
     std::uint64_t lisp_calls_before = session.lisp_call_serial;
     HandlerResult result = block_editor_runs_on_host(entry->id)
-                               ? run_on_whole_drawing(session, [&](Session& s) { return entry->handler(s, args); })
+                               ? run_on_host_drawing(session, [&](Session& s) { return entry->handler(s, args); })
                                : entry->handler(session, args);
     if (session.queued_script_groups != groups_before && queue_has_group_end(session) && result) {
       // The handler queued the rest of a script: the whole script becomes one step when

@@ -113,7 +113,7 @@ std::expected<std::pair<std::string, std::size_t>, CommandError> sync_block_attr
                                                                                       std::string_view name) {
   // In the Block Editor the references outside the edited block are parked beside it:
   // the sync runs on the whole drawing so that they follow their block too.
-  HandlerResult done = run_on_whole_drawing(session, [&](Session& s) -> HandlerResult {
+  HandlerResult done = run_on_host_drawing(session, [&](Session& s) -> HandlerResult {
     auto synced = sync_in_current_drawing(s, name);
     if (!synced) return std::unexpected(synced.error());
     return Json{{"block", synced->first}, {"references", synced->second}};

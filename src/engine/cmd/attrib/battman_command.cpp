@@ -76,7 +76,7 @@ StepResult BattmanCommand::input(Session& session, const CommandInput& in) {
 // edited block are counted and follow each change too.
 StepResult BattmanCommand::on_whole_drawing(Session& session, const std::function<StepResult(Session&)>& step) {
   StepResult out = Step::Continue;
-  HandlerResult ran = run_on_whole_drawing(session, [&](Session& s) -> HandlerResult {
+  HandlerResult ran = run_on_host_drawing(session, [&](Session& s) -> HandlerResult {
     out = step(s);
     if (!out) return std::unexpected(out.error());
     return Json(nullptr);

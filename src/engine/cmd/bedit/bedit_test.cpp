@@ -399,7 +399,7 @@ TEST_F(BeditFixture, WholeDrawingOperationsSeeTheHostAndRebuildTheEditor) {
   ASSERT_TRUE(call("bedit", {{"name", "Door"}}));
   const DrawingPtr working = doc().drawing;
   std::size_t seen = 0;
-  auto r = run_on_whole_drawing(s, [&](Session& session) -> HandlerResult {
+  auto r = run_on_host_drawing(s, [&](Session& session) -> HandlerResult {
     seen = session.current_document()->drawing->model.count();
     return Json(nullptr);
   });
@@ -407,7 +407,7 @@ TEST_F(BeditFixture, WholeDrawingOperationsSeeTheHostAndRebuildTheEditor) {
   EXPECT_EQ(seen, 2u);  // the host's line and reference
   EXPECT_EQ(doc().drawing, working);
   // A change made on the whole drawing reaches the editor: a new layer appears there.
-  r = run_on_whole_drawing(s, [&](Session& session) -> HandlerResult {
+  r = run_on_host_drawing(s, [&](Session& session) -> HandlerResult {
     doc::ensure_layer(doc::drawing_make_mut(session.current_document()->drawing), "Walls");
     return Json(nullptr);
   });
@@ -417,14 +417,14 @@ TEST_F(BeditFixture, WholeDrawingOperationsSeeTheHostAndRebuildTheEditor) {
   EXPECT_EQ(drawing().model.count(), 1u);
   // A failing operation leaves the working drawing as it was.
   const DrawingPtr now = doc().drawing;
-  r = run_on_whole_drawing(s, [&](Session& session) -> HandlerResult {
+  r = run_on_host_drawing(s, [&](Session& session) -> HandlerResult {
     doc::ensure_layer(doc::drawing_make_mut(session.current_document()->drawing), "Gone");
     return std::unexpected(CommandError::message("no"));
   });
   EXPECT_FALSE(r);
   EXPECT_EQ(doc().drawing, now);
   // A failure thrown out of the operation is caught with the text it carried.
-  r = run_on_whole_drawing(s, [&](Session& session) -> HandlerResult {
+  r = run_on_host_drawing(s, [&](Session& session) -> HandlerResult {
     doc::ensure_layer(doc::drawing_make_mut(session.current_document()->drawing), "Thrown");
     throw std::string("bad state");
   });

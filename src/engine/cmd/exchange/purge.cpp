@@ -150,7 +150,7 @@ class PurgeCommand final : public InteractiveCommand {
     if (std::holds_alternative<CommandInput::Cancel>(in.v)) return quodra::engine::Step::Cancel;
     // In the Block Editor use is judged over the whole drawing, not the edited block alone.
     StepResult out = quodra::engine::Step::Continue;
-    HandlerResult ran = run_on_whole_drawing(s, [&](Session& whole) -> HandlerResult {
+    HandlerResult ran = run_on_host_drawing(s, [&](Session& whole) -> HandlerResult {
       out = purge_input_step(whole, in);
       if (!out) return std::unexpected(out.error());
       return Json(nullptr);

@@ -358,7 +358,7 @@ class RenameCommand final : public InteractiveCommand {
     }
     // In the Block Editor the rename concerns the whole drawing, not only the block shown.
     const Json args{{"table", type_->table}, {"from", *old_}, {"to", text}};
-    auto r = run_on_whole_drawing(session, [&](Session& s) { return rename_api(s, args); });
+    auto r = run_on_host_drawing(session, [&](Session& s) { return rename_api(s, args); });
     if (!r) return std::unexpected(CommandError::message(step_error_text(r.error())));
     return Step::Done;
   }

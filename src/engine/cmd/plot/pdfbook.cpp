@@ -188,9 +188,9 @@ HandlerResult pdfbook_on_drawing(Session& session, const Json& args) {
 
 }  // namespace
 
-HandlerResult pdfbook_api(Session& session, const Json& args) {
+HandlerResult sheet_books_api(Session& session, const Json& args) {
   // While the Block Editor is open, the frames are those of the drawing outside the block.
-  return run_on_whole_drawing(session, [&](Session& s) { return pdfbook_on_drawing(s, args); });
+  return run_on_host_drawing(session, [&](Session& s) { return pdfbook_on_drawing(s, args); });
 }
 
 }  // namespace quodra::engine

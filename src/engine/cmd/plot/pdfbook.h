@@ -6,6 +6,6 @@
 
 namespace quodra::engine {
 
-HandlerResult pdfbook_api(Session& session, const Json& args);
+HandlerResult sheet_books_api(Session& session, const Json& args);
 
 }  // namespace quodra::engine

@@ -116,7 +116,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> plot_output_command_specs() {
                       "(default 1200)} → {data: base64 PNG, width, height, layout, paper}: the sheet as it plots "
                       "with its page setup (the Model tab's for model space) and plot style table",
                   .precondition = require_document,
-                  .handler = plot_preview_api},
+                  .handler = preview_handler},
       CommandSpec{.id = "publish",
                   .title = "Batch Publish...",
                   .menu_path = {"File", "Batch Publish..."},
@@ -127,7 +127,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> plot_output_command_specs() {
                       "layout; a model space setup: Model), pageSetups?: {layout | \"Model\": named page setup} (this "
                       "publish only)} → {sheets: [{layout, bytes, path? | data}]}",
                   .precondition = require_document,
-                  .handler = publish_api},
+                  .handler = publish_handler},
       CommandSpec{.id = "pdfbook",
                   .title = "Sheet Books to PDF...",
                   .menu_path = {"File", "Sheet Books to PDF..."},
@@ -140,7 +140,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> plot_output_command_specs() {
                       "are sheet frames; each row (same lower edge, bottom to top) is one PDF, its frames left to "
                       "right one page each on the paper (ISO A-series, either orientation) they match",
                   .precondition = require_document,
-                  .handler = pdfbook_api},
+                  .handler = sheet_books_api},
       CommandSpec{.id = "attach",
                   .title = "Attach",
                   .argument_text = "not available yet",

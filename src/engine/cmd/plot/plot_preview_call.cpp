@@ -45,7 +45,7 @@ std::expected<std::optional<std::string>, CommandError> preview_space(Session& s
   return current_space(session);
 }
 
-HandlerResult preview_on(Session& session, const Json& args, const std::optional<std::string>& space) {
+HandlerResult plot_preview_api(Session& session, const Json& args, const std::optional<std::string>& space) {
   const DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   render::PlotPreviewRequest request;
@@ -74,12 +74,12 @@ HandlerResult preview_on(Session& session, const Json& args, const std::optional
 
 }  // namespace
 
-HandlerResult plot_preview_api(Session& session, const Json& args) {
+HandlerResult preview_handler(Session& session, const Json& args) {
   auto space = preview_space(session, args);
   if (!space) return std::unexpected(space.error());
-  if (!*space) return preview_on(session, args, *space);
+  if (!*space) return plot_preview_api(session, args, *space);
   // While the Block Editor is open, a layout is shown from the drawing outside the block.
-  return run_on_whole_drawing(session, [&](Session& s) { return preview_on(s, args, *space); });
+  return run_on_host_drawing(session, [&](Session& s) { return plot_preview_api(s, args, *space); });
 }
 
 }  // namespace quodra::engine

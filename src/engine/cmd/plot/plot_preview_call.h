@@ -6,6 +6,6 @@
 
 namespace quodra::engine {
 
-HandlerResult plot_preview_api(Session& session, const Json& args);
+HandlerResult preview_handler(Session& session, const Json& args);
 
 }  // namespace quodra::engine

@@ -230,7 +230,7 @@ std::expected<bool, CommandError> wants_one_file(const Json& args) {
   return single;
 }
 
-HandlerResult publish_on_drawing(Session& session, const Json& args, PublishDeferral* keep) {
+HandlerResult publish_api(Session& session, const Json& args, PublishDeferral* keep) {
   DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   auto sheets = requested_sheets(*slot->drawing, args);
@@ -263,7 +263,7 @@ std::optional<std::size_t> slot_index(const Session& session, std::uint64_t id) 
 // drawing that carries them, and the document gets its own drawing back afterwards,
 // whatever the publish did.
 HandlerResult publish_with_page_setups(Session& session, const Json& args, PublishDeferral* keep) {
-  if (!args.is_object()) return publish_on_drawing(session, args, keep);
+  if (!args.is_object()) return publish_api(session, args, keep);
   const Json* one = nullptr;
   std::vector<std::pair<std::string, std::string>> each;  // in byte order of the sheet names
   if (auto it = args.find("pageSetup"); it != args.end() && !it->is_null()) {
@@ -275,7 +275,7 @@ HandlerResult publish_with_page_setups(Session& session, const Json& args, Publi
     if (!entries) return std::unexpected(entries.error());
     each = std::move(*entries);
   }
-  if (!one && each.empty()) return publish_on_drawing(session, args, keep);
+  if (!one && each.empty()) return publish_api(session, args, keep);
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   doc::Drawing copy = doc::clone_document(*slot->drawing);
@@ -305,7 +305,7 @@ HandlerResult publish_with_page_setups(Session& session, const Json& args, Publi
       if (auto i = slot_index(session, id)) session.documents[*i].drawing = std::move(own);
     }
   } put_back{session, id, std::move(own)};
-  return publish_on_drawing(session, args, keep);
+  return publish_api(session, args, keep);
 }
 
 }  // namespace
@@ -336,12 +336,12 @@ std::string publish_sheet_path(std::string_view path, std::string_view sheet) {
   if (name.empty()) name = "Drawing";
   const std::string file = fmt::format("{}-{}.pdf", name, file_name_safe(sheet));
   const fs::path dir = last.empty() || last == "/" ? fs::path() : p.parent_path();
-  return dir.empty() ? file : (dir / file).string();
+  return join_path(dir, file);
 }
 
-HandlerResult publish_api(Session& session, const Json& args) {
+HandlerResult publish_handler(Session& session, const Json& args) {
   // While the Block Editor is open, the sheets are those of the drawing outside the block.
-  return run_on_whole_drawing(session, [&](Session& s) { return publish_with_page_setups(s, args, nullptr); });
+  return run_on_host_drawing(session, [&](Session& s) { return publish_with_page_setups(s, args, nullptr); });
 }
 
 struct PublishRun::State {
@@ -416,7 +416,7 @@ bool PublishRun::step(Session& session) {
   Json one = st.call;
   one["layouts"] = Json::array({st.sheets[st.next]});
   PublishDeferral deferred;
-  auto r = run_on_whole_drawing(session, [&](Session& s) { return publish_with_page_setups(s, one, &deferred); });
+  auto r = run_on_host_drawing(session, [&](Session& s) { return publish_with_page_setups(s, one, &deferred); });
   if (r && deferred.sheet_jobs.size() != 1) r = std::unexpected(publish_error("there are no sheets to publish"));
   if (!r) {
     st.result = std::unexpected(r.error());
@@ -439,7 +439,7 @@ std::expected<std::unique_ptr<PublishRun>, CommandError> start_publish(Session& 
   if (!single) return std::unexpected(single.error());
   if (*single) {
     PublishDeferral deferred;
-    auto r = run_on_whole_drawing(
+    auto r = run_on_host_drawing(
         session, [&](Session& s) { return publish_with_page_setups(s, state->call, &deferred); });
     if (!r) return std::unexpected(r.error());
     std::optional<PublishBook>& book = deferred.book;
@@ -450,7 +450,7 @@ std::expected<std::unique_ptr<PublishRun>, CommandError> start_publish(Session& 
     };
     return std::make_unique<PublishRun>(std::move(state));
   }
-  auto listed = run_on_whole_drawing(session, [&](Session& s) -> HandlerResult {
+  auto listed = run_on_host_drawing(session, [&](Session& s) -> HandlerResult {
     DocumentSlot* slot = s.current_document();
     if (!slot) return std::unexpected(CommandError::no_active_document());
     auto sheets = requested_sheets(*slot->drawing, state->call);

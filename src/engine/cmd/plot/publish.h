@@ -14,7 +14,7 @@
 
 namespace quodra::engine {
 
-HandlerResult publish_api(Session& session, const Json& args);
+HandlerResult publish_handler(Session& session, const Json& args);
 
 inline constexpr std::string_view kPublishCancelled = "Publishing was cancelled; no file was left.";
 
