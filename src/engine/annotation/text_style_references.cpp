@@ -73,27 +73,29 @@ std::vector<doc::Handle> entities_using_text_style(const doc::Drawing& d, std::s
   return out;
 }
 
-bool text_style_in_use(const doc::Drawing& d, std::string_view style) {
-  for (const doc::DimStyle& s : d.dim_styles)
-    if (base::ascii_iequal(s.text_style, style)) return true;
-  for (const doc::MLeaderStyle& s : d.mleader_styles)
-    if (base::ascii_iequal(s.text_style, style)) return true;
+std::unordered_set<std::string> text_styles_in_use(const doc::Drawing& d) {
+  std::unordered_set<std::string> out;
+  auto add = [&](const std::string& name) { out.insert(base::ascii_to_lower(name)); };
+  for (const doc::DimStyle& s : d.dim_styles) add(s.text_style);
+  for (const doc::MLeaderStyle& s : d.mleader_styles) add(s.text_style);
   for (const doc::TableStyle& s : d.table_styles)
-    for (const doc::CellStyle& c : s.cell_styles)
-      if (base::ascii_iequal(c.text_style, style)) return true;
+    for (const doc::CellStyle& c : s.cell_styles) add(c.text_style);
   // A linetype's text elements are written in a text style of the drawing.
   for (const doc::Linetype& lt : d.linetypes)
     for (const doc::LinetypeElement& el : lt.elements)
-      if (el.style && base::ascii_iequal(*el.style, style)) return true;
-  bool found = false;
+      if (el.style) add(*el.style);
   auto look = [&](const doc::EntityStore& store) {
-    store.for_each([&](const doc::Entity& e) { found = found || entity_uses_text_style(e, style); });
+    store.for_each([&](const doc::Entity& e) { visit_text_style_names(e.kind, add); });
   };
   look(d.model);
   for (const doc::DrawingLayout& l : d.layouts) look(l.entities);
   for (const auto& [name, block] : d.blocks)
     if (block) look(block->entities);
-  return found;
+  return out;
+}
+
+bool text_style_in_use(const doc::Drawing& d, std::string_view style) {
+  return text_styles_in_use(d).contains(base::ascii_to_lower(style));
 }
 
 void rename_text_style_references(doc::Drawing& d, std::string_view from, const std::string& to) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "doc/drawing.h"
@@ -17,6 +18,11 @@ bool entity_uses_text_style(const doc::Entity& entity, std::string_view style);
 
 /// The entities of model space, then of each layout's paper space, that name the style.
 std::vector<doc::Handle> entities_using_text_style(const doc::Drawing& d, std::string_view style);
+
+/// The names of every text style the drawing uses, ASCII lower-cased: those of its
+/// dimension, multileader and table styles, its linetypes' text elements and the
+/// entities of every space and block.
+std::unordered_set<std::string> text_styles_in_use(const doc::Drawing& d);
 
 /// Whether anything in the drawing names the style (ASCII case ignored).
 bool text_style_in_use(const doc::Drawing& d, std::string_view style);

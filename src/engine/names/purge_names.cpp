@@ -301,10 +301,11 @@ std::vector<std::string> unreferenced_names(const doc::Drawing& d, PurgeKind kin
                     {"standard", current(d, "CTABLESTYLE", "Standard")});
     case PurgeKind::TextStyles: {
       const std::string cur = current(d, "TEXTSTYLE", "Standard");
+      const std::unordered_set<std::string> used = text_styles_in_use(d);
       std::vector<std::string> out;
       for (const doc::TextStyle& s : d.text_styles) {
         const std::string k = key(s.name);
-        if (k == "standard" || k == cur || text_style_in_use(d, s.name)) continue;
+        if (k == "standard" || k == cur || used.contains(k)) continue;
         out.push_back(s.name);
       }
       return out;

@@ -98,9 +98,9 @@ std::expected<void, CommandError> purge_geometry(Session& session, PurgeKind kin
   if (!found.empty()) {
     doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
     for (doc::Handle h : found)
-      if (doc::remove_entity_by_handle(d, h)) record_purged(report, kind, doc::handle_hex(h));
+      if (doc::remove_entity_by_handle(d, h)) purge_report_add(report, kind, doc::handle_hex(h));
   }
-  purge_summary_line(report, kind);
+  purge_report_finish(report, kind);
   return {};
 }
 
@@ -115,17 +115,17 @@ std::expected<void, CommandError> purge_named(Session& session, PurgeKind kind, 
     if (!names->empty()) {
       const std::unordered_set<std::string> set(names->begin(), names->end());
       for (const std::string& removed : purge_plot_style_names(doc::drawing_make_mut(slot->drawing), set))
-        record_purged(report, kind, removed);
+        purge_report_add(report, kind, removed);
     }
-    purge_summary_line(report, kind);
+    purge_report_finish(report, kind);
     return {};
   }
   for (const std::string& name : *names) {
     auto deleted = delete_named_item(session, kind, name);
     if (!deleted) return std::unexpected(deleted.error());
-    if (*deleted) record_purged(report, kind, name);
+    if (*deleted) purge_report_add(report, kind, name);
   }
-  purge_summary_line(report, kind);
+  purge_report_finish(report, kind);
   return {};
 }
 
@@ -167,7 +167,7 @@ class PurgeCommand final : public InteractiveCommand {
     switch (step_) {
       case Step::Type: {
         std::vector<std::string> keywords;
-        for (const PurgeType& t : purge_types()) keywords.emplace_back(t.keyword);
+        for (const PurgeType& t : PURGE_TYPES) keywords.emplace_back(t.keyword);
         return prompt_with_keywords(new_prompt("Enter type of unused objects to purge", false, false, false, false, true),
                                     keywords);
       }
@@ -257,12 +257,12 @@ class PurgeCommand final : public InteractiveCommand {
           auto deleted = delete_named_item(s, kind_, name);
           if (!deleted) return service_failed(deleted.error());
           if (*deleted) {
-            record_purged(report_, kind_, name);
+            purge_report_add(report_, kind_, name);
             echo_lines(s, report_);
           }
         }
         if (!names_.empty()) return quodra::engine::Step::Continue;
-        purge_summary_line(report_, kind_);
+        purge_report_finish(report_, kind_);
         return purge_verify_kinds(s);
       }
     }
@@ -277,7 +277,7 @@ class PurgeCommand final : public InteractiveCommand {
       auto names = purge_candidates(s, kind_, pattern_);
       if (!names) return service_failed(names.error());
       if (names->empty()) {
-        purge_summary_line(report_, kind_);
+        purge_report_finish(report_, kind_);
         continue;
       }
       names_.assign(names->begin(), names->end());
@@ -300,7 +300,7 @@ std::expected<CommandPtr, CommandError> new_purge_command(Session&) { return std
 
 }  // namespace
 
-void record_purged(PurgeReport& report, PurgeKind kind, std::string_view name) {
+void purge_report_add(PurgeReport& report, PurgeKind kind, std::string_view name) {
   const KindText t = kind_text(kind);
   report.lines.push_back(fmt::format("Deleting {} \"{}\".", t.label, name));
   // A key that holds anything but a list is left as it is, a null among them.
@@ -309,7 +309,7 @@ void record_purged(PurgeReport& report, PurgeKind kind, std::string_view name) {
   if (it->is_array()) it->push_back(std::string(name));
 }
 
-void purge_summary_line(PurgeReport& report, PurgeKind kind) {
+void purge_report_finish(PurgeReport& report, PurgeKind kind) {
   const KindText t = kind_text(kind);
   const std::size_t n = purged_count(report, t.key);
   report.lines.push_back(n == 0   ? fmt::format("No unreferenced {}s found.", t.label)
@@ -317,34 +317,31 @@ void purge_summary_line(PurgeReport& report, PurgeKind kind) {
                                   : fmt::format("{} {}s deleted.", n, t.label));
 }
 
-const std::vector<PurgeType>& purge_types() {
-  static const std::vector<PurgeType> types{
-      {"Blocks", {"blocks", "block"}, PurgeKind::Blocks},
-      {"DEtailviewstyles", {"detailviewstyles"}, PurgeKind::Other},
-      {"Dimstyles", {"dimstyles", "dimstyle"}, PurgeKind::DimStyles},
-      {"Groups", {"groups", "group"}, PurgeKind::Groups},
-      {"LAyers", {"layers", "layer"}, PurgeKind::Layers},
-      {"LTypes", {"ltypes", "linetypes", "linetype"}, PurgeKind::Linetypes},
-      {"MAterials", {"materials"}, PurgeKind::Other},
-      {"MUltileaderstyles", {"multileaderstyles", "mleaderstyles", "mleaderstyle"}, PurgeKind::MLeaderStyles},
-      {"Plotstyles", {"plotstyles", "plotstyle"}, PurgeKind::PlotStyles},
-      {"SHapes", {"shapes"}, PurgeKind::Other},
-      {"textSTyles", {"textstyles", "textstyle", "styles", "style"}, PurgeKind::TextStyles},
-      {"Mlinestyles", {"mlinestyles", "mlinestyle"}, PurgeKind::MLineStyles},
-      {"SEctionviewstyles", {"sectionviewstyles"}, PurgeKind::Other},
-      {"Tablestyles", {"tablestyles", "tablestyle"}, PurgeKind::TableStyles},
-      {"Visualstyles", {"visualstyles"}, PurgeKind::Other},
-      {"Regapps", {"regapps"}, PurgeKind::Other},
-      {"Zero-length geometry", {"zerolengthgeometry", "zerolength"}, PurgeKind::ZeroLength},
-      {"Empty text objects", {"emptytextobjects", "emptytext"}, PurgeKind::EmptyText},
-      {"Orphaned data", {"orphaneddata", "orphaned"}, PurgeKind::Other},
-      {"All", {"all"}, PurgeKind::All},
-  };
-  return types;
-}
+const std::vector<PurgeType> PURGE_TYPES{
+    {"Blocks", {"blocks", "block"}, PurgeKind::Blocks},
+    {"DEtailviewstyles", {"detailviewstyles"}, PurgeKind::Other},
+    {"Dimstyles", {"dimstyles", "dimstyle"}, PurgeKind::DimStyles},
+    {"Groups", {"groups", "group"}, PurgeKind::Groups},
+    {"LAyers", {"layers", "layer"}, PurgeKind::Layers},
+    {"LTypes", {"ltypes", "linetypes", "linetype"}, PurgeKind::Linetypes},
+    {"MAterials", {"materials"}, PurgeKind::Other},
+    {"MUltileaderstyles", {"multileaderstyles", "mleaderstyles", "mleaderstyle"}, PurgeKind::MLeaderStyles},
+    {"Plotstyles", {"plotstyles", "plotstyle"}, PurgeKind::PlotStyles},
+    {"SHapes", {"shapes"}, PurgeKind::Other},
+    {"textSTyles", {"textstyles", "textstyle", "styles", "style"}, PurgeKind::TextStyles},
+    {"Mlinestyles", {"mlinestyles", "mlinestyle"}, PurgeKind::MLineStyles},
+    {"SEctionviewstyles", {"sectionviewstyles"}, PurgeKind::Other},
+    {"Tablestyles", {"tablestyles", "tablestyle"}, PurgeKind::TableStyles},
+    {"Visualstyles", {"visualstyles"}, PurgeKind::Other},
+    {"Regapps", {"regapps"}, PurgeKind::Other},
+    {"Zero-length geometry", {"zerolengthgeometry", "zerolength"}, PurgeKind::ZeroLength},
+    {"Empty text objects", {"emptytextobjects", "emptytext"}, PurgeKind::EmptyText},
+    {"Orphaned data", {"orphaneddata", "orphaned"}, PurgeKind::Other},
+    {"All", {"all"}, PurgeKind::All},
+};
 
 const PurgeType* parse_purge_keyword(std::string_view word) {
-  for (const PurgeType& t : purge_types()) {
+  for (const PurgeType& t : PURGE_TYPES) {
     if (base::ascii_iequal(word, t.keyword)) return &t;
     for (std::string_view a : t.aliases)
       if (base::ascii_iequal(word, a)) return &t;
@@ -354,7 +351,7 @@ const PurgeType* parse_purge_keyword(std::string_view word) {
 
 const PurgeType* parse_purge_type(std::string_view word) {
   const std::string w = letters_and_digits(word);
-  for (const PurgeType& t : purge_types()) {
+  for (const PurgeType& t : PURGE_TYPES) {
     if (letters_and_digits(t.keyword) == w) return &t;
     for (std::string_view a : t.aliases)
       if (a == w) return &t;

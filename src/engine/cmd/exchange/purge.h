@@ -24,9 +24,9 @@ struct PurgeReport {
 };
 
 /// "Deleting layer "Walls"." and the name under the kind's key.
-void record_purged(PurgeReport& report, PurgeKind kind, std::string_view name);
+void purge_report_add(PurgeReport& report, PurgeKind kind, std::string_view name);
 /// "No unreferenced layers found.", "1 layer deleted." or "3 layers deleted.".
-void purge_summary_line(PurgeReport& report, PurgeKind kind);
+void purge_report_finish(PurgeReport& report, PurgeKind kind);
 
 struct PurgeType {
   std::string_view keyword;  // the capitals are what to type
@@ -34,7 +34,7 @@ struct PurgeType {
   PurgeKind kind;
 };
 /// The purge types in prompt order.
-const std::vector<PurgeType>& purge_types();
+extern const std::vector<PurgeType> PURGE_TYPES;
 /// The type a word names (letters and digits only, any case); none for others.
 const PurgeType* parse_purge_type(std::string_view word);
 /// The type an answer at -PURGE's first prompt names: a keyword or one of its aliases,

@@ -33,10 +33,10 @@ struct Purge : testing::SessionFixture {
 TEST(PurgeReportKeys, NamesGoOnlyIntoLists) {
   PurgeReport report;
   report.result = {{"blocks", nullptr}, {"layers", 5}};
-  record_purged(report, PurgeKind::Blocks, "B");
-  record_purged(report, PurgeKind::Layers, "L");
-  record_purged(report, PurgeKind::Groups, "G");
-  record_purged(report, PurgeKind::Groups, "H");
+  purge_report_add(report, PurgeKind::Blocks, "B");
+  purge_report_add(report, PurgeKind::Layers, "L");
+  purge_report_add(report, PurgeKind::Groups, "G");
+  purge_report_add(report, PurgeKind::Groups, "H");
   EXPECT_EQ(report.result, (Json{{"blocks", nullptr}, {"layers", 5}, {"groups", {"G", "H"}}}));
   EXPECT_EQ(report.lines.size(), 4u);
 }
