@@ -44,11 +44,11 @@ void keep_drawings_until_exit(const engine::Session& session) {
 
 void apply_cli_settings(const Settings& settings) {
   if (!settings.config_dir)
-    engine::set_engine_settings_folder(engine::default_settings_folder());
+    engine::store_settings_folder(engine::default_settings_folder());
   else if (blank_text(*settings.config_dir))
-    engine::set_engine_settings_folder(std::nullopt);
+    engine::store_settings_folder(std::nullopt);
   else
-    engine::set_engine_settings_folder(std::filesystem::path(*settings.config_dir));
+    engine::store_settings_folder(std::filesystem::path(*settings.config_dir));
   text::set_font_alt(settings.fontalt ? *settings.fontalt : "Arial");
   text::set_font_fallback(settings.fontfallback ? *settings.fontfallback : "");
 }

@@ -20,24 +20,24 @@ bool name_then_path_order(std::string_view name_a, const std::filesystem::path& 
   return path_a < path_b;
 }
 
-bool name_order_ignoring_case(std::string_view a, std::string_view b) {
+bool ascii_uppercase_less(std::string_view a, std::string_view b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return static_cast<unsigned char>(base::ascii_upper(x)) < static_cast<unsigned char>(base::ascii_upper(y));
   });
 }
 
-bool name_order_lowercase_ascii(std::string_view a, std::string_view b) {
+bool ascii_lowercase_less(std::string_view a, std::string_view b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return static_cast<unsigned char>(base::ascii_lower(x)) < static_cast<unsigned char>(base::ascii_lower(y));
   });
 }
 
-bool name_order_lowercase(std::string_view a, std::string_view b) {
+bool lowercase_less(std::string_view a, std::string_view b) {
   // std::string compares its bytes as unsigned.
   return text::unicode_lower(a) < text::unicode_lower(b);
 }
 
-bool count_descending_order(const std::map<std::string, std::uint64_t>& counts, std::string_view a,
+bool count_descending_less(const std::map<std::string, std::uint64_t>& counts, std::string_view a,
                             std::string_view b) {
   const auto count = [&](std::string_view name) {
     const auto it = counts.find(std::string(name));
@@ -57,7 +57,7 @@ double loop_area(const std::vector<geom::Vec2>& pts) {
   return std::abs(sum) / 2;
 }
 
-bool loop_area_order(const std::vector<std::vector<geom::Vec2>>& loops, std::size_t a, std::size_t b) {
+bool loop_area_less(const std::vector<std::vector<geom::Vec2>>& loops, std::size_t a, std::size_t b) {
   const auto area = [&](std::size_t i) { return i < loops.size() ? loop_area(loops[i]) : 0.0; };
   // A NaN is greater than every number: with a plain < it would tie with everything,
   // which is no ordering a sort may be given.

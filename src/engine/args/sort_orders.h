@@ -23,25 +23,25 @@ bool name_then_path_order(std::string_view name_a, const std::filesystem::path& 
                           const std::filesystem::path& path_b);
 
 /// Byte by byte with ASCII letters upper-cased, a prefix first.
-bool name_order_ignoring_case(std::string_view a, std::string_view b);
+bool ascii_uppercase_less(std::string_view a, std::string_view b);
 /// Byte by byte with ASCII letters lower-cased (other bytes, non-ASCII letters among
 /// them, as they are), a prefix first: "_B" sorts before "a".
-bool name_order_lowercase_ascii(std::string_view a, std::string_view b);
+bool ascii_lowercase_less(std::string_view a, std::string_view b);
 
 /// Byte by byte after the full Unicode lower-case mapping of both names (a capital
 /// sigma ending a word becomes the final sigma), a prefix first: "Layer10" before
 /// "layer2", "zebra" before "Ärger".
-bool name_order_lowercase(std::string_view a, std::string_view b);
+bool lowercase_less(std::string_view a, std::string_view b);
 
 /// Kept routines by how often each was run, most first; a name missing from the
 /// counts (matched exactly) counts 0, and equal counts give no order.
-bool count_descending_order(const std::map<std::string, std::uint64_t>& counts, std::string_view a,
+bool count_descending_less(const std::map<std::string, std::uint64_t>& counts, std::string_view a,
                             std::string_view b);
 
 /// Half the absolute shoelace sum, taken relative to the list's first point; fewer than
 /// three points, or an index past the end, have area 0.
 double loop_area(const std::vector<geom::Vec2>& points);
 /// Smaller area first; a loop whose area is not a number after every other.
-bool loop_area_order(const std::vector<std::vector<geom::Vec2>>& loops, std::size_t a, std::size_t b);
+bool loop_area_less(const std::vector<std::vector<geom::Vec2>>& loops, std::size_t a, std::size_t b);
 
 }  // namespace quodra::engine

@@ -108,26 +108,26 @@ TEST(SortOrders, StableOrdersOfOtherCommands) {
   EXPECT_EQ(sorted(false), (std::vector<int>{3, 1, 0, 2}));
   EXPECT_EQ(sorted(true), (std::vector<int>{0, 2, 1, 3}));
 
-  EXPECT_FALSE(name_order_ignoring_case("abc", "ABC"));
-  EXPECT_FALSE(name_order_ignoring_case("ABC", "abc"));
-  EXPECT_TRUE(name_order_ignoring_case("ab", "ABC"));
-  EXPECT_FALSE(name_order_ignoring_case("Z", "a"));  // 'Z' comes after 'A'
-  EXPECT_TRUE(name_order_ignoring_case("a", "_B"));   // upper-cased, '_' follows 'A'
-  EXPECT_TRUE(name_order_lowercase_ascii("_B", "a"));  // lower-cased, '_' precedes 'a'
-  EXPECT_TRUE(name_order_lowercase_ascii("a", "Z"));
-  EXPECT_TRUE(name_order_lowercase_ascii("\xc3\x84rger", "\xc3\xa4rger"));  // a non-ASCII capital is not folded
-  EXPECT_FALSE(name_order_lowercase_ascii("door", "DOOR"));
-  EXPECT_FALSE(name_order_lowercase("\xc3\x84rger", "\xc3\xa4rger"));  // folded alike: no order
-  EXPECT_FALSE(name_order_lowercase("\xc3\xa4rger", "\xc3\x84rger"));
-  EXPECT_TRUE(name_order_lowercase("zebra", "\xc3\x84rger"));  // 'z' is below the first byte of 'ä'
-  EXPECT_TRUE(name_order_lowercase("Layer10", "layer2"));
-  EXPECT_FALSE(name_order_lowercase("\xce\x9f\xce\xa3", "\xce\xbf\xcf\x82"));  // ΟΣ folds to ος
-  EXPECT_FALSE(name_order_lowercase("\xce\xbf\xcf\x82", "\xce\x9f\xce\xa3"));
+  EXPECT_FALSE(ascii_uppercase_less("abc", "ABC"));
+  EXPECT_FALSE(ascii_uppercase_less("ABC", "abc"));
+  EXPECT_TRUE(ascii_uppercase_less("ab", "ABC"));
+  EXPECT_FALSE(ascii_uppercase_less("Z", "a"));  // 'Z' comes after 'A'
+  EXPECT_TRUE(ascii_uppercase_less("a", "_B"));   // upper-cased, '_' follows 'A'
+  EXPECT_TRUE(ascii_lowercase_less("_B", "a"));  // lower-cased, '_' precedes 'a'
+  EXPECT_TRUE(ascii_lowercase_less("a", "Z"));
+  EXPECT_TRUE(ascii_lowercase_less("\xc3\x84rger", "\xc3\xa4rger"));  // a non-ASCII capital is not folded
+  EXPECT_FALSE(ascii_lowercase_less("door", "DOOR"));
+  EXPECT_FALSE(lowercase_less("\xc3\x84rger", "\xc3\xa4rger"));  // folded alike: no order
+  EXPECT_FALSE(lowercase_less("\xc3\xa4rger", "\xc3\x84rger"));
+  EXPECT_TRUE(lowercase_less("zebra", "\xc3\x84rger"));  // 'z' is below the first byte of 'ä'
+  EXPECT_TRUE(lowercase_less("Layer10", "layer2"));
+  EXPECT_FALSE(lowercase_less("\xce\x9f\xce\xa3", "\xce\xbf\xcf\x82"));  // ΟΣ folds to ος
+  EXPECT_FALSE(lowercase_less("\xce\xbf\xcf\x82", "\xce\x9f\xce\xa3"));
   {
     const std::map<std::string, std::uint64_t> counts{{"a", 3}, {"b", 5}};
     std::vector<std::string> names{"a", "c", "b"};
     std::stable_sort(names.begin(), names.end(),
-                     [&](const std::string& x, const std::string& y) { return count_descending_order(counts, x, y); });
+                     [&](const std::string& x, const std::string& y) { return count_descending_less(counts, x, y); });
     EXPECT_EQ(names, (std::vector<std::string>{"b", "a", "c"}));
   }
   EXPECT_TRUE(name_then_path_order("a", "/z", "b", "/a"));
@@ -137,15 +137,15 @@ TEST(SortOrders, StableOrdersOfOtherCommands) {
   const std::vector<std::vector<Vec2>> loops{
       {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{0, 0}, {2, 0}, {0, 2}}, {{0, 0}, {5, 5}}};
   EXPECT_DOUBLE_EQ(loop_area(loops[0]), 4);
-  EXPECT_TRUE(loop_area_order(loops, 1, 0));
-  EXPECT_TRUE(loop_area_order(loops, 2, 1));
-  EXPECT_FALSE(loop_area_order(loops, 7, 2));  // past the end: area 0
+  EXPECT_TRUE(loop_area_less(loops, 1, 0));
+  EXPECT_TRUE(loop_area_less(loops, 2, 1));
+  EXPECT_FALSE(loop_area_less(loops, 7, 2));  // past the end: area 0
   {
     // A loop with a NaN corner sorts after all others; a reversed loop ties with itself.
     const std::vector<std::vector<Vec2>> more{
         {{0, 0}, {NAN, 0}, {2, 2}}, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{0, 2}, {2, 2}, {2, 0}, {0, 0}}, {{0, 0}, {1, 1}}};
     std::vector<std::size_t> order{0, 1, 2, 3};
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return loop_area_order(more, a, b); });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return loop_area_less(more, a, b); });
     EXPECT_EQ(order, (std::vector<std::size_t>{3, 1, 2, 0}));
   }
 }

@@ -26,7 +26,7 @@ void spit(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios
 
 TEST(SettingsFiles, ReadWriteDeleteWithLimitsAndRules) {
   TempDir dir;
-  set_engine_settings_folder(dir.path);
+  store_settings_folder(dir.path);
   ASSERT_TRUE(write_plotter_file("A4.plotter.json", "{}").has_value());
   EXPECT_EQ(read_plotter_file("A4.plotter.json"), "{}");
   EXPECT_FALSE(fs::exists(dir.path / "plotters" / "A4.plotter.json.quodra-tmp"));
@@ -57,12 +57,12 @@ TEST(SettingsFiles, ReadWriteDeleteWithLimitsAndRules) {
   EXPECT_EQ(read_plotter_file("A4.plotter.json"), "{}");
   EXPECT_FALSE(fs::exists(dir.path / "plotstyles" / "new.ctb"));
   spit(dir.path / "blocked", "");
-  set_engine_settings_folder(dir.path / "blocked");
+  store_settings_folder(dir.path / "blocked");
   // A folder that cannot be made (a file stands where it would go) is the table's, not the
   // file's: its error is told without a file name.
   EXPECT_EQ(write_plotter_file("A.plotter.json", "{}").error(), "Not a directory");
   EXPECT_EQ(write_plot_style_file("a.ctb", "x").error(), "Not a directory");
-  set_engine_settings_folder(std::nullopt);
+  store_settings_folder(std::nullopt);
   EXPECT_EQ(read_plotter_file("A4.plotter.json").error(), "there is no settings folder for plotter configurations");
   EXPECT_EQ(read_plotter_file(".plotter.json").error(), "`.plotter.json` is not a plotter configuration file name");
 }
@@ -84,7 +84,7 @@ TEST(SettingsFiles, FileNameRulesAndListing) {
   EXPECT_TRUE(is_plot_style_table_file_name(std::string(251, 'a') + ".ctb"));
 
   TempDir dir;
-  set_engine_settings_folder(dir.path);
+  store_settings_folder(dir.path);
   EXPECT_EQ(list_plot_style_files(), std::vector<std::string>{});  // no plotstyles folder yet
   fs::create_directories(dir.path / "plotstyles");
   for (int i = 0; i < 1500; ++i) spit(dir.path / "plotstyles" / fmt::format("t{}.ctb", i), "");
@@ -93,7 +93,7 @@ TEST(SettingsFiles, FileNameRulesAndListing) {
   ASSERT_TRUE(listed.has_value());
   EXPECT_EQ(listed->size(), 1000u);
   EXPECT_TRUE(std::all_of(listed->begin(), listed->end(), [](const std::string& n) { return n.ends_with(".ctb"); }));
-  set_engine_settings_folder(std::nullopt);
+  store_settings_folder(std::nullopt);
   EXPECT_EQ(list_plot_style_files().error(), "there is no settings folder for plot style tables");
   EXPECT_EQ(list_plotter_files().error(), "there is no settings folder for plotter configurations");
   EXPECT_EQ(plot_style_file_path("x.ctb").error(), "there is no settings folder for plot style tables");

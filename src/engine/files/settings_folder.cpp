@@ -19,7 +19,7 @@ std::optional<std::filesystem::path> default_settings_folder() {
   return std::nullopt;
 }
 
-void set_engine_settings_folder(std::optional<std::filesystem::path> folder) {
+void store_settings_folder(std::optional<std::filesystem::path> folder) {
   std::lock_guard lock(g_settings_folder_mutex);
   g_folder = std::move(folder);
   g_set = true;

@@ -9,7 +9,7 @@ namespace quodra::engine {
 
 /// Stores the folder (none: no settings folder) for the rest of the run; the value is
 /// used as given, neither tested nor created nor made absolute.
-void set_engine_settings_folder(std::optional<std::filesystem::path> folder);
+void store_settings_folder(std::optional<std::filesystem::path> folder);
 /// The stored folder, or the default while nothing was stored.
 std::optional<std::filesystem::path> engine_settings_folder();
 /// The settings folder joined with the name; none without a settings folder.

@@ -342,7 +342,7 @@ std::vector<Routine> recent_routines(const Session& session, std::size_t limit) 
   for (const engine::RoutineFile& f : session.routines) files.push_back(&f);
   std::stable_sort(files.begin(), files.end(),
                    [&](const engine::RoutineFile* a, const engine::RoutineFile* b) {
-                     return engine::count_descending_order(session.routine_use_stamps, a->name, b->name);
+                     return engine::count_descending_less(session.routine_use_stamps, a->name, b->name);
                    });
   std::vector<Routine> out;
   for (const engine::RoutineFile* f : files) {

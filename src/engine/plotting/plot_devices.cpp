@@ -140,7 +140,7 @@ std::vector<doc::PlotterConfig> load_plotter_configs() {
     read.push_back(std::move(*c));
   }
   std::stable_sort(read.begin(), read.end(), [](const doc::PlotterConfig& a, const doc::PlotterConfig& b) {
-    return name_order_lowercase(a.name, b.name);
+    return lowercase_less(a.name, b.name);
   });
   std::vector<doc::PlotterConfig> out;
   for (doc::PlotterConfig& c : read)

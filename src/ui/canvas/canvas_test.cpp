@@ -444,7 +444,7 @@ TEST(CanvasWidget, ClicksGivePointsToTheRunningCommand) {
 // resolves: a built-in table, one of the plot styles folder, or the drawing's own.
 TEST(CanvasWidget, ShownPlotStylesColourTheDrawingByTheirTableWhereverItLives) {
   engine::TempDir settings;
-  engine::set_engine_settings_folder(settings.path);
+  engine::store_settings_folder(settings.path);
   std::filesystem::create_directories(settings.path / "plotstyles");
   {
     std::ofstream out(settings.path / "plotstyles" / "Office.CTB", std::ios::binary);
@@ -482,7 +482,7 @@ TEST(CanvasWidget, ShownPlotStylesColourTheDrawingByTheirTableWhereverItLives) {
     EXPECT_EQ(r, 0) << table;
     EXPECT_GT(black, black_before) << table;
   }
-  engine::set_engine_settings_folder(std::nullopt);
+  engine::store_settings_folder(std::nullopt);
   engine::clear_plot_style_cache();
 }
 

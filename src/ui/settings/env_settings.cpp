@@ -97,7 +97,7 @@ std::string env_var_help() {
 }
 
 void apply_env_settings(const EnvSettings& env) {
-  engine::set_engine_settings_folder(env.config_dir);
+  engine::store_settings_folder(env.config_dir);
   text::set_font_alt(env.font_alt ? *env.font_alt : "Arial");
   text::set_font_fallback(env.font_fallback ? *env.font_fallback : "");
 }

@@ -214,7 +214,7 @@ StepResult BlockReplaceCommand::input(Session& session, const CommandInput& in) 
       if (const DocumentSlot* slot = session.current_document(); slot && slot->drawing)
         for (const auto& [key, block] : slot->drawing->blocks)
           if (auto n = resolve_user_block_name(*slot->drawing, key); n && *n == key) names.push_back(*n);
-      std::stable_sort(names.begin(), names.end(), name_order_lowercase_ascii);
+      std::stable_sort(names.begin(), names.end(), ascii_lowercase_less);
       session_echo(session, names.empty() ? std::string("No blocks defined.") : "Blocks: " + fmt::format("{}", fmt::join(names, ", ")));
       return Step::Continue;
     }

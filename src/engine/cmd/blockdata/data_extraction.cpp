@@ -197,7 +197,7 @@ HandlerResult extract_block_data(Session& session, const Json& args, const Extra
   if (!options.combine) {
     columns = {"Name", "Handle", "Layer", "Position X", "Position Y", "Rotation"};
     std::stable_sort(rows.begin(), rows.end(), [](const ExtractionRow& a, const ExtractionRow& b) {
-      return name_order_ignoring_case(a.name, b.name);
+      return ascii_uppercase_less(a.name, b.name);
     });
     for (const ExtractionRow& row : rows) {
       std::vector<ExtractionCell> cells{row.name, row.handle, row.layer, row.x, row.y, row.rotation};

@@ -9,6 +9,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
 #include "doc/entity_store.h"
+#include "engine/args/sort_orders.h"
 #include "engine/cmd/hatch/hatch_boundary.h"
 #include "engine/cmd/hatch/hatch_create.h"
 #include "engine/cmd/hatch/hatch_loop_edit.h"
@@ -53,12 +54,10 @@ std::vector<std::vector<std::size_t>> hatch_loop_containers(std::pair<std::size_
                                                            const std::vector<std::optional<geom::Vec2>>& samples,
                                                            const std::vector<std::vector<geom::Vec2>>& polygons) {
   std::vector<geom::Extents> boxes;
-  std::vector<double> areas;
   for (const std::vector<geom::Vec2>& poly : polygons) {
     geom::Extents b;
     for (geom::Vec2 p : poly) b.add(p);
     boxes.push_back(b);
-    areas.push_back(std::abs(shoelace_area(poly)));
   }
   std::vector<std::vector<std::size_t>> out;
   for (std::size_t i = range.first; i < range.second; ++i) {
@@ -72,7 +71,7 @@ std::vector<std::vector<std::size_t>> hatch_loop_containers(std::pair<std::size_
       if (b.is_empty() || probe.x < b.min.x || probe.x > b.max.x || probe.y < b.min.y || probe.y > b.max.y) continue;
       if (crossing_rule_inside(polygons[j], probe)) in.push_back(j);
     }
-    std::ranges::stable_sort(in, {}, [&](std::size_t j) { return areas[j]; });
+    std::ranges::stable_sort(in, [&](std::size_t a, std::size_t b) { return loop_area_less(polygons, a, b); });
   }
   return out;
 }

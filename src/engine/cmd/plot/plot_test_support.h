@@ -49,10 +49,10 @@ inline FakePrinters& fake_printers() {
 struct PlotSettingsFolder {
   TempDir dir;
   PlotSettingsFolder() {
-    set_engine_settings_folder(dir.path);
+    store_settings_folder(dir.path);
     fake_printers() = FakePrinters{};
   }
-  ~PlotSettingsFolder() { set_engine_settings_folder(std::nullopt); }
+  ~PlotSettingsFolder() { store_settings_folder(std::nullopt); }
 };
 
 }  // namespace quodra::engine::testing

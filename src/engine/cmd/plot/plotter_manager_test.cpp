@@ -195,7 +195,7 @@ TEST_F(Plotters, TooManyPapers) {
 }
 
 TEST_F(Plotters, NoSettingsFolder) {
-  set_engine_settings_folder(std::nullopt);
+  store_settings_folder(std::nullopt);
   EXPECT_EQ(names().size(), 3u);
   EXPECT_EQ(refusal({{"action", "new"}, {"name", "Pen"}}),
             "invalid parameters for `plottermanager`: there is no settings folder for plotter configurations");

@@ -325,7 +325,7 @@ PlotDeviceChoices plot_device_choices(const doc::Drawing& drawing, double now_ms
     auto last = std::find_if(first, devices.end(),
                              [](const doc::PlotterConfig& c) { return c.output != doc::PlotOutput::Printer; });
     std::stable_sort(first, last, [](const doc::PlotterConfig& a, const doc::PlotterConfig& b) {
-      return engine::name_order_lowercase(a.name, b.name);
+      return engine::lowercase_less(a.name, b.name);
     });
     m.devices = std::make_shared<const std::vector<doc::PlotterConfig>>(std::move(devices));
     m.devices_built_ms = now_ms;
