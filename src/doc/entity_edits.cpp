@@ -96,6 +96,22 @@ EntityEdit set_entity_viewport(Viewport viewport) {
   return [viewport = std::move(viewport)](Entity& e) mutable { e.kind = std::move(viewport); };
 }
 
+std::expected<void, DocError> set_viewport_geometry(Drawing& d, Handle h, Viewport viewport) {
+  return edit_entity(d, h, set_entity_viewport(std::move(viewport)));
+}
+
+std::expected<void, DocError> set_viewport_locked(Drawing& d, Handle h, bool locked) {
+  return edit_entity(d, h, [locked](Entity& e) {
+    if (auto* v = e.kind.get_if<Viewport>()) v->locked = locked;
+  });
+}
+
+std::expected<void, DocError> set_viewport_on(Drawing& d, Handle h, bool on) {
+  return edit_entity(d, h, [on](Entity& e) {
+    if (auto* v = e.kind.get_if<Viewport>()) v->on = on;
+  });
+}
+
 EntityEdit replace_entity_geometry(EntityKind geometry) {
   return [geometry = std::move(geometry)](Entity& e) mutable {
     if (auto* dim = geometry.get_if<Dimension>()) dim->block.reset();

@@ -62,6 +62,14 @@ EntityEdit rename_entity_text_style(std::string from, std::string to);
 /// The style name of a dimension, leader or tolerance.
 EntityEdit set_entity_dim_style(std::string name);
 EntityEdit set_entity_viewport(Viewport viewport);
+
+/// The entity with that handle, in model space or a layout, takes the viewport record as
+/// its geometry (its properties stay); NoSuchEntity when no space holds it.
+std::expected<void, DocError> set_viewport_geometry(Drawing& d, Handle h, Viewport viewport);
+/// Sets a viewport's `locked` or `on` flag; another kind of entity is left as it is
+/// without error; NoSuchEntity when no space holds the handle.
+std::expected<void, DocError> set_viewport_locked(Drawing& d, Handle h, bool locked);
+std::expected<void, DocError> set_viewport_on(Drawing& d, Handle h, bool on);
 /// A dimension written back this way has its geometry built again.
 EntityEdit replace_entity_geometry(EntityKind geometry);
 /// The geometry becomes a copy of this one, which the edit keeps.

@@ -77,5 +77,29 @@ TEST(EditEntity, NamedEditsChangeOnlyWhatTheyName) {
   EXPECT_EQ(stored(dim).kind.get_if<Dimension>()->overrides->at("dimscale").get(), 2.0);
 }
 
+// A viewport's flags change in whichever space holds it; another entity is left as it
+// is without error; a handle no space holds is refused.
+TEST(EditEntity, ViewportFlagsAndGeometry) {
+  Drawing d = new_drawing();
+  const std::string layout = d.layouts.front().name;
+  Viewport v;
+  v.on = true;
+  const Handle vp = *add_entity(d, Space::paper(layout), default_common(), v);
+  const Handle line = *add_entity(d, Space::model(), default_common(), Line{{0, 0, 0}, {1, 0, 0}});
+  ASSERT_TRUE(set_viewport_locked(d, vp, true));
+  ASSERT_TRUE(set_viewport_on(d, vp, false));
+  const Viewport* got = (*entity_by_handle(d, vp))->kind.get_if<Viewport>();
+  EXPECT_TRUE(got->locked);
+  EXPECT_FALSE(got->on);
+  EXPECT_TRUE(set_viewport_locked(d, line, true));
+  EXPECT_TRUE((*entity_by_handle(d, line))->kind.get_if<Line>());
+  EXPECT_EQ(doc_error_display(set_viewport_on(d, Handle{0x7777}, true).error()), "no such entity Handle(30583)");
+
+  Viewport wider = *got;
+  wider.width = 40;
+  ASSERT_TRUE(set_viewport_geometry(d, line, wider));
+  EXPECT_EQ((*entity_by_handle(d, line))->kind.get_if<Viewport>()->width, 40);
+}
+
 }  // namespace
 }  // namespace quodra::doc

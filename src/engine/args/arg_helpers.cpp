@@ -30,7 +30,7 @@ double json_arg_f64_or(const json& args, std::string_view key, double fallback) 
 std::expected<doc::Handle, CommandError> handle_arg_value(std::string_view key, const json& value) {
   // The same reading as the handle lists of args_handles, so one handle and a list of
   // them accept the same values.
-  if (auto h = json_handle(value)) return *h;
+  if (auto h = json_value_as_handle(value)) return *h;
   return std::unexpected(CommandError::message("`" + std::string(key) + "`: " + display_json_value_ref(value) +
                                                " is not an object handle (a hex string such as \"1A2\")"));
 }

@@ -156,7 +156,7 @@ std::expected<std::optional<double>, CommandError> require_positive_number_arg(c
       invalid_params(name, quoted_key(key) + (zero_allowed ? " must be zero or positive" : " must be positive")));
 }
 
-std::optional<doc::Handle> json_handle(const json& value) {
+std::optional<doc::Handle> json_value_as_handle(const json& value) {
   if (value.is_string()) return doc::parse_hex_handle(value.get_ref<const std::string&>());
   if (value.is_number_unsigned()) return doc::Handle{value.get<std::uint64_t>()};
   if (value.is_number_integer()) {
@@ -185,7 +185,7 @@ std::optional<doc::Handle> handle_list_element(json::const_iterator& it, json::c
 
 std::optional<doc::Handle> json_handle_plus(const json& value) {
   if (value.is_string()) return doc::parse_hex_handle_plus(value.get_ref<const std::string&>());
-  return json_handle(value);
+  return json_value_as_handle(value);
 }
 
 std::expected<std::vector<doc::Handle>, CommandError> args_handles(const Session& session, const json& args) {

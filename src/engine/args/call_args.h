@@ -62,12 +62,12 @@ std::expected<std::optional<double>, CommandError> require_positive_number_arg(c
                                                                                bool zero_allowed);
 
 /// One handle from hexadecimal text or a non-negative JSON integer.
-std::optional<doc::Handle> json_handle(const nlohmann::json& value);
+std::optional<doc::Handle> json_value_as_handle(const nlohmann::json& value);
 /// A JSON value as it stands in a message: compact, a string with its quotes, an
 /// object or array on one line.
 std::string display_json_value_ref(const nlohmann::json& value);
 
-/// As `json_handle`, with the text also allowed a leading '+' (after trimming).
+/// As `json_value_as_handle`, with the text also allowed a leading '+' (after trimming).
 std::optional<doc::Handle> json_handle_plus(const nlohmann::json& value);
 
 /// The objects a call works on: `handles` (an array), else `handle`, else the current

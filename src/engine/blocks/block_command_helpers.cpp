@@ -17,7 +17,7 @@ std::optional<doc::Handle> json_arg_handle(const nlohmann::json& args, std::stri
   if (!args.is_object()) return std::nullopt;
   auto it = args.find(std::string(key));
   if (it == args.end()) return std::nullopt;
-  return json_handle(*it);
+  return json_value_as_handle(*it);
 }
 
 std::pair<double, double> pick_aperture(const Session& session) {

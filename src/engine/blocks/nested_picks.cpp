@@ -62,7 +62,7 @@ std::expected<std::vector<doc::Handle>, CommandError> json_handle_list(const nlo
                                                                        std::string_view argument) {
   std::vector<doc::Handle> out;
   for (const nlohmann::json& v : list) {
-    auto h = json_handle(v);
+    auto h = json_value_as_handle(v);
     if (!h)
       return std::unexpected(
           CommandError::invalid_params(std::string(command), fmt::format("`{}`: {} is not an object handle", argument, v.dump())));

@@ -167,7 +167,7 @@ std::uint32_t next_viewport_id(const doc::Drawing& drawing) {
   return largest == std::numeric_limits<std::uint32_t>::max() ? largest : largest + 1;
 }
 
-ViewportView initial_viewport_view(const doc::Drawing& drawing, double width, double height) {
+ViewportView default_viewport_view(const doc::Drawing& drawing, double width, double height) {
   geom::Extents box = doc::space_extents(drawing, std::nullopt);
   if (box.is_empty()) {
     auto point = [&](std::string_view name, geom::Vec2 fallback) {
@@ -195,7 +195,7 @@ doc::Viewport new_viewport_record(const doc::Drawing& drawing, const geom::Exten
     const geom::Vec2 c = bbox_center(box);
     v.center = {c.x, c.y, 0};
   }
-  const ViewportView view = initial_viewport_view(drawing, v.width, v.height);
+  const ViewportView view = default_viewport_view(drawing, v.width, v.height);
   v.view_center = view.center;
   v.view_height = view.height;
   for (const doc::Layer& l : drawing.layers)

@@ -90,7 +90,7 @@ struct ViewportView {
   geom::Vec2 center;
   double height = 1;
 };
-ViewportView initial_viewport_view(const doc::Drawing& drawing, double width, double height);
+ViewportView default_viewport_view(const doc::Drawing& drawing, double width, double height);
 
 /// A new viewport record over the box (no clip, unlocked, on), with the layers that
 /// freeze in new viewports frozen.

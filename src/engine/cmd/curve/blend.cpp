@@ -70,7 +70,7 @@ std::expected<doc::Handle, CommandError> blend_curve(Session& session, doc::Hand
 HandlerResult blend_api(Session& session, const Json& args) {
   auto handle = [&](const char* key) -> std::optional<doc::Handle> {
     if (!args.is_object() || !args.contains(key)) return std::nullopt;
-    return json_handle(args.at(key));
+    return json_value_as_handle(args.at(key));
   };
   std::optional<doc::Handle> h1 = handle("h1");
   if (!h1) return std::unexpected(invalid_params_str("blend", "`h1` is required"));

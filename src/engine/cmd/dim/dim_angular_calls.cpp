@@ -25,7 +25,7 @@ const Json* member(const Json& args, const char* key) {
 HandlerResult from_lines(Session& session, const Json& args, const Json& lines) {
   std::vector<doc::Handle> handles;
   for (const Json& item : lines)
-    if (std::optional<doc::Handle> h = json_handle(item)) handles.push_back(*h);
+    if (std::optional<doc::Handle> h = json_value_as_handle(item)) handles.push_back(*h);
   if (handles.size() < 2) return std::unexpected(invalid_params(kId, "`lines` needs two line handles"));
   std::expected<geom::Vec2, CommandError> at = require_point_arg(args, "at", kId);
   if (!at) return std::unexpected(at.error());
@@ -64,7 +64,7 @@ HandlerResult from_points(Session& session, const Json& args) {
 HandlerResult dimangular_api(Session& session, const Json& args) {
   if (const Json* lines = member(args, "lines"); lines && lines->is_array()) return from_lines(session, args, *lines);
   if (const Json* arc = member(args, "arc"))
-    if (std::optional<doc::Handle> h = json_handle(*arc)) return from_arc(session, args, *h);
+    if (std::optional<doc::Handle> h = json_value_as_handle(*arc)) return from_arc(session, args, *h);
   return from_points(session, args);
 }
 

@@ -55,7 +55,7 @@ bool ordinate_x_type_from_leader(Vec2 feature, Vec2 leader) {
 HandlerResult dimlinear_api(Session& session, const Json& args) {
   std::optional<std::pair<Vec2, Vec2>> ends;
   const Json* object = args.is_object() && args.contains("object") ? &args["object"] : nullptr;
-  if (const std::optional<doc::Handle> h = object ? json_handle(*object) : std::nullopt) {
+  if (const std::optional<doc::Handle> h = object ? json_value_as_handle(*object) : std::nullopt) {
     ends = measured_object_points(session, *h);
     if (!ends) return std::unexpected(invalid_params(kLinear, "`object` must be a line, arc, circle or polyline segment"));
   } else {

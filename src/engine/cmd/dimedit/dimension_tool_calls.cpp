@@ -53,7 +53,7 @@ std::vector<geom::PolyVertex> reversed_chain(const std::vector<geom::PolyVertex>
 
 HandlerResult dimspace_api(Session& session, const Json& args) {
   std::optional<doc::Handle> base;
-  if (args.is_object() && args.contains("base")) base = json_handle(args["base"]);
+  if (args.is_object() && args.contains("base")) base = json_value_as_handle(args["base"]);
   if (!base) return std::unexpected(invalid_params("dimspace", "`base` dimension is required"));
   std::expected<UnlockedHandles, CommandError> targets = editable_handles_arg(session, args);
   if (!targets) return std::unexpected(targets.error());

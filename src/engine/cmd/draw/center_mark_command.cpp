@@ -77,7 +77,7 @@ std::expected<doc::Handle, CommandError> center_line_between(Session& s, doc::Ha
 std::optional<doc::Handle> json_handle_key(const Json& args, const char* key) {
   if (!args.is_object()) return std::nullopt;
   auto it = args.find(key);
-  return it == args.end() ? std::nullopt : json_handle(*it);
+  return it == args.end() ? std::nullopt : json_value_as_handle(*it);
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ HandlerResult revcloud_api(Session& session, const Json& args) {
     boundary = std::move(*free);
     per_edge = false;
   } else if (auto it = args.is_object() ? args.find("handle") : args.end();
-             it != args.end() && (source = json_handle(*it))) {
+             it != args.end() && (source = json_value_as_handle(*it))) {
     auto outline = revcloud_object_outline(session, *source);
     if (!outline) return std::unexpected(outline.error());
     boundary = std::move(*outline);

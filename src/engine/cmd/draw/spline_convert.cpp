@@ -63,7 +63,7 @@ HandlerResult spline_convert_api(Session& session, const Json& args) {
           invalid_params("spline", "no polyline to convert: give `object` a handle or select polylines"));
     handles = std::move(*listed);
   } else {
-    std::optional<doc::Handle> h = json_handle(object);
+    std::optional<doc::Handle> h = json_value_as_handle(object);
     if (!h) return std::unexpected(invalid_params("spline", "`object` must be a handle or true"));
     handles.push_back(*h);
   }

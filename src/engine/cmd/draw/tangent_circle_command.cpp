@@ -38,7 +38,7 @@ std::expected<geom::Vec2, CommandError> point_arg(const Json& args, const char* 
 std::expected<doc::Handle, CommandError> handle_arg(const Json& args, const char* key, const char* id) {
   if (args.is_object())
     if (auto it = args.find(key); it != args.end())
-      if (auto h = json_handle(*it)) return *h;
+      if (auto h = json_value_as_handle(*it)) return *h;
   return std::unexpected(invalid_params(id, fmt::format("`{}` is required", key)));
 }
 

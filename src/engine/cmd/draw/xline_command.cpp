@@ -126,7 +126,7 @@ HandlerResult xline_api(Session& session, const Json& args) {
   auto vertex = arg_point(args, "vertex"), start = arg_point(args, "start"), end = arg_point(args, "end");
   std::optional<doc::Handle> handle;
   if (args.is_object())
-    if (auto it = args.find("handle"); it != args.end()) handle = json_handle(*it);
+    if (auto it = args.find("handle"); it != args.end()) handle = json_value_as_handle(*it);
   if (vertex && start && end) {
     auto d = bisector_direction(*vertex, *start, *end);
     if (!d) return fail("degenerate angle");

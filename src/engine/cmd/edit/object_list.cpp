@@ -287,7 +287,7 @@ HandlerResult chspace_api(Session& session, const Json& args) {
   std::optional<doc::Handle> viewport;
   if (args.is_object()) {
     if (auto it = args.find("to"); it != args.end() && it->is_string()) to = it->get<std::string>();
-    if (auto it = args.find("viewport"); it != args.end()) viewport = json_handle(*it);
+    if (auto it = args.find("viewport"); it != args.end()) viewport = json_value_as_handle(*it);
   }
   auto m = change_space_objects(session, *handles, to, viewport);
   if (!m) return std::unexpected(m.error());

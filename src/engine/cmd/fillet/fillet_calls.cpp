@@ -23,7 +23,7 @@ std::optional<doc::Handle> handle_member(const Json& args, std::string_view key)
   if (!args.is_object()) return std::nullopt;
   auto it = args.find(key);
   if (it == args.end()) return std::nullopt;
-  if (!it->is_string()) return json_handle(*it);
+  if (!it->is_string()) return json_value_as_handle(*it);
   // Callers write handles as they see them, white space and a leading plus included.
   std::string_view text = it->get_ref<const std::string&>();
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);

@@ -31,7 +31,7 @@ std::optional<doc::Handle> arg_handle(const Json& args, std::string_view key) {
   if (!args.is_object()) return std::nullopt;
   auto it = args.find(key);
   if (it == args.end()) return std::nullopt;
-  return json_handle(*it);
+  return json_value_as_handle(*it);
 }
 
 std::optional<double> arg_number(const Json& args, std::string_view key) {
@@ -269,7 +269,7 @@ HandlerResult grip_stretch_handler(Session& session, const Json& args) {
     std::optional<doc::Handle> h;
     std::optional<std::size_t> index;
     if (item.is_array() && item.size() >= 2) {
-      h = json_handle(item[0]);
+      h = json_value_as_handle(item[0]);
       index = arg_unsigned(Json{{"index", item[1]}}, "index");
     }
     if (!h || !index)

@@ -33,7 +33,7 @@ HandlerResult mspace_api(Session& session, const Json& args) {
   std::optional<doc::Handle> chosen;
   std::optional<doc::Handle> named;
   if (args.is_object())
-    if (auto it = args.find("handle"); it != args.end()) named = json_handle(*it);
+    if (auto it = args.find("handle"); it != args.end()) named = json_value_as_handle(*it);
   if (named) {
     if (!listed_handle(*named))
       return std::unexpected(invalid_params("mspace", "`handle` is not a viewport in this layout"));

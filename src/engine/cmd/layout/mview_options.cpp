@@ -11,6 +11,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/layout/viewport_clip.h"
 #include "engine/layouts/floating_viewports.h"
@@ -35,7 +36,7 @@ struct CallViewports {
 };
 
 std::expected<CallViewports, CommandError> call_viewports(Session& session, const Json& args) {
-  auto layout = resolve_target_layout(session, kId, args);
+  auto layout = target_layout(session, kId, args);
   if (!layout) return std::unexpected(layout.error());
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
@@ -46,18 +47,13 @@ std::expected<CallViewports, CommandError> call_viewports(Session& session, cons
   return CallViewports{std::move(*layout), std::move(found)};
 }
 
-// Sets one field of each viewport in turn; a viewport that has gone ends the walk.
-template <class F>
-std::expected<void, CommandError> edit_viewports(DocumentSlot& doc, const std::vector<doc::Handle>& handles, F&& f) {
+// Sets one flag of each viewport in turn; a viewport that has gone ends the walk.
+template <class Set>
+std::expected<void, CommandError> set_viewport_flags(DocumentSlot& doc, const std::vector<doc::Handle>& handles,
+                                                     bool value, Set&& set) {
   doc::Drawing& d = doc::drawing_make_mut(doc.drawing);
-  for (doc::Handle h : handles) {
-    std::optional<doc::Space> space = doc::space_of_entity(d, h);
-    doc::EntityStore* store = space ? doc::space_entities_mut(d, *space) : nullptr;
-    doc::Entity* e = store ? store->edit(h) : nullptr;
-    doc::Viewport* v = e ? e->kind.get_if<doc::Viewport>() : nullptr;
-    if (!v) return std::unexpected(command_error_from_display(doc::DocError::no_such_entity(h)));
-    f(*v);
-  }
+  for (doc::Handle h : handles)
+    if (auto r = set(d, h, value); !r) return std::unexpected(command_error_from_display(r.error()));
   return {};
 }
 
@@ -96,7 +92,7 @@ std::optional<HandlerResult> mview_option_api(Session& session, const Json& args
 }
 
 HandlerResult mview_object_api(Session& session, const Json& args) {
-  auto layout = resolve_target_layout(session, kId, args);
+  auto layout = target_layout(session, kId, args);
   if (!layout) return std::unexpected(layout.error());
   std::optional<doc::Handle> object;
   if (args.is_object() && args.contains("object")) {
@@ -110,11 +106,11 @@ HandlerResult mview_object_api(Session& session, const Json& args) {
 }
 
 HandlerResult mview_polygonal_api(Session& session, const Json& args) {
-  auto layout = resolve_target_layout(session, kId, args);
+  auto layout = target_layout(session, kId, args);
   if (!layout) return std::unexpected(layout.error());
   auto polygon = parse_clip_polygon(kId, args);
   if (!polygon) return std::unexpected(polygon.error());
-  if (!curve_to_clip_path(boundary_polyline(*polygon))) return std::unexpected(mview_error("the polygon has no area"));
+  if (!clip_polygon_extents(boundary_polyline(*polygon))) return std::unexpected(mview_error("the polygon has no area"));
   auto boundary = add_boundary_polyline(session, *layout, *polygon);
   if (!boundary) return std::unexpected(boundary.error());
   auto made = viewport_from_boundary(session, *layout, *boundary);
@@ -127,7 +123,7 @@ HandlerResult mview_lock_api(Session& session, const Json& args) {
   if (!locked) return std::unexpected(mview_error("`locked` (true/false) is required"));
   auto target = call_viewports(session, args);
   if (!target) return std::unexpected(target.error());
-  auto done = edit_viewports(*session.current_document(), target->handles, [&](doc::Viewport& v) { v.locked = *locked; });
+  auto done = set_viewport_flags(*session.current_document(), target->handles, *locked, doc::set_viewport_locked);
   if (!done) return std::unexpected(done.error());
   return Json{{"viewports", handles_as_hex_json(target->handles)}, {"locked", *locked}};
 }
@@ -136,7 +132,7 @@ HandlerResult mview_on_off_api(Session& session, const Json& args, bool on) {
   auto target = call_viewports(session, args);
   if (!target) return std::unexpected(target.error());
   DocumentSlot& doc = *session.current_document();
-  auto done = edit_viewports(doc, target->handles, [&](doc::Viewport& v) { v.on = on; });
+  auto done = set_viewport_flags(doc, target->handles, on, doc::set_viewport_on);
   if (!done) return std::unexpected(done.error());
   const auto& hs = target->handles;
   if (!on && doc.active_viewport_handle && std::find(hs.begin(), hs.end(), *doc.active_viewport_handle) != hs.end())
@@ -145,7 +141,7 @@ HandlerResult mview_on_off_api(Session& session, const Json& args, bool on) {
 }
 
 HandlerResult mview_restore_api(Session& session, const Json& args) {
-  auto layout = resolve_target_layout(session, kId, args);
+  auto layout = target_layout(session, kId, args);
   if (!layout) return std::unexpected(layout.error());
   std::string name = "*Active";
   if (auto given = arg_str(args, "name"); given && !base::trim_unicode(*given).empty())

@@ -29,12 +29,6 @@ constexpr std::size_t kMaxPoints = 10000;
 
 CommandError bad(std::string_view command, std::string message) { return invalid_params(command, std::move(message)); }
 
-geom::Extents flattened_box(const std::vector<geom::Vec2>& points) {
-  geom::Extents box;
-  for (const geom::Vec2& p : points) box.add(p);
-  return box;
-}
-
 // The viewport of that handle in any space, with the store that holds it.
 const doc::Viewport* find_viewport(const doc::Drawing& d, doc::Handle h) {
   const doc::SharedEntity* e = doc::entity_by_handle(d, h);
@@ -61,6 +55,15 @@ doc::Viewport fitted_to_box(doc::Viewport v, const geom::Extents& box, doc::Hand
 }
 
 }  // namespace
+
+std::optional<geom::Extents> clip_polygon_extents(const doc::EntityKind& kind) {
+  std::optional<std::vector<geom::Vec2>> path = curve_to_clip_path(kind);
+  if (!path) return std::nullopt;
+  geom::Extents box;
+  for (const geom::Vec2& p : *path)
+    if (geom::is_finite(p)) box.add(p);
+  return box;
+}
 
 std::expected<std::vector<geom::PolyVertex>, CommandError> parse_clip_polygon(std::string_view command,
                                                                               const Json& args) {
@@ -129,9 +132,9 @@ std::expected<geom::Extents, CommandError> check_clip_boundary(std::string_view 
     used = used || (v && v->clip && *v->clip == handle);
   });
   if (used) return std::unexpected(bad(command, "the object already clips a viewport"));
-  auto path = curve_to_clip_path((*e)->kind);
-  if (!path) return std::unexpected(bad(command, "the object must be a closed polyline, circle, ellipse or spline"));
-  geom::Extents box = flattened_box(*path);
+  std::optional<geom::Extents> flattened = clip_polygon_extents((*e)->kind);
+  if (!flattened) return std::unexpected(bad(command, "the object must be a closed polyline, circle, ellipse or spline"));
+  geom::Extents box = *flattened;
   const geom::Extents drawn = doc::entity_extents(drawing, **e);
   const bool drawn_finite = std::isfinite(drawn.min.x) && std::isfinite(drawn.min.y) && std::isfinite(drawn.max.x) &&
                             std::isfinite(drawn.max.y);
@@ -165,7 +168,7 @@ std::expected<doc::Handle, CommandError> viewport_from_boundary(Session& session
 
 HandlerResult vpclip_api(Session& session, const Json& args) {
   constexpr std::string_view kId = "vpclip";
-  auto layout = resolve_target_layout(session, kId, args);
+  auto layout = target_layout(session, kId, args);
   if (!layout) return std::unexpected(layout.error());
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
@@ -191,7 +194,7 @@ HandlerResult vpclip_api(Session& session, const Json& args) {
   doc::Handle boundary;
   geom::Extents box;
   if (args.contains("object")) {
-    auto h = json_handle(args["object"]);
+    auto h = json_value_as_handle(args["object"]);
     if (!h) return std::unexpected(bad(kId, "`object` must be an object handle"));
     auto checked = check_clip_boundary(kId, *doc->drawing, std::string_view(*layout), *h);
     if (!checked) return std::unexpected(checked.error());
@@ -200,7 +203,7 @@ HandlerResult vpclip_api(Session& session, const Json& args) {
   } else if (args.contains("points")) {
     auto polygon = parse_clip_polygon(kId, args);
     if (!polygon) return std::unexpected(polygon.error());
-    if (!curve_to_clip_path(boundary_polyline(*polygon))) return std::unexpected(bad(kId, "the polygon has no area"));
+    if (!clip_polygon_extents(boundary_polyline(*polygon))) return std::unexpected(bad(kId, "the polygon has no area"));
     auto added = add_boundary_polyline(session, *layout, *polygon);
     if (!added) return std::unexpected(added.error());
     auto checked = check_clip_boundary(kId, *doc->drawing, std::string_view(*layout), *added);
@@ -216,7 +219,7 @@ HandlerResult vpclip_api(Session& session, const Json& args) {
     return std::unexpected(command_error_from_display(doc::DocError::no_such_entity(vp_handle)));
   doc::Viewport fitted = fitted_to_box(*current, box, boundary);
   doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
-  if (auto r = doc::edit_entity(d, vp_handle, doc::set_entity_viewport(std::move(fitted))); !r)
+  if (auto r = doc::set_viewport_geometry(d, vp_handle, std::move(fitted)); !r)
     return std::unexpected(command_error_from_display(r.error()));
   if (old_boundary && *old_boundary != boundary) doc::remove_entity_by_handle(d, *old_boundary);
   return Json{{"viewport", doc::handle_hex(vp_handle)}, {"clip", doc::handle_hex(boundary)}};

@@ -26,6 +26,9 @@ doc::LwPolyline boundary_polyline(const std::vector<geom::PolyVertex>& vertices)
 /// Adds the polygon to the layout as a closed polyline with the current properties.
 std::expected<doc::Handle, CommandError> add_boundary_polyline(Session& session, const std::string& layout,
                                                                const std::vector<geom::PolyVertex>& vertices);
+/// The box of the finite points of a geometry as it is flattened into a clip path; none
+/// when it gives no path.
+std::optional<geom::Extents> clip_polygon_extents(const doc::EntityKind& kind);
 /// The box of an object that may clip a viewport of that space (none: model space).
 std::expected<geom::Extents, CommandError> check_clip_boundary(std::string_view command, const doc::Drawing& drawing,
                                                                std::optional<std::string_view> layout,

@@ -47,7 +47,7 @@ HandlerResult tile_model_view(Session& session, const Json& args, std::uint64_t 
 
 }  // namespace
 
-std::expected<std::string, CommandError> resolve_target_layout(const Session& session, std::string_view command,
+std::expected<std::string, CommandError> target_layout(const Session& session, std::string_view command,
                                                                const Json& args) {
   const DocumentSlot* doc = session.current_document();
   if (args.is_object())
@@ -148,7 +148,7 @@ HandlerResult create_viewports_api(Session& session, const Json& args, std::uint
   const bool names_layout = args.is_object() && args.contains("layout");
   if (command == "vports" && !names_layout && (!doc || !doc->drawing || !doc->current_layout))
     return tile_model_view(session, args, count);
-  auto layout = resolve_target_layout(session, command, args);
+  auto layout = target_layout(session, command, args);
   if (!layout) return std::unexpected(layout.error());
   std::optional<geom::Vec2> p1, p2;
   if (args.is_object()) {

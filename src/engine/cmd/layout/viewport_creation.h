@@ -22,7 +22,7 @@ struct PaperRect {
 
 /// The layout a viewport call works on: `layout` (ASCII case ignored, stored spelling),
 /// else the current layout; on the Model tab the Model-tab message under `command`.
-std::expected<std::string, CommandError> resolve_target_layout(const Session& session, std::string_view command,
+std::expected<std::string, CommandError> target_layout(const Session& session, std::string_view command,
                                                                const Json& args);
 /// The printable area of a layout of the current drawing.
 std::expected<PaperRect, CommandError> layout_printable_area(const Session& session, std::string_view layout);

@@ -87,7 +87,7 @@ HandlerResult mledit_api(Session& session, const Json& args) {
   if (!tool) return std::unexpected(invalid_params(kName, fmt::format("`tool` must be one of {}", kCodesText)));
   auto handle = [&](std::string_view key) -> std::expected<doc::Handle, CommandError> {
     auto it = args.find(key);
-    std::optional<doc::Handle> h = it == args.end() ? std::nullopt : json_handle(*it);
+    std::optional<doc::Handle> h = it == args.end() ? std::nullopt : json_value_as_handle(*it);
     if (!h) return std::unexpected(invalid_params(kName, fmt::format("`{}` (multiline handle) is required", key)));
     return *h;
   };

@@ -236,7 +236,7 @@ HandlerResult viewport_set_api(Session& session, const Json& args) {
     apply(v, *changes);
     out.push_back(viewport_json(h, v));
     if (v == *stored) continue;
-    if (auto r = doc::edit_entity(doc::drawing_make_mut(work), h, doc::set_entity_viewport(v)); !r)
+    if (auto r = doc::set_viewport_geometry(doc::drawing_make_mut(work), h, v); !r)
       return std::unexpected(bad(kSet, r.error().message()));
   }
   slot->drawing = std::move(work);

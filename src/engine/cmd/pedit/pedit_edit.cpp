@@ -118,7 +118,7 @@ std::vector<doc::Handle> join_candidates(const Json& args) {
   if (!list) return out;
   for (const Json& v : *list)
     if ((v.is_string() || v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0)))
-      if (std::optional<doc::Handle> h = json_handle(v)) out.push_back(*h);
+      if (std::optional<doc::Handle> h = json_value_as_handle(v)) out.push_back(*h);
   return out;
 }
 

@@ -153,7 +153,7 @@ std::expected<doc::Handle, CommandError> object_handle_arg(std::string_view comm
   auto it = args.find(std::string(key));
   if (it == args.end() || it->is_null())
     return std::unexpected(invalid_params(command, fmt::format("`{}` ({}) is required", key, what)));
-  if (auto h = json_handle(*it)) return *h;
+  if (auto h = json_value_as_handle(*it)) return *h;
   return std::unexpected(invalid_params(
       command, fmt::format("`{}`: {} is not an object handle (a hex string such as \"1A2\")", key, it->dump())));
 }

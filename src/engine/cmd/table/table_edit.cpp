@@ -44,7 +44,7 @@ std::expected<doc::Handle, CommandError> table_handle_arg(const Session& session
                                                           std::string_view command) {
   if (args.is_object())
     if (auto it = args.find("handle"); it != args.end() && !it->is_null()) {
-      if (auto h = it->is_string() ? hex_handle_text(it->get_ref<const std::string&>()) : json_handle(*it)) return *h;
+      if (auto h = it->is_string() ? hex_handle_text(it->get_ref<const std::string&>()) : json_value_as_handle(*it)) return *h;
       return std::unexpected(invalid_params(
           command, "`handle`: " + it->dump() + " is not an object handle (a hex string such as \"1A2\")"));
     }

@@ -79,7 +79,7 @@ HandlerResult wipeout_api(Session& session, const Json& args) {
     return Json{{"WIPEOUTFRAME", *mode}};
   }
   if (args.is_object() && args.contains("handle"))
-    if (std::optional<doc::Handle> h = json_handle(args["handle"])) {
+    if (std::optional<doc::Handle> h = json_value_as_handle(args["handle"])) {
       std::expected<doc::Handle, CommandError> w = wipeout_from_polyline(session, *h, arg_bool(args, "erase", false));
       if (!w) return std::unexpected(w.error());
       return created_handle_json(*w);

@@ -134,7 +134,7 @@ HandlerResult refedit_api(Session& session, const Json& args) {
       if (it->empty()) return std::unexpected(bad("refedit", "`objects` is empty"));
       filter.emplace();
       for (const Json& v : *it) {
-        auto h = json_handle(v);
+        auto h = json_value_as_handle(v);
         if (!h) return std::unexpected(bad("refedit", fmt::format("`objects`: {} is not an object handle", v.dump())));
         const doc::SharedEntity* e = doc::store_entity_by_handle(block.entities, *h);
         if (!e)
