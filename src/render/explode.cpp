@@ -317,7 +317,7 @@ std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawi
   } else if (const auto* tol = k.get_if<doc::Tolerance>()) {
     explode_tolerance(drawing, entity, *tol, out);
   } else if (const auto* r = k.get_if<doc::Region>()) {
-    for (const auto& loop : r->loops) append_pieces(out, exploded_segments(entity, geom::polyline_segments({loop.vertices, true})));
+    append_pieces(out, exploded_segments(entity, doc::region_boundary_segments(*r)));
   } else {
     return std::nullopt;
   }

@@ -97,6 +97,15 @@ FittedHelix fit_helix(const Helix& h) {
 
 Spline helix_spline(const Helix& helix) { return fit_helix(helix).spline; }
 
+std::vector<geom::Segment> region_boundary_segments(const Region& region) {
+  std::vector<geom::Segment> out;
+  for (const auto& loop : region.loops) {
+    std::vector<geom::Segment> segments = geom::polyline_segments({loop.vertices, true});
+    out.insert(out.end(), segments.begin(), segments.end());
+  }
+  return out;
+}
+
 Helix clamp_helix(const Helix& h) {
   Helix c = h;
   auto finite_or = [](double v, double d) { return std::isfinite(v) ? v : d; };

@@ -34,6 +34,9 @@ struct FittedHelix {
 FittedHelix fit_helix(const Helix& helix);
 Spline helix_spline(const Helix& helix);
 
+/// The line and arc segments of every boundary loop of the region, loop after loop.
+std::vector<geom::Segment> region_boundary_segments(const Region& region);
+
 /// The helix with every field in a bounded range: non-finite values replaced, radii
 /// positive up to 1e12, height within ±1e12, turns within 0.001 to 500.
 Helix clamp_helix(const Helix& helix);
