@@ -127,16 +127,6 @@ EntityEdit set_entity_mtext(MText mtext) {
   return [mtext = std::move(mtext)](Entity& e) mutable { e.kind = std::move(mtext); };
 }
 
-EntityEdit apply_dim_style_to_dimension(std::string name) {
-  return [name = std::move(name)](Entity& e) {
-    Dimension* dim = e.kind.get_if<Dimension>();
-    if (!dim) return;
-    dim->style = name;
-    dim->overrides.reset();
-    dim->block.reset();
-  };
-}
-
 EntityEdit set_insert_block(std::string name, std::optional<Vec2> insert) {
   return [name = std::move(name), insert](Entity& e) {
     Insert* ref = e.kind.get_if<Insert>();

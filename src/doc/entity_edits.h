@@ -75,8 +75,6 @@ EntityEdit replace_entity_geometry(EntityKind geometry);
 /// The geometry becomes a copy of this one, which the edit keeps.
 EntityEdit set_entity_geometry_cloned(EntityKind geometry);
 EntityEdit set_entity_mtext(MText mtext);
-/// Dimensions only: the style becomes `name`, without overrides, built again.
-EntityEdit apply_dim_style_to_dimension(std::string name);
 /// Block references only: the block becomes `name`; with a point, the insertion point
 /// moves to its x and y and keeps its z.
 EntityEdit set_insert_block(std::string name, std::optional<Vec2> insert = std::nullopt);

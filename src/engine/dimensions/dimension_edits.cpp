@@ -63,6 +63,47 @@ std::expected<void, doc::DocError> edit_dimension_by_handle(doc::Drawing& drawin
   return {};
 }
 
+std::expected<void, doc::DocError> assign_dimension_style(doc::Drawing& drawing, doc::Handle handle,
+                                                          const std::string& name, std::uint64_t& counter) {
+  bool changed = false;
+  auto r = edit_dimension_by_handle(
+      drawing, handle,
+      [&](doc::Dimension& dim) {
+        dim.style = name;
+        return true;
+      },
+      changed);
+  if (changed) ++counter;
+  return r;
+}
+
+std::expected<void, doc::DocError> set_dimension_style(doc::Drawing& drawing, doc::Handle handle,
+                                                       const std::string& name) {
+  bool changed = false;
+  return edit_dimension_by_handle(
+      drawing, handle,
+      [&](doc::Dimension& dim) {
+        dim.style = name;
+        dim.overrides.reset();
+        return true;
+      },
+      changed);
+}
+
+std::expected<void, doc::DocError> move_dimension_line(doc::Drawing& drawing, doc::Handle handle, geom::Vec2 n,
+                                                       geom::Vec2 target) {
+  bool changed = false;
+  return edit_dimension_by_handle(
+      drawing, handle,
+      [&](doc::Dimension& dim) {
+        const double shift = geom::dot(target - dim.defpt.xy(), n);
+        dim.defpt = doc::Vec3{dim.defpt.x + n.x * shift, dim.defpt.y + n.y * shift, 0};
+        dim.user_text_pos = false;
+        return true;
+      },
+      changed);
+}
+
 std::expected<std::uint64_t, CommandError> edit_dimensions(Session& session, const std::vector<doc::Handle>& handles,
                                                            const DimensionEdit& edit) {
   DocumentSlot* slot = session.current_document();

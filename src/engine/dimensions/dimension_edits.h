@@ -49,6 +49,20 @@ nlohmann::json handles_json(const std::vector<doc::Handle>& handles);
 std::expected<void, doc::DocError> edit_dimension_by_handle(doc::Drawing& drawing, doc::Handle handle,
                                                             const DimensionEdit& edit, bool& changed);
 
+/// A dimension takes the style name and keeps its overrides, and the counter grows by
+/// one; another kind is left alone; a handle no space holds fails.
+std::expected<void, doc::DocError> assign_dimension_style(doc::Drawing& drawing, doc::Handle handle,
+                                                          const std::string& name, std::uint64_t& counter);
+/// A dimension takes the style name without overrides; another kind is left alone; a
+/// handle no space holds fails.
+std::expected<void, doc::DocError> set_dimension_style(doc::Drawing& drawing, doc::Handle handle,
+                                                       const std::string& name);
+/// Moves a dimension's `defpt` along the unit normal until its dimension line passes
+/// through the target (z 0) and lets its text follow again; another kind is left alone; a
+/// handle no space holds fails.
+std::expected<void, doc::DocError> move_dimension_line(doc::Drawing& drawing, doc::Handle handle, geom::Vec2 n,
+                                                       geom::Vec2 target);
+
 /// The edit on each handle of the current drawing in order; the number changed. Fails
 /// without a drawing, and at the first handle no space holds (earlier edits stay).
 std::expected<std::uint64_t, CommandError> edit_dimensions(Session& session, const std::vector<doc::Handle>& handles,

@@ -91,16 +91,7 @@ HandlerResult dimspace_api(Session& session, const Json& args) {
     doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
     for (std::size_t i = 0; i < order.size(); ++i) {
       const geom::Vec2 target = v + n * (side * step * double(i + 1));
-      bool changed = false;
-      auto moved = edit_dimension_by_handle(
-          d, order[i].second,
-          [&](doc::Dimension& dim) {
-            const double shift = geom::dot(target - xy(dim.defpt), n);
-            dim.defpt = doc::Vec3{dim.defpt.x + n.x * shift, dim.defpt.y + n.y * shift, 0};
-            dim.user_text_pos = false;
-            return true;
-          },
-          changed);
+      auto moved = move_dimension_line(d, order[i].second, n, target);
       if (!moved) return std::unexpected(fail(doc::doc_error_display(moved.error())));
     }
   }

@@ -55,7 +55,7 @@ HandlerResult save_dimension_as_style(Session& session, doc::Handle handle, std:
   // The new style is what the dimension shows now: its style with its overrides.
   doc::DimStyle style = doc::dim_style_with_overrides(stored_dim_style_or_standard(d, dim.style), dim.overrides);
   style.name = *name;
-  auto edited = doc::edit_entity(d, handle, doc::apply_dim_style_to_dimension(*name));
+  auto edited = set_dimension_style(d, handle, *name);
   if (!edited) return std::unexpected(command_error_from_display(edited.error()));
   d.dim_styles.push_back(std::move(style));
   return Json{{"style", *name}, {"handle", doc::handle_hex(handle)}};
@@ -93,12 +93,11 @@ HandlerResult dimstyle_update_api(Session& session, const Json& args) {
   const doc::Drawing* d0 = current_drawing(session);
   if (!d0) return std::unexpected(CommandError::no_active_document());
   const std::string style = current_dim_style_name(*d0);
-  auto n = edit_dimensions(session, dims->handles, [&](doc::Dimension& dim) {
-    dim.style = style;
-    dim.block.reset();
-  });
-  if (!n) return std::unexpected(n.error());
-  return json_set_locked_count(Json{{"updated", *n}}, dims->locked);
+  doc::Drawing& d = writable_drawing(session);
+  std::uint64_t n = 0;
+  for (doc::Handle h : dims->handles)
+    if (auto r = assign_dimension_style(d, h, style, n); !r) return std::unexpected(command_error_from_display(r.error()));
+  return json_set_locked_count(Json{{"updated", n}}, dims->locked);
 }
 
 }  // namespace quodra::engine
