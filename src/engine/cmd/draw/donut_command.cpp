@@ -62,7 +62,7 @@ HandlerResult donut_api(Session& session, const Json& args) {
   return created_handle_json(*h);
 }
 
-Prompt DonutCommand::prompt(Session& session) {
+Prompt DonutCommand::donut_prompt(Session& session) {
   auto value = [](const char* text, double v) {
     return prompt_with_default_string(new_prompt(text, false, true, false, false, true), fmt::format("{:.4f}", v));
   };
@@ -71,7 +71,7 @@ Prompt DonutCommand::prompt(Session& session) {
   return new_prompt("Specify center of donut", true, false, false, false, true);
 }
 
-StepResult DonutCommand::input(Session& session, const CommandInput& in) {
+StepResult DonutCommand::donut_input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
   const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
   if (!inside_ || !outside_) {
@@ -101,7 +101,7 @@ StepResult DonutCommand::input(Session& session, const CommandInput& in) {
   return Step::Continue;
 }
 
-std::vector<doc::EntityKind> DonutCommand::preview(Session&, geom::Vec2 c) {
+std::vector<doc::EntityKind> DonutCommand::donut_preview(Session&, geom::Vec2 c) {
   if (!inside_ || !outside_) return {};
   return {donut_polyline(c, *inside_, *outside_)};
 }

@@ -19,9 +19,15 @@ HandlerResult donut_api(Session& session, const Json& args);
 class DonutCommand : public InteractiveCommand {
  public:
   std::string_view name() const override { return "DONUT"; }
-  Prompt prompt(Session& session) override;
-  StepResult input(Session& session, const CommandInput& input) override;
-  std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
+  Prompt prompt(Session& session) override { return donut_prompt(session); }
+  StepResult input(Session& session, const CommandInput& input) override { return donut_input(session, input); }
+  std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override {
+    return donut_preview(session, cursor);
+  }
+
+  Prompt donut_prompt(Session& session);
+  StepResult donut_input(Session& session, const CommandInput& input);
+  std::vector<doc::EntityKind> donut_preview(Session& session, geom::Vec2 cursor);
 
  private:
   std::optional<double> inside_;

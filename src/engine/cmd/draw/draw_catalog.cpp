@@ -55,7 +55,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> basic_draw_specs() {
                     "{base, through} | {base, angle (degrees)} | {base, hor|ver: true} | {vertex, start, end} (bisect) "
                     "| {handle, distance, side} | {handle, through} (offset)",
                     &new_command<XlineCommand>, xline_api),
-      command_entry("ray", "Ray", {"Draw", "Ray"}, {}, "{base, through}", &new_command<RayCommand>, ray_api),
+      command_entry("ray", "Ray", {"Draw", "Ray"}, {}, "{base, through}", &new_ray_command, ray_api),
       command_entry("spline", "Spline", {"Draw", "Spline", "Fit Points"}, {"spl"},
                     "{fit: [[x,y],...], closed?, knots?: chord|sqrt|uniform, startTangent?, endTangent? ([dx,dy]), "
                     "tolerance?} | {control: [...], degree?} | {object: handle|true, handles?} (polyline to spline)",

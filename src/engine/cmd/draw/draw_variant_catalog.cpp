@@ -74,11 +74,11 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> draw_construction_specs() {
       command_entry("revcloud", "Rectangular", {"Draw", "Revision Cloud", "Rectangular"}, {},
                     "{p1, p2} | {points: [...]} | {freehand: [...]} | {handle}, arcLength?, style?: "
                     "normal|calligraphy, reverse?",
-                    &new_revcloud_rectangular, revcloud_api),
+                    &new_revcloud_command<RevCloudMode::Rectangular>, revcloud_api),
       command_entry("revcloud.polygonal", "Polygonal", {"Draw", "Revision Cloud", "Polygonal"}, {},
-                    "{points: [[x,y],...], arcLength?}", &new_revcloud_polygonal, revcloud_api),
+                    "{points: [[x,y],...], arcLength?}", &new_revcloud_command<RevCloudMode::Polygonal>, revcloud_api),
       command_entry("revcloud.freehand", "Freehand", {"Draw", "Revision Cloud", "Freehand"}, {},
-                    "{freehand: [[x,y],...], arcLength?}", &new_revcloud_freehand, revcloud_api),
+                    "{freehand: [[x,y],...], arcLength?}", &new_revcloud_command<RevCloudMode::Freehand>, revcloud_api),
       // The catalog withholds the 3D polyline and helix entries.
       command_entry("3dpoly", "3D Polyline", {"Draw", "3D Polyline"}, {"3p"}, "{points: [[x,y,z?],...], closed?}",
                     &new_command<Polyline3dCommand>, polyline3d_api),

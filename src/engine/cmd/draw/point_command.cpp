@@ -51,7 +51,7 @@ HandlerResult point_api(Session& session, const Json& args) {
   return created_handles_json(handles);
 }
 
-StepResult PointCommand::start(Session& session) {
+StepResult PointCommand::point_start(Session& session) {
   std::int64_t mode = 0;
   double size = 0;
   if (const DocumentSlot* slot = session.current_document(); slot && slot->drawing) {
@@ -62,9 +62,9 @@ StepResult PointCommand::start(Session& session) {
   return Step::Continue;
 }
 
-Prompt PointCommand::prompt(Session&) { return new_prompt("Specify a point", true, false, false, false, true); }
+Prompt PointCommand::point_prompt(Session&) { return new_prompt("Specify a point", true, false, false, false, true); }
 
-StepResult PointCommand::input(Session& session, const CommandInput& in) {
+StepResult PointCommand::point_input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
   if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Done;
   const std::optional<geom::Vec2> p = input_point(in);

@@ -13,9 +13,13 @@ class PointCommand : public InteractiveCommand {
  public:
   explicit PointCommand(bool multiple) : multiple_(multiple) {}
   std::string_view name() const override { return "POINT"; }
-  StepResult start(Session& session) override;
-  Prompt prompt(Session& session) override;
-  StepResult input(Session& session, const CommandInput& input) override;
+  StepResult start(Session& session) override { return point_start(session); }
+  Prompt prompt(Session& session) override { return point_prompt(session); }
+  StepResult input(Session& session, const CommandInput& input) override { return point_input(session, input); }
+
+  StepResult point_start(Session& session);
+  Prompt point_prompt(Session& session);
+  StepResult point_input(Session& session, const CommandInput& input);
 
  private:
   bool multiple_;

@@ -141,7 +141,7 @@ HandlerResult polygon_api(Session& session, const Json& args) {
   return created_handle_json(*h);
 }
 
-Prompt PolygonCommand::prompt(Session& session) {
+Prompt PolygonCommand::polygon_prompt(Session& session) {
   if (!sides_) {
     Prompt p = new_prompt("Enter number of sides", false, true, false, false, true);
     p.default_keyword = std::to_string(stored_sides(session).value_or(4));
@@ -185,7 +185,7 @@ StepResult PolygonCommand::add(Session& session, std::vector<geom::PolyVertex> v
   return Step::Done;
 }
 
-StepResult PolygonCommand::input(Session& session, const CommandInput& in) {
+StepResult PolygonCommand::polygon_input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
   const auto* tx = std::get_if<CommandInput::Text>(&in.v);
   const auto* kw = std::get_if<CommandInput::Keyword>(&in.v);
@@ -249,7 +249,7 @@ StepResult PolygonCommand::input(Session& session, const CommandInput& in) {
   return Step::Continue;
 }
 
-std::vector<doc::EntityKind> PolygonCommand::preview(Session&, geom::Vec2 c) {
+std::vector<doc::EntityKind> PolygonCommand::polygon_preview(Session&, geom::Vec2 c) {
   const std::uint64_t sides = sides_.value_or(4);
   if (!edge_mode_ && center_ && mode_ != Mode::NotChosen)
     return {closed_polygon(regular_polygon_vertices(*center_, sides, c, mode_ == Mode::Inscribed))};

@@ -27,9 +27,15 @@ bool& polygon_circumscribed();
 class PolygonCommand : public InteractiveCommand {
  public:
   std::string_view name() const override { return "POLYGON"; }
-  Prompt prompt(Session& session) override;
-  StepResult input(Session& session, const CommandInput& input) override;
-  std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
+  Prompt prompt(Session& session) override { return polygon_prompt(session); }
+  StepResult input(Session& session, const CommandInput& input) override { return polygon_input(session, input); }
+  std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override {
+    return polygon_preview(session, cursor);
+  }
+
+  Prompt polygon_prompt(Session& session);
+  StepResult polygon_input(Session& session, const CommandInput& input);
+  std::vector<doc::EntityKind> polygon_preview(Session& session, geom::Vec2 cursor);
 
  private:
   enum class Mode : std::uint8_t { Circumscribed, Inscribed, NotChosen };

@@ -76,4 +76,6 @@ std::vector<doc::EntityKind> RayCommand::preview(Session&, geom::Vec2 c) {
   return {ray_geometry(*start_, *dir)};
 }
 
+std::expected<CommandPtr, CommandError> new_ray_command(Session&) { return CommandPtr(std::make_unique<RayCommand>()); }
+
 }  // namespace quodra::engine

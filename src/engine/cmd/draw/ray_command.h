@@ -22,4 +22,7 @@ class RayCommand : public InteractiveCommand {
   std::optional<geom::Vec2> start_;
 };
 
+/// RAY with no start point yet: the factory of `ray`.
+std::expected<CommandPtr, CommandError> new_ray_command(Session& session);
+
 }  // namespace quodra::engine

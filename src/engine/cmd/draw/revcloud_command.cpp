@@ -57,26 +57,16 @@ std::expected<void, CommandError> replace_source(Session& session, doc::Handle c
 
 }  // namespace
 
-std::expected<CommandPtr, CommandError> new_revcloud_rectangular(Session& session) {
-  return CommandPtr(std::make_unique<RevCloudCommand>(session, RevCloudMode::Rectangular));
-}
-std::expected<CommandPtr, CommandError> new_revcloud_polygonal(Session& session) {
-  return CommandPtr(std::make_unique<RevCloudCommand>(session, RevCloudMode::Polygonal));
-}
-std::expected<CommandPtr, CommandError> new_revcloud_freehand(Session& session) {
-  return CommandPtr(std::make_unique<RevCloudCommand>(session, RevCloudMode::Freehand));
-}
-
 RevCloudCommand::RevCloudCommand(const Session& session, RevCloudMode mode)
     : arc_length_(revcloud_default_arc_length(session)), mode_(mode) {}
 
-StepResult RevCloudCommand::start(Session& session) {
+StepResult RevCloudCommand::revcloud_start(Session& session) {
   session_echo_string(session, fmt::format("Minimum arc length: {0:.4f}   Maximum arc length: {0:.4f}   Style: Normal   Type: {1}",
                                            arc_length_, kModeNames[static_cast<int>(mode_)]));
   return Step::Continue;
 }
 
-Prompt RevCloudCommand::prompt(Session&) {
+Prompt RevCloudCommand::revcloud_prompt(Session&) {
   if (asking_arc_length_)
     return prompt_with_default_string(new_prompt("Specify minimum length of arc", false, true, false, false, true),
                                       fmt::format("{:.4f}", arc_length_));
@@ -116,16 +106,16 @@ Prompt RevCloudCommand::prompt(Session&) {
   return p;
 }
 
-std::vector<geom::Vec2> RevCloudCommand::boundary(std::optional<geom::Vec2> extra) const {
+std::vector<geom::Vec2> RevCloudCommand::revcloud_boundary(std::optional<geom::Vec2> extra) const {
   std::vector<geom::Vec2> pts = points_;
   if (extra) pts.push_back(*extra);
   if (mode_ == RevCloudMode::Rectangular && pts.size() >= 2) return box_corners(pts[0], pts[1]);
   return pts;
 }
 
-StepResult RevCloudCommand::finish(Session& session) {
+StepResult RevCloudCommand::finish_revcloud(Session& session) {
   std::optional<doc::LwPolyline> cloud =
-      make_cloud(boundary(std::nullopt), arc_length_, mode_ != RevCloudMode::Freehand, false, calligraphy_);
+      make_cloud(revcloud_boundary(std::nullopt), arc_length_, mode_ != RevCloudMode::Freehand, false, calligraphy_);
   if (!cloud) return step_error("The revision cloud needs at least three points enclosing an area.");
   auto h = add_entity_to_current_space(session, std::move(*cloud));
   if (!h) return std::unexpected(h.error());
@@ -145,7 +135,7 @@ StepResult RevCloudCommand::cloud_object(Session& session, doc::Handle handle) {
   return Step::Done;
 }
 
-StepResult RevCloudCommand::input(Session& session, const CommandInput& in) {
+StepResult RevCloudCommand::revcloud_input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
   if (asking_arc_length_) {
     if (const auto* tx = std::get_if<CommandInput::Text>(&in.v)) {
@@ -190,13 +180,13 @@ StepResult RevCloudCommand::main_input(Session& session, const CommandInput& in)
       if (points_.size() > kMaxCloudArcs) break;
       if (geom::is_finite(q)) points_.push_back(q);
     }
-    return finish(session);
+    return finish_revcloud(session);
   }
   const std::optional<geom::Vec2> p = input_point(in);
   if (p) {
     points_.push_back(*p);
     if ((mode_ == RevCloudMode::Rectangular && points_.size() == 2) || points_.size() > kMaxCloudArcs)
-      return finish(session);
+      return finish_revcloud(session);
     return Step::Continue;
   }
   if (const auto* kw = std::get_if<CommandInput::Keyword>(&in.v)) {
@@ -211,15 +201,15 @@ StepResult RevCloudCommand::main_input(Session& session, const CommandInput& in)
     return Step::Continue;
   }
   if (std::holds_alternative<CommandInput::Enter>(in.v)) {
-    if (!points_.empty()) return finish(session);
+    if (!points_.empty()) return finish_revcloud(session);
     asking_object_ = true;  // Enter at the first prompt takes its default, Object
   }
   return Step::Continue;
 }
 
-std::vector<doc::EntityKind> RevCloudCommand::preview(Session&, geom::Vec2 cursor) {
+std::vector<doc::EntityKind> RevCloudCommand::revcloud_preview(Session&, geom::Vec2 cursor) {
   if (points_.empty() || asking_object_) return {};
-  auto v = revision_cloud_vertices(boundary(cursor), arc_length_, mode_ != RevCloudMode::Freehand, false);
+  auto v = revision_cloud_vertices(revcloud_boundary(cursor), arc_length_, mode_ != RevCloudMode::Freehand, false);
   if (v && v->size() < kPreviewCloudLimit) return {cloud_polyline(std::move(*v))};
   doc::LwPolyline path;
   for (geom::Vec2 q : points_) path.vertices.push_back({q, 0, 0, 0});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,22 +17,26 @@ enum class RevCloudMode : std::uint8_t { Rectangular, Polygonal, Freehand };
 /// One handler for all three catalog entries: the arguments alone pick the boundary.
 HandlerResult revcloud_api(Session& session, const Json& args);
 
-std::expected<CommandPtr, CommandError> new_revcloud_rectangular(Session& session);
-std::expected<CommandPtr, CommandError> new_revcloud_polygonal(Session& session);
-std::expected<CommandPtr, CommandError> new_revcloud_freehand(Session& session);
 
 class RevCloudCommand : public InteractiveCommand {
  public:
   RevCloudCommand(const Session& session, RevCloudMode mode);
   std::string_view name() const override { return "REVCLOUD"; }
-  StepResult start(Session& session) override;
-  Prompt prompt(Session& session) override;
-  StepResult input(Session& session, const CommandInput& input) override;
-  std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
+  StepResult start(Session& session) override { return revcloud_start(session); }
+  Prompt prompt(Session& session) override { return revcloud_prompt(session); }
+  StepResult input(Session& session, const CommandInput& input) override { return revcloud_input(session, input); }
+  std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override {
+    return revcloud_preview(session, cursor);
+  }
+
+  StepResult revcloud_start(Session& session);
+  Prompt revcloud_prompt(Session& session);
+  StepResult revcloud_input(Session& session, const CommandInput& input);
+  std::vector<doc::EntityKind> revcloud_preview(Session& session, geom::Vec2 cursor);
 
  private:
-  std::vector<geom::Vec2> boundary(std::optional<geom::Vec2> extra) const;
-  StepResult finish(Session& session);
+  std::vector<geom::Vec2> revcloud_boundary(std::optional<geom::Vec2> extra) const;
+  StepResult finish_revcloud(Session& session);
   StepResult cloud_object(Session& session, doc::Handle handle);
   StepResult main_input(Session& session, const CommandInput& input);
 
@@ -43,5 +48,11 @@ class RevCloudCommand : public InteractiveCommand {
   bool asking_style_ = false;
   RevCloudMode mode_;
 };
+
+/// The command in that mode with no points: the factory of the three REVCLOUD entries.
+template <RevCloudMode Mode>
+std::expected<CommandPtr, CommandError> new_revcloud_command(Session& session) {
+  return CommandPtr(std::make_unique<RevCloudCommand>(static_cast<const Session&>(session), Mode));
+}
 
 }  // namespace quodra::engine

@@ -17,7 +17,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> mline_catalog_entries() {
                   .menu_path = {"Draw", "Multiline"},
                   .aliases = {"ml"},
                   .argument_text = "{points, scale?, justification?: top|zero|bottom, style?, closed?} → {handle}",
-                  .factory = &new_command_from_session<MLineCommand>,
+                  .factory = &new_mline_command,
                   .precondition = require_document,
                   .handler = mline_api,
                   .edits_drawing = true},

@@ -44,7 +44,7 @@ MLineCommand::MLineCommand(const Session& session) {
 }
 
 StepResult MLineCommand::back_to_points(Session& session) {
-  mode_ = Mode::Points;
+  mode_ = MLineMode::Points;
   session_echo_string(session, fmt::format("Current settings: Justification = {}, Scale = {:.2f}, Style = {}",
                                            mline_justification_display(justification_), scale_, style_.name));
   return Step::Continue;
@@ -54,7 +54,7 @@ StepResult MLineCommand::start(Session& session) { return back_to_points(session
 
 Prompt MLineCommand::prompt(Session&) {
   switch (mode_) {
-    case Mode::Points: {
+    case MLineMode::Points: {
       if (vertices_.empty())
         return prompt_with_keywords(new_prompt("Specify start point", true, false, false, false, true),
                                     {"Justification", "Scale", "STyle"});
@@ -64,22 +64,22 @@ Prompt MLineCommand::prompt(Session&) {
       p.base_point = vertices_.back();
       return p;
     }
-    case Mode::Justification:
+    case MLineMode::Justification:
       return prompt_with_default(prompt_with_keywords(new_prompt("Enter justification type", false, false, false,
                                                                  false, true),
                                                       {"Top", "Zero", "Bottom"}),
                                  mline_justification_display(justification_));
-    case Mode::Scale:
+    case MLineMode::Scale:
       return prompt_with_default_string(new_prompt("Enter mline scale", false, true, false, false, true),
                                         fmt::format("{:.2f}", scale_));
-    case Mode::Style:
+    case MLineMode::Style:
       return prompt_with_default_string(new_prompt("Enter mline style name or [?]", false, false, true, false, true),
                                         style_.name);
   }
   return new_prompt("", false, false, false, false, true);
 }
 
-StepResult MLineCommand::finish(Session& session, bool closed) {
+StepResult MLineCommand::finish_mline(Session& session, bool closed) {
   if (vertices_.size() < 2) return Step::Done;
   doc::MLine ml = doc::new_mline(style_, vertices_, closed && vertices_.size() > 2, justification_, scale_);
   if (auto h = add_entity_to_current_space(session, std::move(ml)); !h) return std::unexpected(h.error());
@@ -98,26 +98,26 @@ StepResult MLineCommand::points_input(Session& session, const CommandInput& in) 
     if (w == "undo" && !vertices_.empty()) vertices_.pop_back();
     // The settings can change only before the first vertex, where they are offered.
     if (vertices_.empty()) {
-      if (w == "justification") mode_ = Mode::Justification;
-      if (w == "scale") mode_ = Mode::Scale;
-      if (w == "style") mode_ = Mode::Style;
+      if (w == "justification") mode_ = MLineMode::Justification;
+      if (w == "scale") mode_ = MLineMode::Scale;
+      if (w == "style") mode_ = MLineMode::Style;
     }
-    if (w == "close" && vertices_.size() >= 3) return finish(session, true);
+    if (w == "close" && vertices_.size() >= 3) return finish_mline(session, true);
     return Step::Continue;
   }
   if (std::holds_alternative<CommandInput::Enter>(in.v)) {
     if (vertices_.size() < 2) return Step::Cancel;
-    return finish(session, false);
+    return finish_mline(session, false);
   }
   return Step::Continue;
 }
 
 StepResult MLineCommand::input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-  if (mode_ == Mode::Points) return points_input(session, in);
+  if (mode_ == MLineMode::Points) return points_input(session, in);
   const std::optional<std::string> w = word_of(in);
   switch (mode_) {
-    case Mode::Justification: {
+    case MLineMode::Justification: {
       if (!w) return back_to_points(session);
       const std::optional<doc::MLineJustification> j = parse_mline_justification(*w);
       if (!j) return step_error("Enter Top, Zero or Bottom.");
@@ -127,7 +127,7 @@ StepResult MLineCommand::input(Session& session, const CommandInput& in) {
       doc::set_header_var(d->header, "CMLJUST", doc::HeaderValue{std::int64_t(*j)});
       return back_to_points(session);
     }
-    case Mode::Scale: {
+    case MLineMode::Scale: {
       if (!std::holds_alternative<CommandInput::Text>(in.v)) return back_to_points(session);
       const std::optional<double> v = parse_distance(base::trim_ascii(*w));
       if (!v || !std::isfinite(*v) || std::fabs(*v) > 1e12) return step_error("Requires a number.");
@@ -137,7 +137,7 @@ StepResult MLineCommand::input(Session& session, const CommandInput& in) {
       doc::set_header_var(d->header, "CMLSCALE", doc::HeaderValue{*v});
       return back_to_points(session);
     }
-    case Mode::Style: {
+    case MLineMode::Style: {
       if (!w) return back_to_points(session);
       const std::string_view name = base::trim_ascii(*w);
       if (name.empty()) return back_to_points(session);
@@ -157,17 +157,21 @@ StepResult MLineCommand::input(Session& session, const CommandInput& in) {
       doc::set_header_text(d->header, "CMLSTYLE", style_.name);
       return back_to_points(session);
     }
-    case Mode::Points: break;
+    case MLineMode::Points: break;
   }
   return Step::Continue;
 }
 
 std::vector<doc::EntityKind> MLineCommand::preview(Session&, geom::Vec2 cursor) {
-  if (vertices_.empty() || mode_ != Mode::Points) return {};
+  if (vertices_.empty() || mode_ != MLineMode::Points) return {};
   std::vector<geom::Vec2> pts = vertices_;
   if (geom::length(cursor - pts.back()) > 1e-12) pts.push_back(cursor);
   if (pts.size() < 2) return {};
   return {doc::new_mline(style_, pts, false, justification_, scale_)};
+}
+
+std::expected<CommandPtr, CommandError> new_mline_command(Session& session) {
+  return CommandPtr(std::make_unique<MLineCommand>(static_cast<const Session&>(session)));
 }
 
 }  // namespace quodra::engine

@@ -10,9 +10,11 @@
 
 namespace quodra::engine {
 
+/// What MLINE asks for: vertices, or one of its three sub-prompts.
+enum class MLineMode : std::uint8_t { Points = 0, Justification = 1, Scale = 2, Style = 3 };
+
 class MLineCommand : public InteractiveCommand {
  public:
-  enum class Mode : std::uint8_t { Points, Justification, Scale, Style };
 
   explicit MLineCommand(const Session& session);
 
@@ -22,7 +24,7 @@ class MLineCommand : public InteractiveCommand {
   StepResult input(Session& session, const CommandInput& input) override;
   std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
 
-  Mode mode() const { return mode_; }
+  MLineMode mode() const { return mode_; }
   double scale() const { return scale_; }
   doc::MLineJustification justification() const { return justification_; }
   const doc::MLineStyle& style() const { return style_; }
@@ -30,14 +32,18 @@ class MLineCommand : public InteractiveCommand {
 
  private:
   StepResult points_input(Session& session, const CommandInput& input);
-  StepResult finish(Session& session, bool closed);
+  StepResult finish_mline(Session& session, bool closed);
   StepResult back_to_points(Session& session);
 
   std::vector<geom::Vec2> vertices_;
   doc::MLineStyle style_;
   double scale_ = 1.0;
   doc::MLineJustification justification_ = doc::MLineJustification::Top;
-  Mode mode_ = Mode::Points;
+  MLineMode mode_ = MLineMode::Points;
 };
+
+/// MLINE with no vertices, the remembered scale and justification and the current
+/// style: the factory of `mline`.
+std::expected<CommandPtr, CommandError> new_mline_command(Session& session);
 
 }  // namespace quodra::engine

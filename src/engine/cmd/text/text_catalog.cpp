@@ -18,7 +18,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> text_draw_specs() {
                   .aliases = {"dt", "dtext"},
                   .argument_text = "{at, text, height?, rotation? (degrees), justify?: "
                                    "L|C|R|M|TL|TC|TR|ML|MC|MR|BL|BC|BR}",
-                  .factory = &new_command_from_session<TextCommand>, .precondition = require_document, .handler = text_api, .edits_drawing = true},
+                  .factory = &new_text_command, .precondition = require_document, .handler = text_api, .edits_drawing = true},
       CommandSpec{.id = "mtext", .title = "Multiline Text", .menu_path = {"Draw", "Text", "Multiline Text..."},
                   .aliases = {"t", "mt"},
                   .argument_text = "{at, text, height?, width?, attach?: 1..9 | justify?: TL..BR, rotation?, "

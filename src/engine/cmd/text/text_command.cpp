@@ -143,4 +143,8 @@ StepResult TextCommand::text_input(Session& session, std::string_view text, std:
   return place_line(session, single_line_text(text), h);
 }
 
+std::expected<CommandPtr, CommandError> new_text_command(Session& session) {
+  return CommandPtr(std::make_unique<TextCommand>(static_cast<const Session&>(session)));
+}
+
 }  // namespace quodra::engine

@@ -37,4 +37,8 @@ class TextCommand : public InteractiveCommand {
   bool end_after_line_ = false;
 };
 
+/// TEXT with nothing set, ending after its first line when LISP drives it: the factory
+/// of `text`.
+std::expected<CommandPtr, CommandError> new_text_command(Session& session);
+
 }  // namespace quodra::engine

@@ -37,9 +37,9 @@ class RealtimePanCommand final : public InteractiveCommand {
   StepResult start(Session& s) override {
     DocumentSlot* doc = s.current_document();
     if (!doc) return std::unexpected(CommandError::no_active_document());
-    start_.view = view_now(*doc);
+    start_view_ = view_now(*doc);
     auto& history = doc->view_history.views;
-    history.push_back(start_.view);
+    history.push_back(start_view_);
     if (history.size() > kMaxViewHistory)
       history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(history.size() - kMaxViewHistory));
     return Step::Continue;
@@ -62,27 +62,27 @@ class RealtimePanCommand final : public InteractiveCommand {
         const ViewState v = view_now(*doc);
         const geom::Vec2 center = v.center - (geom::Vec2{p->x, p->y} - *base_);
         if (usable_view(center, v.height)) set_current_view(*doc, center, v.height);
-        return finish(s);
+        return exit(s);
       }
-      return enter ? finish(s) : StepResult(Step::Continue);
+      return enter ? exit(s) : StepResult(Step::Continue);
     }
     if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) {
       base_ = geom::Vec2{p->x, p->y};
       return Step::Continue;
     }
     if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) {
-      if (k->text == "Exit") return finish(s);
-      if (k->text == "Start") return going_on(pan_back_to_start(start_, s));
+      if (k->text == "Exit") return exit(s);
+      if (k->text == "Start") return going_on(pan_start_view(start_view_, s));
       if (k->text == "Extents") return going_on(pan_extents(s));
       return Step::Continue;
     }
     if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) return typed(s, t->text);
-    if (enter || std::holds_alternative<CommandInput::Cancel>(in.v)) return finish(s);
+    if (enter || std::holds_alternative<CommandInput::Cancel>(in.v)) return exit(s);
     return Step::Continue;
   }
 
  private:
-  StepResult finish(Session& s) { return going_on(pan_finish(start_, s)); }
+  StepResult exit(Session& s) { return going_on(pan_exit(start_view_, s)); }
 
   static StepResult going_on(std::expected<bool, CommandError> finished) {
     if (!finished) return std::unexpected(finished.error());
@@ -92,16 +92,16 @@ class RealtimePanCommand final : public InteractiveCommand {
   // PAN or its alias typed again ends it; the option words act as their keywords.
   StepResult typed(Session& s, std::string_view text) {
     const std::string word = base::ascii_to_lower(without_leading(text, "'-._"));
-    if (s.catalog && resolve_command_alias(*s.catalog, word) == "pan") return finish(s);
+    if (s.catalog && resolve_command_alias(*s.catalog, word) == "pan") return exit(s);
     const std::string option = base::ascii_to_lower(text.starts_with('_') ? text.substr(1) : text);
     if (option == "extents") return going_on(pan_extents(s));
-    if (option == "exit") return finish(s);
-    if (option == "start") return going_on(pan_back_to_start(start_, s));
+    if (option == "exit") return exit(s);
+    if (option == "start") return going_on(pan_start_view(start_view_, s));
     return std::unexpected(CommandError::message(std::string(kPanTextRefused)));
   }
 
   std::optional<geom::Vec2> base_;
-  PanStart start_;
+  ViewState start_view_;  // the view when the command started
 };
 
 }  // namespace
@@ -115,25 +115,25 @@ std::expected<bool, CommandError> pan_extents(Session& session) {
   return false;
 }
 
-std::expected<bool, CommandError> pan_back_to_start(const PanStart& start, Session& session) {
+std::expected<bool, CommandError> pan_start_view(const ViewState& start_view, Session& session) {
   DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
-  if (usable_view(start.view.center, start.view.height)) set_current_view(*doc, start.view.center, start.view.height);
+  if (usable_view(start_view.center, start_view.height)) set_current_view(*doc, start_view.center, start_view.height);
   return false;
 }
 
-std::expected<bool, CommandError> pan_finish(const PanStart& start, Session& session) {
+std::expected<bool, CommandError> pan_exit(const ViewState& start_view, Session& session) {
   // A pan typed inside another command drops what that command's point was gathering.
   session.point_modifiers.clear();
   session.modifier_state.reset();
   DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
   const ViewState now = view_now(*doc);
-  const double tol = 1e-9 * std::fmax(std::fabs(now.height), std::fabs(start.view.height));
-  const bool unchanged = std::fabs(now.height - start.view.height) <= tol &&
-                         std::hypot(now.center.x - start.view.center.x, now.center.y - start.view.center.y) <= tol;
+  const double tol = 1e-9 * std::fmax(std::fabs(now.height), std::fabs(start_view.height));
+  const bool unchanged = std::fabs(now.height - start_view.height) <= tol &&
+                         std::hypot(now.center.x - start_view.center.x, now.center.y - start_view.center.y) <= tol;
   auto& history = doc->view_history.views;
-  if (unchanged && !history.empty() && history.back() == start.view) history.pop_back();
+  if (unchanged && !history.empty() && history.back() == start_view) history.pop_back();
   return true;
 }
 

@@ -10,19 +10,14 @@
 
 namespace quodra::engine {
 
-/// The view PAN began with.
-struct PanStart {
-  ViewState view;
-};
-
 /// Shows everything of the current space without adding to the view history; the
 /// command goes on (false).
 std::expected<bool, CommandError> pan_extents(Session& session);
 /// Back to the view PAN began with, when that view is usable; the command goes on.
-std::expected<bool, CommandError> pan_back_to_start(const PanStart& start, Session& session);
+std::expected<bool, CommandError> pan_start_view(const ViewState& start_view, Session& session);
 /// Ends PAN (true): a pan that ended where it began takes back the history entry its
 /// start added.
-std::expected<bool, CommandError> pan_finish(const PanStart& start, Session& session);
+std::expected<bool, CommandError> pan_exit(const ViewState& start_view, Session& session);
 
 /// The interactive factory of `pan`.
 std::expected<CommandPtr, CommandError> new_realtime_pan_command(Session& session);

@@ -123,20 +123,20 @@ TEST_F(PanFixture, HistoryKeepsFiftyViews) {
 TEST_F(PanFixture, StepsOnTheirOwn) {
   // A start view that cannot be shown is not gone back to.
   for (double h : {0.0, std::numeric_limits<double>::quiet_NaN()}) {
-    ASSERT_TRUE(pan_back_to_start(PanStart{{{0, 0}, h}}, s).has_value());
+    ASSERT_TRUE(pan_start_view(ViewState{{0, 0}, h}, s).has_value());
     EXPECT_EQ(view(), (ViewState{{50, 50}, 20}));
   }
   // Finishing with the view moved keeps the history entry; within the tolerance it goes.
   history().push_back(ViewState{{50, 50}, 20});
-  ASSERT_EQ(pan_finish(PanStart{{{50, 50.1}, 20}}, s), true);
+  ASSERT_EQ(pan_exit(ViewState{{50, 50.1}, 20}, s), true);
   EXPECT_EQ(history().size(), 2u);
   history().back() = ViewState{{50, 50 + 1e-9}, 20};
-  ASSERT_EQ(pan_finish(PanStart{history().back()}, s), true);
+  ASSERT_EQ(pan_exit(history().back(), s), true);
   EXPECT_EQ(history().size(), 1u);
 
   Session empty = new_session();
   EXPECT_FALSE(pan_extents(empty).has_value());
-  EXPECT_FALSE(pan_finish(PanStart{}, empty).has_value());
+  EXPECT_FALSE(pan_exit(ViewState{}, empty).has_value());
 }
 
 }  // namespace
