@@ -24,17 +24,17 @@ constexpr std::size_t kMaxGlyphPoints = 16384;
 constexpr double kMaxGlyphCoordinate = 1000000;
 constexpr std::uint64_t kMaxSimplifyChecks = 1000000;
 
-struct Key {
+struct GlyphKey {
   const void* data = nullptr;
   std::size_t size = 0;
   std::uint32_t face_index = 0;
   std::uint16_t glyph_id = 0;
   GlyphDetail detail;
-  friend bool operator==(const Key&, const Key&) = default;
+  friend bool operator==(const GlyphKey&, const GlyphKey&) = default;
 };
 
-struct KeyHash {
-  std::size_t operator()(const Key& k) const noexcept {
+struct GlyphKeyHash {
+  std::size_t operator()(const GlyphKey& k) const noexcept {
     std::size_t h = std::hash<const void*>{}(k.data);
     for (std::uint64_t v : {std::uint64_t{k.size}, std::uint64_t{k.face_index}, std::uint64_t{k.glyph_id},
                             std::uint64_t(k.detail.kind), std::uint64_t(std::uint16_t(k.detail.level))})
@@ -50,14 +50,12 @@ struct Entry {
 
 struct Cache {
   std::shared_mutex mu;
-  std::unordered_map<Key, Entry, KeyHash> map;
+  std::unordered_map<GlyphKey, Entry, GlyphKeyHash> map;
   std::uint64_t bytes = 0;
 };
 
-Cache& cache() {
-  static Cache c;
-  return c;
-}
+// Every render thread's glyph fills, behind one reader-writer lock.
+Cache GLYPH_GEOMETRY_CACHE;
 
 std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
   return a != 0 && b > ~0ull / a ? ~0ull : a * b;
@@ -116,6 +114,13 @@ GlyphDetail glyph_detail(const std::array<double, 4>& m, double t) {
   return {GlyphDetail::Kind::Box, 0};
 }
 
+std::vector<std::vector<Vec2>> simplify_rings(const std::vector<std::vector<Vec2>>& rings, int level) {
+  std::vector<std::vector<Vec2>> out;
+  out.reserve(rings.size());
+  for (const auto& ring : rings) out.push_back(simplify_ring(ring, std::ldexp(1.0, level)));
+  return out;
+}
+
 std::vector<Vec2> simplify_ring(const std::vector<Vec2>& ring, double tolerance) {
   if (ring.size() <= 4) return ring;
   std::vector<Vec2> pts = ring;
@@ -157,9 +162,9 @@ struct SharedAnswer {
 };
 
 SharedAnswer shared_geometry(const text::FontData& font, std::uint32_t face_index, std::uint16_t glyph_id,
-                             const Key& key) {
+                             const GlyphKey& key) {
   const GlyphDetail detail = key.detail;
-  Cache& c = cache();
+  Cache& c = GLYPH_GEOMETRY_CACHE;
   {
     std::shared_lock lock(c.mu);
     if (auto it = c.map.find(key); it != c.map.end()) return {it->second.geometry, true};
@@ -180,7 +185,7 @@ SharedAnswer shared_geometry(const text::FontData& font, std::uint32_t face_inde
   switch (detail.kind) {
     case GlyphDetail::Kind::Exact: built->rings = outline->contours; break;
     case GlyphDetail::Kind::Simplified:
-      for (const auto& ring : outline->contours) built->rings.push_back(simplify_ring(ring, std::ldexp(1.0, detail.level)));
+      built->rings = simplify_rings(outline->contours, detail.level);
       break;
     case GlyphDetail::Kind::Box: {
       geom::Extents e;
@@ -229,10 +234,10 @@ constexpr std::uint64_t kThreadGeometryBytes = 8u << 20;
 // of drawing a glyph.
 constexpr std::size_t kFrontSlots = 256;
 struct FrontSlot {
-  Key key;
+  GlyphKey key;
   const std::shared_ptr<const GlyphGeometry>* geometry = nullptr;  // in `map`; none when empty
 };
-std::size_t front_slot(const Key& k) {
+std::size_t front_slot(const GlyphKey& k) {
   auto h = reinterpret_cast<std::uintptr_t>(k.data) >> 4;
   h ^= (std::size_t(k.glyph_id) * 64 + std::size_t(k.detail.kind) * 32 + std::size_t(k.detail.level & 31)) *
            0x9E3779B97F4A7C15ull +
@@ -240,7 +245,7 @@ std::size_t front_slot(const Key& k) {
   return (h ^ (h >> 29)) & (kFrontSlots - 1);
 }
 struct ThreadGeometries {
-  std::unordered_map<Key, Entry, KeyHash> map;
+  std::unordered_map<GlyphKey, Entry, GlyphKeyHash> map;
   std::array<FrontSlot, kFrontSlots> front{};
   std::uint64_t bytes = 0;
   std::shared_ptr<const GlyphGeometry> last;  // the latest answer, when it is not kept
@@ -269,7 +274,7 @@ ThreadGeometries& thread_geometries() {
 const std::shared_ptr<const GlyphGeometry>& thread_geometry(const text::FontData& font, std::uint32_t face_index,
                                                            std::uint16_t glyph_id, GlyphDetail detail) {
   ThreadGeometries& mine = thread_geometries();
-  const Key key{font.get(), font ? font->size() : 0, face_index, glyph_id, detail};
+  const GlyphKey key{font.get(), font ? font->size() : 0, face_index, glyph_id, detail};
   FrontSlot& slot = mine.front[front_slot(key)];
   if (slot.geometry && slot.key == key) return *slot.geometry;
   if (auto it = mine.map.find(key); it != mine.map.end()) {
@@ -358,7 +363,7 @@ std::vector<Vec2> placed_glyph_triangles(std::span<const DisplayList> lists, con
 }
 
 std::size_t glyph_geometry_cache_size() {
-  Cache& c = cache();
+  Cache& c = GLYPH_GEOMETRY_CACHE;
   std::shared_lock lock(c.mu);
   return c.map.size();
 }

@@ -77,6 +77,8 @@ bool stand_in_finite(std::span<const DisplayList> lists, const GlyphRecord& g);
 /// (kept ends, closed); the ring as given when that would leave fewer than four points or
 /// when the work passes a million distance checks.
 std::vector<geom::Vec2> simplify_ring(const std::vector<geom::Vec2>& ring, double tolerance);
+/// Each ring simplified with the tolerance 2^level.
+std::vector<std::vector<geom::Vec2>> simplify_rings(const std::vector<std::vector<geom::Vec2>>& rings, int level);
 
 /// The exact triangles of a recorded glyph where the record places it (in the list's
 /// coordinates); empty when the glyph has none.
