@@ -303,7 +303,7 @@ class Drawer {
     count_glyphs_left_out(placed.outlines.glyphs_left_out);
     emit_text(ctx_, ds_, st_.color, width(), placed.outlines);
   }
-  void mtext_of(const doc::MText& m, PackedColor color) {
+  void draw_mtext(const doc::MText& m, PackedColor color) {
     if (!ctx_.options->text) {
       shown_text(m.contents);
       emit_text_box(ctx_, ds_, mtext_corners(*ds_.drawing, m));
@@ -374,7 +374,7 @@ class Drawer {
   }
   void draw(const doc::MText& m) {
     std::optional<doc::MText> copy;
-    mtext_of(unturned(m, copy), st_.color);
+    draw_mtext(unturned(m, copy), st_.color);
   }
   void draw(const doc::AttDef& a) {
     if (ds_.depth > 0) {
@@ -382,7 +382,7 @@ class Drawer {
       // attribute would: ATTMODE 0 hides it, 2 shows it even when invisible.
       const std::int64_t mode = attmode();
       if (mode == 0 || !a.constant || (a.invisible && mode != 2)) return;
-      if (auto m = doc::attrib_mtext(a)) mtext_of(*m, st_.color);
+      if (auto m = doc::attrib_mtext(a)) draw_mtext(*m, st_.color);
       else text_of(a.text);
       return;
     }
@@ -410,7 +410,7 @@ class Drawer {
   }
   // The block's picture with the style's text background, which the block itself does
   // not carry: over what the block draws first, under its text and the lines over it.
-  void draw_dimension_block(const doc::Dimension& dim, const doc::BlockDefinition& blk) {
+  void render_dimension_block(const doc::Dimension& dim, const doc::BlockDefinition& blk) {
     const doc::DimStyle style = doc::dim_style_with_overrides(named_dim_style(*ds_.drawing, dim), dim.overrides);
     std::vector<TextQuad> backgrounds;
     DimGraphics g;
@@ -432,7 +432,7 @@ class Drawer {
   void dimension_text(DimGraphics& g, const doc::DimStyle& style) {
     const PackedColor color = dim_part_color(style.text_color);
     if (!ctx_.options->text) {
-      mtext_of(dimension_text_mtext(g, style), color);
+      draw_mtext(dimension_text_mtext(g, style), color);
       return;
     }
     shown_text(g.text);
@@ -441,7 +441,7 @@ class Drawer {
   void draw(const doc::Dimension& dim) {
     if (dim.block && ds_.depth < kMaxDimensionBlockDepth) {
       if (auto blk = doc::block_by_name(*ds_.drawing, *dim.block); blk) {
-        draw_dimension_block(dim, *blk);
+        render_dimension_block(dim, *blk);
         return;
       }
     }
@@ -581,7 +581,7 @@ class Drawer {
     };
     if (m.text) {
       landing_line(m.text->insert.x);
-      mtext_of(*m.text, st_.color);
+      draw_mtext(*m.text, st_.color);
     }
     if (m.block) {
       if (m.dogleg > 0 && !m.leaders.empty()) landing_line(m.block->insert.x);
@@ -656,11 +656,12 @@ class Drawer {
     emit_styled_polyline(ctx_, ds_, st_.color, width(), doc::close_point_ring(w.boundary));
   }
   void draw(const doc::Table& t) {
-    draw_table(ctx_, ds_, t, st_.color, width(), [&](const doc::MText& m, PackedColor c) { mtext_of(m, c); });
+    draw_table(ctx_, ds_, t, st_.color, width(), [&](const doc::MText& m, PackedColor c) { draw_mtext(m, c); });
   }
   // The frame lines take the style's dimension-line colour, the symbols and texts its
   // text colour; with texts off only the lines show.
-  void draw(const doc::Tolerance& t) {
+  void draw(const doc::Tolerance& t) { draw_tolerance(t); }
+  void draw_tolerance(const doc::Tolerance& t) {
     const doc::ToleranceLayout layout = tolerance_frame_layout(*ds_.drawing, t);
     const doc::DimStyle* found = doc::dim_style_by_name(*ds_.drawing, t.style);
     const doc::DimStyle style = found ? *found : doc::standard_dim_style();
