@@ -65,7 +65,7 @@ std::vector<Vec2> clip_ring(std::vector<Vec2> ring, const Extents& box) {
 
 }  // namespace
 
-std::vector<std::vector<Vec2>> clip_polyline(const std::vector<Vec2>& points, const Extents& box) {
+std::vector<std::vector<Vec2>> clip_polyline_to_rect(const std::vector<Vec2>& points, const Extents& box) {
   std::vector<std::vector<Vec2>> pieces;
   if (box.is_empty()) return pieces;
   auto inside = [&](Vec2 p) {
@@ -97,7 +97,7 @@ std::vector<std::vector<Vec2>> clip_polyline(const std::vector<Vec2>& points, co
   return pieces;
 }
 
-std::vector<Vec2> clip_triangles(const std::vector<Vec2>& triangles, const Extents& box) {
+std::vector<Vec2> clip_triangles_to_rect(const std::vector<Vec2>& triangles, const Extents& box) {
   std::vector<Vec2> out;
   for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
     std::vector<Vec2> ring{triangles[i], triangles[i + 1], triangles[i + 2]};

@@ -83,7 +83,7 @@ void draw_viewport_border(RenderContext& ctx, const doc::Drawing& d, const doc::
 template <class Fn>
 void for_each_clipped_piece(const ClipSpec& clip, const std::vector<Vec2>& points, Fn&& fn) {
   if (const auto* box = std::get_if<Extents>(&clip))
-    for (auto& piece : clip_polyline(points, *box)) fn(piece);
+    for (auto& piece : clip_polyline_to_rect(points, *box)) fn(piece);
   else
     for (auto& piece : clip_polyline_to_region(*std::get<1>(clip), points)) fn(piece);
 }
@@ -294,11 +294,11 @@ void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const
       }
       case PrimitiveKind::Fill:
       case PrimitiveKind::Mask: {
-        std::vector<Vec2> t = box ? clip_triangles(pts, *box) : clip_triangles_to_region(*region, pts);
+        std::vector<Vec2> t = box ? clip_triangles_to_rect(pts, *box) : clip_triangles_to_region(*region, pts);
         const std::size_t before = dest.primitives.size();
         if (t != pts && stand_in != stand_ins.end()) {
           pts = placed_glyph_triangles({&source, 1}, *stand_in->second);
-          t = box ? clip_triangles(pts, *box) : clip_triangles_to_region(*region, pts);
+          t = box ? clip_triangles_to_rect(pts, *box) : clip_triangles_to_region(*region, pts);
         }
         push(t, p.kind);
         if (dest.primitives.size() > before && t == pts) whole_fills.emplace(pi, static_cast<std::uint32_t>(before));

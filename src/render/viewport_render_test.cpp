@@ -143,7 +143,7 @@ TEST(ClipPolyline, PiecesInsideTheBox) {
       {{{20, 20}, {30, 30}}, {}},
   };
   for (const Case& c : cases) {
-    const auto pieces = clip_polyline(c.points, box);
+    const auto pieces = clip_polyline_to_rect(c.points, box);
     std::vector<std::size_t> sizes;
     for (const auto& p : pieces) sizes.push_back(p.size());
     EXPECT_EQ(sizes, c.piece_sizes) << c.points.size() << " points from " << c.points[0].x;
@@ -151,10 +151,10 @@ TEST(ClipPolyline, PiecesInsideTheBox) {
   Extents invalid;
   invalid.min = {1, 1};
   invalid.max = {0, 5};
-  EXPECT_TRUE(clip_polyline({{0.5, 2}, {0.5, 3}}, invalid).empty());
+  EXPECT_TRUE(clip_polyline_to_rect({{0.5, 2}, {0.5, 3}}, invalid).empty());
   // Only whole triangles count.
   const std::vector<Vec2> seven{{1, 1}, {2, 1}, {2, 2}, {3, 3}, {4, 3}, {4, 4}, {5, 5}};
-  EXPECT_EQ(clip_triangles(seven, box).size(), 6u);
+  EXPECT_EQ(clip_triangles_to_rect(seven, box).size(), 6u);
 }
 
 // A sheet with one viewport at paper (50, 50), 40 × 40, showing model space around

@@ -225,7 +225,7 @@ class PageWriter {
         if (far) {
           double grow = w + 1.0;
           Extents box{{s_.clip_min.x - grow, s_.clip_min.y - grow}, {s_.clip_max.x + grow, s_.clip_max.y + grow}};
-          pieces_ = render::clip_polyline(pts_, box);
+          pieces_ = render::clip_polyline_to_rect(pts_, box);
         } else {
           pieces_.assign(1, pts_);
         }
@@ -306,7 +306,7 @@ class PageWriter {
     const std::vector<Vec2>* tris = &pts_;
     std::vector<Vec2> clipped;
     if (std::any_of(pts_.begin(), pts_.end(), [](Vec2 q) { return !near(q); })) {
-      clipped = render::clip_triangles(pts_, Extents{s_.clip_min, s_.clip_max});
+      clipped = render::clip_triangles_to_rect(pts_, Extents{s_.clip_min, s_.clip_max});
       tris = &clipped;
     }
     bool any = false;
