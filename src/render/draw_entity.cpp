@@ -707,7 +707,7 @@ class Drawer {
   }
 
  private:
-  static const doc::Entity* attdef_by_tag(const doc::BlockDefinition& blk, std::string_view tag);
+  static const doc::Entity* find_attdef_by_tag(const doc::BlockDefinition& blk, std::string_view tag);
   DrawState inner_state(const Affine2& local) const;
   // `before` runs ahead of each entity of the block.
   void draw_block_contents(const doc::BlockDefinition& blk, const Affine2& local, bool inherit,
@@ -803,7 +803,7 @@ void Drawer::draw_attributes(const doc::Insert& ins, const doc::BlockDefinition*
     if (a.invisible && mode != 2) continue;
     doc::Entity att{e_.handle, {}, doc::Text(a.text)};
     if (auto m = doc::attrib_mtext(a)) att.kind = std::move(*m);
-    const doc::Entity* def = blk ? attdef_by_tag(*blk, a.tag) : nullptr;
+    const doc::Entity* def = blk ? find_attdef_by_tag(*blk, a.tag) : nullptr;
     const doc::AttribProps& p = a.props;
     if (!def && !p.layer && !p.color && !p.linetype && !p.lineweight) {
       // Nothing of its own: the attribute looks like its reference.
@@ -829,7 +829,7 @@ void Drawer::draw_attributes(const doc::Insert& ins, const doc::BlockDefinition*
   }
 }
 
-const doc::Entity* Drawer::attdef_by_tag(const doc::BlockDefinition& blk, std::string_view tag) {
+const doc::Entity* Drawer::find_attdef_by_tag(const doc::BlockDefinition& blk, std::string_view tag) {
   for (const auto& chunk : blk.entities.chunks())
     for (const auto& e : chunk->entities)
       if (const auto* d = e->kind.get_if<doc::AttDef>(); d && base::ascii_iequal(d->tag, tag)) return e.get();

@@ -177,6 +177,15 @@ void clip_dim_segment(const DimLineFrame& f, DimGraphics& g, Vec2 a, Vec2 b) {
   if (start + 1e-12 < end) push_dim_polyline(g, {f.d1 + f.u * start, f.d1 + f.u * end});
 }
 
+std::vector<Vec2> arc_symbol_points(Vec2 origin, Vec2 u, Vec2 v, double w, double h, int steps) {
+  std::vector<Vec2> out;
+  for (int i = 0; i <= steps; ++i) {
+    const double t = i / 6.0 - 1;
+    out.push_back(origin + u * (t * w) + v * (std::sqrt(std::max(0.0, 1 - t * t)) * 0.35 * h));
+  }
+  return out;
+}
+
 std::vector<Vec2> circle_points_24(Vec2 centre, double radius, int first, int last) {
   std::vector<Vec2> out;
   for (int i = first; i <= last; ++i) {

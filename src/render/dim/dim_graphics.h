@@ -105,6 +105,10 @@ std::optional<std::vector<geom::Vec2>> extension_line_points(geom::Vec2 origin, 
 /// Adds the part of a→b within the frame's bounds as a dimension line.
 void clip_dim_segment(const DimLineFrame& frame, DimGraphics& g, geom::Vec2 a, geom::Vec2 b);
 
+/// The arc-length sign: steps 0..`steps` of the half ellipse 2w wide and 0.35·h high
+/// over the origin, across `u` and rising along `v` (step i at t = i/6 − 1).
+std::vector<geom::Vec2> arc_symbol_points(geom::Vec2 origin, geom::Vec2 u, geom::Vec2 v, double w, double h, int steps);
+
 /// The points at 15° steps `first`..`last` of a circle.
 std::vector<geom::Vec2> circle_points_24(geom::Vec2 centre, double radius, int first, int last);
 

@@ -584,5 +584,18 @@ TEST(DimKinds, DegeneratePointsDrawWhatTheyCan) {
   }
 }
 
+// The arc sign is flat at both ends and 0.35 of the size high in the middle, along the
+// axes it is given.
+TEST(DimHelpers, ArcSymbolPoints) {
+  const auto pts = arc_symbol_points({10, 5}, {0, 1}, {-1, 0}, 2, 4, 12);
+  ASSERT_EQ(pts.size(), 13u);
+  EXPECT_NEAR(pts.front().x, 10, 1e-12);
+  EXPECT_NEAR(pts.front().y, 3, 1e-12);
+  EXPECT_NEAR(pts[6].x, 10 - 0.35 * 4, 1e-12);
+  EXPECT_NEAR(pts[6].y, 5, 1e-12);
+  EXPECT_NEAR(pts.back().x, 10, 1e-12);
+  EXPECT_NEAR(pts.back().y, 7, 1e-12);
+}
+
 }  // namespace
 }  // namespace quodra::render

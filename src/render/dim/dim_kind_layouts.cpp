@@ -191,12 +191,7 @@ void layout_arc_length_dimension(const DimMetrics& m, DimGraphics& g, double& te
     const Vec2 t = polar(rotation != 0 && std::isfinite(rotation) ? rotation : text_angle), tp{-t.y, t.x};
     const Vec2 base = text_position + tp * (th / 2 + 0.5 * m.gap);
     const double half = std::max(tw / 2, m.text_height / 2);
-    std::vector<Vec2> sign;
-    for (int k = 0; k <= 12; ++k) {
-      const double u = k / 6.0 - 1;
-      sign.push_back(base + t * (half * u) + tp * (0.35 * m.text_height * std::sqrt(std::max(1 - u * u, 0.0))));
-    }
-    push_after_text_polyline(g, std::move(sign));
+    push_after_text_polyline(g, arc_symbol_points(base, t, tp, half, m.text_height, 12));
   }
 }
 
