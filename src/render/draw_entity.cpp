@@ -348,9 +348,7 @@ class Drawer {
         paint = bg.color->is_by_layer()   ? pack_color(layer_color(ds_, st_.layer).value_or(doc::Color::index(7)))
                 : bg.color->is_by_block() ? pack_color(ds_.inherited_color)
                                           : pack_color(*bg.color);
-      std::vector<Vec2> tris;
-      tris.reserve(quads.size() * 6);
-      for (const BackgroundQuad& q : quads) tris.insert(tris.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+      const std::vector<Vec2> tris = quads_to_triangles(quads);
       const std::size_t before = ctx_.list.primitives.size();
       emit_styled_polygon(ctx_, ds_.entity_id, paint, tris, ds_.transform);
       if (mask && ctx_.list.primitives.size() > before) ctx_.list.primitives.back().kind = PrimitiveKind::Mask;

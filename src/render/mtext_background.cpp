@@ -82,4 +82,11 @@ std::vector<BackgroundQuad> mtext_background_quads(const doc::Drawing& drawing, 
   return quads;
 }
 
+std::vector<geom::Vec2> quads_to_triangles(const std::vector<BackgroundQuad>& quads) {
+  std::vector<geom::Vec2> tris;
+  tris.reserve(quads.size() * 6);
+  for (const BackgroundQuad& q : quads) tris.insert(tris.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+  return tris;
+}
+
 }  // namespace quodra::render

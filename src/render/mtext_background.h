@@ -20,4 +20,7 @@ using BackgroundQuad = std::array<geom::Vec2, 4>;
 std::vector<BackgroundQuad> mtext_background_quads(const doc::Drawing& drawing, const doc::MText& mtext,
                                                    const text::MTextOutlines& laid_out);
 
+/// Two triangles per quadrilateral, q0 q1 q2 and q0 q2 q3.
+std::vector<geom::Vec2> quads_to_triangles(const std::vector<BackgroundQuad>& quads);
+
 }  // namespace quodra::render
