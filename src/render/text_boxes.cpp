@@ -14,8 +14,14 @@ namespace quodra::render {
 
 using geom::Vec2;
 
+const doc::TextStyle& text_style_or_standard(const doc::Drawing& d, std::string_view name) {
+  static const doc::TextStyle standard = doc::standard_text_style();
+  const doc::TextStyle* style = doc::text_style_by_name(d, name);
+  return style ? *style : standard;
+}
+
 text::TextParams text_layout_params(const doc::Drawing& d, const doc::Text& t) {
-  const doc::TextStyle* style = doc::text_style_by_name(d, t.style);
+  const doc::TextStyle& style = text_style_or_standard(d, t.style);
   text::TextParams p;
   p.insert = t.insert.xy();
   if (t.align_pt) p.align_point = t.align_pt->xy();
@@ -26,10 +32,8 @@ text::TextParams text_layout_params(const doc::Drawing& d, const doc::Text& t) {
   p.oblique = t.oblique;
   p.halign = static_cast<std::uint8_t>(t.halign);
   p.valign = static_cast<std::uint8_t>(t.valign);
-  if (style) {
-    p.backwards = style->backwards;
-    p.upside_down = style->upside_down;
-  }
+  p.backwards = style.backwards;
+  p.upside_down = style.upside_down;
   return p;
 }
 
@@ -43,10 +47,9 @@ text::MTextLayoutInput mtext_layout_params(const doc::Drawing& d, const doc::MTe
   in.line_spacing_exact = m.line_spacing_exact;
   in.attach = m.attach;
   in.font = style_font(d, m.style);
-  if (const doc::TextStyle* style = doc::text_style_by_name(d, m.style)) {
-    in.width_factor = style->width_factor;
-    in.oblique = style->oblique;
-  }
+  const doc::TextStyle& style = text_style_or_standard(d, m.style);
+  in.width_factor = style.width_factor;
+  in.oblique = style.oblique;
   if (m.columns) {
     in.column_count = m.columns->count;
     in.gutter = m.columns->gutter;

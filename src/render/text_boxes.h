@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "doc/drawing.h"
@@ -15,6 +16,10 @@
 namespace quodra::render {
 
 using TextCorners = std::array<geom::Vec2, 4>;
+
+/// The drawing's text style of that name (ASCII case ignored, first match), else the
+/// standard style; valid while the drawing is.
+const doc::TextStyle& text_style_or_standard(const doc::Drawing& drawing, std::string_view name);
 
 /// The layout parameters of a TEXT: its own placement, height, width factor and slant,
 /// and its style's mirroring.

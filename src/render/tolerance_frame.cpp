@@ -53,10 +53,9 @@ ToleranceTextStyle tolerance_text_style(const doc::Drawing& drawing, const doc::
   const doc::DimStyle* style = doc::dim_style_by_name(drawing, t.style);
   out.name = style ? style->text_style : doc::standard_dim_style().text_style;
   // The runs are measured and shown as wide as their text style sets them.
-  if (const doc::TextStyle* ts = doc::text_style_by_name(drawing, out.name)) {
-    if (std::isfinite(ts->width_factor) && ts->width_factor > 0) out.width_factor = ts->width_factor;
-    if (std::isfinite(ts->oblique)) out.oblique = ts->oblique;
-  }
+  const doc::TextStyle& ts = text_style_or_standard(drawing, out.name);
+  if (std::isfinite(ts.width_factor) && ts.width_factor > 0) out.width_factor = ts.width_factor;
+  if (std::isfinite(ts.oblique)) out.oblique = ts.oblique;
   return out;
 }
 
