@@ -248,6 +248,27 @@ DisplayList render_viewport_chunk(const ViewportChunkShared& shared, std::span<c
   return take_display_list(ctx);
 }
 
+// One clipped piece as a primitive of the destination, copying the source primitive's
+// style; a piece too short for its kind is dropped. The source's layer index goes along
+// when it kept one.
+void push_clipped_primitive(DisplayList& dest, const DisplayPrimitive& templ, PrimitiveKind kind,
+                            const std::vector<Vec2>& points, std::optional<std::uint32_t> layer) {
+  const std::size_t minimum = kind == PrimitiveKind::Stroke ? 2 : uses_fill_vertices(kind) ? 3 : 1;
+  if (points.size() < minimum) return;
+  auto& dst = uses_fill_vertices(kind) ? dest.fill_vertices : dest.vertices;
+  DisplayPrimitive np = templ;
+  np.kind = kind;
+  np.first = static_cast<std::uint32_t>(dst.size());
+  np.count = static_cast<std::uint32_t>(points.size());
+  for (Vec2 v : points) {
+    dst.push_back(v);
+    dest.extents.add(v);
+  }
+  if (layer) dest.primitive_layers.resize(dest.primitives.size(), 0xFFFFFFFFu);
+  dest.primitives.push_back(np);
+  if (layer) dest.primitive_layers.push_back(*layer);
+}
+
 void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const ClipSpec& clip) {
   const auto* box = std::get_if<Extents>(&clip);
   const ClipRegion* region = box ? nullptr : std::get<1>(clip).get();
@@ -269,22 +290,9 @@ void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const
       const auto corners = stand_in_triangles({&source, 1}, *stand_in->second);
       pts.assign(corners.begin(), corners.end());
     }
-    auto push = [&](const std::vector<Vec2>& q, PrimitiveKind kind) {
-      const std::size_t minimum = kind == PrimitiveKind::Stroke ? 2 : uses_fill_vertices(kind) ? 3 : 1;
-      if (q.size() < minimum) return;
-      auto& dst = uses_fill_vertices(kind) ? dest.fill_vertices : dest.vertices;
-      DisplayPrimitive np = p;
-      np.kind = kind;
-      np.first = static_cast<std::uint32_t>(dst.size());
-      np.count = static_cast<std::uint32_t>(q.size());
-      for (Vec2 v : q) {
-        dst.push_back(v);
-        dest.extents.add(v);
-      }
-      if (pi < source.primitive_layers.size()) dest.primitive_layers.resize(dest.primitives.size(), 0xFFFFFFFFu);
-      dest.primitives.push_back(np);
-      if (pi < source.primitive_layers.size()) dest.primitive_layers.push_back(source.primitive_layers[pi]);
-    };
+    const std::optional<std::uint32_t> layer =
+        pi < source.primitive_layers.size() ? std::optional(source.primitive_layers[pi]) : std::nullopt;
+    auto push = [&](const std::vector<Vec2>& q, PrimitiveKind kind) { push_clipped_primitive(dest, p, kind, q, layer); };
     switch (p.kind) {
       case PrimitiveKind::Stroke: {
         // A stroke of one point (a line of no length) stays a dot where it is inside.

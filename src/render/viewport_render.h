@@ -59,6 +59,12 @@ void render_viewport_contents(RenderContext& parent, const doc::Drawing& drawing
 /// One slice of model space for the parallel road, into a list of its own.
 DisplayList render_viewport_chunk(const ViewportChunkShared& shared, std::span<const doc::Entity* const> entities);
 
+/// Appends one clipped piece to the list as a primitive styled like `templ`, of the
+/// given kind; a piece too short for its kind is dropped; `layer` is the source
+/// primitive's layer index when it kept one.
+void push_clipped_primitive(DisplayList& dest, const DisplayPrimitive& templ, PrimitiveKind kind,
+                            const std::vector<geom::Vec2>& points, std::optional<std::uint32_t> layer);
+
 /// Appends the source's primitives cut to the clip; infinite lines become strokes.
 /// Layer indices follow their primitives; exact curves and glyph records follow the
 /// strokes and fills that pass whole.
