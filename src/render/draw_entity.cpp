@@ -58,6 +58,15 @@ double local_tolerance(const RenderContext& ctx, const DrawState& ds) {
 
 namespace {
 
+// What a definition passes on to the attributes shown in its place: its properties,
+// without its annotation scales and extended data.
+doc::Common attdef_common(const doc::Common& common) {
+  doc::Common out = common;
+  out.set_anno_scales({});
+  out.set_xdata({});
+  return out;
+}
+
 // The draw scale: how much the level's transform enlarges areas, as a length factor.
 double draw_scale(const DrawState& ds) {
   const double s = std::sqrt(std::abs(ds.transform.det()));
@@ -394,7 +403,7 @@ class Drawer {
     const doc::HeaderValue* v = doc::header_var(ds_.drawing->header, "ATTMODE");
     return v ? doc::header_value_as_int(*v).value_or(1) : 1;
   }
-  void draw(const doc::Insert& ins) { draw_insert(ins); }
+  void draw(const doc::Insert& ins) { emit_insert(ins); }
   // Dimension parts take the style's colours; ByBlock means the dimension entity's own.
   PackedColor dim_part_color(const doc::Color& c) {
     if (c.is_by_block()) return st_.color;
@@ -583,7 +592,7 @@ class Drawer {
     }
     if (m.block) {
       if (m.dogleg > 0 && !m.leaders.empty()) landing_line(m.block->insert.x);
-      draw_insert(*m.block);
+      emit_insert(*m.block);
     }
   }
   std::vector<std::vector<Vec2>> loop_rings(const std::vector<doc::HatchLoop>& loops) {
@@ -694,7 +703,7 @@ class Drawer {
   }
   void draw(const doc::Unknown&) {}
 
-  void draw_insert(const doc::Insert& ins);
+  void emit_insert(const doc::Insert& ins);
   void draw_attributes(const doc::Insert& ins, const doc::BlockDefinition* blk);
 
  public:
@@ -706,7 +715,7 @@ class Drawer {
 
  private:
   static const doc::Entity* find_attdef_by_tag(const doc::BlockDefinition& blk, std::string_view tag);
-  DrawState inner_state(const Affine2& local) const;
+  DrawState child_draw_state(const Affine2& local) const;
   // `before` runs ahead of each entity of the block.
   void draw_block_contents(const doc::BlockDefinition& blk, const Affine2& local, bool inherit,
                            const std::function<void(const doc::Entity&)>* before = nullptr,
@@ -721,7 +730,7 @@ class Drawer {
   bool adaptive_ = false;
 };
 
-void Drawer::draw_insert(const doc::Insert& ins) {
+void Drawer::emit_insert(const doc::Insert& ins) {
   if (ds_.depth >= kMaxBlockDepth) {
     ++ctx_.list.left_out.deep_references;
     return;
@@ -814,16 +823,14 @@ void Drawer::draw_attributes(const doc::Insert& ins, const doc::BlockDefinition*
     // in drawing coordinates, hence no instance transform.
     doc::Common base = doc::default_common();
     if (def) {
-      base = def->common;
-      base.set_anno_scales({});
-      base.set_xdata({});
+      base = attdef_common(def->common);
     } else {
       base.color = doc::Color::by_block();
       base.linetype = "ByBlock";
       base.lineweight = doc::Lineweight::by_block();
     }
     att.common = doc::attrib_common(a, base);
-    render_entity(ctx_, inner_state(Affine2::identity()), att);
+    render_entity(ctx_, child_draw_state(Affine2::identity()), att);
   }
 }
 
@@ -834,7 +841,7 @@ const doc::Entity* Drawer::find_attdef_by_tag(const doc::BlockDefinition& blk, s
   return nullptr;
 }
 
-DrawState Drawer::inner_state(const Affine2& local) const {
+DrawState Drawer::child_draw_state(const Affine2& local) const {
   DrawState inner = ds_;
   inner.transform = geom::affine2_compose(ds_.transform, local);
   inner.depth = ds_.depth + 1;
@@ -855,7 +862,7 @@ void Drawer::draw_block_contents(const doc::BlockDefinition& blk, const Affine2&
                                  const BlockCulling* culling) {
   DrawState inner = ds_;
   if (inherit) {
-    inner = inner_state(local);
+    inner = child_draw_state(local);
   } else {
     inner.transform = geom::affine2_compose(ds_.transform, local);
     inner.depth = ds_.depth + 1;
