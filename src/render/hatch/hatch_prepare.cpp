@@ -69,6 +69,16 @@ std::vector<Polygon> flatten_hatch_loops(const std::vector<doc::HatchLoop>& loop
   return out;
 }
 
+bool island_depth_allows(const std::vector<Polygon>& polygons, std::size_t i, std::size_t allowed) {
+  const auto p = test_point(polygons[i]);
+  if (!p) return true;
+  std::size_t depth = 0;
+  // Counting stops once the polygon is known to lie too deep.
+  for (std::size_t j = 0; j < polygons.size() && depth <= allowed; ++j)
+    if (j != i && polygon_contains(polygons[j], *p)) ++depth;
+  return depth <= allowed;
+}
+
 std::vector<Polygon> clean_hatch_loops(std::vector<Polygon> polygons, std::uint8_t style) {
   std::vector<Polygon> kept;
   std::uint64_t budget = kDuplicateBudget;
@@ -99,14 +109,8 @@ std::vector<Polygon> clean_hatch_loops(std::vector<Polygon> polygons, std::uint8
   if (points != 0 && count > kIslandWork / points) return kept;
   if (count * points > kIslandWork) return kept;
   std::vector<Polygon> out;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    const auto p = test_point(kept[i]);
-    std::size_t depth = 0;
-    if (p)
-      for (std::size_t j = 0; j < kept.size() && depth <= allowed; ++j)
-        if (j != i && polygon_contains(kept[j], *p)) ++depth;
-    if (!p || depth <= allowed) out.push_back(kept[i]);
-  }
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (island_depth_allows(kept, i, allowed)) out.push_back(kept[i]);
   return out;
 }
 

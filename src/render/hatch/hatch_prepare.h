@@ -56,6 +56,10 @@ struct PreparedHatch {
 /// The hatch's loops as closed polygons flattened with the chord tolerance, in order.
 std::vector<Polygon> flatten_hatch_loops(const std::vector<doc::HatchLoop>& loops, double tolerance);
 
+/// Whether polygon i lies inside at most `allowed` of the others, tested at the midpoint
+/// of its first usable edge (a polygon without one stays).
+bool island_depth_allows(const std::vector<Polygon>& polygons, std::size_t i, std::size_t allowed);
+
 /// Drops loops of fewer than three points and loops that repeat an earlier one (from any
 /// start, in either direction, within 1e-4), then applies the island style: 1 keeps
 /// loops nested at most one deep, 2 only the outermost, any other value all.
