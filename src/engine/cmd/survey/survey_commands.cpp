@@ -53,7 +53,7 @@ std::optional<std::string_view> typed_text(const CommandInput& in) {
 }
 
 Prompt SurveyImportCommand::prompt(Session&) {
-  if (!text_) {
+  if (!survey_text) {
     Prompt p = new_prompt("Enter survey file name", false, false, true, false, true);
     p.literal_text = true;  // file names may hold blanks
     return p;
@@ -68,7 +68,7 @@ StepResult SurveyImportCommand::input(Session& session, const CommandInput& in) 
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
   const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
   const std::optional<std::string_view> typed = typed_text(in);
-  if (!text_) {
+  if (!survey_text) {
     if (enter) return Step::Cancel;
     if (!typed) return Step::Continue;
     std::string_view name = base::trim_unicode(*typed);
@@ -78,7 +78,7 @@ StepResult SurveyImportCommand::input(Session& session, const CommandInput& in) 
     if (name.empty()) return Step::Cancel;
     auto text = read_survey_file(session, name);
     if (!text) return std::unexpected(text.error());
-    text_ = std::move(*text);
+    survey_text = std::move(*text);
     return Step::Continue;
   }
   if (!enter && !typed) return Step::Continue;
@@ -87,7 +87,7 @@ StepResult SurveyImportCommand::input(Session& session, const CommandInput& in) 
   if (!order) return fail(fmt::format("Enter one of {}.", survey::survey_point_order_names()));
   SurveyImportOptions options;
   options.order = *order;
-  auto r = import_survey_points(session, *text_, options);
+  auto r = import_survey_points(session, *survey_text, options);
   if (!r) return std::unexpected(r.error());
   echo_message(session, *r);
   return Step::Done;

@@ -23,10 +23,8 @@ class SurveyImportCommand : public InteractiveCommand {
   std::string_view name() const override { return "SURVEYIMPORT"; }
   Prompt prompt(Session& session) override;
   StepResult input(Session& session, const CommandInput& input) override;
-  bool has_text() const { return text_.has_value(); }
 
- private:
-  std::optional<std::string> text_;  // the file's text once it has been read
+  std::optional<std::string> survey_text;  // the file's text once it has been read
 };
 
 /// Selects the levelled points, refuses fewer than three, asks for the longest triangle
