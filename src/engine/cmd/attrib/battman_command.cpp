@@ -68,7 +68,7 @@ StepResult BattmanCommand::start(Session& session) {
   return on_whole_drawing(session, [&](Session& s) { return list_step(s); });
 }
 
-StepResult BattmanCommand::input(Session& session, const CommandInput& in) {
+StepResult BattmanCommand::battman_input(Session& session, const CommandInput& in) {
   return on_whole_drawing(session, [&](Session& s) { return input_step(s, in); });
 }
 

@@ -17,7 +17,8 @@ class BattmanCommand : public InteractiveCommand {
   explicit BattmanCommand(const Session& session);
   std::string_view name() const override { return "BATTMAN"; }
   Prompt prompt(Session& session) override;
-  StepResult input(Session& session, const CommandInput& input) override;
+  StepResult input(Session& session, const CommandInput& input) override { return battman_input(session, input); }
+  StepResult battman_input(Session& session, const CommandInput& input);
   StepResult start(Session& session) override;
 
  private:
