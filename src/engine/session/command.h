@@ -38,9 +38,9 @@ struct CommandInput {
   /// A click with a deferred tangent or perpendicular snap, sent only to a prompt that
   /// asks for deferred snapping; the command settles the point once the other end of
   /// the line is known.
-  struct DeferredPoint {
+  struct DetailedPoint {
     DeferredEnd snap;
-    friend bool operator==(const DeferredPoint&, const DeferredPoint&) = default;
+    friend bool operator==(const DetailedPoint&, const DetailedPoint&) = default;
   };
   struct Pick {
     PickRecord pick;
@@ -68,10 +68,10 @@ struct CommandInput {
   struct Cancel {
     friend bool operator==(Cancel, Cancel) = default;
   };
-  std::variant<Point, DeferredPoint, Pick, Keyword, Text, Handles, Points, Enter, Cancel> v;
+  std::variant<Point, DetailedPoint, Pick, Keyword, Text, Handles, Points, Enter, Cancel> v;
 
   static CommandInput point(double x, double y) { return {Point{x, y}}; }
-  static CommandInput deferred(DeferredEnd snap) { return {DeferredPoint{std::move(snap)}}; }
+  static CommandInput deferred(DeferredEnd snap) { return {DetailedPoint{std::move(snap)}}; }
   static CommandInput keyword(std::string k) { return {Keyword{std::move(k)}}; }
   static CommandInput text(std::string t) { return {Text{std::move(t)}}; }
   static CommandInput handles(std::vector<doc::Handle> h) { return {Handles{std::move(h)}}; }

@@ -98,7 +98,7 @@ StepResult LineCommand::input(Session& session, const CommandInput& in) {
       const DeferredEnd pending = *pending_;
       return resolve_deferred_first_line(session, pending, geom::Vec2{pt->x, pt->y});
     }
-    if (const auto* d = std::get_if<CommandInput::DeferredPoint>(&in.v)) {
+    if (const auto* d = std::get_if<CommandInput::DetailedPoint>(&in.v)) {
       const DeferredEnd pending = *pending_;
       return resolve_deferred_first_line(session, pending, d->snap);
     }
@@ -111,7 +111,7 @@ StepResult LineCommand::input(Session& session, const CommandInput& in) {
     }
     return add_segment_to(session, p);
   }
-  if (const auto* d = std::get_if<CommandInput::DeferredPoint>(&in.v)) {
+  if (const auto* d = std::get_if<CommandInput::DetailedPoint>(&in.v)) {
     if (points_.empty()) {
       pending_ = d->snap;
       return Step::Continue;
