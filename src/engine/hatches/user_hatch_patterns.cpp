@@ -29,7 +29,7 @@ bool is_builtin(std::string_view name) { return doc::find_hatch_pattern(doc::sta
 }  // namespace
 
 std::expected<PatternLoadReport, CommandError> load_hatch_patterns(std::string_view text) {
-  if (assistant_flag()) return std::unexpected(CommandError::not_available("hatch", "Scrivel can't do that; ask the user."));
+  if (assistant_file_flag()) return std::unexpected(CommandError::not_available("hatch", "Scrivel can't do that; ask the user."));
   doc::ResourceParseReport<doc::HatchPattern> parsed = doc::parse_pat_file(text);
   PatternLoadReport report;
   report.warnings = std::move(parsed.warnings);
