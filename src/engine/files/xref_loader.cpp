@@ -336,13 +336,15 @@ std::expected<void, std::string> build_xref_block(doc::Drawing& host, std::strin
 
 namespace {
 
-// The reference's own line: the stored block name (the given one when there is no such
-// block), the detail and the status; its warnings gather in the context.
-XrefLoadReport reload_one_xref(doc::Drawing& d, std::string_view name, const std::optional<fs::path>& host,
-                               bool user_given, XrefLoadContext& ctx) {
+// The reference's own line (the stored block name, the given one when there is no such
+// block; the detail; the status), then a line for each warning its load added.
+std::vector<XrefLoadReport> reload_one_xref(doc::Drawing& d, std::string_view name, const std::optional<fs::path>& host,
+                                            bool user_given, XrefLoadContext& ctx) {
   LoadOutcome r = load_xref_nested(d, name, host, user_given, ctx, 0);
   const doc::SharedBlock block = doc::block_by_name(d, name);
-  return XrefLoadReport{block ? block->name : std::string(name), std::move(r.message), r.status};
+  std::vector<XrefLoadReport> out{{block ? block->name : std::string(name), std::move(r.message), r.status}};
+  for (XrefLoadReport& w : reload_warning_records(ctx.messages)) out.push_back(std::move(w));
+  return out;
 }
 
 }  // namespace
