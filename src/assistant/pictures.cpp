@@ -398,7 +398,7 @@ std::string_view picture_error_text(PictureError error) {
 
 std::expected<AssistantPicture, std::string> read_assistant_picture(const std::string& path) {
   auto bytes = read_picture_file(path);
-  if (!bytes && engine::assistant_flag()) return std::unexpected(std::string(engine::kAssistantFileRefusal));
+  if (!bytes && engine::assistant_file_flag()) return std::unexpected(std::string(engine::kAssistantFileRefusal));
   if (!bytes) return std::unexpected(std::string(picture_error_text(bytes.error())));
   auto picture = picture_from_file_bytes(*bytes);
   if (!picture) return std::unexpected(std::string(picture_error_text(picture.error())));
@@ -406,7 +406,7 @@ std::expected<AssistantPicture, std::string> read_assistant_picture(const std::s
 }
 
 std::expected<std::string, PictureError> read_picture_file(const std::string& path) {
-  if (engine::assistant_flag()) return std::unexpected(PictureError::Unreadable);
+  if (engine::assistant_file_flag()) return std::unexpected(PictureError::Unreadable);
   // Without blocking on a pipe nobody writes to; only a regular file is read.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::unexpected(PictureError::Unreadable);

@@ -122,6 +122,16 @@ std::vector<doc::GeomRef> moved_points_of_entity(const doc::Drawing& a, const do
   return moved;
 }
 
+std::vector<doc::GeomRef> moved_refs_of_handles(const doc::Drawing& a, const doc::Drawing& b,
+                                                const std::vector<doc::Handle>& handles) {
+  std::vector<doc::GeomRef> out;
+  for (doc::Handle h : handles) {
+    std::vector<doc::GeomRef> parts = moved_points_of_entity(a, b, h);
+    out.insert(out.end(), parts.begin(), parts.end());
+  }
+  return out;
+}
+
 bool take_over_edits(doc::Drawing& working, const doc::Drawing& edited) {
   std::vector<doc::GeomRef> refs;
   for (const doc::Constraint* c : standing_fixes(working, edited)) refs.insert(refs.end(), c->refs.begin(), c->refs.end());
@@ -218,13 +228,9 @@ RepairOutcome repair_after_edit(const doc::Drawing& now, const doc::Drawing& bef
         if (std::find(request.still.begin(), request.still.end(), r.handle) == request.still.end() &&
             differs(w, before, r.handle))
           request.still.push_back(r.handle);
-    std::vector<doc::GeomRef> held;
-    for (doc::Handle h : request.still) {
-      // An object the edit changed without moving it (its colour, say) holds nothing: it
-      // is kept in place only by its weight.
-      auto parts = moved_points_of_entity(w, before, h);
-      held.insert(held.end(), parts.begin(), parts.end());
-    }
+    // An object the edit changed without moving it (its colour, say) holds nothing: it
+    // is kept in place only by its weight.
+    std::vector<doc::GeomRef> held = moved_refs_of_handles(w, before, request.still);
     bool solved = false;
     if (!held.empty()) {
       doc::Drawing attempt = w;

@@ -24,6 +24,9 @@ RepairOutcome repair_after_edit(const doc::Drawing& now, const doc::Drawing& bef
 /// references that moved, the whole entity when it moved as a whole or changed shape, and
 /// none when nothing of it moved or it is missing from either.
 std::vector<doc::GeomRef> moved_points_of_entity(const doc::Drawing& a, const doc::Drawing& b, doc::Handle h);
+/// The moved parts of each entity in turn, appended in handle order.
+std::vector<doc::GeomRef> moved_refs_of_handles(const doc::Drawing& a, const doc::Drawing& b,
+                                                const std::vector<doc::Handle>& handles);
 
 /// Gives the geometry of the Fix constraints that both drawings hold the values it has
 /// in `edited`: the unknowns a reference is made of, or, for a reference without

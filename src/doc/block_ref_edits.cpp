@@ -17,7 +17,9 @@ std::vector<const AttDef*> block_attribute_definitions(const BlockDefinition& bl
   return defs;
 }
 
-Attrib attribute_from_definition(const AttDef& def, const geom::Affine2& transform, const Insert& ref) {
+namespace {
+
+Attrib attribute_from_definition(const AttDef& def, const geom::Affine2& transform, std::span<const Attrib> current) {
   Attrib a = def;  // the definition's record, with its default value
   // A reference's attribute keeps only what it shows: no prompt, no property
   // overrides of its own, and of the modes only the locked position.
@@ -28,7 +30,7 @@ Attrib attribute_from_definition(const AttDef& def, const geom::Affine2& transfo
   transform_entity(text, transform);
   if (const Text* placed = text.get_if<Text>()) a.text = *placed;
   if (a.multiline) a.multiline = transform_multiline_attrib(*a.multiline, transform);
-  for (const Attrib& old : ref.attribs)
+  for (const Attrib& old : current)
     if (base::ascii_iequal(old.tag, a.tag)) {
       a.text.value = old.text.value;
       break;
@@ -36,18 +38,25 @@ Attrib attribute_from_definition(const AttDef& def, const geom::Affine2& transfo
   return a;
 }
 
-std::vector<Attrib> reference_attributes_from_definitions(const BlockDefinition& block,
-                                                          std::span<const AttDef* const> defs, const Insert& ref) {
-  const geom::Affine2 t = insert_transform(ref, block.base_point.xy());
+// The definitions' attributes for the reference, placed about the block's base point.
+std::vector<Attrib> reference_attributes(const BlockDefinition& block, std::span<const AttDef* const> defs,
+                                         const Insert& ref) {
+  return attributes_from_definitions(defs, insert_transform(ref, block.base_point.xy()), ref.attribs);
+}
+
+}  // namespace
+
+std::vector<Attrib> attributes_from_definitions(std::span<const AttDef* const> defs, const geom::Affine2& transform,
+                                                std::span<const Attrib> current) {
   std::vector<Attrib> out;
   out.reserve(defs.size());
-  for (const AttDef* def : defs) out.push_back(attribute_from_definition(*def, t, ref));
+  for (const AttDef* def : defs) out.push_back(attribute_from_definition(*def, transform, current));
   return out;
 }
 
 EntityEdit rebuild_reference_attributes(const BlockDefinition& block, std::vector<const AttDef*> defs) {
   return [&block, defs = std::move(defs)](Entity& e) {
-    if (Insert* ref = e.kind.get_if<Insert>()) ref->attribs = reference_attributes_from_definitions(block, defs, *ref);
+    if (Insert* ref = e.kind.get_if<Insert>()) ref->attribs = reference_attributes(block, defs, *ref);
   };
 }
 
@@ -55,7 +64,7 @@ void retarget_block_reference(const BlockDefinition& block, Entity& e) {
   Insert* ref = e.kind.get_if<Insert>();
   if (!ref) return;
   ref->block = block.name;
-  ref->attribs = reference_attributes_from_definitions(block, block_attribute_definitions(block), *ref);
+  ref->attribs = reference_attributes(block, block_attribute_definitions(block), *ref);
   if (!block.annotative) e.common.set_anno_scales({});
 }
 

@@ -22,19 +22,15 @@ namespace quodra::doc {
 /// in draw order. The pointers live as long as the block.
 std::vector<const AttDef*> block_attribute_definitions(const BlockDefinition& block);
 
-/// The attribute a reference gets from one definition: the definition's text placed by
-/// the reference's transform, its tag and modes, no prompt and no property overrides;
-/// the value of the reference's attribute of the same tag (ASCII case ignored), else
-/// the definition's default.
-Attrib attribute_from_definition(const AttDef& def, const geom::Affine2& transform, const Insert& ref);
-
-/// One attribute per definition, in their order, placed by the reference's transform
-/// about the block's base point. The reference is not changed.
-std::vector<Attrib> reference_attributes_from_definitions(const BlockDefinition& block,
-                                                          std::span<const AttDef* const> defs, const Insert& ref);
+/// One attribute per definition, in their order: the definition's text placed by the
+/// reference transform, its tag and modes, no prompt and no property overrides; the
+/// value of the first current attribute of the same tag (ASCII case ignored), else the
+/// definition's default. Current attributes no definition carries are not kept.
+std::vector<Attrib> attributes_from_definitions(std::span<const AttDef* const> defs, const geom::Affine2& transform,
+                                                std::span<const Attrib> current);
 
 /// An edit that, on an Insert, replaces its attributes by those of the definitions
-/// (`reference_attributes_from_definitions`); other kinds are left unchanged. The block
+/// (`attributes_from_definitions`); other kinds are left unchanged. The block
 /// and the definitions must outlive the edit.
 EntityEdit rebuild_reference_attributes(const BlockDefinition& block, std::vector<const AttDef*> defs);
 

@@ -215,9 +215,9 @@ TEST(SubText, ReadsAndWrites) {
   for (const auto& c : cases) EXPECT_EQ(parse_sub_text(c.text), c.want) << c.text;
   for (const Sub& s : {Sub{Sub::Whole{}}, Sub{Sub::Start{}}, Sub{Sub::End{}}, Sub{Sub::Mid{}}, Sub{Sub::Center{}},
                        Sub{Sub::Vertex{3}}, Sub{Sub::Segment{4294967295u}}})
-    EXPECT_EQ(parse_sub_text(sub_text(s)), s) << sub_text(s);
-  EXPECT_EQ(sub_text(Sub{Sub::Vertex{3}}), "v3");
-  EXPECT_EQ(sub_text(Sub{Sub::Segment{3}}), "seg3");
+    EXPECT_EQ(parse_sub_text(sub_ref_text(s)), s) << sub_ref_text(s);
+  EXPECT_EQ(sub_ref_text(Sub{Sub::Vertex{3}}), "v3");
+  EXPECT_EQ(sub_ref_text(Sub{Sub::Segment{3}}), "seg3");
 }
 
 }  // namespace

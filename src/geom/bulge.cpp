@@ -65,7 +65,7 @@ void segment_points(const Segment& segment, double tolerance, std::vector<Vec2>&
              segment);
 }
 
-std::vector<Vec2> segments_to_points(std::span<const Segment> segments, double tolerance) {
+std::vector<Vec2> segment_chain_points(std::span<const Segment> segments, double tolerance) {
   std::vector<Vec2> out, piece;
   for (const Segment& s : segments) {
     piece.clear();

@@ -19,7 +19,7 @@ void segment_points(const Segment& segment, double tolerance, std::vector<Vec2>&
 
 /// The points of each piece in turn; a piece's first point is left out when it equals
 /// the last point so far exactly.
-std::vector<Vec2> segments_to_points(std::span<const Segment> segments, double tolerance);
+std::vector<Vec2> segment_chain_points(std::span<const Segment> segments, double tolerance);
 
 /// The polyline as points; adjoining pieces share their point once. A closed polyline
 /// ends with its first point repeated.

@@ -228,7 +228,7 @@ CallResult render_answer(engine::Session& s, const Json& params) {
 
   if (path && path->is_string()) {
     std::string p = path->get<std::string>();
-    if (engine::assistant_flag()) return std::unexpected(std::string(engine::kAssistantFileRefusal));
+    if (engine::assistant_file_flag()) return std::unexpected(std::string(engine::kAssistantFileRefusal));
     std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
     if (auto w = engine::write_file_atomic(p, bytes); !w)
       return std::unexpected(fmt::format("{}: {}", p, w.error().message));
@@ -258,7 +258,7 @@ Json cmdline_state_json(engine::Session& s) {
     o["accept"] = nullptr;
   }
   o["historyExpanded"] = false;
-  if (!engine::assistant_flag()) {
+  if (!engine::assistant_file_flag()) {
     o["buffer"] = "";
     Json tail = Json::array();
     std::size_t n = std::min(s.history.size(), kHistoryTail);
@@ -303,7 +303,7 @@ CallResult run_control_method(engine::Session& s, std::string_view method, const
   }
   if (method == "cmdline.script") return script_answer(s, text_member(params, "text"));
   if (method == "cmdline.state") return cmdline_state_json(s);
-  if (method == "engine.commands") return command_catalog_json(s, engine::assistant_flag());
+  if (method == "engine.commands") return command_catalog_json(s, engine::assistant_file_flag());
   if (method == "ui.render") return render_answer(s, params);
   if (method == "control.methods") {
     Json rows = Json::array();

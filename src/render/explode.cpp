@@ -77,6 +77,33 @@ void explode_tolerance(const doc::Drawing& drawing, const doc::Entity& src, cons
 // The parts of a dimension that may differ in their properties.
 enum class DimPart { DimLine, ExtLine1, ExtLine2, Background, Text };
 
+// The paths of the graphics whose being marked (drawn after the text) equals `marked`,
+// in path order, each with the properties of its part; as one Line per segment when
+// `segments_as_lines`, else one entity per path.
+template <class PropsOf>
+void dimension_path_entities(const DimGraphics& g, bool marked, bool segments_as_lines, PropsOf props_of,
+                             std::vector<doc::Entity>& out) {
+  std::vector<bool> late(g.polylines.size(), false), second(g.polylines.size(), false);
+  for (std::size_t i : g.after_text)
+    if (i < late.size()) late[i] = true;
+  for (std::size_t i : g.second_ext_lines)
+    if (i < second.size()) second[i] = true;
+  for (std::size_t i = 0; i < g.polylines.size(); ++i) {
+    if (late[i] != marked || g.polylines[i].empty()) continue;
+    const DimPart part = g.polyline_kinds[i] == 0 ? DimPart::DimLine
+                         : second[i]                ? DimPart::ExtLine2
+                                                    : DimPart::ExtLine1;
+    const std::vector<Vec2>& pts = g.polylines[i];
+    if (!segments_as_lines) {
+      out.push_back(dimension_path_entity(props_of(part), pts));
+      continue;
+    }
+    for (std::size_t k = 1; k < pts.size(); ++k)
+      out.push_back(doc::Entity{doc::Handle{0}, props_of(part),
+                                doc::Line{{pts[k - 1].x, pts[k - 1].y, 0}, {pts[k].x, pts[k].y, 0}}});
+  }
+}
+
 // The graphics as entities in drawing order: the lines drawn before the text, the
 // arrowhead solids, a filled text background, the lines drawn after the text (frames,
 // boxes), then the middle-centre text with the given contents.
@@ -87,26 +114,7 @@ std::vector<doc::Entity> dimension_pieces(const DimGraphics& g, const doc::DimSt
   auto add = [&](DimPart part, doc::EntityKind k) {
     out.push_back(doc::Entity{doc::Handle{0}, props_of(part), std::move(k)});
   };
-  std::vector<bool> late(g.polylines.size(), false), second(g.polylines.size(), false);
-  for (std::size_t i : g.after_text)
-    if (i < late.size()) late[i] = true;
-  for (std::size_t i : g.second_ext_lines)
-    if (i < second.size()) second[i] = true;
-  auto lines = [&](bool after) {
-    for (std::size_t i = 0; i < g.polylines.size(); ++i) {
-      if (late[i] != after || g.polylines[i].empty()) continue;
-      const DimPart part = g.polyline_kinds[i] == 0 ? DimPart::DimLine
-                           : second[i]                ? DimPart::ExtLine2
-                                                      : DimPart::ExtLine1;
-      const std::vector<Vec2>& pts = g.polylines[i];
-      if (!segments_as_lines) {
-        out.push_back(dimension_piece_entity(props_of(part), pts));
-        continue;
-      }
-      for (std::size_t k = 1; k < pts.size(); ++k)
-        add(part, doc::Line{{pts[k - 1].x, pts[k - 1].y, 0}, {pts[k].x, pts[k].y, 0}});
-    }
-  };
+  auto lines = [&](bool after) { dimension_path_entities(g, after, segments_as_lines, props_of, out); };
   auto solid = [](Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
     return doc::Solid{{doc::Vec3{a.x, a.y, 0}, doc::Vec3{b.x, b.y, 0}, doc::Vec3{c.x, c.y, 0}, doc::Vec3{d.x, d.y, 0}}};
   };
@@ -204,7 +212,7 @@ std::vector<doc::Entity> exploded_segments(const doc::Entity& source, std::span<
   return out;
 }
 
-doc::Entity dimension_piece_entity(const doc::Common& common, const std::vector<geom::Vec2>& chain) {
+doc::Entity dimension_path_entity(const doc::Common& common, const std::vector<geom::Vec2>& chain) {
   return doc::Entity{doc::Handle{0}, common, polyline_piece(chain)};
 }
 

@@ -32,7 +32,7 @@ std::optional<std::vector<doc::Entity>> explode_associative_array(const doc::Dra
 /// One point chain of a dimension's graphics as an entity with the given properties and
 /// handle 0: a Line for two points, else an open LwPolyline through them (one point gives
 /// one vertex).
-doc::Entity dimension_piece_entity(const doc::Common& common, const std::vector<geom::Vec2>& chain);
+doc::Entity dimension_path_entity(const doc::Common& common, const std::vector<geom::Vec2>& chain);
 
 /// A dimension's lines, arrowhead solids and middle-centre text, from its graphics.
 std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const doc::Entity& entity);

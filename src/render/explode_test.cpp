@@ -58,7 +58,7 @@ TEST(ExplodeDimension, PointChainsBecomeLinesOrOpenPolylines) {
   const std::vector<std::vector<geom::Vec2>> chains = {{}, {{1, 2}}, {{0, 0}, {3, 4}}, {{0, 0}, {1, 0}, {0, 0}}};
   for (const auto& chain : chains) {
     SCOPED_TRACE(chain.size());
-    const doc::Entity piece = dimension_piece_entity(common, chain);
+    const doc::Entity piece = dimension_path_entity(common, chain);
     EXPECT_EQ(piece.handle, doc::Handle{0});
     EXPECT_EQ(piece.common, common);
     if (chain.size() == 2) {

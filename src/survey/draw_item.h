@@ -45,4 +45,7 @@ struct SurveyItem {
   std::uint8_t justification = 0;
 };
 
+/// A label the survey commands place: an item whose geometry is a SurveyText.
+using SurveyLabel = SurveyItem;
+
 }  // namespace quodra::survey

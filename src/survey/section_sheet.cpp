@@ -84,7 +84,7 @@ std::expected<SectionSheet, SurveyError> layout_section_sheet(const SectionSheet
     Label l;
     l.offset = st[i] - s0;
     l.level = profile_level_at(runs, st[i]);
-    l.x_text = request.cross ? format_level(st[i]) : format_chainage(st[i]);
+    l.x_text = request.cross ? format_level(st[i]) : chainage_text(st[i]);
     l.level_text = l.level ? format_level(*l.level) : "-";
     l.shown = i == 0 || l.offset >= last_shown + 1.2 * k;
     if (l.shown) last_shown = l.offset;

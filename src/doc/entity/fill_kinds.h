@@ -125,6 +125,10 @@ struct Hatch {
   friend bool operator==(const Hatch&, const Hatch&);
 };
 
+/// An independent copy of the hatch, every field with it (pattern, loops, gradient,
+/// angle, scale and flags).
+inline Hatch clone_hatch(const Hatch& hatch) { return hatch; }
+
 /// Four corners in DXF order: the outline runs first, second, fourth, third.
 struct Solid {
   std::array<Vec3, 4> corners{};

@@ -70,7 +70,7 @@ DelimitedRows parse_delimited_text(std::string_view text, char separator) {
   return rows;
 }
 
-std::string delimited_field(std::string_view field, char separator) {
+std::string csv_field(std::string_view field, char separator) {
   if (field.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos) return std::string(field);
   std::string out = "\"";
   for (char c : field) {
@@ -88,7 +88,7 @@ std::vector<std::string> table_row_csv_fields(const Table& t, const std::vector<
   for (std::size_t c = first; c < end; ++c) {
     const bool hidden = row < covered.size() && c < covered[row].size() && covered[row][c];
     const bool has_cell = !hidden && has_row && c < t.cells[row].size();
-    fields.push_back(has_cell ? delimited_field(t.cells[row][c].text, separator) : std::string());
+    fields.push_back(has_cell ? csv_field(t.cells[row][c].text, separator) : std::string());
   }
   return fields;
 }

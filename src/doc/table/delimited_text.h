@@ -24,7 +24,7 @@ DelimitedRows parse_delimited_text(std::string_view text, char separator);
 
 /// The field as written: enclosed in double quotes, inner quotes doubled, when it holds
 /// the separator, a double quote, CR or LF; else unchanged.
-std::string delimited_field(std::string_view field, char separator);
+std::string csv_field(std::string_view field, char separator);
 
 /// The written fields of the row over the columns [first, end): a cell that `covered`
 /// marks as hidden by a merge, or that the row lacks, gives an empty field.

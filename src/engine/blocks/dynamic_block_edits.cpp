@@ -39,7 +39,7 @@ std::expected<void, std::string> set_property_in_drawing(Session& session, doc::
                           [&](doc::Drawing& d) { return doc::set_dynamic_block_property(d, reference, name, value); });
 }
 
-doc::Common resolve_byblock_common(const doc::Common& entity, const doc::Common& reference) {
+doc::Common resolve_block_content_common(const doc::Common& entity, const doc::Common& reference) {
   doc::Common c = entity;
   if (c.layer == "0") c.layer = reference.layer;
   if (c.color.is_by_block()) c.color = reference.color;

@@ -25,6 +25,6 @@ std::expected<void, std::string> set_property_in_drawing(Session& session, doc::
 
 /// The common properties of a block entity drawn through a reference: layer "0" and
 /// the ByBlock colour, linetype, lineweight and transparency take the reference's.
-doc::Common resolve_byblock_common(const doc::Common& entity, const doc::Common& reference);
+doc::Common resolve_block_content_common(const doc::Common& entity, const doc::Common& reference);
 
 }  // namespace quodra::engine

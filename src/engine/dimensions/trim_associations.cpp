@@ -101,9 +101,14 @@ void update_constraint_refs(const TrimAssociations& capture, Session& session, D
   std::vector<std::pair<const TrimAssociations::ConstraintRef*, RefMatch>> attached;
   std::set<std::uint64_t> unattached;
   for (const TrimAssociations::ConstraintRef& ref : capture.constraints) {
-    const std::optional<RefMatch> best = std::holds_alternative<doc::Sub::Segment>(ref.sub.v)
-                                             ? best_segment_match(ref.at, ref.second, pieces)
-                                             : best_point_match(ref.at, ref.sub, pieces);
+    std::optional<RefMatch> best;
+    if (std::holds_alternative<doc::Sub::Segment>(ref.sub.v)) {
+      const ReferenceSegment segment{ref.at, ref.second};
+      SegmentWalk walk{pieces};
+      if ((best = first_segment_match(segment, walk))) best = best_segment_match(segment, *best, walk);
+    } else {
+      best = best_point_match(ref.at, ref.sub, pieces);
+    }
     if (best) attached.emplace_back(&ref, *best);
     else unattached.insert(ref.constraint);
   }
@@ -136,20 +141,42 @@ void for_each_space_entity(const doc::Drawing& d, F&& f) {
 
 }  // namespace
 
-std::optional<int> classify_piece_on_segment(Vec2 p, Vec2 q, Vec2 a, Vec2 b) {
-  if (same_place(a, p, a) && same_place(b, q, b)) return 0;
-  if (on_chord(a, p, q) && on_chord(b, p, q) && geom::dot(b - a, q - p) > 0) return 1;
+std::optional<RefMatch> segment_match_grade(const ReferenceSegment& ref, const CandidateSegment& c) {
+  const Vec2 p = ref.start, q = ref.end;
+  std::optional<int> grade;
+  if (same_place(c.a, p, c.a) && same_place(c.b, q, c.b)) grade = 0;
+  else if (on_chord(c.a, p, q) && on_chord(c.b, p, q) && geom::dot(c.b - c.a, q - p) > 0) grade = 1;
+  if (!grade) return std::nullopt;
+  return RefMatch{*grade, c.piece, c.sub, c.handle};
+}
+
+namespace {
+
+// The next candidate of the walk, which then stands after it.
+std::optional<CandidateSegment> next_candidate(SegmentWalk& w) {
+  while (w.piece < w.pieces.size()) {
+    const PieceParts& piece = w.pieces[w.piece];
+    if (w.segment < piece.parts.segments.size()) {
+      const ConstraintRefPoints::Segment& s = piece.parts.segments[w.segment++];
+      return CandidateSegment{{doc::Sub::Segment{s.index}}, piece.handle, w.piece, s.a, s.b};
+    }
+    ++w.piece;
+    w.segment = 0;
+  }
   return std::nullopt;
 }
 
-std::optional<RefMatch> best_segment_match(Vec2 p, Vec2 q, const std::vector<PieceParts>& pieces) {
-  std::optional<RefMatch> best;
-  for (std::size_t o = 0; o < pieces.size(); ++o)
-    for (const ConstraintRefPoints::Segment& s : pieces[o].parts.segments)
-      if (std::optional<int> grade = classify_piece_on_segment(p, q, s.a, s.b)) {
-        const RefMatch c{*grade, o, {doc::Sub::Segment{s.index}}, pieces[o].handle};
-        if (better_match(c, best)) best = c;
-      }
+}  // namespace
+
+std::optional<RefMatch> first_segment_match(const ReferenceSegment& ref, SegmentWalk& walk) {
+  while (std::optional<CandidateSegment> c = next_candidate(walk))
+    if (std::optional<RefMatch> m = segment_match_grade(ref, *c)) return m;
+  return std::nullopt;
+}
+
+RefMatch best_segment_match(const ReferenceSegment& ref, RefMatch best, SegmentWalk& walk) {
+  while (std::optional<CandidateSegment> c = next_candidate(walk))
+    if (std::optional<RefMatch> m = segment_match_grade(ref, *c); m && better_match(*m, best)) best = *m;
   return best;
 }
 

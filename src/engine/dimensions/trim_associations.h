@@ -49,13 +49,32 @@ struct PieceParts {
   doc::Handle handle;
   ConstraintRefPoints parts;
 };
-/// Mark 0 when the candidate piece a-b runs from the reference's start p to its end q, 1 when both
-/// its ends lie on p-q and it runs the same way, none otherwise; points are at one place
-/// within (max(|x|, |y|) + 1) × 1e-6 of the candidate's point (of the foot on p-q).
-std::optional<int> classify_piece_on_segment(geom::Vec2 p, geom::Vec2 q, geom::Vec2 a, geom::Vec2 b);
-/// The best segment of the pieces for the reference segment p-q: lowest grade, then the
-/// earlier piece, then the first found.
-std::optional<RefMatch> best_segment_match(geom::Vec2 p, geom::Vec2 q, const std::vector<PieceParts>& pieces);
+/// The segment a constraint reference stood for before the edit.
+struct ReferenceSegment {
+  geom::Vec2 start, end;
+};
+/// One straight part of a piece: its part of the piece, the piece's handle and position.
+struct CandidateSegment {
+  doc::Sub sub;
+  doc::Handle handle;
+  std::size_t piece = 0;
+  geom::Vec2 a, b;
+};
+/// Grade 0 when the candidate a-b runs from the reference's start to its end, 1 when both
+/// its ends lie on the reference (of non-zero length) and it runs the same way, none
+/// otherwise; points are at one place within (max(|x|, |y|) + 1) × 1e-6 of the
+/// candidate's point (of the foot on the reference).
+std::optional<RefMatch> segment_match_grade(const ReferenceSegment& ref, const CandidateSegment& candidate);
+/// Where a walk over the pieces' segments, piece by piece, stands.
+struct SegmentWalk {
+  const std::vector<PieceParts>& pieces;
+  std::size_t piece = 0, segment = 0;
+};
+/// The first segment that matches at all; the walk stands after it.
+std::optional<RefMatch> first_segment_match(const ReferenceSegment& ref, SegmentWalk& walk);
+/// The best of `best` and the segments left in the walk: lowest grade, then the earlier
+/// piece, then the first found.
+RefMatch best_segment_match(const ReferenceSegment& ref, RefMatch best, SegmentWalk& walk);
 /// The best point of the pieces at the reference point: one of the same kind as `sub`
 /// (grade 0) before any other, then the earlier piece, then the first found.
 std::optional<RefMatch> best_point_match(geom::Vec2 at, const doc::Sub& sub, const std::vector<PieceParts>& pieces);

@@ -42,7 +42,7 @@ std::expected<std::optional<TextSource>, CommandError> text_arg_or_file(std::str
   if (it == args.end() || it->is_null()) return std::nullopt;
   if (!it->is_string()) return fail(fmt::format("`{}` must be a file path", path_key));
   const std::string& path = it->get_ref<const std::string&>();
-  if (assistant_flag()) return fail(path + ": Scrivel can't open or save files; ask the user.");
+  if (assistant_file_flag()) return fail(path + ": Scrivel can't open or save files; ask the user.");
   // Only a regular file, opened without blocking: a path naming a pipe or a device must
   // neither hang the command nor feed it without end.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

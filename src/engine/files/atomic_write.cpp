@@ -607,9 +607,9 @@ namespace {
 // temporary file.
 std::expected<void, FileError> replace_file_at(const WritePlace* place,
                                                const std::function<std::expected<void, FileError>(int)>& fill) {
-  if (assistant_flag()) return std::unexpected(assistant_refusal());
+  if (assistant_file_flag()) return std::unexpected(assistant_refusal());
   if (auto refused = check_replaceable(*place); !refused) return refused;
-  if (assistant_flag()) return std::unexpected(assistant_refusal());
+  if (assistant_file_flag()) return std::unexpected(assistant_refusal());
 
   remove_stale_temp_files(place->folder_path);
   auto temp = create_replacement_file(*place);
@@ -647,7 +647,7 @@ std::expected<void, FileError> replace_file_at(const WritePlace* place,
 
 std::expected<void, FileError> replace_file(const fs::path& path,
                                             const std::function<std::expected<void, FileError>(int)>& fill) {
-  if (assistant_flag()) return std::unexpected(assistant_refusal());
+  if (assistant_file_flag()) return std::unexpected(assistant_refusal());
   auto place = reach_write_place(path);
   if (!place) return std::unexpected(place.error());
   return replace_file_at(&*place, fill);

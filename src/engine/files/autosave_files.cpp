@@ -108,7 +108,7 @@ std::optional<std::string> parse_lock_file_name(std::string_view name) {
 }
 
 std::expected<UniqueFd, FileError> autosave_lock(const fs::path& folder, std::string_view owner_id) {
-  if (assistant_flag()) return std::unexpected(assistant_refusal());
+  if (assistant_file_flag()) return std::unexpected(assistant_refusal());
   std::error_code ec;
   const bool existed = fs::exists(folder, ec);
   if (std::error_code made = base::make_private_folders(folder)) return std::unexpected(FileError{made, made.message()});
@@ -131,7 +131,7 @@ std::expected<UniqueFd, FileError> autosave_lock(const fs::path& folder, std::st
 }
 
 std::optional<std::chrono::seconds> lock_file_age(const fs::path& folder, std::string_view owner_id) {
-  if (assistant_flag()) return std::nullopt;
+  if (assistant_file_flag()) return std::nullopt;
   struct stat st{};
   if (::stat(lock_path(folder, owner_id).c_str(), &st) != 0) return std::nullopt;
   const auto written = std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec));
@@ -145,7 +145,7 @@ bool lock_is_held(const fs::path& folder, std::string_view owner_id) {
     auto age = lock_file_age(folder, owner_id);
     return age && *age < std::chrono::seconds(300);
   };
-  if (assistant_flag()) return age_test();
+  if (assistant_file_flag()) return age_test();
   UniqueFd fd(::open(lock_path(folder, owner_id).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
   if (fd.get() < 0) return errno == ENOENT ? false : age_test();
   const int err = try_lock(fd.get());
@@ -188,7 +188,7 @@ void delete_autosave_file(const fs::path& path) {
 
 std::expected<std::vector<RecoveryFile>, std::string> list_recovery_files(const fs::path& folder,
                                                                           std::string_view own_owner_id) {
-  if (assistant_flag()) return std::unexpected(std::string(kAssistantFileRefusal));
+  if (assistant_file_flag()) return std::unexpected(std::string(kAssistantFileRefusal));
   std::vector<RecoveryFile> out;
   auto listing = list_folder_unless_assistant(folder);
   if (!listing) return out;

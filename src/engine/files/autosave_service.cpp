@@ -260,7 +260,7 @@ void adopt_autosave_file(Autosaver& s, const std::vector<DocumentSlot>& docs, st
     const fs::path folder = path.parent_path();
     const fs::path preferred = folder / autosave_file_name(title, s.owner_id, uid);
     std::error_code ec;
-    if (hold_autosave_lock(s, folder, s.owner_id) && !assistant_flag() && (fs::rename(path, preferred, ec), !ec)) {
+    if (hold_autosave_lock(s, folder, s.owner_id) && !assistant_file_flag() && (fs::rename(path, preferred, ec), !ec)) {
       chosen = preferred;
     } else if (auto parts = parse_autosave_file_name(path.filename().string())) {
       (void)hold_autosave_lock(s, folder, parts->owner_id);

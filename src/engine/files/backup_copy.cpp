@@ -178,7 +178,7 @@ bool exists_no_follow(const fs::path& p) {
 std::expected<void, BackupFailure> back_up_before_save(const fs::path& path) {
   const fs::path backup = backup_path_for(path);
   auto failed = [&](FileError e) { return std::unexpected(BackupFailure{backup, std::move(e)}); };
-  if (assistant_flag()) return failed(assistant_refusal());
+  if (assistant_file_flag()) return failed(assistant_refusal());
   // A link is not backed up: the write goes to the file it leads to.
   struct stat lst{};
   if (::lstat(path.c_str(), &lst) != 0) {
@@ -210,7 +210,7 @@ std::expected<void, BackupFailure> back_up_before_save(const fs::path& path) {
 }
 
 bool save_would_write_backup(const fs::path& path) {
-  if (assistant_flag() || !isavebak() || !refuse_control_characters(path)) return false;
+  if (assistant_file_flag() || !isavebak() || !refuse_control_characters(path)) return false;
   // As for the save itself, a link is not backed up: it does not open here.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return false;

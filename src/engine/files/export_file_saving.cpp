@@ -90,7 +90,7 @@ StepResult save_export_file(std::optional<std::filesystem::path>& pending_overwr
   std::filesystem::path path{std::string(name)};
   if (!path_extension(path)) path += "." + std::string(default_extension);
   path = absolute_path(session, path);
-  if (!assistant_flag()) {
+  if (!assistant_file_flag()) {
     std::error_code ec;
     auto status = std::filesystem::symlink_status(path, ec);
     if (!ec && status.type() != std::filesystem::file_type::not_found) {

@@ -61,7 +61,7 @@ fs::path absolute_path(const Session& session, fs::path path) {
 }
 
 std::expected<std::string, FileError> read_file_unless_assistant(const fs::path& path, std::uint64_t limit) {
-  if (assistant_flag()) return std::unexpected(assistant_refusal());
+  if (assistant_file_flag()) return std::unexpected(assistant_refusal());
   if (auto refused = refuse_control_characters(path); !refused) return std::unexpected(refused.error());
   // A link is followed: what counts is the file it leads to, checked below once open.
   // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one forever; it

@@ -37,7 +37,7 @@ std::expected<void, FileError> refuse_control_characters(const fs::path& path) {
 }
 
 #define QUODRA_REFUSE_FOR_ASSISTANT() \
-  if (assistant_flag()) return std::unexpected(assistant_refusal())
+  if (assistant_file_flag()) return std::unexpected(assistant_refusal())
 #define QUODRA_REFUSE_CONTROL_CHARACTERS(p) \
   if (auto refused = refuse_control_characters(p); !refused) return std::unexpected(refused.error())
 
@@ -190,7 +190,7 @@ FileNameStem file_name_stem(std::string_view title, std::size_t char_limit, std:
 }
 
 bool is_read_only_file(const std::string& path) {
-  if (assistant_flag()) return false;
+  if (assistant_file_flag()) return false;
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;

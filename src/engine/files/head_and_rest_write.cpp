@@ -42,7 +42,7 @@ std::expected<void, FileError> copy_rest(int source, int target) {
 
 std::expected<void, FileError> write_file_from_head_and_rest(const std::filesystem::path& path, std::string_view head,
                                                              int source) {
-  if (assistant_flag()) return std::unexpected(assistant_refusal());
+  if (assistant_file_flag()) return std::unexpected(assistant_refusal());
   auto place = reach_write_place(path);
   if (!place) return std::unexpected(place.error());
   if (auto refused = check_replaceable(*place); !refused) return refused;

@@ -53,7 +53,7 @@ std::optional<std::string> folder_refusal(const struct stat& st, const fs::path&
 }  // namespace
 
 std::expected<std::optional<std::string>, std::string> read_own_code_file(const fs::path& path, std::uint64_t limit) {
-  if (assistant_flag()) return std::optional<std::string>();
+  if (assistant_file_flag()) return std::optional<std::string>();
   char resolved[PATH_MAX];
   if (!::realpath(path.c_str(), resolved)) return std::optional<std::string>();  // missing
   const fs::path real(resolved);

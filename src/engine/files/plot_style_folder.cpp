@@ -28,7 +28,7 @@ std::optional<std::vector<StyleTableFile>> g_cache;
 // The assistant's thread neither fills the cache nor reads a file.
 std::vector<StyleTableFile>* filled() {
   if (g_cache) return &*g_cache;
-  if (assistant_flag()) return nullptr;
+  if (assistant_file_flag()) return nullptr;
   auto files = list_plot_style_files();
   std::vector<StyleTableFile> entries;
   if (files) {
@@ -71,7 +71,7 @@ std::optional<doc::PlotStyleTable> load_plot_style_file(std::string_view name) {
   StyleTableFile* e = find_entry(name);
   if (!e) return std::nullopt;
   if (auto* t = std::get_if<doc::PlotStyleTable>(&e->state)) return *t;
-  if (std::holds_alternative<Failed>(e->state) || assistant_flag()) return std::nullopt;
+  if (std::holds_alternative<Failed>(e->state) || assistant_file_flag()) return std::nullopt;
   auto bytes = read_plot_style_file(e->file);
   // The warning names the file, then the store's message (which names it too) or the
   // reader's.

@@ -66,7 +66,7 @@ KeptRoutineListing read_routines_folder(const fs::path& folder, const RoutineNam
     if (out.problems.size() < 50) out.problems.push_back(truncate_with_ellipsis(name, 64));
   };
   for (const Entry& e : entries) {
-    if (assistant_flag()) {
+    if (assistant_file_flag()) {
       problem(e.name);
       continue;
     }
@@ -106,17 +106,17 @@ KeptRoutineListing read_routines_folder(const fs::path& folder, const RoutineNam
 
 std::expected<void, FileError> replace_file_via_temp(const fs::path& target, const fs::path& temp,
                                                      std::string_view text) {
-  if (assistant_flag()) return std::unexpected(assistant_refusal());
+  if (assistant_file_flag()) return std::unexpected(assistant_refusal());
   UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
   if (fd.get() < 0) return std::unexpected(errno_error(errno));
   auto fail = [&](FileError e) -> std::expected<void, FileError> {
     fd.reset();
-    if (!assistant_flag()) ::unlink(temp.c_str());
+    if (!assistant_file_flag()) ::unlink(temp.c_str());
     return std::unexpected(std::move(e));
   };
   if (auto w = write_all_and_sync(fd.get(), text); !w) return fail(w.error());
   if (::close(fd.release()) != 0) return fail(errno_error(errno));
-  if (assistant_flag()) return fail(assistant_refusal());
+  if (assistant_file_flag()) return fail(assistant_refusal());
   if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno_error(errno));
   return {};
 }
@@ -126,7 +126,7 @@ std::expected<fs::path, FileError> save_routine_file(const fs::path& folder, std
   if (auto made = create_folder_unless_assistant(folder); !made) return std::unexpected(made.error());
   const std::string file = std::string(name) + ".lsp";
   const fs::path target = folder / file;
-  if (assistant_flag()) return std::unexpected(assistant_refusal());
+  if (assistant_file_flag()) return std::unexpected(assistant_refusal());
   struct stat st{};
   if (::lstat(target.c_str(), &st) == 0)
     return std::unexpected(FileError{std::make_error_code(std::errc::file_exists),

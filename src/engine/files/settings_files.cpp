@@ -69,7 +69,7 @@ std::expected<void, std::string> write(const Table& t, std::string_view name, st
   if (!path) return std::unexpected(path.error());
   // During an assistant turn nothing is touched, and the refusal names the file as every
   // other refusal of these tables does.
-  if (assistant_flag()) return std::unexpected(named(name, assistant_refusal()));
+  if (assistant_file_flag()) return std::unexpected(named(name, assistant_refusal()));
   // The folder is the table's, not the file's: its failure is told on its own.
   if (auto made = create_folder_unless_assistant(path->parent_path()); !made) return std::unexpected(made.error().message);
   fs::path temp = *path;
@@ -94,34 +94,47 @@ std::expected<void, std::string> remove(const Table& t, std::string_view name) {
   return {};
 }
 
-// A missing folder lists as empty; names that are not UTF-8 or fail the rule are left
-// out, and listing stops at the first 1000 that are kept.
-std::expected<std::vector<std::string>, std::string> list_table_files(const Table& t, bool (*keep)(std::string_view)) {
+// The names of the listing that are UTF-8 and pass the rule, until `limit` are kept.
+std::vector<std::string> kept_file_names(fs::directory_iterator listing, std::size_t limit,
+                                         bool (*keep)(std::string_view)) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (; listing != fs::directory_iterator() && names.size() < limit; listing.increment(ec)) {
+    if (ec) break;
+    std::string name = listing->path().filename().string();
+    if (base::is_valid_utf8(name) && keep(name)) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+// A missing folder lists as empty.
+std::expected<std::vector<std::string>, std::string> list_table_files(
+    const Table& t, std::vector<std::string> (*names_of)(fs::directory_iterator, std::size_t)) {
   auto folder = settings_subfolder(t.folder);
   if (!folder) return std::unexpected(std::string(t.no_folder));
-  if (assistant_flag()) return std::unexpected(std::string(kAssistantFileRefusal));
+  if (assistant_file_flag()) return std::unexpected(std::string(kAssistantFileRefusal));
   std::error_code ec;
   fs::directory_iterator it(*folder, ec);
   if (ec == std::errc::no_such_file_or_directory) return std::vector<std::string>{};
   if (ec) return std::unexpected(ec.message());
-  std::vector<std::string> names;
-  for (; it != fs::directory_iterator() && names.size() < kMaxListedSettingsFiles; it.increment(ec)) {
-    if (ec) break;
-    std::string name = it->path().filename().string();
-    if (base::is_valid_utf8(name) && keep(name)) names.push_back(std::move(name));
-  }
-  return names;
+  return names_of(std::move(it), kMaxListedSettingsFiles);
 }
 
 bool ends_with_plotter_suffix(std::string_view name) { return name.ends_with(".plotter.json"); }
 
 }  // namespace
 
+std::vector<std::string> plotter_file_names(fs::directory_iterator listing, std::size_t limit) {
+  return kept_file_names(std::move(listing), limit, ends_with_plotter_suffix);
+}
+
 std::expected<std::vector<std::string>, std::string> list_plotter_files() {
-  return list_table_files(kPlotters, ends_with_plotter_suffix);
+  return list_table_files(kPlotters, plotter_file_names);
 }
 std::expected<std::vector<std::string>, std::string> list_plot_style_files() {
-  return list_table_files(kPlotStyles, is_plot_style_table_file_name);
+  return list_table_files(kPlotStyles, [](fs::directory_iterator listing, std::size_t limit) {
+    return kept_file_names(std::move(listing), limit, is_plot_style_table_file_name);
+  });
 }
 
 bool is_plotter_file_name(std::string_view name) {

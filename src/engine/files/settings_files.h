@@ -20,6 +20,9 @@ std::expected<std::filesystem::path, std::string> plot_style_file_path(std::stri
 inline constexpr std::size_t kMaxListedSettingsFiles = 1000;
 /// The folder's configuration / table file names in the system's order (at most 1000);
 /// a missing folder gives an empty list, one that can't be read the system's text.
+/// The names of a folder listing that end with ".plotter.json" (exact case) and are
+/// UTF-8, in listing order, until `limit` are produced; the listing is taken over.
+std::vector<std::string> plotter_file_names(std::filesystem::directory_iterator listing, std::size_t limit);
 std::expected<std::vector<std::string>, std::string> list_plotter_files();
 std::expected<std::vector<std::string>, std::string> list_plot_style_files();
 

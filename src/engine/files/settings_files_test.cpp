@@ -93,6 +93,15 @@ TEST(SettingsFiles, FileNameRulesAndListing) {
   ASSERT_TRUE(listed.has_value());
   EXPECT_EQ(listed->size(), 1000u);
   EXPECT_TRUE(std::all_of(listed->begin(), listed->end(), [](const std::string& n) { return n.ends_with(".ctb"); }));
+  // Names passed over do not count against the limit; the suffix is matched exactly.
+  const fs::path plotters = dir.path / "plotters";
+  fs::create_directories(plotters);
+  for (const char* name : {"a.txt", "b.PLOTTER.JSON", "c.plotter.json", "d.plotter.json", "e.plotter.json"})
+    spit(plotters / name, "");
+  std::vector<std::string> two = plotter_file_names(fs::directory_iterator(plotters), 2);
+  EXPECT_EQ(two.size(), 2u);
+  EXPECT_TRUE(std::all_of(two.begin(), two.end(), [](const std::string& n) { return n.ends_with(".plotter.json"); }));
+  EXPECT_EQ(plotter_file_names(fs::directory_iterator(plotters), 10).size(), 3u);
   store_settings_folder(std::nullopt);
   EXPECT_EQ(list_plot_style_files().error(), "there is no settings folder for plot style tables");
   EXPECT_EQ(list_plotter_files().error(), "there is no settings folder for plotter configurations");

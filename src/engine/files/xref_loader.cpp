@@ -53,7 +53,7 @@ bool same_path(const fs::path& a, const fs::path& b) {
 // Why a candidate that first_existing_file passed over is no file to read, for the
 // message; empty when nothing is there at all.
 std::string unusable_candidate_reason(const fs::path& p) {
-  if (assistant_flag()) return {};
+  if (assistant_file_flag()) return {};
   struct stat st{};
   if (::lstat(p.c_str(), &st) != 0)
     return errno == ENOENT || errno == ENOTDIR ? std::string() : std::string(std::strerror(errno));
@@ -63,7 +63,7 @@ std::string unusable_candidate_reason(const fs::path& p) {
 }
 
 fs::path canonical_or_same(const fs::path& p) {
-  if (assistant_flag()) return p;
+  if (assistant_file_flag()) return p;
   std::error_code ec;
   fs::path c = fs::canonical(p, ec);
   return ec ? p : c;
@@ -78,7 +78,7 @@ struct ReadFailure {
 // device opened without O_NONBLOCK could wait for a writer) and never follows a link at
 // the last component (the path handed in is already resolved).
 std::expected<std::string, ReadFailure> read_bounded(const fs::path& path, std::uint64_t limit) {
-  if (assistant_flag()) return std::unexpected(ReadFailure{std::string(kAssistantFileRefusal)});
+  if (assistant_file_flag()) return std::unexpected(ReadFailure{std::string(kAssistantFileRefusal)});
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     const int err = errno;
@@ -118,7 +118,7 @@ struct LoadOutcome {
   std::string message;
 };
 
-LoadOutcome load_recursive(doc::Drawing& d, std::string_view name, const std::optional<fs::path>& host_path,
+LoadOutcome load_xref_nested(doc::Drawing& d, std::string_view name, const std::optional<fs::path>& host_path,
                            bool user_given, XrefLoadContext& ctx, int depth);
 
 LoadOutcome load_found_file(doc::Drawing& d, const std::string& stored_name, const fs::path& file,
@@ -148,7 +148,7 @@ LoadOutcome load_found_file(doc::Drawing& d, const std::string& stored_name, con
   doc::Drawing loaded = std::move(*parsed);
   ctx.open_paths.push_back(file);
   for (const std::string& n : nested_attached_xref_names(loaded)) {
-    LoadOutcome r = load_recursive(loaded, n, file, false, ctx, depth + 1);
+    LoadOutcome r = load_xref_nested(loaded, n, file, false, ctx, depth + 1);
     if (r.status != XrefStatus::Loaded) ctx.messages.push_back(fmt::format("nested xref \"{}\" not loaded: {}", n, r.message));
   }
   ctx.open_paths.pop_back();
@@ -156,7 +156,7 @@ LoadOutcome load_found_file(doc::Drawing& d, const std::string& stored_name, con
   return {XrefStatus::Loaded, shown};
 }
 
-LoadOutcome load_recursive(doc::Drawing& d, std::string_view name, const std::optional<fs::path>& host_path,
+LoadOutcome load_xref_nested(doc::Drawing& d, std::string_view name, const std::optional<fs::path>& host_path,
                            bool user_given, XrefLoadContext& ctx, int depth) {
   const doc::SharedBlock block = doc::block_by_name(d, name);
   if (!block) return {XrefStatus::NotFound, "no such xref"};
@@ -212,7 +212,7 @@ std::string dependent_unless_empty(std::string_view xref, const std::string& nam
 
 
 std::optional<fs::path> first_existing_file(std::vector<fs::path> candidates) {
-  if (assistant_flag()) return std::nullopt;
+  if (assistant_file_flag()) return std::nullopt;
   for (fs::path& c : candidates) {
     struct stat st{};
     if (::lstat(c.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)) return std::move(c);
@@ -334,6 +334,21 @@ std::expected<void, std::string> build_xref_block(doc::Drawing& host, std::strin
   return {};
 }
 
+namespace {
+
+// The reference's own line (the stored block name, the given one when there is no such
+// block; the detail; the status), then a line for each warning its load added.
+std::vector<XrefLoadReport> reload_one_xref(doc::Drawing& d, std::string_view name, const std::optional<fs::path>& host,
+                                            bool user_given, XrefLoadContext& ctx) {
+  LoadOutcome r = load_xref_nested(d, name, host, user_given, ctx, 0);
+  const doc::SharedBlock block = doc::block_by_name(d, name);
+  std::vector<XrefLoadReport> out{{block ? block->name : std::string(name), std::move(r.message), r.status}};
+  for (XrefLoadReport& w : reload_warning_records(ctx.messages)) out.push_back(std::move(w));
+  return out;
+}
+
+}  // namespace
+
 std::vector<XrefLoadReport> load_xrefs(doc::Drawing& d, const std::vector<std::string>& names,
                                        const std::optional<std::string>& host_path, bool user_given) {
   XrefLoadContext ctx;
@@ -344,9 +359,7 @@ std::vector<XrefLoadReport> load_xrefs(doc::Drawing& d, const std::vector<std::s
   }
   // The warnings of a load gather in the context and follow its own line.
   const auto reload_one = [&](std::string_view name, std::vector<std::string>&) {
-    LoadOutcome r = load_recursive(d, name, host, user_given, ctx, 0);
-    const doc::SharedBlock block = doc::block_by_name(d, name);
-    return XrefLoadReport{block ? block->name : std::string(name), std::move(r.message), r.status};
+    return reload_one_xref(d, name, host, user_given, ctx);
   };
   const std::uint64_t seed = d.handle_seed;
   std::vector<XrefLoadReport> reports = reload_report_records(names, reload_one, ctx.messages);

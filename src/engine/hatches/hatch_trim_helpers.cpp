@@ -30,7 +30,7 @@ std::vector<std::vector<Vec2>> loop_polygons(std::span<const doc::HatchLoop> loo
   std::vector<std::vector<Vec2>> out;
   out.reserve(loops.size());
   for (const doc::HatchLoop& l : loops)
-    out.push_back(geom::segments_to_points(geom::polyline_segments({l.vertices, true}), s * 1e-5));
+    out.push_back(geom::segment_chain_points(geom::polyline_segments({l.vertices, true}), s * 1e-5));
   return out;
 }
 

@@ -19,7 +19,7 @@ struct LoadedPatterns {
   std::mutex mu;
   std::vector<doc::HatchPattern> list;
 };
-LoadedPatterns& loaded() {
+LoadedPatterns& loaded_pattern_list() {
   static LoadedPatterns patterns;
   return patterns;
 }
@@ -29,11 +29,11 @@ bool is_builtin(std::string_view name) { return doc::find_hatch_pattern(doc::sta
 }  // namespace
 
 std::expected<PatternLoadReport, CommandError> load_hatch_patterns(std::string_view text) {
-  if (assistant_flag()) return std::unexpected(CommandError::not_available("hatch", "Scrivel can't do that; ask the user."));
+  if (assistant_file_flag()) return std::unexpected(CommandError::not_available("hatch", "Scrivel can't do that; ask the user."));
   doc::ResourceParseReport<doc::HatchPattern> parsed = doc::parse_pat_file(text);
   PatternLoadReport report;
   report.warnings = std::move(parsed.warnings);
-  LoadedPatterns& lp = loaded();
+  LoadedPatterns& lp = loaded_pattern_list();
   std::lock_guard lock(lp.mu);
   for (doc::HatchPattern& p : parsed.definitions) {
     if (is_builtin(p.name)) {
@@ -58,14 +58,14 @@ std::expected<PatternLoadReport, CommandError> load_hatch_patterns(std::string_v
 }
 
 std::optional<doc::HatchPattern> loaded_hatch_pattern(std::string_view name) {
-  LoadedPatterns& lp = loaded();
+  LoadedPatterns& lp = loaded_pattern_list();
   std::lock_guard lock(lp.mu);
   if (const doc::HatchPattern* p = doc::find_hatch_pattern(lp.list, name)) return *p;
   return std::nullopt;
 }
 
 std::vector<doc::HatchPattern> loaded_hatch_patterns() {
-  LoadedPatterns& lp = loaded();
+  LoadedPatterns& lp = loaded_pattern_list();
   std::lock_guard lock(lp.mu);
   return lp.list;
 }
@@ -79,7 +79,7 @@ std::vector<doc::PatternLine> pattern_lines_for_name(std::string_view name) {
 std::vector<std::string> hatch_pattern_names() {
   std::vector<std::string> names;
   for (const doc::HatchPattern& p : doc::standard_hatch_patterns()) names.push_back(p.name);
-  LoadedPatterns& lp = loaded();
+  LoadedPatterns& lp = loaded_pattern_list();
   std::lock_guard lock(lp.mu);
   for (const doc::HatchPattern& p : lp.list) names.push_back(p.name);
   return names;
@@ -94,14 +94,14 @@ std::vector<doc::HatchPattern> builtin_pattern_records(std::span<const doc::Hatc
 
 std::vector<doc::HatchPattern> all_hatch_patterns() {
   std::vector<doc::HatchPattern> all = builtin_pattern_records(doc::standard_hatch_patterns());
-  LoadedPatterns& lp = loaded();
+  LoadedPatterns& lp = loaded_pattern_list();
   std::lock_guard lock(lp.mu);
   all.insert(all.end(), lp.list.begin(), lp.list.end());
   return all;
 }
 
 void clear_hatch_patterns() {
-  LoadedPatterns& lp = loaded();
+  LoadedPatterns& lp = loaded_pattern_list();
   std::lock_guard lock(lp.mu);
   lp.list.clear();
 }

@@ -53,23 +53,50 @@ std::int32_t color_code(const doc::Color& c) {
   return 7;
 }
 
+// ((0 . type) (2 . name) (70 . 0) more...): the entry of a table whose records carry no flags.
+LispValue plain_table_entry(const char* type, std::string_view name, std::vector<LispValue> more) {
+  std::vector<LispValue> items{pair(0, lisp_string_value(type)), pair(2, lisp_string_value(std::string(name))),
+                               pair(70, LispValue::integer(0))};
+  for (LispValue& m : more) items.push_back(std::move(m));
+  return lisp_list_from_values(std::move(items));
+}
+
+// Flags 1 frozen + 4 locked; the colour number negated for a layer that is off.
+std::vector<LispValue> lisp_layer_entries(const std::vector<doc::Layer>& layers) {
+  std::vector<LispValue> out;
+  for (const doc::Layer& l : layers) {
+    std::int32_t color = color_code(l.color);
+    if (!l.on) color = -color;
+    std::vector<LispValue> items{pair(0, lisp_string_value("LAYER")), pair(2, lisp_string_value(l.name)),
+                                 pair(70, LispValue::integer((l.frozen ? 1 : 0) + (l.locked ? 4 : 0))),
+                                 pair(62, LispValue::integer(color)), pair(6, lisp_string_value(l.linetype))};
+    out.push_back(lisp_list_from_values(std::move(items)));
+  }
+  return out;
+}
+
+std::vector<LispValue> lisp_dimstyle_entries(const std::vector<doc::DimStyle>& styles) {
+  std::vector<LispValue> out;
+  for (const doc::DimStyle& s : styles) out.push_back(plain_table_entry("DIMSTYLE", s.name, {}));
+  return out;
+}
+
+// In block-name order, each with its base point as (10 x y z).
+std::vector<LispValue> lisp_block_entries(const std::map<std::string, doc::SharedBlock>& blocks) {
+  std::vector<LispValue> out;
+  for (const auto& [name, block] : blocks) {
+    const geom::Vec3 b = block->base_point;
+    double xyz[3] = {b.x, b.y, b.z};
+    out.push_back(plain_table_entry("BLOCK", name, {lisp_cons(LispValue::integer(10), lisp_list_of_reals(xyz))}));
+  }
+  return out;
+}
+
 std::vector<LispValue> lisp_table_records(const doc::Drawing& d, const std::string& table) {
   std::vector<LispValue> out;
-  auto rec = [](const char* type, std::string_view name, std::vector<LispValue> more) {
-    std::vector<LispValue> items{pair(0, lisp_string_value(type)), pair(2, lisp_string_value(std::string(name))),
-                                 pair(70, LispValue::integer(0))};
-    for (LispValue& m : more) items.push_back(std::move(m));
-    return lisp_list_from_values(std::move(items));
-  };
+  const auto rec = plain_table_entry;
   if (table == "LAYER") {
-    for (const doc::Layer& l : d.layers) {
-      std::int32_t color = color_code(l.color);
-      if (!l.on) color = -color;
-      std::vector<LispValue> items{pair(0, lisp_string_value("LAYER")), pair(2, lisp_string_value(l.name)),
-                                   pair(70, LispValue::integer((l.frozen ? 1 : 0) + (l.locked ? 4 : 0))),
-                                   pair(62, LispValue::integer(color)), pair(6, lisp_string_value(l.linetype))};
-      out.push_back(lisp_list_from_values(std::move(items)));
-    }
+    out = lisp_layer_entries(d.layers);
   } else if (table == "LTYPE") {
     for (const doc::Linetype& l : d.linetypes) out.push_back(rec("LTYPE", l.name, {pair(3, lisp_string_value(l.description))}));
   } else if (table == "STYLE") {
@@ -78,13 +105,9 @@ std::vector<LispValue> lisp_table_records(const doc::Drawing& d, const std::stri
                         {pair(40, LispValue::real(s.height)), pair(41, LispValue::real(s.width_factor)),
                          pair(3, lisp_string_value(s.font))}));
   } else if (table == "BLOCK") {
-    for (const auto& [name, block] : d.blocks) {
-      const geom::Vec3 b = block->base_point;
-      double xyz[3] = {b.x, b.y, b.z};
-      out.push_back(rec("BLOCK", name, {lisp_cons(LispValue::integer(10), lisp_list_of_reals(xyz))}));
-    }
+    out = lisp_block_entries(d.blocks);
   } else if (table == "DIMSTYLE") {
-    for (const doc::DimStyle& s : d.dim_styles) out.push_back(rec("DIMSTYLE", s.name, {}));
+    out = lisp_dimstyle_entries(d.dim_styles);
   } else if (table == "APPID") {
     out.push_back(rec("APPID", "ACAD", {}));
   }

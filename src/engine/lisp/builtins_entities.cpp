@@ -577,11 +577,12 @@ LispBuiltinResult suspend_for_selection(LispContext& ctx, std::int32_t waits, co
                                        lisp_symbol_value(ctx.interp, lisp_make_symbol("SSGET"))};
 }
 
-std::vector<geom::Vec2> points_of(const LispValue& list) {
+// The x and y of every element that reads as a point; the others are passed over.
+std::vector<geom::Vec2> lisp_list_points(const LispValue& list) {
   std::vector<geom::Vec2> out;
-  if (!list.is_list()) return out;
-  for (const LispValue& v : lisp_list_to_values(list))
-    if (auto p = lisp_value_to_point(v)) out.push_back({p->x, p->y});
+  LispValue cursor = list;
+  while (auto v = lisp_pop_car(cursor))
+    if (auto p = lisp_value_to_point(*v)) out.push_back({p->x, p->y});
   return out;
 }
 
@@ -678,7 +679,7 @@ LispBuiltinResult bi_ssget(LispContext& ctx, Args& a) {
     handles = to_values(engine::select_entities_in_box(*drawing, selection_space(*s, *drawing), box, mode == "C"));
   } else if (mode == "F" || mode == "WP" || mode == "CP") {
     if (!drawing) return LispValue();
-    std::vector<geom::Vec2> pts = rest.empty() ? std::vector<geom::Vec2>{} : points_of(rest.front());
+    std::vector<geom::Vec2> pts = rest.empty() ? std::vector<geom::Vec2>{} : lisp_list_points(rest.front());
     const engine::SpaceRef space = selection_space(*s, *drawing);
     handles = to_values(mode == "F" ? engine::select_entities_by_fence(*drawing, space, pts)
                                     : engine::select_by_polygon(*drawing, space, pts, mode == "CP"));

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::optional<LispError> file_access_check() {
-  if (engine::assistant_flag()) return LispError{"Scrivel can't open or save files; ask the user.", false};
+  if (engine::assistant_file_flag()) return LispError{"Scrivel can't open or save files; ask the user.", false};
   return std::nullopt;
 }
 #define FILE_ACCESS_CHECK()   \
@@ -78,7 +78,7 @@ std::vector<std::string> split_lines(std::string_view text) {
 // A NUL would cut the name the system sees short of the one the routine gave; a name
 // without a file of its own (a folder, "", "x/") could only fail at CLOSE.
 bool can_write_path(const std::string& path) {
-  if (engine::assistant_flag() || base::has_ascii_control(path)) return false;
+  if (engine::assistant_file_flag() || base::has_ascii_control(path)) return false;
   const fs::path p(path);
   const fs::path name = p.filename();
   if (name.empty() || name == "." || name == "..") return false;
@@ -217,7 +217,7 @@ LispBuiltinResult bi_close(LispContext& ctx, Args& a) {
   if (it->second.mode != 'r') FILE_ACCESS_CHECK();
   LispOpenFile f = std::move(it->second);
   ctx.interp.open_files.erase(it);
-  if (f.mode != 'r' && !engine::assistant_flag())
+  if (f.mode != 'r' && !engine::assistant_file_flag())
     if (auto written = write_closed_file(f.path, f.content, f.mode == 'a'); !written)
       return fail("CLOSE failed: \"" + f.path + "\": " + written.error());
   return LispValue();

@@ -19,6 +19,15 @@ bool search_equal(const LispValue& a, const LispValue& b) {
   return r;
 }
 
+// The top-level elements of the list, each equal to the old value replaced by the new
+// one; sub-lists are not searched.
+std::vector<LispValue> subst_elements(const LispValue& replacement, const LispValue& old, const LispValue& list) {
+  std::vector<LispValue> out;
+  LispValue cursor = list;
+  while (auto e = lisp_pop_car(cursor)) out.push_back(search_equal(*e, old) ? replacement : std::move(*e));
+  return out;
+}
+
 std::int32_t count_cap(std::size_t n) { return static_cast<std::int32_t>(std::min<std::size_t>(n, 2147483647)); }
 
 LispBuiltinResult lisp_cxr(const Args& a, std::string_view letters) {
@@ -157,10 +166,7 @@ LispBuiltinResult bi_vl_remove(LispContext&, Args& a) {
 LispBuiltinResult bi_subst(LispContext&, Args& a) {
   LISP_ARITY(a, 3, 3);
   if (!lisp_is_proper_list(a[2])) return search_equal(a[2], a[1]) ? a[0] : a[2];
-  std::vector<LispValue> out;
-  LispValue cursor = a[2];
-  while (auto e = lisp_pop_car(cursor)) out.push_back(search_equal(*e, a[1]) ? a[0] : std::move(*e));
-  return lisp_list_from_values(std::move(out));
+  return lisp_list_from_values(subst_elements(a[0], a[1], a[2]));
 }
 LispBuiltinResult bi_acad_strlsort(LispContext&, Args& a) {
   LISP_ARITY(a, 1, 1);

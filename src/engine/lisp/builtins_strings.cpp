@@ -22,6 +22,12 @@ namespace {
 
 std::u32string decode(std::string_view s) { return base::utf8_to_u32(s); }
 
+// The code points of the text's characters, so that a trim goes by whole characters.
+std::unordered_set<char32_t> trim_char_set(std::string_view text) {
+  const std::u32string cps = decode(text);
+  return {cps.begin(), cps.end()};
+}
+
 bool scalar(std::int64_t cp) { return cp >= 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF); }
 
 void encode(std::string& out, char32_t cp) { base::append_utf8(out, cp); }
@@ -402,8 +408,9 @@ LispBuiltinResult bi_string_subst(LispContext&, Args& a) {
 static LispBuiltinResult trim(Args& a, bool left, bool right) {
   LISP_ARITY(a, 2, 2);
   NEED_STRINGS(a, 0, 2);
-  std::u32string set = decode(a[0].text()), text = decode(a[1].text());
-  auto in = [&](char32_t c) { return std::find(set.begin(), set.end(), c) != set.end(); };
+  const std::unordered_set<char32_t> set = trim_char_set(a[0].text());
+  const std::u32string text = decode(a[1].text());
+  auto in = [&](char32_t c) { return set.contains(c); };
   std::size_t from = 0, to = text.size();
   if (left)
     while (from < to && in(text[from])) ++from;

@@ -639,7 +639,7 @@ LispValue lisp_symbol_value(const LispInterpreter& interp, const LispValue& symb
 }
 
 std::expected<void, LispError> lisp_set_symbol(LispInterpreter& interp, const LispValue& symbol, LispValue value) {
-  if (engine::assistant_flag() && engine::is_special_lisp_name(symbol.text()))
+  if (engine::assistant_file_flag() && engine::is_special_lisp_name(symbol.text()))
     return std::unexpected(LispError{"Scrivel can't do that; ask the user.", false});
   if (value.is_nil())
     interp.env.erase(symbol.object());

@@ -214,7 +214,7 @@ engine::HandlerResult routine_list_api(Session& session, const Json&) {
   for (const engine::RoutineFile& f : session.routines)
     if (auto r = read_routine_file(f.text)) kept.push_back(std::move(*r));
   Json list = routines_json(kept);
-  if (engine::assistant_flag()) return Json{{"routines", std::move(list)}};
+  if (engine::assistant_file_flag()) return Json{{"routines", std::move(list)}};
   return Json{{"routines", std::move(list)}, {"skipped", session.routine_problems}, {"more", session.routines_skipped}};
 }
 
@@ -280,7 +280,7 @@ engine::HandlerResult routine_run_api(Session&, const Json&) {
 }  // namespace
 
 void reload_routines(Session& session) {
-  if (engine::assistant_flag()) return;
+  if (engine::assistant_file_flag()) return;
   engine::KeptRoutineListing read;
   if (session.routines_folder)
     read = engine::read_routines_folder(
@@ -420,7 +420,7 @@ std::optional<std::expected<void, CommandError>> start_typed_routine(Session& se
   if (!routine) return std::nullopt;
   if (session.routine_run || session.lisp_running)
     return std::unexpected(CommandError::message("A kept routine cannot run inside another routine."));
-  if (engine::assistant_flag())
+  if (engine::assistant_file_flag())
     return std::unexpected(CommandError::message("Run a kept routine with the routine tool."));
   for (const engine::DocumentSlot& d : session.documents)
     if (d.assistant_turn) return std::unexpected(CommandError::message("Scrivel is working. Wait until it finishes."));

@@ -298,7 +298,7 @@ std::expected<LispRunReport, CommandError> LispHost::start(Session& session, Lis
   r->non_interactive = how.non_interactive;
   r->echo_value = how.echo_value;
   r->cell_limit = std::max(limits.cell_limit, live_cell_count());
-  r->assistant = engine::assistant_flag();
+  r->assistant = engine::assistant_file_flag();
   // A script's run gives the frame back like any other: the script's lines after it wait
   // in the pending-input queue until it has ended. Runs the user started in the desktop
   // program may run as long as they like (Esc stops them); every other run, script input
@@ -410,7 +410,7 @@ void LispHost::end_run(Session& session, std::shared_ptr<engine::LispRun> r, std
   lisp_abandon_run(r->run, interpreter(r->doc_id));
   if (skip_handler) r->in_error_handler = true;
   // The assistant's run fails as the assistant's.
-  engine::AssistantScope scope(r->assistant || engine::assistant_flag());
+  engine::AssistantScope scope(r->assistant || engine::assistant_file_flag());
   session.lisp_run = std::move(r);
   fail_lisp_run(session, std::move(message));
 }
@@ -444,7 +444,7 @@ void drive_lisp_run(Session& session) {
   }
   LispHost& host = lisp_host();
   // The assistant's run stays the assistant's when it goes on later, with its limits.
-  engine::AssistantScope scope(r->assistant || engine::assistant_flag());
+  engine::AssistantScope scope(r->assistant || engine::assistant_file_flag());
   LispInterpreter& interp = host.interpreter(r->doc_id);
   session.lisp_running = true;
   LispMeters& meters = lisp_meters();
@@ -818,7 +818,7 @@ std::optional<std::expected<void, CommandError>> LispHost::run_command_function(
   if (name.empty() || session.lisp_running || is_waiting(session)) return std::nullopt;
   std::optional<LispValue> fn = lookup_lisp_symbol(session, "C:" + std::string(name));
   if (!fn || (fn->tag() != LispTag::Usubr && fn->tag() != LispTag::Subr)) return std::nullopt;
-  if (engine::assistant_flag())
+  if (engine::assistant_file_flag())
     return std::unexpected(CommandError::not_available(base::ascii_to_lower(name), "Scrivel can't do that; ask the user."));
   // Started like any command: what runs ends first, Enter repeats it and the line shows it.
   if (session.running && session.pending_edit_text) {

@@ -211,7 +211,7 @@ std::vector<std::string> dim_style_arrow_block_names(const doc::DimStyle& style)
   return out;
 }
 
-std::vector<std::string> block_dim_style_names(const std::map<std::string, doc::SharedBlock>& blocks, std::size_t& budget) {
+std::vector<std::string> dimension_style_users_in_blocks(const std::map<std::string, doc::SharedBlock>& blocks, std::size_t& budget) {
   return block_style_names(blocks, budget, dim_style_of);
 }
 std::vector<std::string> block_mleader_style_names(const std::map<std::string, doc::SharedBlock>& blocks,
@@ -228,7 +228,7 @@ std::vector<std::string> block_table_style_names(const std::map<std::string, doc
 }
 
 std::vector<std::string> dimension_style_users(const doc::Drawing& d, std::size_t limit) {
-  return style_names_in_use(d, limit, dim_style_of, block_dim_style_names);
+  return style_names_in_use(d, limit, dim_style_of, dimension_style_users_in_blocks);
 }
 
 NameSet referenced_block_names(const doc::Drawing& d, const std::optional<std::string>& extra) {
@@ -341,7 +341,7 @@ bool mtext_is_blank(std::string_view contents) {
 
 }  // namespace
 
-bool is_purgeable_geometry(PurgeKind kind, const doc::EntityKind& e) {
+bool is_zero_length_or_empty_text(PurgeKind kind, const doc::EntityKind& e) {
   if (kind == PurgeKind::ZeroLength) {
     if (const auto* l = e.get_if<doc::Line>()) return l->a == l->b;
     if (const auto* c = e.get_if<doc::Circle>()) return c->radius == 0;
@@ -381,7 +381,7 @@ std::vector<doc::Handle> purgeable_geometry_handles(const doc::Drawing& d, Purge
   std::vector<doc::Handle> found;
   const auto scan = [&](const doc::EntityStore& s) {
     s.for_each([&](const doc::Entity& e) {
-      if (is_purgeable_geometry(kind, e.kind)) found.push_back(e.handle);
+      if (is_zero_length_or_empty_text(kind, e.kind)) found.push_back(e.handle);
     });
   };
   scan(d.model);

@@ -59,7 +59,7 @@ std::vector<std::string> dim_style_arrow_block_names(const doc::DimStyle& style)
 /// entity, as stored: definitions by name, each in draw order, one unit of the shared
 /// budget per entity looked at; the walk ends, also inside a block, when it runs out.
 /// Dimension styles are named by dimensions, tolerances and leaders.
-std::vector<std::string> block_dim_style_names(const std::map<std::string, doc::SharedBlock>& blocks, std::size_t& budget);
+std::vector<std::string> dimension_style_users_in_blocks(const std::map<std::string, doc::SharedBlock>& blocks, std::size_t& budget);
 std::vector<std::string> block_mleader_style_names(const std::map<std::string, doc::SharedBlock>& blocks,
                                                    std::size_t& budget);
 std::vector<std::string> block_mline_style_names(const std::map<std::string, doc::SharedBlock>& blocks,
@@ -88,7 +88,7 @@ std::expected<std::vector<std::string>, CommandError> purge_candidates(const Ses
 
 /// Zero-length lines, circles, arcs and polylines (ZeroLength) or texts without text
 /// (any other kind).
-bool is_purgeable_geometry(PurgeKind kind, const doc::EntityKind& e);
+bool is_zero_length_or_empty_text(PurgeKind kind, const doc::EntityKind& e);
 /// The handles of model space, then of each layout's paper space, whose entity is
 /// purgeable geometry of the kind; block definitions are not looked at.
 std::vector<doc::Handle> purgeable_geometry_handles(const doc::Drawing& d, PurgeKind kind);

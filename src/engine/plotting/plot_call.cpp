@@ -191,7 +191,7 @@ std::optional<std::expected<std::string, CommandError>> system_printer_of(Sessio
   if (d == args.end() || !d->is_string()) return std::nullopt;
   const std::string device(base::trim_unicode(d->get_ref<const std::string&>()));
   if (device.empty() || base::ascii_iequal(device, "none")) return std::nullopt;
-  if (assistant_flag()) return std::unexpected(CommandError::not_available("plot", "Scrivel can't do that; ask the user."));
+  if (assistant_file_flag()) return std::unexpected(CommandError::not_available("plot", "Scrivel can't do that; ask the user."));
   auto bad = [&](std::string m) { return std::unexpected(CommandError::invalid_params("plot", std::move(m))); };
   const PrinterHooks* hooks = printer_hooks();
   std::optional<doc::PrinterInfo> printer = hooks && hooks->print ? find_system_printer(device) : std::nullopt;

@@ -47,15 +47,20 @@ doc::PlotterConfig builtin_config(const BuiltinDevice& b) {
   return new_plotter_config(std::string(b.name), std::string(b.description), b.output);
 }
 
-std::optional<doc::PlotterConfig> read_config_file(std::string_view file) {
-  auto text = read_plotter_file(file);
-  if (!text) return std::nullopt;
-  auto config = doc::parse_plotter_config(*text);
-  if (!config) return std::nullopt;
-  return std::move(*config);
-}
-
 }  // namespace
+
+std::vector<doc::PlotterConfig> user_plotter_configs(const std::vector<std::string>& names, const PlotterFileRead& read) {
+  std::vector<doc::PlotterConfig> out;
+  for (std::size_t i = 0; i < names.size() && i < kMaxConfigs; ++i) {
+    auto text = read(names[i]);
+    if (!text) continue;
+    auto config = doc::parse_plotter_config(*text);
+    // A user file never stands in for a built-in device.
+    if (!config || is_builtin_device_name(config->name)) continue;
+    out.push_back(std::move(*config));
+  }
+  return out;
+}
 
 bool names_no_plot_device(std::string_view name) { return base::ascii_iequal(trimmed(name), "none"); }
 
@@ -84,7 +89,7 @@ doc::PlotterConfig new_plotter_config(std::string name, std::string description,
 
 std::vector<doc::PrinterInfo> system_printers() {
   const PrinterHooks* hooks = printer_hooks();
-  if (!hooks || !hooks->list || assistant_flag()) return {};
+  if (!hooks || !hooks->list || assistant_file_flag()) return {};
   auto listed = hooks->list();
   if (!listed) return {};
   // In the order the spooler lists them, so that of two printers named alike the first
@@ -133,12 +138,7 @@ doc::PlotterConfig printer_plotter_config(const doc::PrinterInfo& printer) {
 std::vector<doc::PlotterConfig> load_plotter_configs() {
   auto files = list_plotter_files();
   if (!files) return {};
-  std::vector<doc::PlotterConfig> read;
-  for (std::size_t i = 0; i < files->size() && i < kMaxConfigs; ++i) {
-    auto c = read_config_file((*files)[i]);
-    if (!c || is_builtin_device_name(c->name)) continue;
-    read.push_back(std::move(*c));
-  }
+  std::vector<doc::PlotterConfig> read = user_plotter_configs(*files, read_plotter_file);
   std::stable_sort(read.begin(), read.end(), [](const doc::PlotterConfig& a, const doc::PlotterConfig& b) {
     return lowercase_less(a.name, b.name);
   });
@@ -179,7 +179,8 @@ std::optional<doc::PlotterConfig> find_plot_device(std::string_view name) {
   if (n.empty() || names_no_plot_device(n)) return std::nullopt;
   if (const BuiltinDevice* b = builtin_row(n)) return builtin_config(*b);
   if (auto file = doc::plotter_file_name(n))
-    if (auto c = read_config_file(*file); c && same_trimmed_name(c->name, n)) return c;
+    for (doc::PlotterConfig& c : user_plotter_configs({*file}, read_plotter_file))
+      if (same_trimmed_name(c.name, n)) return std::move(c);
   const std::vector<doc::PlotterConfig> configs = load_plotter_configs();
   if (const doc::PlotterConfig* c = find_plotter_ci(configs, n)) return *c;
   if (auto p = find_system_printer(n)) return printer_plotter_config(*p);

@@ -3,8 +3,8 @@
 // `plotters` folder and the system printers. Nothing is cached: every call reads the
 // folder and asks the printer listing again, so a saved configuration is seen at once.
 #pragma once
-
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +37,11 @@ doc::PlotterConfig printer_plotter_config(const doc::PrinterInfo& printer);
 
 /// The readable configurations of the plotters folder, sorted by lower-cased name, the
 /// first of each name (ASCII case ignored) kept; built-in names are skipped.
+/// Reads one file of the plotter folder by name.
+using PlotterFileRead = std::function<std::expected<std::string, std::string>(std::string_view)>;
+/// The configurations of the first 1000 named files, in name order; a file that cannot
+/// be read or parsed, or that names a built-in device, is passed over.
+std::vector<doc::PlotterConfig> user_plotter_configs(const std::vector<std::string>& names, const PlotterFileRead& read);
 std::vector<doc::PlotterConfig> load_plotter_configs();
 /// The device names of the built-in devices, in their fixed order.
 std::vector<std::string> builtin_device_names();

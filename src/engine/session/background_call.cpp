@@ -25,7 +25,7 @@ HandlerResult run_in_background(Session& session, BackgroundWork work) {
   auto shared_sender = std::make_shared<Channel::Sender>(std::move(sender));
   // The worker reads as the caller may: a call on the assistant's behalf is refused the
   // files there too.
-  const bool assistant = assistant_flag();
+  const bool assistant = assistant_file_flag();
   try {
     std::thread([shared_sender, prepare, assistant]() mutable {
       ::pthread_setname_np(::pthread_self(), "vantel-read");

@@ -22,7 +22,7 @@ bool runs_without_document(const Session& session, std::string_view id) {
 }
 
 bool refused_for_assistant(std::string_view id) {
-  return assistant_flag() && command_class(id) != CommandClass::Ordinary;
+  return assistant_file_flag() && command_class(id) != CommandClass::Ordinary;
 }
 
 // The name a command without a label of its own is prompted under: a variant (arc.cse)

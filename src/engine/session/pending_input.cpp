@@ -53,7 +53,7 @@ void run_watched_script_line(Session& session, const PendingInput::Line& line, s
 
 void queue_pending_input(Session& session, decltype(PendingInput::payload) payload) {
   session.pending_inputs.push_back(
-      PendingInput{std::move(payload), current_id(session), assistant_flag(), session.script_input});
+      PendingInput{std::move(payload), current_id(session), assistant_file_flag(), session.script_input});
 }
 
 void replace_last_group_end(Session& session, PendingInput::GroupEnd end) {
@@ -143,7 +143,7 @@ void run_pending_inputs(Session& session) {
     bool saved_script_input = session.script_input;
     session.script_input = entry.script_input;
     {
-      AssistantScope scope(entry.assistant || assistant_flag());
+      AssistantScope scope(entry.assistant || assistant_file_flag());
       std::visit(
           [&](auto& payload) {
             using T = std::decay_t<decltype(payload)>;

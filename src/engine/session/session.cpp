@@ -16,13 +16,13 @@
 namespace quodra::engine {
 
 namespace {
-thread_local bool t_assistant = false;
+thread_local bool t_assistant_file_flag = false;
 std::atomic<std::uint64_t> g_next_document_id{1};
 }  // namespace
 
-bool assistant_flag() { return t_assistant; }
-AssistantScope::AssistantScope(bool on) : previous_(t_assistant) { t_assistant = on; }
-AssistantScope::~AssistantScope() { t_assistant = previous_; }
+bool assistant_file_flag() { return t_assistant_file_flag; }
+AssistantScope::AssistantScope(bool on) : previous_(t_assistant_file_flag) { t_assistant_file_flag = on; }
+AssistantScope::~AssistantScope() { t_assistant_file_flag = previous_; }
 
 namespace {
 std::atomic<LispBridge*> g_default_lisp{nullptr};

@@ -275,7 +275,7 @@ struct BackgroundCall {
 
 /// While set on a thread, work runs on the assistant's behalf and only ordinary
 /// commands may run.
-bool assistant_flag();
+bool assistant_file_flag();
 /// The text of a refusal of work on the assistant's behalf.
 inline constexpr std::string_view kAssistantRefusal = "Scrivel can't do that; ask the user.";
 class AssistantScope {

@@ -7,7 +7,7 @@
 
 namespace quodra::engine {
 
-void entities_from_geometries(const std::vector<doc::EntityKind>& geometries, const doc::Common& common,
+void preview_entities_from_geometries(const std::vector<doc::EntityKind>& geometries, const doc::Common& common,
                                       std::vector<doc::Entity>& out) {
   for (const doc::EntityKind& kind : geometries) {
     doc::Entity e;
@@ -65,7 +65,7 @@ std::vector<doc::Entity> session_preview(Session& session, geom::Vec2 cursor) {
   // Beside the command's own objects, a band in the current colour could pass for one of
   // them: it is drawn in one blue of its own.
   if (!out.empty()) properties.color = doc::Color{doc::Color::True{{0x2F, 0x6B, 0xFF}}};
-  entities_from_geometries(geometry, properties, out);
+  preview_entities_from_geometries(geometry, properties, out);
   return out;
 }
 
@@ -77,7 +77,7 @@ std::optional<DragPreview> drag_preview(Session& session, geom::Vec2 cursor) {
   std::vector<doc::EntityKind> geometry = std::move(out.drag.extra);
   out.drag.extra.clear();
   add_tracking_line(session, cursor, geometry);
-  entities_from_geometries(geometry, current_properties(session), out.extra);
+  preview_entities_from_geometries(geometry, current_properties(session), out.extra);
   return out;
 }
 

@@ -15,7 +15,7 @@ struct Session;
 
 /// Appends one entity per geometry, in order, each with a copy of `common` and handle 0
 /// (not an object of the drawing).
-void entities_from_geometries(const std::vector<doc::EntityKind>& geometries, const doc::Common& common,
+void preview_entities_from_geometries(const std::vector<doc::EntityKind>& geometries, const doc::Common& common,
                                       std::vector<doc::Entity>& out);
 
 /// A waiting LISP request's rubber band (it goes before the running command, which is

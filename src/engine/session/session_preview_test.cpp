@@ -97,9 +97,9 @@ TEST_F(SessionPreviewTest, ExtraGeometryTakesTheCurrentProperties) {
   doc::Common common;
   common.layer = "CUR";
   std::vector<doc::Entity> out;
-  entities_from_geometries({}, common, out);
+  preview_entities_from_geometries({}, common, out);
   EXPECT_TRUE(out.empty());
-  entities_from_geometries({doc::Line{{0, 0, 0}, {1, 0, 0}}, doc::Circle{{0, 0, 0}, 2}, doc::Point{}}, common,
+  preview_entities_from_geometries({doc::Line{{0, 0, 0}, {1, 0, 0}}, doc::Circle{{0, 0, 0}, 2}, doc::Point{}}, common,
                                    out);
   ASSERT_EQ(out.size(), 3u);
   EXPECT_TRUE(out[0].kind.is<doc::Line>());

@@ -54,7 +54,7 @@ HandlerResult run_command_handler(Session& session, std::string_view name, const
   try {
     const CommandSpec* entry = lookup(*session.catalog, name);
     if (!entry) return std::unexpected(CommandError::unknown_command(std::string(name)));
-    if (assistant_flag() && command_class(entry->id) != CommandClass::Ordinary)
+    if (assistant_file_flag() && command_class(entry->id) != CommandClass::Ordinary)
       return std::unexpected(CommandError::not_available(std::string(entry->id), std::string(kAssistantRefusal)));
     if (auto refusal = block_editor_refuses_command(session, entry->id))
       return std::unexpected(CommandError::not_available(std::string(entry->id), *refusal));

@@ -47,6 +47,6 @@ std::optional<std::string> today_date_text();
 std::string polar_angles_text(const std::vector<double>& radians);
 /// Up to ten angles in degrees split at ';', returned in radians; a blank text gives none,
 /// an empty piece refuses the whole list.
-std::optional<std::vector<double>> parse_polar_angles(std::string_view text);
+std::optional<std::vector<double>> parse_angle_list(std::string_view text);
 
 }  // namespace quodra::engine

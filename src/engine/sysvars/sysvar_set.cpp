@@ -214,8 +214,8 @@ Handled session_rule(Session& session, std::string_view n, const json& value) {
   }
   if (n == "POLARADDANG") {
     std::optional<std::vector<double>> angles;
-    if (value.is_string()) angles = parse_polar_angles(value.get_ref<const std::string&>());
-    else if (value.is_number()) angles = parse_polar_angles(value.dump());
+    if (value.is_string()) angles = parse_angle_list(value.get_ref<const std::string&>());
+    else if (value.is_number()) angles = parse_angle_list(value.dump());
     return store(angles, n, [&](std::vector<double> a) { s.polaraddang = std::move(a); });
   }
   return std::nullopt;
@@ -514,7 +514,7 @@ std::optional<Result> dimension_path(Session& session, std::string_view n, std::
 
 }  // namespace
 
-std::optional<std::vector<double>> parse_polar_angles(std::string_view text) {
+std::optional<std::vector<double>> parse_angle_list(std::string_view text) {
   std::vector<double> out;
   // Empty pieces (";;", a trailing ";", a blank text) hold no angle and are passed over.
   while (true) {
@@ -560,7 +560,7 @@ std::expected<void, CommandError> apply_system_variable(Session& session, std::s
 }
 
 std::expected<void, CommandError> set_system_variable(Session& session, std::string_view name, const json& value) {
-  if (assistant_flag() && !assistant_may_set_variable(name))
+  if (assistant_file_flag() && !assistant_may_set_variable(name))
     return std::unexpected(CommandError::not_available("setvar", std::string(kAssistantRefusal)));
   return apply_system_variable(session, name, value);
 }

@@ -66,11 +66,11 @@ const std::array<std::string_view, 77> APP_SYSVARS = {
     "PROJMODE",      "OFFSETERASE",   "XFADECTL",      "PSTYLEMODE",       "DEFPLSTYLE",     "DEFLPLSTYLE"};
 
 bool is_hidden_path_variable(std::string_view name) {
-  return assistant_flag() && (name == "DWGPREFIX" || name == "QNEWTEMPLATE" || name == "SAVEFILEPATH");
+  return assistant_file_flag() && (name == "DWGPREFIX" || name == "QNEWTEMPLATE" || name == "SAVEFILEPATH");
 }
 
 std::string caller_visible_path(std::string_view stored) {
-  if (!assistant_flag()) return std::string(stored);
+  if (!assistant_file_flag()) return std::string(stored);
   std::size_t cut = stored.find_last_of("/\\");
   std::string_view last = cut == std::string_view::npos ? stored : stored.substr(cut + 1);
   if (last.size() >= 2 && last[1] == ':' && ((last[0] >= 'A' && last[0] <= 'Z') || (last[0] >= 'a' && last[0] <= 'z')))

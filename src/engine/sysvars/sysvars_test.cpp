@@ -128,7 +128,7 @@ TEST(SetSysvar, SessionRulesAndBounds) {
   ASSERT_TRUE(apply_system_variable(s, "POLARADDANG", "15; ;22.5"));
   EXPECT_EQ(get_system_variable(s, "POLARADDANG"), json("15;22.5"));
   for (const char* text : {"10; 20 ;", ";10;;20", "10;20"})
-    EXPECT_EQ(parse_polar_angles(text).value_or(std::vector<double>{}).size(), 2u) << text;
+    EXPECT_EQ(parse_angle_list(text).value_or(std::vector<double>{}).size(), 2u) << text;
   ASSERT_TRUE(apply_system_variable(s, "POLARADDANG", "1;2;3;4;5;6;7;8;9;10;"));
   ASSERT_TRUE(apply_system_variable(s, "POLARADDANG", " "));
   EXPECT_TRUE(s.settings.polaraddang.empty());

@@ -40,7 +40,7 @@ std::string csv_line(std::span<const std::string> fields, char separator) {
   std::string out;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i) out += separator;
-    out += doc::delimited_field(fields[i], separator);
+    out += doc::csv_field(fields[i], separator);
   }
   return out;
 }

@@ -26,10 +26,8 @@ std::vector<XrefReloadRecord> reload_warning_records(std::vector<std::string>& w
 std::vector<XrefReloadRecord> reload_report_records(const std::vector<std::string>& names, const ReloadOne& reload,
                                                     std::vector<std::string>& warnings) {
   std::vector<XrefReloadRecord> out;
-  for (const std::string& name : names) {
-    out.push_back(reload(name, warnings));
-    for (XrefReloadRecord& w : reload_warning_records(warnings)) out.push_back(std::move(w));
-  }
+  for (const std::string& name : names)
+    for (XrefReloadRecord& r : reload(name, warnings)) out.push_back(std::move(r));
   return out;
 }
 

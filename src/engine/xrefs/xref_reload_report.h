@@ -29,10 +29,10 @@ struct XrefReloadRecord {
 /// Takes every warning out of the list, in order, as an unresolved line with no name.
 std::vector<XrefReloadRecord> reload_warning_records(std::vector<std::string>& warnings);
 
-/// Reloads one reference: its own line, adding its warnings to the list.
-using ReloadOne = std::function<XrefReloadRecord(std::string_view name, std::vector<std::string>& warnings)>;
-/// For each name in order: the reference's line, then the lines of the warnings its own
-/// load raised.
+/// Reloads one reference: its own line, then the lines of the warnings its load added to
+/// the list.
+using ReloadOne = std::function<std::vector<XrefReloadRecord>(std::string_view name, std::vector<std::string>& warnings)>;
+/// For each name in order, the lines its reload gives.
 std::vector<XrefReloadRecord> reload_report_records(const std::vector<std::string>& names, const ReloadOne& reload,
                                                     std::vector<std::string>& warnings);
 

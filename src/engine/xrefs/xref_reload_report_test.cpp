@@ -10,12 +10,16 @@ namespace {
 TEST(XrefReloadReport, WarningsFollowTheirReferenceAndStayOutOfTheJson) {
   std::vector<std::string> warnings;
   auto reload = [](std::string_view name, std::vector<std::string>& w) {
+    std::vector<XrefReloadRecord> out;
     if (name == "a") {
       w.push_back("nested X not followed");
       w.push_back("nested Y not followed");
-      return XrefReloadRecord{"A", "reloaded", XrefStatus::Loaded};  // the stored spelling
+      out.push_back({"A", "reloaded", XrefStatus::Loaded});  // the stored spelling
+    } else {
+      out.push_back({std::string(name), "plan.dwg: file not found", XrefStatus::NotFound});
     }
-    return XrefReloadRecord{std::string(name), "plan.dwg: file not found", XrefStatus::NotFound};
+    for (XrefReloadRecord& r : reload_warning_records(w)) out.push_back(std::move(r));
+    return out;
   };
   const std::vector<XrefReloadRecord> records = reload_report_records({"a", "B"}, reload, warnings);
   ASSERT_EQ(records.size(), 4u);

@@ -209,7 +209,7 @@ bool origin_marker_shown(const CanvasTransform& view) {
 }
 
 bool overlay_bars_disabled(const AppState& app) {
-  return app.assistant_turn.has_value() && !nested_command_flag() && !engine::assistant_flag();
+  return app.assistant_turn.has_value() && !nested_command_flag() && !engine::assistant_file_flag();
 }
 
 void block_editor_tint(AppState& app, ImDrawList& draw, const CanvasTransform& view) {

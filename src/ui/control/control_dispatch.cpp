@@ -187,12 +187,12 @@ bool control_session_busy(const engine::Session& session) {
 
 ControlOutcome run_control_request(AppState& app, const UiRequest& request) {
   const Json& params = request.params.get();
-  engine::AssistantScope scope(request.from_assistant || engine::assistant_flag());
+  engine::AssistantScope scope(request.from_assistant || engine::assistant_file_flag());
   const bool busy_at_start = control_session_busy(app.session);
   ControlOutcome outcome;
   if (request.from_assistant && !assistant_may_call(request.method, params))
     outcome = ReplyNow{control_error_reply(kAssistantRefusal)};
-  else if (!request.from_assistant && app.assistant_turn && !engine::assistant_flag() &&
+  else if (!request.from_assistant && app.assistant_turn && !engine::assistant_file_flag() &&
            refused_while_assistant_works(request.method, params))
     outcome = ReplyNow{control_error_reply(kAssistantWorking)};
   else

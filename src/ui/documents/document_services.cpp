@@ -319,7 +319,7 @@ void take_dialog_answer(AppState& app, Wiring& w) {
 UiCommandAnswer quick_save_from_ui(AppState& app, Wiring& w, const engine::DocumentSlot* doc) {
   if (!doc) return {};
   if (!doc->path) {
-    if (engine::assistant_flag()) return {};
+    if (engine::assistant_file_flag()) return {};
     return ask_file_name(app, w, doc, true), UiCommandAnswer{UiCommandAnswer::Kind::Done, {}};
   }
   AppHost host(app, w);
@@ -337,7 +337,7 @@ UiCommandAnswer answer_ui_command(AppState& app, Wiring& w, std::string_view id,
   // user's file dialog never answers the assistant: its call goes to the engine, which
   // refuses it the files.
   const bool interactive = interactive_call(id, base::JsonValue(params));
-  const bool may_ask = interactive && !engine::assistant_flag();
+  const bool may_ask = interactive && !engine::assistant_file_flag();
   // The interface's own file ids have no engine command to refuse them.
   if (interactive && !may_ask && (id == "ui.open" || id == "ui.newtemplate" || id == "ui.saveas"))
     return {K::Error, engine::CommandError::not_available(std::string(id), std::string(engine::kAssistantRefusal)).text()};

@@ -112,7 +112,7 @@ std::vector<MenuNode> build_menu_model(const AppState& app) {
   std::vector<MenuNode> menus = build_menu_tree(app);
   static const std::vector<std::string> kNoRecentFiles;
   insert_open_recent(menus, app.services.recent_files ? app.services.recent_files(app) : kNoRecentFiles);
-  if (app.assistant_turn && !engine::assistant_flag())
+  if (app.assistant_turn && !engine::assistant_file_flag())
     for (MenuNode& menu : menus) disable_engine_menu_entries(menu.children);
   return menus;
 }
@@ -174,7 +174,7 @@ void ui_run_command_id(AppState& app, std::string_view id) {
   if (id == "ui.toggle.razivoduz") return run_structured_or_ui(app, id);
   // Chosen while a command waits, PAN runs inside it; the assistant's command is not the
   // user's to pan inside.
-  if (id == "pan" && app.session.running && (!app.assistant_turn || engine::assistant_flag())) id = "'pan";
+  if (id == "pan" && app.session.running && (!app.assistant_turn || engine::assistant_file_flag())) id = "'pan";
   command_line_state(app).line.clear();
   start_command_from_ui(app, id);
 }

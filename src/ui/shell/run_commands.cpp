@@ -20,7 +20,7 @@ namespace quodra::ui {
 
 // The turn's own tool calls run inside the assistant's scope and are not refused.
 bool assistant_working(const AppState& app) {
-  return app.assistant_turn && !nested_command_flag() && !engine::assistant_flag();
+  return app.assistant_turn && !nested_command_flag() && !engine::assistant_file_flag();
 }
 
 namespace {

@@ -120,7 +120,7 @@ bool chrome_waits_for_dialog(const AppState& app) {
 void set_nested_command_flag(bool on) { t_nested = on; }
 
 bool ui_command_enabled(const AppState& app, std::string_view id) {
-  const bool allowed = !app.assistant_turn || engine::assistant_flag();
+  const bool allowed = !app.assistant_turn || engine::assistant_file_flag();
   if (id.empty()) return allowed;
   if (!allowed && !is_ui_command_id(id)) return false;
   // The recent-file entries are made from the list, not the table.

@@ -627,6 +627,24 @@ TEST_F(AttribFixture, RebuiltAttributesArePlacedThroughTheReferenceTransform) {
   EXPECT_EQ(placed[0].modes, (doc::AttribModes{.lock_position = true}));
 }
 
+// One attribute per definition in their order: a value found by tag ignoring case (the
+// first of two), the default otherwise, and a tag no definition carries dropped.
+TEST(AttributeSync, AttributesFromDefinitionsMatchTagsIgnoringCase) {
+  doc::AttDef name, area;
+  name.tag = "NAME";
+  name.text.value = "unnamed";
+  area.tag = "AREA";
+  area.text.value = "0";
+  std::vector<doc::Attrib> current{doc::Attrib{.tag = "area"}, doc::Attrib{.tag = "OLD"}, doc::Attrib{.tag = "AREA"}};
+  current[0].text.value = "12 m\u00b2";
+  current[2].text.value = "later";
+  const std::vector<const doc::AttDef*> defs{&name, &area};
+  const std::vector<doc::Attrib> made = doc::attributes_from_definitions(defs, geom::Affine2{}, current);
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(std::tuple(made[0].tag, made[0].text.value), std::tuple("NAME", "unnamed"));
+  EXPECT_EQ(std::tuple(made[1].tag, made[1].text.value), std::tuple("AREA", "12 m\u00b2"));
+}
+
 TEST_F(AttribFixture, AttsyncListsBlocksWithAttributes) {
   make_block("B", {{"PART", "p"}});
   make_block("A", {{"X", "x"}});

@@ -110,7 +110,7 @@ std::string value_of(const ExtractionRow& row, const std::string& tag) {
   return {};
 }
 
-Json cell_json(const ExtractionCell& cell) {
+Json cell_json(const ExtractionValue& cell) {
   return std::visit(
       [](const auto& v) -> Json {
         using T = std::decay_t<decltype(v)>;
@@ -123,11 +123,11 @@ Json cell_json(const ExtractionCell& cell) {
 }
 
 // One JSON array per row, one element per cell.
-Json extraction_rows_json(const std::vector<std::vector<ExtractionCell>>& rows) {
+Json extraction_rows_json(const std::vector<std::vector<ExtractionValue>>& rows) {
   Json out = Json::array();
   for (const auto& cells : rows) {
     Json line = Json::array();
-    for (const ExtractionCell& c : cells) line.push_back(cell_json(c));
+    for (const ExtractionValue& c : cells) line.push_back(cell_json(c));
     out.push_back(std::move(line));
   }
   return out;
@@ -151,7 +151,7 @@ std::size_t char_count(std::string_view text) { return base::utf8_to_u32(text).s
 
 }  // namespace
 
-std::string extraction_cell_text(const ExtractionCell& cell) {
+std::string extraction_cell_text(const ExtractionValue& cell) {
   if (const auto* text = std::get_if<std::string>(&cell)) return *text;
   if (const auto* count = std::get_if<std::uint64_t>(&cell)) return std::to_string(*count);
   const double v = std::get<double>(cell);
@@ -164,8 +164,6 @@ std::string extraction_cell_text(const ExtractionCell& cell) {
   if (out == "-0") out = "0";
   return out;
 }
-
-std::string csv_quote_field(std::string_view text, char separator) { return doc::delimited_field(text, separator); }
 
 HandlerResult extract_block_data(Session& session, const Json& args, const ExtractionOptions& options,
                                  const std::optional<std::string>& file, std::optional<geom::Vec2> at,
@@ -193,14 +191,14 @@ HandlerResult extract_block_data(Session& session, const Json& args, const Extra
         tags.push_back(tag);
 
   std::vector<std::string> columns;
-  std::vector<std::vector<ExtractionCell>> out;
+  std::vector<std::vector<ExtractionValue>> out;
   if (!options.combine) {
     columns = {"Name", "Handle", "Layer", "Position X", "Position Y", "Rotation"};
     std::stable_sort(rows.begin(), rows.end(), [](const ExtractionRow& a, const ExtractionRow& b) {
       return ascii_uppercase_less(a.name, b.name);
     });
     for (const ExtractionRow& row : rows) {
-      std::vector<ExtractionCell> cells{row.name, row.handle, row.layer, row.x, row.y, row.rotation};
+      std::vector<ExtractionValue> cells{row.name, row.handle, row.layer, row.x, row.y, row.rotation};
       for (const std::string& tag : tags) cells.emplace_back(value_of(row, tag));
       out.push_back(std::move(cells));
     }
@@ -219,7 +217,7 @@ HandlerResult extract_block_data(Session& session, const Json& args, const Extra
       if (g.count < std::numeric_limits<std::uint64_t>::max()) ++g.count;
     }
     for (const auto& [key, group] : groups) {
-      std::vector<ExtractionCell> cells{group.count, group.name};
+      std::vector<ExtractionValue> cells{group.count, group.name};
       for (const std::string& v : key.second) cells.emplace_back(v);
       out.push_back(std::move(cells));
     }
@@ -234,7 +232,7 @@ HandlerResult extract_block_data(Session& session, const Json& args, const Extra
   texts.reserve(out.size());
   for (const auto& cells : out) {
     std::vector<std::string>& line = texts.emplace_back();
-    for (const ExtractionCell& c : cells) line.push_back(extraction_cell_text(c));
+    for (const ExtractionValue& c : cells) line.push_back(extraction_cell_text(c));
   }
 
   Json result = Json::object();

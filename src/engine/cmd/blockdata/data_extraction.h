@@ -27,14 +27,12 @@ struct ExtractionOptions {
 };
 
 /// One cell of an output row.
-using ExtractionCell = std::variant<std::string, std::uint64_t, double>;
+using ExtractionValue = std::variant<std::string, std::uint64_t, double>;
 
 /// Text as is, a count in decimal, a real in fixed notation with four decimals and its
 /// trailing zeros (then a trailing point) cut, "-0" shown as "0"; inf, -inf and NaN.
-std::string extraction_cell_text(const ExtractionCell& cell);
+std::string extraction_cell_text(const ExtractionValue& cell);
 
-/// The field quoted (inner quotes doubled) when it holds the separator, a quote, CR or LF.
-std::string csv_quote_field(std::string_view text, char separator);
 
 /// The grid as {columns, rows, file?, table?}. Only `handles` / `handle` of `args` are
 /// read here. Nothing is written and no table inserted when the grid is too large for a

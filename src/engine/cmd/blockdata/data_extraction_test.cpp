@@ -199,7 +199,7 @@ TEST_F(ExtractionTest, RefusesWithoutChangingAnything) {
 }
 
 TEST(ExtractionCellText, RealsKeepFourDecimalsWithoutTrailingZeros) {
-  const std::vector<std::pair<ExtractionCell, std::string>> cases{
+  const std::vector<std::pair<ExtractionValue, std::string>> cases{
       {12.5, "12.5"},
       {90.0, "90"},
       {2.00004, "2"},

@@ -125,15 +125,19 @@ std::expected<std::uint32_t, CommandError> add_constraint_to_session(Session& s,
   return *id;
 }
 
+Json geom_refs_json(const std::vector<doc::GeomRef>& refs) {
+  Json out = Json::array();
+  for (const doc::GeomRef& r : refs) out.push_back({{"handle", doc::handle_hex(r.handle)}, {"sub", doc::sub_ref_text(r.sub)}});
+  return out;
+}
+
 Json constraint_result_json(const doc::Drawing& d, std::uint32_t id) {
   Json out = {{"id", id}};
   auto it = std::find_if(d.constraints.begin(), d.constraints.end(), [&](const doc::Constraint& c) { return c.id == id; });
   if (it == d.constraints.end()) return out;
   const ConstraintKind kind = it->kind;
   out["type"] = cs::kind_display_name(kind);
-  Json refs = Json::array();
-  for (const doc::GeomRef& r : it->refs) refs.push_back({{"handle", doc::handle_hex(r.handle)}, {"sub", doc::sub_text(r.sub)}});
-  out["refs"] = std::move(refs);
+  out["refs"] = geom_refs_json(it->refs);
   if (cs::is_dimensional(kind)) {
     out["name"] = it->name;
     out["expr"] = it->expr;
@@ -240,11 +244,10 @@ HandlerResult dimensional_constraint_call(Session& s, const Json& args, DimConst
   return constraint_result_json(*s.current_document()->drawing, *id);
 }
 
-bool constraint_filter_matches(const ConstraintFilter& filter, const doc::Constraint& constraint) {
-  if (const auto* ids = std::get_if<std::vector<std::uint32_t>>(&filter))
-    return std::find(ids->begin(), ids->end(), constraint.id) != ids->end();
-  const auto& handles = std::get<std::vector<doc::Handle>>(filter);
-  return std::any_of(constraint.refs.begin(), constraint.refs.end(), [&](const doc::GeomRef& r) {
+bool keep_constraint_after_delete(const std::optional<std::vector<std::uint32_t>>& ids,
+                                  const std::vector<doc::Handle>& handles, const doc::Constraint& constraint) {
+  if (ids) return std::find(ids->begin(), ids->end(), constraint.id) == ids->end();
+  return std::none_of(constraint.refs.begin(), constraint.refs.end(), [&](const doc::GeomRef& r) {
     return std::find(handles.begin(), handles.end(), r.handle) != handles.end();
   });
 }
@@ -266,8 +269,7 @@ HandlerResult delete_constraints_call(Session& s, const Json& args) {
   if (!ids && handles->empty())
     return std::unexpected(invalid_params("delconstraint", "select objects (or pass `handles` / `ids`)"));
   const doc::Drawing& d = *slot->drawing;
-  const ConstraintFilter filter = ids ? ConstraintFilter{std::move(*ids)} : ConstraintFilter{std::move(*handles)};
-  auto matches = [&](const doc::Constraint& c) { return constraint_filter_matches(filter, c); };
+  auto matches = [&](const doc::Constraint& c) { return !keep_constraint_after_delete(ids, *handles, c); };
   const std::size_t n = static_cast<std::size_t>(std::count_if(d.constraints.begin(), d.constraints.end(), matches));
   if (n > 0) {
     doc::Drawing copy = d;

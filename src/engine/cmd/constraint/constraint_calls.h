@@ -38,10 +38,13 @@ std::expected<std::vector<doc::GeomRef>, std::string> build_dimensional_constrai
 std::expected<std::pair<std::vector<doc::GeomRef>, std::string>, std::string> dimensional_constraint_with_name(
     const doc::Drawing& d, DimConstraintType type, const DimensionalPicks& picks, double tolerance,
     std::string_view name);
-/// Which constraints a call works on: those referring to any of the objects, or those
-/// with one of the ids.
-using ConstraintFilter = std::variant<std::vector<doc::Handle>, std::vector<std::uint32_t>>;
-bool constraint_filter_matches(const ConstraintFilter& filter, const doc::Constraint& constraint);
+/// Whether a deletion leaves the constraint: with ids given it goes exactly when its id
+/// is listed (the handles are then not consulted), else when one of its references
+/// names a listed handle.
+bool keep_constraint_after_delete(const std::optional<std::vector<std::uint32_t>>& ids,
+                                  const std::vector<doc::Handle>& handles, const doc::Constraint& constraint);
+/// One {"handle", "sub"} object per reference.
+Json geom_refs_json(const std::vector<doc::GeomRef>& refs);
 HandlerResult delete_constraints_call(Session& s, const Json& args);
 HandlerResult constraintinfer_call(Session& s, const Json& args);
 HandlerResult constraint_settings_call(Session& s, const Json& args);

@@ -73,10 +73,16 @@ TEST(ConstraintPicks, APickEquallyNearTwoSegmentsNamesTheFirst) {
 TEST(ConstraintPicks, FiltersByObjectOrByIdAndParametersByExactName) {
   const doc::Constraint c{7, doc::ConstraintKind::Horizontal,
                           {{doc::Handle{0x2A}, {doc::Sub::Whole{}}}}, "", ""};
-  EXPECT_TRUE(constraint_filter_matches(std::vector<doc::Handle>{doc::Handle{5}, doc::Handle{0x2A}}, c));
-  EXPECT_FALSE(constraint_filter_matches(std::vector<doc::Handle>{doc::Handle{7}}, c));  // an id is not a handle
-  EXPECT_TRUE(constraint_filter_matches(std::vector<std::uint32_t>{3, 7}, c));
-  EXPECT_FALSE(constraint_filter_matches(std::vector<std::uint32_t>{0x2A}, c));
+  using Ids = std::optional<std::vector<std::uint32_t>>;
+  using Handles = std::vector<doc::Handle>;
+  EXPECT_FALSE(keep_constraint_after_delete(std::nullopt, Handles{doc::Handle{5}, doc::Handle{0x2A}}, c));
+  EXPECT_TRUE(keep_constraint_after_delete(std::nullopt, Handles{doc::Handle{7}}, c));  // an id is not a handle
+  EXPECT_FALSE(keep_constraint_after_delete(Ids{{3, 7}}, {}, c));
+  EXPECT_TRUE(keep_constraint_after_delete(Ids{{0x2A}}, {}, c));
+  // Given ids decide alone: the listed handle does not remove it.
+  EXPECT_TRUE(keep_constraint_after_delete(Ids{{3}}, Handles{doc::Handle{0x2A}}, c));
+  const doc::Constraint unreferenced{8, doc::ConstraintKind::Horizontal, {}, "", ""};
+  EXPECT_TRUE(keep_constraint_after_delete(std::nullopt, Handles{doc::Handle{0x2A}}, unreferenced));
 
   const std::vector<doc::Parameter> params{{"D1", "1", ""}, {"d1", "2", ""}, {"d1", "3", ""}};
   ASSERT_NE(find_parameter_by_name(params, "d1"), nullptr);

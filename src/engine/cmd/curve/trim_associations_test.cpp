@@ -159,12 +159,21 @@ TEST(TrimConstraintMatch, ExactPartsWinOverEarlierLooseOnes) {
   // The earlier piece lies on the old segment; the later one is it, end for end.
   const std::vector<PieceParts> pieces{{first, P{{}, {{0, {2, 0}, {5, 0}}, {1, {10, 0}, {12, 0}}}}},
                                        {second, P{{}, {{3, {0, 0}, {10, 0}}}}}};
-  std::optional<RefMatch> m = best_segment_match({0, 0}, {10, 0}, pieces);
+  SegmentWalk walk{pieces};
+  std::optional<RefMatch> m = first_segment_match({{0, 0}, {10, 0}}, walk);
   ASSERT_TRUE(m);
-  EXPECT_EQ(std::tuple(m->grade, m->handle, m->sub), std::tuple(0, second, doc::Sub{doc::Sub::Segment{3}}));
-  EXPECT_FALSE(best_segment_match({10, 0}, {0, 0}, {{first, P{{}, {{0, {2, 0}, {5, 0}}}}}}));  // runs the other way
-  EXPECT_FALSE(classify_piece_on_segment({0, 0}, {10, 0}, {2, 1e-3}, {5, 0}));                       // off the chord
-  EXPECT_FALSE(classify_piece_on_segment({0, 0}, {0, 0}, {0, 0}, {1e-3, 0}));                        // no chord to lie on
+  EXPECT_EQ(std::tuple(m->grade, m->handle, m->sub), std::tuple(1, first, doc::Sub{doc::Sub::Segment{0}}));
+  EXPECT_EQ(std::tuple(walk.piece, walk.segment), std::tuple(0u, 1u));  // stands after the first match
+  const RefMatch best = best_segment_match({{0, 0}, {10, 0}}, *m, walk);
+  EXPECT_EQ(std::tuple(best.grade, best.handle, best.sub), std::tuple(0, second, doc::Sub{doc::Sub::Segment{3}}));
+  const std::vector<PieceParts> backwards{{first, P{{}, {{0, {2, 0}, {5, 0}}}}}};
+  SegmentWalk other_way{backwards};
+  EXPECT_FALSE(first_segment_match({{10, 0}, {0, 0}}, other_way));  // runs the other way
+  const auto grade = [&](ReferenceSegment ref, geom::Vec2 a, geom::Vec2 b) {
+    return segment_match_grade(ref, {{doc::Sub::Segment{0}}, first, 0, a, b});
+  };
+  EXPECT_FALSE(grade({{0, 0}, {10, 0}}, {2, 1e-3}, {5, 0}));  // off the chord
+  EXPECT_FALSE(grade({{0, 0}, {0, 0}}, {0, 0}, {1e-3, 0}));   // no chord to lie on
 
   // Both pieces keep the start's place; the one that has it as a start wins, and between
   // two of the same kind the earlier piece.

@@ -63,7 +63,7 @@ std::vector<doc::Entity> block_preview_entities(const doc::EntityStore& block, c
   std::vector<doc::Entity> out;
   block.for_each([&](const doc::Entity& e) {
     if (out.size() >= limit || !e.common.visible || e.kind.is<doc::AttDef>() || e.kind.is<doc::Wipeout>()) return;
-    doc::Entity shown{doc::Handle{}, resolve_byblock_common(e.common, reference), e.kind};
+    doc::Entity shown{doc::Handle{}, resolve_block_content_common(e.common, reference), e.kind};
     doc::transform_entity(shown.kind, place);
     out.push_back(std::move(shown));
   });
@@ -97,7 +97,7 @@ std::vector<doc::Entity> GripStretchCommand::preview_entities(Session& session, 
     doc::Common common = outer;
     for (std::size_t i = 0; i < definitions.size(); ++i)
       if (base::ascii_iequal(definitions[i]->tag, a.tag)) {
-        common = resolve_byblock_common(*definition_commons[i], outer);
+        common = resolve_block_content_common(*definition_commons[i], outer);
         break;
       }
     out.push_back(doc::Entity{doc::Handle{}, std::move(common), a.text});

@@ -113,7 +113,7 @@ TEST(BlockStyleNames, OneNamePerEntityWithinTheBudget) {
   const std::map<std::string, doc::SharedBlock> blocks{
       {"A", block({arch, arch, iso})}, {"B", block({doc::Line{}, doc::Line{}, doc::Line{}, table, table})}};
   std::size_t budget = 100;
-  EXPECT_EQ(block_dim_style_names(blocks, budget), (std::vector<std::string>{"Arch", "Arch", "ISO"}));
+  EXPECT_EQ(dimension_style_users_in_blocks(blocks, budget), (std::vector<std::string>{"Arch", "Arch", "ISO"}));
   EXPECT_EQ(budget, 92u);
   budget = 100;
   EXPECT_EQ(block_table_style_names(blocks, budget), (std::vector<std::string>{"Grid", "Grid"}));
@@ -191,10 +191,10 @@ TEST_F(Purge, TypesPatternsAndGeometry) {
   EXPECT_EQ(model_count(), 7u);
   EXPECT_FALSE(doc::block_by_name(drawing(), "Dots")->entities.count() == 0);
 
-  EXPECT_TRUE(is_purgeable_geometry(PurgeKind::ZeroLength, doc::LwPolyline{{{{1, 1}, 0.5}}}));
-  EXPECT_FALSE(is_purgeable_geometry(PurgeKind::ZeroLength, doc::LwPolyline{}));
+  EXPECT_TRUE(is_zero_length_or_empty_text(PurgeKind::ZeroLength, doc::LwPolyline{{{{1, 1}, 0.5}}}));
+  EXPECT_FALSE(is_zero_length_or_empty_text(PurgeKind::ZeroLength, doc::LwPolyline{}));
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_FALSE(is_purgeable_geometry(PurgeKind::ZeroLength, doc::Line{{nan, 0, 0}, {nan, 0, 0}}));
+  EXPECT_FALSE(is_zero_length_or_empty_text(PurgeKind::ZeroLength, doc::Line{{nan, 0, 0}, {nan, 0, 0}}));
 }
 
 TEST_F(Purge, TypedPurgeAsksPerName) {

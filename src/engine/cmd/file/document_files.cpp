@@ -64,7 +64,7 @@ std::vector<std::string_view> written_components(std::string_view path) {
 bool paths_refer_to_same_file(std::string_view a, std::string_view b) {
   if (written_components(a) == written_components(b)) return true;
   // During an assistant turn the file system is not asked.
-  if (assistant_flag()) return false;
+  if (assistant_file_flag()) return false;
   std::error_code ea, eb;
   const std::filesystem::path ca = std::filesystem::canonical(std::filesystem::path{std::string(a)}, ea);
   const std::filesystem::path cb = std::filesystem::canonical(std::filesystem::path{std::string(b)}, eb);

@@ -43,7 +43,7 @@ std::expected<CommandPtr, CommandError> make_qsave_command(Session&) {
        },
        [](const Session& s) {
          const DocumentSlot* doc = s.current_document();
-         return !doc || (!doc->path && !assistant_flag());
+         return !doc || (!doc->path && !assistant_file_flag());
        }});
 }
 

@@ -51,7 +51,7 @@ std::expected<std::size_t, CommandError> open_bytes(Session& session, std::strin
 std::expected<std::size_t, CommandError> open_drawing_file(Session& session, const std::string& path) {
   // A large DXF is parsed while it is read, and a DWG is read by the reader where it
   // lies; what the plain road would refuse or read otherwise takes that road.
-  if (const FileFormatHooks* hooks = file_hooks(); hooks && hooks->open_large && !assistant_flag() &&
+  if (const FileFormatHooks* hooks = file_hooks(); hooks && hooks->open_large && !assistant_file_flag() &&
                                              refuse_control_characters(std::filesystem::path(path)))
     if (auto drawing = hooks->open_large(path)) {
       if (!*drawing) return std::unexpected(CommandError::invalid_params("open", std::move(drawing->error())));

@@ -88,7 +88,7 @@ std::expected<std::uint64_t, CommandError> save_drawing_to_path(Session& session
     if (!bytes) return std::unexpected(bytes.error());
   }
 
-  if (assistant_flag())
+  if (assistant_file_flag())
     return std::unexpected(CommandError::invalid_params("save", path + ": " + std::string(kAssistantFileRefusal)));
   if (is_read_only_file(path))
     return std::unexpected(
@@ -202,7 +202,7 @@ HandlerResult qsave_body(Session& session, const Json& args) {
     if (!bytes) return std::unexpected(bytes.error());
     return save_result(*target, *bytes);
   }
-  if (assistant_flag() && is_drawing_kind_path(doc->title)) {
+  if (assistant_file_flag() && is_drawing_kind_path(doc->title)) {
     if (doc->drawing->reference_edit)
       return std::unexpected(CommandError::invalid_params(
           "save", "A block reference is being edited in place: finish with REFCLOSE (Save or Discard) before saving."));

@@ -128,7 +128,7 @@ double hatch_gap_tolerance(const doc::Drawing& drawing) {
   return std::clamp(*r, 0.0, 5000.0);
 }
 
-std::vector<std::vector<Vec2>> boundary_pieces_of_entity(const doc::Drawing& drawing, const doc::Entity& entity,
+std::vector<std::vector<Vec2>> entity_boundary_chains(const doc::Drawing& drawing, const doc::Entity& entity,
                                                          double tolerance, const geom::Extents& space_box) {
   auto chains = boundary_outline_chains(drawing, entity, tolerance, true);
   if (entity.kind.is<doc::Ray>() || entity.kind.is<doc::XLine>()) {
@@ -181,7 +181,7 @@ std::optional<SearchedLinework> searched_linework(const DocumentSlot& slot, cons
       default:
         break;
     }
-    for (auto& c : boundary_pieces_of_entity(d, e, T, space_box)) {
+    for (auto& c : entity_boundary_chains(d, e, T, space_box)) {
       w.pieces.push_back(std::move(c));
       w.owners.push_back(e.handle);
     }

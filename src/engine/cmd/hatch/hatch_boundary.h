@@ -23,7 +23,7 @@ std::expected<std::vector<doc::HatchLoop>, CommandError> hatch_boundaries_at_poi
 /// The chains one object gives a boundary search: its outline, with rays and
 /// construction lines cut to a segment reaching 4 × max(S, 1) each way from their
 /// defining points, S being the width plus height of the searched box.
-std::vector<std::vector<geom::Vec2>> boundary_pieces_of_entity(const doc::Drawing& drawing, const doc::Entity& entity,
+std::vector<std::vector<geom::Vec2>> entity_boundary_chains(const doc::Drawing& drawing, const doc::Entity& entity,
                                                                double tolerance, const geom::Extents& space_box);
 
 /// Where the linework around a point is open: the free ends of the connected pieces

@@ -49,20 +49,17 @@ std::int64_t saturating_add(std::int64_t a, int d) {
 // Loops can only be equal when they have the same vertex count and nearly the same
 // lower-left corner: the count and the corner's grid cell. Equal loops whose corners
 // straddle a cell border land in neighbouring cells, so searches look at all nine.
-using LoopGrid = std::map<LoopKey, std::vector<std::size_t>>;
-
-// The indices below `known` filed in the nine cells around the key, in a fixed order.
-std::vector<std::size_t> indices_nearby(const LoopGrid& grid, const LoopKey& key, std::size_t known) {
-  std::vector<std::size_t> out;
-  const auto [n, cx, cy] = key;
+// Calls visit(index) for the indices below `known` in those cells, in a fixed order,
+// until it returns true.
+template <class Visit>
+void walk_nearby(const LoopGrid& grid, const LoopCellKey& key, std::size_t known, Visit visit) {
   for (int dx = -1; dx <= 1; ++dx)
     for (int dy = -1; dy <= 1; ++dy) {
-      const auto cell = grid.find({n, saturating_add(cx, dx), saturating_add(cy, dy)});
+      const auto cell = grid.find({key.count, saturating_add(key.cell_x, dx), saturating_add(key.cell_y, dy)});
       if (cell == grid.end()) continue;
       for (std::size_t i : cell->second)
-        if (i < known) out.push_back(i);
+        if (i < known && visit(i)) return;
     }
-  return out;
 }
 
 PolyVertex plain(Vec2 p) { return PolyVertex{p, 0.0, 0.0, 0.0}; }
@@ -125,7 +122,14 @@ std::expected<HatchGroup, CommandError> loops_from_handles(const Session& sessio
   return loops;
 }
 
-LoopKey loop_key(std::span<const PolyVertex> v) {
+std::size_t LoopCellKeyHash::operator()(const LoopCellKey& k) const noexcept {
+  const std::hash<std::int64_t> h;
+  std::size_t seed = h(k.count);
+  for (std::int64_t v : {k.cell_x, k.cell_y}) seed ^= h(v) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+  return seed;
+}
+
+LoopCellKey loop_key(std::span<const PolyVertex> v) {
   if (v.empty()) return {0, kCellMax, kCellMax};
   double mx = std::numeric_limits<double>::infinity(), my = mx;
   for (const PolyVertex& p : v) {
@@ -135,23 +139,37 @@ LoopKey loop_key(std::span<const PolyVertex> v) {
   return {static_cast<std::int64_t>(v.size()), cell_of(mx), cell_of(my)};
 }
 
-std::optional<std::size_t> lowest_equal_loop(std::span<const FoundLoop> kept, std::span<const std::size_t> listed,
-                                             std::span<const PolyVertex> loop) {
-  std::optional<std::size_t> lowest;
-  for (std::size_t i : listed)
-    if (i < kept.size() && (!lowest || i < *lowest) && loops_equal(kept[i].vertices, loop)) lowest = i;
+std::size_t lowest_equal_loop_nearby(const LoopGrid& grid, std::span<const FoundLoop> known,
+                                     std::span<const PolyVertex> loop, const LoopCellKey& key, std::size_t initial) {
+  std::size_t lowest = initial;
+  walk_nearby(grid, key, known.size(), [&](std::size_t i) {
+    if (i < lowest && loops_equal(known[i].vertices, loop)) lowest = i;
+    return false;
+  });
   return lowest;
 }
 
-bool boundary_already_kept(std::span<const HatchGroup> kept, std::span<const std::size_t> listed,
-                           const HatchGroup& boundary) {
-  for (std::size_t k : listed) {
-    if (k >= kept.size() || kept[k].size() != boundary.size()) continue;
+std::optional<std::size_t> first_equal_loop_nearby(const LoopGrid& grid, std::span<const FoundLoop> known,
+                                                   std::span<const PolyVertex> loop, const LoopCellKey& key) {
+  std::optional<std::size_t> first;
+  walk_nearby(grid, key, known.size(), [&](std::size_t i) {
+    if (loops_equal(known[i].vertices, loop)) first = i;
+    return first.has_value();
+  });
+  return first;
+}
+
+bool any_equal_loop_set_nearby(const LoopGrid& grid, std::span<const HatchGroup> known, const HatchGroup& set,
+                               const LoopCellKey& key) {
+  bool found = false;
+  walk_nearby(grid, key, known.size(), [&](std::size_t k) {
+    if (known[k].size() != set.size()) return false;
     bool all = true;
-    for (std::size_t i = 0; i < boundary.size() && all; ++i) all = loops_equal(kept[k][i].vertices, boundary[i].vertices);
-    if (all) return true;
-  }
-  return false;
+    for (std::size_t i = 0; i < set.size() && all; ++i) all = loops_equal(known[k][i].vertices, set[i].vertices);
+    found = all;
+    return found;
+  });
+  return found;
 }
 
 bool loops_equal(std::span<const PolyVertex> a, std::span<const PolyVertex> b) {
@@ -183,9 +201,9 @@ void merge_found_loops(HatchGroup& group) {
   HatchGroup kept;
   LoopGrid grid;
   for (FoundLoop& loop : group) {
-    const LoopKey key = loop_key(loop.vertices);
-    if (const auto equal = lowest_equal_loop(kept, indices_nearby(grid, key, kept.size()), loop.vertices)) {
-      FoundLoop& into = kept[*equal];
+    const LoopCellKey key = loop_key(loop.vertices);
+    if (const auto first = first_equal_loop_nearby(grid, kept, loop.vertices, key)) {
+      FoundLoop& into = kept[lowest_equal_loop_nearby(grid, kept, loop.vertices, key, *first)];
       for (doc::Handle h : loop.sources)
         if (std::find(into.sources.begin(), into.sources.end(), h) == into.sources.end()) into.sources.push_back(h);
       continue;
@@ -251,8 +269,8 @@ std::vector<HatchGroup> collect_hatch_boundaries(std::vector<HatchGroup> groups,
     for (HatchGroup& g : groups) {
       merge_found_loops(g);
       if (g.empty()) continue;
-      const LoopKey key = loop_key(g.front().vertices);
-      if (boundary_already_kept(kept, indices_nearby(grid, key, kept.size()), g)) continue;
+      const LoopCellKey key = loop_key(g.front().vertices);
+      if (any_equal_loop_set_nearby(grid, kept, g, key)) continue;
       grid[key].push_back(kept.size());
       kept.push_back(std::move(g));
     }

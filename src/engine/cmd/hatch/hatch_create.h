@@ -6,6 +6,7 @@
 #include <expected>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <tuple>
 #include <vector>
 
@@ -25,21 +26,33 @@ using FoundLoop = doc::HatchLoop;
 /// The loops that become one hatch.
 using HatchGroup = std::vector<FoundLoop>;
 
-/// Where loops are filed for the search for equal ones: the vertex count and the 0.001
-/// cell of the lowest x and of the lowest y, saturated at the integer limits (not a
-/// number gives 0); a loop without vertices is (0, largest, largest).
-using LoopKey = std::tuple<std::int64_t, std::int64_t, std::int64_t>;
-LoopKey loop_key(std::span<const geom::PolyVertex> vertices);
+/// Where loops are filed for the search for equal ones: the vertex count (of a loop
+/// set: of its first loop) and the 0.001 cell of the lowest x and of the lowest y,
+/// saturated at the integer limits (not a number gives 0); a loop without vertices is
+/// (0, largest, largest).
+struct LoopCellKey {
+  std::int64_t count = 0, cell_x = 0, cell_y = 0;
+  bool operator==(const LoopCellKey&) const = default;
+};
+struct LoopCellKeyHash {
+  std::size_t operator()(const LoopCellKey& k) const noexcept;
+};
+LoopCellKey loop_key(std::span<const geom::PolyVertex> vertices);
 
-/// The lowest of the listed indices (those below the kept count) whose kept loop equals
-/// the loop, or none.
-std::optional<std::size_t> lowest_equal_loop(std::span<const FoundLoop> kept, std::span<const std::size_t> listed,
-                                             std::span<const geom::PolyVertex> loop);
+/// The indices of known loops (or loop sets) filed under each key.
+using LoopGrid = std::unordered_map<LoopCellKey, std::vector<std::size_t>, LoopCellKeyHash>;
 
-/// True when a listed kept boundary has as many loops as the boundary, equal position by
-/// position.
-bool boundary_already_kept(std::span<const HatchGroup> kept, std::span<const std::size_t> listed,
-                           const HatchGroup& boundary);
+/// The smallest of `initial` and the indices filed in the nine cells around the key
+/// whose known loop equals the loop.
+std::size_t lowest_equal_loop_nearby(const LoopGrid& grid, std::span<const FoundLoop> known,
+                                     std::span<const geom::PolyVertex> loop, const LoopCellKey& key, std::size_t initial);
+/// The first index, in the walk over the nine cells, whose known loop equals the loop.
+std::optional<std::size_t> first_equal_loop_nearby(const LoopGrid& grid, std::span<const FoundLoop> known,
+                                                   std::span<const geom::PolyVertex> loop, const LoopCellKey& key);
+/// True when a known loop set filed near the key has as many loops as the set, equal
+/// position by position.
+bool any_equal_loop_set_nearby(const LoopGrid& grid, std::span<const HatchGroup> known, const HatchGroup& set,
+                               const LoopCellKey& key);
 
 /// The closed outline of a circle, a full ellipse, a closed (or end-meeting) lightweight
 /// polyline or a closed spline; none for every other object.

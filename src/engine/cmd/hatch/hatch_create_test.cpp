@@ -114,25 +114,36 @@ TEST(HatchLoops, DuplicatesFoundAcrossGridCells) {
   EXPECT_EQ(far.size(), 1u);
 }
 
-// Only the listed indices are tried, the lowest equal one wins, and an index past the
-// kept loops is ignored; a boundary matches only loop for loop in the same order.
-TEST(HatchLoops, LowestEqualLoopAndKeptBoundary) {
+// Only the indices filed near the key are tried, the lowest equal one wins, and an
+// index past the known loops is ignored; a loop set matches only loop for loop in the
+// same order.
+TEST(HatchLoops, EqualLoopsAndLoopSetsNearby) {
   const auto square = pts({{{0, 0}, 0}, {{1, 0}, 0}, {{1, 1}, 0}, {{0, 1}, 0}});
   const auto other = pts({{{5, 5}, 0}, {{6, 5}, 0}, {{6, 6}, 0}});
   HatchGroup kept(8, FoundLoop{other, false, {}});
   kept[3].vertices = kept[7].vertices = kept[5].vertices = square;
-  const std::vector<std::size_t> listed{7, 3, 12, 0};
-  EXPECT_EQ(lowest_equal_loop(kept, listed, square), 3u);
-  EXPECT_EQ(lowest_equal_loop(kept, std::vector<std::size_t>{7}, square), 7u);
-  EXPECT_EQ(lowest_equal_loop(kept, std::vector<std::size_t>{12, 0}, square), std::nullopt);
+  const LoopCellKey key = loop_key(square);
+  LoopGrid grid;
+  grid[key] = {7, 12, 0};
+  grid[{key.count, key.cell_x + 1, key.cell_y - 1}] = {3};  // a neighbouring cell
+  grid[{key.count, key.cell_x + 2, key.cell_y}] = {5};      // two cells away: not looked at
+  EXPECT_EQ(first_equal_loop_nearby(grid, kept, square, key), 7u);
+  EXPECT_EQ(lowest_equal_loop_nearby(grid, kept, square, key, 7), 3u);
+  EXPECT_EQ(lowest_equal_loop_nearby(grid, kept, square, key, 1), 1u);
+  grid.erase({key.count, key.cell_x + 1, key.cell_y - 1});
+  grid[key] = {12, 0};
+  EXPECT_EQ(first_equal_loop_nearby(grid, kept, square, key), std::nullopt);
 
   const HatchGroup both{{square, true, {}}, {other, false, {}}};
   const HatchGroup swapped{{other, true, {}}, {square, false, {}}};
   const std::vector<HatchGroup> boundaries{swapped, {both[0]}, both};
-  EXPECT_TRUE(boundary_already_kept(boundaries, std::vector<std::size_t>{0, 1, 2}, both));
-  EXPECT_FALSE(boundary_already_kept(boundaries, std::vector<std::size_t>{0, 1, 5}, both));
-  EXPECT_EQ(loop_key({}), (LoopKey{0, std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()}));
-  EXPECT_EQ(loop_key(pts({{{-0.0015, 0.0005}, 0}})), (LoopKey{1, -2, 0}));
+  LoopGrid sets;
+  sets[key] = {0, 1, 2};
+  EXPECT_TRUE(any_equal_loop_set_nearby(sets, boundaries, both, key));
+  sets[key] = {0, 1, 5};
+  EXPECT_FALSE(any_equal_loop_set_nearby(sets, boundaries, both, key));
+  EXPECT_EQ(loop_key({}), (LoopCellKey{0, std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()}));
+  EXPECT_EQ(loop_key(pts({{{-0.0015, 0.0005}, 0}})), (LoopCellKey{1, -2, 0}));
 }
 
 TEST(HatchLoops, OneHatchGeometry) {

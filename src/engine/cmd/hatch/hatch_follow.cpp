@@ -217,7 +217,7 @@ std::expected<std::vector<geom::PolyVertex>, LoopRefreshFailure> refresh_hatch_l
   std::vector<std::vector<Vec2>> pieces;
   std::vector<std::size_t> owner;  // the live source each piece comes from
   for (std::size_t i = 0; i < live.size(); ++i)
-    for (auto& c : boundary_pieces_of_entity(after, *live[i], T, now)) {
+    for (auto& c : entity_boundary_chains(after, *live[i], T, now)) {
       pieces.push_back(std::move(c));
       owner.push_back(i);
     }

@@ -65,6 +65,13 @@ std::optional<std::string> hatch_pattern_from_pat_path(Session& session, std::st
   return report->added.empty() ? std::string() : report->added.front();
 }
 
+nlohmann::json user_pattern_rows(const std::vector<doc::HatchPattern>& patterns) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const doc::HatchPattern& p : patterns)
+    rows.push_back({{"name", p.name}, {"description", p.description}, {"families", p.lines.size()}});
+  return rows;
+}
+
 std::expected<nlohmann::json, CommandError> hatch_patterns_handler(Session&, const nlohmann::json& args) {
   if (args.is_object()) {
     if (auto it = args.find("clear"); it != args.end() && it->is_boolean() && it->get<bool>()) clear_hatch_patterns();
@@ -79,11 +86,8 @@ std::expected<nlohmann::json, CommandError> hatch_patterns_handler(Session&, con
   }
   nlohmann::json standard = nlohmann::json::array();
   for (const doc::HatchPattern& p : doc::standard_hatch_patterns()) standard.push_back(p.name);
-  nlohmann::json user = nlohmann::json::array();
-  for (const doc::HatchPattern& p : loaded_hatch_patterns())
-    user.push_back({{"name", p.name}, {"description", p.description}, {"families", p.lines.size()}});
   return nlohmann::json{{"standard", std::move(standard)},
-                        {"user", std::move(user)},
+                        {"user", user_pattern_rows(loaded_hatch_patterns())},
                         {"added", report.added},
                         {"warnings", report.warnings}};
 }

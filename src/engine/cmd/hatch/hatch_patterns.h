@@ -27,6 +27,9 @@ std::expected<void, CommandError> load_hatch_pattern_args(const nlohmann::json& 
 /// gives the name to use (empty when nothing was stored); none for any other value.
 std::optional<std::string> hatch_pattern_from_pat_path(Session& session, std::string_view value);
 
+/// One {name, description, families} row per loaded pattern, in list order.
+nlohmann::json user_pattern_rows(const std::vector<doc::HatchPattern>& patterns);
+
 /// `hatch.patterns` {file? | text?, clear?} → {standard, user, added, warnings}.
 std::expected<nlohmann::json, CommandError> hatch_patterns_handler(Session& session, const nlohmann::json& args);
 

@@ -81,7 +81,7 @@ std::expected<std::vector<doc::Handle>, CommandError> separate_hatch(Session& se
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::SharedEntity* found = doc::entity_by_handle(*slot->drawing, handle);
   if (!found || !(*found)->kind.is<doc::Hatch>()) return std::vector<doc::Handle>{};
-  const doc::Hatch source = *(*found)->kind.get_if<doc::Hatch>();
+  const doc::Hatch source = doc::clone_hatch(*(*found)->kind.get_if<doc::Hatch>());
   const doc::Common common = (*found)->common;
   const std::optional<doc::Space> space = doc::space_of_entity(*slot->drawing, handle);
   if (source.loops.size() > kMaxHatchLoops)

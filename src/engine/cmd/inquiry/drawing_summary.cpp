@@ -79,7 +79,7 @@ std::string path_file_name(std::string_view path) {
 HandlerResult drawing_inspect_api(Session& session, const Json& args) {
   const DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
-  const bool assistant = assistant_flag();
+  const bool assistant = assistant_file_flag();
   std::size_t limit = arg_unsigned(args, "limit").value_or(200);
   if (assistant && limit > 500) limit = 500;
   const doc::Drawing& d = *doc->drawing;

@@ -113,7 +113,7 @@ HandlerResult entities_api(Session& session, const Json& args) {
   if (!limit) return std::unexpected(limit.error());
   auto offset = read_count_arg(args, "offset", 0);
   if (!offset) return std::unexpected(offset.error());
-  const std::uint64_t page = assistant_flag() ? std::min<std::uint64_t>(*limit, 500) : *limit;
+  const std::uint64_t page = assistant_file_flag() ? std::min<std::uint64_t>(*limit, 500) : *limit;
 
   const DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());

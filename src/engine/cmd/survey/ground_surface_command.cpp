@@ -74,10 +74,7 @@ HandlerResult create_ground_surface(Session& session, const std::vector<doc::Han
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
 
   std::vector<doc::Handle> old_faces;
-  if (const doc::EntityStore* store = current_space_store(session))
-    store->for_each([&](const doc::Entity& e) {
-      if (e.kind.is<doc::Face3d>() && base::ascii_iequal(e.common.layer, layer)) old_faces.push_back(e.handle);
-    });
+  if (const doc::EntityStore* store = current_space_store(session)) old_faces = faces_on_layer(*store, layer);
   if (!old_faces.empty())
     for (const doc::Layer& l : slot->drawing->layers)
       if (l.locked && base::ascii_iequal(l.name, layer))

@@ -111,8 +111,13 @@ std::expected<std::vector<geom::Vec3>, CommandError> level_interp_stations(const
     return std::unexpected(invalid_params(
         kInterp, fmt::format("the spacing ({} m) is not shorter than the {:.3f} m between the two points: no levels between them",
                              plain_spacing(s), pair.length)));
+  return interpolated_level_points(pair, s, 1, std::size_t(n));
+}
+
+std::vector<geom::Vec3> interpolated_level_points(const LevelledPair& pair, double spacing, std::size_t first,
+                                                  std::size_t last) {
   std::vector<geom::Vec3> out;
-  for (std::size_t i = 1; i <= std::size_t(n); ++i) out.push_back(station(pair, double(i) * s / pair.length));
+  for (std::size_t i = first; i <= last; ++i) out.push_back(station(pair, double(i) * spacing / pair.length));
   return out;
 }
 

@@ -22,6 +22,10 @@ struct LevelledPair {
   double length = 0;
 };
 
+/// The points at i × spacing along the pair for i from first to last inclusive, levels
+/// interpolated like x and y.
+std::vector<geom::Vec3> interpolated_level_points(const LevelledPair& pair, double spacing, std::size_t first,
+                                                  std::size_t last);
 std::expected<LevelledPair, CommandError> check_levelled_pair(geom::Vec3 from, geom::Vec3 to);
 /// The levels every `spacing` from `from`, strictly between the two points.
 std::expected<std::vector<geom::Vec3>, CommandError> level_interp_stations(const LevelledPair& pair, double spacing);

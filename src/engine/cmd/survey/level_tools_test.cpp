@@ -24,6 +24,17 @@ TEST_F(LevelTools, LevelAtAPoint) {
             "(15.000, 5.000) is outside the ground surface on layer SURVEY-TIN");
 }
 
+TEST(LevelPoints, InterpolatedInXYAndLevelAlike) {
+  const LevelledPair pair{{0, 0, 10}, {10, 0, 20}, 10};
+  const std::vector<geom::Vec3> p = interpolated_level_points(pair, 2.5, 1, 3);
+  ASSERT_EQ(p.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_DOUBLE_EQ(p[i].x, 2.5 * double(i + 1));
+    EXPECT_DOUBLE_EQ(p[i].z, 10 + 2.5 * double(i + 1));
+  }
+  EXPECT_TRUE(interpolated_level_points(pair, 2.5, 2, 1).empty());
+}
+
 TEST_F(LevelTools, LevelsBetweenTwoPoints) {
   const Json line{{"from", {0, 0, 10}}, {"to", {10, 0, 20}}};
   Json by_spacing = line;

@@ -73,15 +73,22 @@ std::expected<std::vector<double>, CommandError> long_section_stations(const Ali
 
 }  // namespace
 
+std::vector<double> interior_stations(const StationRange& range, const std::vector<double>& extra) {
+  std::vector<double> out;
+  const auto inside = [&](double c) { return range.start + 0.001 < c && c < range.end - 0.001; };
+  for (double i = 0; i < range.last - range.first + 1; ++i)
+    if (const double c = (range.first + i) * range.interval; inside(c)) out.push_back(c);
+  for (double c : extra)
+    if (inside(c)) out.push_back(c);
+  return out;
+}
+
 std::expected<std::vector<double>, double> station_chainages(double start, double end, double interval, double first,
                                                             double last, const std::vector<double>& extra,
                                                             std::size_t limit) {
   const double estimate = double(extra.size()) + std::max(0.0, last - first + 1) + 2;
   if (!std::isfinite(estimate) || estimate > double(limit)) return std::unexpected(estimate);
-  std::vector<double> candidates;
-  for (double k = first; k <= last; ++k) candidates.push_back(k * interval);
-  candidates.insert(candidates.end(), extra.begin(), extra.end());
-  std::erase_if(candidates, [&](double c) { return !(start + 0.001 < c && c < end - 0.001); });
+  std::vector<double> candidates = interior_stations(StationRange{start, end, interval, first, last}, extra);
   std::sort(candidates.begin(), candidates.end());
   std::vector<double> st = {start};
   for (double c : candidates)
@@ -182,8 +189,8 @@ HandlerResult draw_long_section(Session& session, const survey::GroundSurface& s
   const bool partly_off = laid->partly_off, off_surface = laid->off_surface;
   auto added = add_survey_drawing(session, sheet->items);
   if (!added) return std::unexpected(added.error());
-  std::string message = fmt::format("Long section drawn: {} to {}, {} stations, datum {}", survey::format_chainage(stations.front()),
-                                    survey::format_chainage(stations.back()), stations.size(), survey::format_survey_number(sheet->datum));
+  std::string message = fmt::format("Long section drawn: {} to {}, {} stations, datum {}", survey::chainage_text(stations.front()),
+                                    survey::chainage_text(stations.back()), stations.size(), survey::format_survey_number(sheet->datum));
   if (off_surface) {
     message += "; off the ground surface";
   } else if (partly_off) {

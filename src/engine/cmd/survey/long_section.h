@@ -38,6 +38,13 @@ std::expected<AlignmentPath, CommandError> alignment_path(const Session& session
 /// The profile along the points with the start added to every chainage.
 std::expected<survey::GroundProfile, CommandError> ground_profile_along(const survey::GroundSurface& surface,
                                                                         const std::vector<geom::Vec2>& points, double start);
+/// Stations `first` to `last` at `interval`, from `start` to `end`.
+struct StationRange {
+  double start = 0, end = 0, interval = 0, first = 0, last = 0;
+};
+/// The regular stations of the range, then the extra chainages, that lie more than 1 mm
+/// inside both ends.
+std::vector<double> interior_stations(const StationRange& range, const std::vector<double>& extra);
 /// Stations from `start` to `end`: both ends, and between them the multiples `first` to
 /// `last` of `interval` and the `extra` chainages, each at least 1 mm past the one before.
 /// More than `limit` (counted before any list is built) gives the estimated count instead.

@@ -62,6 +62,16 @@ TEST_F(LongSection, DrawnAlongALine) {
   }
 }
 
+TEST(SectionStations, InteriorStationsKeepOnlyWhatLiesInsideBothEnds) {
+  // 0 and 100 are the ends themselves; 99.9995 lies within 1 mm of the end. The two
+  // close extras both stay here: dropping near-duplicates is the caller's step.
+  EXPECT_EQ(interior_stations({0, 100, 20, 0, 5}, {35, 35.0005, 99.9995}),
+            (std::vector<double>{20, 40, 60, 80, 35, 35.0005}));
+  auto st = station_chainages(0, 100, 20, 0, 5, {35, 35.0005}, 100);
+  ASSERT_TRUE(st);
+  EXPECT_EQ(*st, (std::vector<double>{0, 20, 35, 40, 60, 80, 100}));
+}
+
 TEST_F(LongSection, Refusals) {
   const doc::Handle road = line(0, 10, 100, 10);
   const doc::Handle away = line(500, 500, 600, 500);

@@ -56,12 +56,12 @@ std::string plain_number(double v) { return fmt::format("{}", v); }
 
 }  // namespace
 
-std::vector<SurveyItem> lot_label_lines(const std::vector<Lot>& lots, double h) {
-  std::vector<SurveyItem> items;
+std::vector<SurveyLabel> lot_label_lines(const std::vector<Lot>& lots, double h) {
+  std::vector<SurveyLabel> items;
   if (!(std::isfinite(h) && h > 0)) return items;
   for (const Lot& lot : lots) {
     if (!std::isfinite(lot.label.x) || !std::isfinite(lot.label.y)) continue;
-    const auto texts = survey::area_texts(lot.area);
+    const auto texts = survey::area_label_lines(lot.area);
     for (int k = 1, i = 0; k >= -1; --k, ++i)
       items.push_back({SurveyText{{lot.label.x, lot.label.y + k * 1.6 * h - 0.5 * h}, h, 0, texts[i]}, SurveyLayer::SurveyArea, 1});
   }
@@ -78,8 +78,8 @@ Json numbered_lot_rows(const std::vector<Lot>& lots, std::uint64_t first) {
   return rows;
 }
 
-std::vector<SurveyItem> lot_number_labels(const std::vector<Lot>& lots, std::uint64_t first, double h) {
-  std::vector<SurveyItem> items;
+std::vector<SurveyLabel> lot_number_labels(const std::vector<Lot>& lots, std::uint64_t first, double h) {
+  std::vector<SurveyLabel> items;
   for (std::size_t i = 0; i < lots.size(); ++i)
     items.push_back({SurveyText{{lots[i].label.x, lots[i].label.y + 2.7 * h}, h, 0, fmt::format("({})", first + i)},
                      SurveyLayer::SurveyArea, 1});
@@ -109,7 +109,7 @@ std::expected<std::vector<Lot>, CommandError> collect_lots(const Session& sessio
 std::pair<double, std::string> lots_summary(const std::vector<Lot>& lots) {
   double total = 0;
   for (const Lot& l : lots) total += l.area;
-  const auto t = survey::area_texts(total);
+  const auto t = survey::area_label_lines(total);
   return {total, fmt::format("{} lot{}, {} ({}, {}) in all", lots.size(), plural(lots.size()), t[0], t[1], t[2])};
 }
 

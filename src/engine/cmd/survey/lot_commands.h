@@ -33,11 +33,11 @@ std::expected<std::vector<Lot>, CommandError> collect_lots(const Session& sessio
 std::pair<double, std::string> lots_summary(const std::vector<Lot>& lots);
 /// Three area labels per lot (square metres, hectares, acres), none for a lot whose label
 /// point is not finite or when the height is not a positive number.
-std::vector<survey::SurveyItem> lot_label_lines(const std::vector<Lot>& lots, double h);
+std::vector<survey::SurveyLabel> lot_label_lines(const std::vector<Lot>& lots, double h);
 /// Each lot's JSON form with its "number": the first number plus its position.
 Json numbered_lot_rows(const std::vector<Lot>& lots, std::uint64_t first);
 /// Each lot's number in parentheses, 2.7 heights above its label point.
-std::vector<survey::SurveyItem> lot_number_labels(const std::vector<Lot>& lots, std::uint64_t first, double h);
+std::vector<survey::SurveyLabel> lot_number_labels(const std::vector<Lot>& lots, std::uint64_t first, double h);
 /// The table of the lots in reading order at the corner, with "(n)" tags when asked.
 HandlerResult build_area_table(Session& session, std::vector<Lot> lots, geom::Vec2 corner, double scale, bool tags);
 

@@ -248,11 +248,10 @@ StepResult SectionCommand::input(Session& session, const CommandInput& in) {
   return set_option(session, next);
 }
 
-std::vector<doc::EntityKind> SectionCommand::preview(Session&, geom::Vec2 c) {
+std::vector<doc::EntityKind> frame_rectangles(geom::Vec2 base, const std::vector<OutlineRect>& frames) {
   std::vector<doc::EntityKind> out;
-  if (stage_ != SectionStage::Locate) return out;
-  for (const OutlineRect& r : outlines_) {
-    const geom::Vec2 o{c.x + r.offset.x, c.y + r.offset.y};
+  for (const OutlineRect& r : frames) {
+    const geom::Vec2 o{base.x + r.offset.x, base.y + r.offset.y};
     doc::LwPolyline pl;
     for (geom::Vec2 v : {o, geom::Vec2{o.x + r.width, o.y}, geom::Vec2{o.x + r.width, o.y + r.height},
                          geom::Vec2{o.x, o.y + r.height}})
@@ -261,6 +260,11 @@ std::vector<doc::EntityKind> SectionCommand::preview(Session&, geom::Vec2 c) {
     out.emplace_back(std::move(pl));
   }
   return out;
+}
+
+std::vector<doc::EntityKind> SectionCommand::preview(Session&, geom::Vec2 c) {
+  if (stage_ != SectionStage::Locate) return {};
+  return frame_rectangles(c, outlines_);
 }
 
 std::vector<doc::Handle> SectionCommand::highlighted(Session&) {

@@ -26,6 +26,9 @@ struct OutlineRect {
   double height = 0;
 };
 
+/// One closed polyline per outline, its corner at base + offset.
+std::vector<doc::EntityKind> frame_rectangles(geom::Vec2 base, const std::vector<OutlineRect>& frames);
+
 enum class SectionStage : std::uint8_t { Select, Locate, Hscale, Vscale, Interval, Datum, Left, Right, Step };
 
 /// A typed option value of the stage (the text trimmed), or the message to ask again with.

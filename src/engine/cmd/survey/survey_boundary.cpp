@@ -106,7 +106,7 @@ std::optional<std::string> surface_cover_warning(double plan, double covered) {
   if (!(covered < plan - 0.005)) return std::nullopt;
   if (covered < 0.005) return "The boundary is wholly outside the ground surface.";
   return fmt::format("The boundary goes beyond the ground surface: {} of it has no levels.",
-                     survey::area_texts(std::max(plan - covered, 0.0))[0]);
+                     survey::area_label_lines(std::max(plan - covered, 0.0))[0]);
 }
 
 }  // namespace quodra::engine

@@ -183,15 +183,19 @@ HandlerResult import_survey_points(Session& session, std::string_view text, cons
     message += fmt::format("; {} line{} skipped (line {}: {})", file->bad_row_count, plural(file->bad_row_count),
                            file->bad_rows[0].line, file->bad_rows[0].message);
   if (set_units) message += "; the drawing's units are now metres";
-  Json skipped = Json::array();
-  for (const survey::BadRow& b : file->bad_rows) skipped.push_back(Json{{"line", b.line}, {"reason", b.message}});
   Json result{{"count", count},
               {"skipped", file->bad_row_count},
-              {"first_skipped", std::move(skipped)},
+              {"first_skipped", rejected_line_rows(file->bad_rows)},
               {"handles_count", handles->size()},
               {"units_set", set_units},
               {"message", std::move(message)}};
   return add_units_note(session, std::move(result));
+}
+
+Json rejected_line_rows(std::span<const survey::BadRow> rows) {
+  Json out = Json::array();
+  for (const survey::BadRow& b : rows) out.push_back(Json{{"line", b.line}, {"reason", b.message}});
+  return out;
 }
 
 HandlerResult surveyimport_handler(Session& session, const Json& raw) {

@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,9 @@ std::expected<std::string, CommandError> layer_from_args(std::string_view comman
                                                          std::string_view fallback);
 
 /// The `surveyimport` call: {path | data, order?, label?, layer?, metres?}.
+/// One {"line", "reason"} object per rejected line of a point file.
+Json rejected_line_rows(std::span<const survey::BadRow> rows);
+
 HandlerResult surveyimport_handler(Session& session, const Json& args);
 
 }  // namespace quodra::engine

@@ -24,20 +24,26 @@ constexpr std::size_t kMaxArcChords = 10000;
 
 }  // namespace
 
+std::vector<doc::Handle> faces_on_layer(const doc::EntityStore& store, std::string_view layer) {
+  std::vector<doc::Handle> out;
+  store.for_each([&](const doc::Entity& e) {
+    if (e.kind.is<doc::Face3d>() && base::ascii_iequal(e.common.layer, layer)) out.push_back(e.handle);
+  });
+  return out;
+}
+
 std::expected<survey::GroundSurface, CommandError> load_ground_surface(Session& session, std::string_view layer) {
   if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
   std::vector<survey::SurfaceTriangle> triangles;
   bool too_many = false;
   if (const doc::EntityStore* store = current_space_store(session)) {
-    store->for_each([&](const doc::Entity& e) {
-      if (too_many || !base::ascii_iequal(e.common.layer, layer)) return;
-      const auto* face = e.kind.get_if<doc::Face3d>();
-      if (!face) return;
-      const auto& c = face->corners;
+    for (doc::Handle h : faces_on_layer(*store, layer)) {
+      const auto& c = (*store->find(h))->kind.get_if<doc::Face3d>()->corners;
       triangles.push_back({c[0], c[1], c[2]});
       if (!(c[3] == c[2])) triangles.push_back({c[0], c[2], c[3]});
       too_many = triangles.size() > kMaxLoadedTriangles;
-    });
+      if (too_many) break;
+    }
   }
   if (too_many)
     return std::unexpected(CommandError::message(fmt::format(

@@ -26,6 +26,9 @@ inline constexpr std::size_t kMaxFollowPoints = 10000;
 
 /// The triangles of the 3D faces on the layer (ASCII case ignored) in the current space,
 /// built into a ground surface.
+/// The handles of the 3D faces on the layer (its name compared ignoring ASCII case), in
+/// draw order.
+std::vector<doc::Handle> faces_on_layer(const doc::EntityStore& store, std::string_view layer);
 std::expected<survey::GroundSurface, CommandError> load_ground_surface(Session& session, std::string_view layer);
 /// The surface on SURVEY-TIN for the typed commands: a failure is echoed and gives none;
 /// a surface comes with the drawing-units note echoed when there is one.

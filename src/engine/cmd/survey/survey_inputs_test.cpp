@@ -35,6 +35,15 @@ TEST_F(SurveyInputs, GroundSurfaceFromFaces) {
   EXPECT_EQ(load_ground_surface(s, "flat").error().text(), "the ground surface on layer flat: the surface has no usable triangles");
 }
 
+TEST_F(SurveyInputs, FacesOnALayerInDrawOrder) {
+  const doc::Handle a = face({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}}}, "Ground");
+  add(doc::Line{{0, 0, 0}, {1, 1, 0}}, "Ground");
+  face({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}}}, "Other");
+  const doc::Handle b = face({{{2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {3, 1, 0}}}, "GROUND");
+  EXPECT_EQ(faces_on_layer(drawing().model, "GROUND"), (std::vector<doc::Handle>{a, b}));
+  EXPECT_TRUE(faces_on_layer(drawing().model, "Missing").empty());
+}
+
 TEST_F(SurveyInputs, SpaceOfTheCommand) {
   const doc::Handle h = face({{{0, 0, 1}, {10, 0, 1}, {10, 10, 3}, {10, 10, 3}}});
   edit().layouts.push_back(doc::DrawingLayout{.name = "Sheet"});

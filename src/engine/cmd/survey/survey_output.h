@@ -30,6 +30,7 @@ inline constexpr std::size_t kMaxSurveyObjects = 200000;
 inline constexpr std::string_view kSurveyApp = "QUODRA_SURVEY";
 
 using survey::SurveyItem;
+using survey::SurveyLabel;
 using survey::SurveyLayer;
 using survey::SurveyLine;
 using survey::SurveyPolyline;

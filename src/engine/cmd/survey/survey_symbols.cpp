@@ -83,6 +83,14 @@ std::string listed(const Range& items, Write write) {
   return out;
 }
 
+// The lines of a code report joined, with the and-more item for the entries not taken.
+std::string listed_lines(const std::vector<std::string>& lines, std::size_t total) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? ", " : "") + lines[i];
+  if (total > lines.size()) out += fmt::format(", and {} more", total - lines.size());
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::string> point_code(std::string_view description) {
@@ -91,7 +99,7 @@ std::optional<std::string> point_code(std::string_view description) {
   return text::unicode_upper(w.front());
 }
 
-std::string short_text(std::string_view text) {
+std::string short_code_text(std::string_view text) {
   std::size_t i = 0, count = 0;
   while (i < text.size() && count < 60) {
     base::next_code_point(text, i);
@@ -99,6 +107,21 @@ std::string short_text(std::string_view text) {
   }
   if (i >= text.size()) return std::string(text);
   return std::string(text.substr(0, i)) + "\u2026";
+}
+
+std::vector<std::string> code_block_lines(const std::map<std::string, std::pair<std::uint64_t, std::string>>& codes,
+                                          std::size_t take) {
+  std::vector<std::string> out;
+  for (auto it = codes.begin(); it != codes.end() && out.size() < take; ++it)
+    out.push_back(fmt::format("{} {} ({})", short_code_text(it->first), it->second.first, it->second.second));
+  return out;
+}
+
+std::vector<std::string> code_count_lines(const std::map<std::string, std::uint64_t>& codes, std::size_t take) {
+  std::vector<std::string> out;
+  for (auto it = codes.begin(); it != codes.end() && out.size() < take; ++it)
+    out.push_back(fmt::format("{} {}", short_code_text(it->first), it->second));
+  return out;
 }
 
 std::string leftover_counts_text(std::uint64_t no_code, std::uint64_t ignored) {
@@ -112,12 +135,8 @@ std::string symbol_message(const SymbolSummary& s, std::string_view layer, bool 
   std::string out = preview ? fmt::format("{} block{} to insert on layer {}", s.inserted, plural(s.inserted), layer)
                             : fmt::format("Inserted {} block{} on layer {}", s.inserted, plural(s.inserted), layer);
   if (!s.by_code.empty())
-    out += ": " + listed(s.by_code, [](const auto& e) {
-             return fmt::format("{} {} ({})", short_text(e.first), e.second.first, short_text(e.second.second));
-           });
-  if (!s.unmatched.empty())
-    out += "; no block for " +
-           listed(s.unmatched, [](const auto& e) { return fmt::format("{} {}", short_text(e.first), e.second); });
+    out += ": " + listed_lines(code_block_lines(s.by_code, kListed), s.by_code.size());
+  if (!s.unmatched.empty()) out += "; no block for " + listed_lines(code_count_lines(s.unmatched, kListed), s.unmatched.size());
   return out + leftover_counts_text(s.no_code, s.ignored);
 }
 
@@ -157,7 +176,7 @@ namespace {
 
 // Why the block cannot be a symbol, or none.
 std::optional<std::string> symbol_block_refusal(const Session& session, const doc::BlockDefinition& b) {
-  const std::string name = short_text(b.name);
+  const std::string name = short_code_text(b.name);
   if (b.xref_path) return fmt::format("block {} is an external reference, not a symbol", name);
   if (b.name.find('|') != std::string::npos) return fmt::format("block {} belongs to an attached external reference", name);
   const std::optional<std::string> edited = block_editor_block_name(session);
@@ -184,17 +203,27 @@ std::expected<doc::SharedBlock, std::string> resolve_symbol_block(const Session&
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document().text());
   doc::SharedBlock b = doc::block_by_name(*slot->drawing, name);
-  if (!b || hidden_block(*b)) return std::unexpected(fmt::format("the drawing has no block \"{}\"", short_text(name)));
+  if (!b || hidden_block(*b)) return std::unexpected(fmt::format("the drawing has no block \"{}\"", short_code_text(name)));
   if (auto refusal = symbol_block_refusal(session, *b)) return std::unexpected(std::move(*refusal));
   return b;
+}
+
+std::vector<std::string> symbol_block_names(const std::map<std::string, doc::SharedBlock>& blocks,
+                                            const std::optional<std::string>& excluded) {
+  std::vector<std::string> out;
+  for (const auto& [name, b] : blocks)
+    if (b && !b->xref_path && !hidden_block(*b) && b->name.find('|') == std::string::npos &&
+        !(excluded && base::ascii_iequal(*excluded, b->name)))
+      out.push_back(b->name);
+  return out;
 }
 
 std::vector<std::string> placeable_block_names(const Session& session) {
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return {};
   std::vector<std::pair<std::string, std::string>> keyed;
-  for (const auto& [name, b] : slot->drawing->blocks)
-    if (b && !hidden_block(*b) && !symbol_block_refusal(session, *b)) keyed.emplace_back(text::unicode_lower(b->name), b->name);
+  for (std::string& n : symbol_block_names(slot->drawing->blocks, block_editor_block_name(session)))
+    keyed.emplace_back(text::unicode_lower(n), std::move(n));
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> out;
   out.reserve(keyed.size());
@@ -209,7 +238,7 @@ std::expected<SymbolPlan, CommandError> plan_symbols(const Session& session, con
     SymbolEntry kept{entry.code, std::nullopt};
     if (entry.block) {
       auto b = resolve_symbol_block(session, *entry.block);
-      if (!b) return std::unexpected(bad(fmt::format("`map`: {} (for code {})", b.error(), short_text(entry.code))));
+      if (!b) return std::unexpected(bad(fmt::format("`map`: {} (for code {})", b.error(), short_code_text(entry.code))));
       kept.block = (*b)->name;
       bound.emplace(entry.code, std::move(*b));
     }
@@ -296,7 +325,7 @@ HandlerResult run_survey_symbols(Session& session, const SymbolRequest& request)
     if (!s.unmatched.empty())
       return std::unexpected(bad(fmt::format(
           "no code found has a block in `map` (codes found: {})",
-          listed(s.unmatched, [](const auto& e) { return fmt::format("{} {}", short_text(e.first), e.second); }))));
+          listed_lines(code_count_lines(s.unmatched, kListed), s.unmatched.size()))));
     return std::unexpected(bad(
         "none of the selected objects is a survey point with a code (the first word of an imported point's "
         "description)"));
@@ -347,18 +376,18 @@ std::expected<std::vector<SymbolEntry>, CommandError> map_arg(const Json& args) 
   std::map<std::string, std::optional<std::string>> entries;
   for (const auto& [key, value] : it->items()) {
     const std::vector<std::string_view> w = words(key);
-    if (w.size() != 1) return std::unexpected(bad(fmt::format("`map`: \"{}\" is not a point code (one word)", short_text(key))));
+    if (w.size() != 1) return std::unexpected(bad(fmt::format("`map`: \"{}\" is not a point code (one word)", short_code_text(key))));
     std::string code = text::unicode_upper(w.front());
     std::optional<std::string> block;
     if (!value.is_null()) {
       const std::string_view name = value.is_string() ? base::trim_unicode(value.get_ref<const std::string&>()) : "";
       if (name.empty())
         return std::unexpected(
-            bad(fmt::format("`map`: the block for code {} must be a block name, or null for none", short_text(code))));
+            bad(fmt::format("`map`: the block for code {} must be a block name, or null for none", short_code_text(code))));
       block = std::string(name);
     }
     if (entries.contains(code))
-      return std::unexpected(bad(fmt::format("`map` gives code {} more than once", short_text(code))));
+      return std::unexpected(bad(fmt::format("`map` gives code {} more than once", short_code_text(code))));
     entries.emplace(std::move(code), std::move(block));
   }
   std::vector<SymbolEntry> out;
@@ -439,7 +468,7 @@ Prompt SurveySymbolsCommand::prompt(Session& session) {
   }
   if (codes_.empty()) return object_selection_prompt(selection_);
   const std::string& code = codes_[answers_.size()].first;
-  Prompt p = new_prompt(fmt::format("Block for code {}", short_text(code)), false, false, true, false, true);
+  Prompt p = new_prompt(fmt::format("Block for code {}", short_code_text(code)), false, false, true, false, true);
   p.literal_text = true;  // block names may hold blanks
   p.spelled_keywords = true;
   if (auto remembered = remembered_symbol_block(session, code))
@@ -466,8 +495,8 @@ StepResult SurveySymbolsCommand::report_codes_found(Session& session, std::vecto
     return fail(fmt::format("{} codes found; Symbols by Code takes at most {} at a time.", points->code_counts.size(),
                             kMaxSymbolCodes));
   session_echo_string(session, fmt::format("Codes found: {}{}",
-                                           listed(points->code_counts,
-                                                  [](const auto& e) { return fmt::format("{} {}", short_text(e.first), e.second); }),
+                                           listed_lines(code_count_lines(points->code_counts, kListed),
+                                                        points->code_counts.size()),
                                            leftover_counts_text(points->no_code, points->ignored)));
   handles_ = std::move(handles);
   codes_.assign(points->code_counts.begin(), points->code_counts.end());
@@ -532,7 +561,7 @@ StepResult SurveySymbolsCommand::input(Session& session, const CommandInput& in)
   const std::vector<std::string> names = placeable_block_names(session);
   const std::string blocks =
       names.empty() ? std::string("the drawing has no blocks to place (make one with BLOCK)")
-                    : "the blocks in this drawing are " + listed(names, [](const std::string& n) { return short_text(n); });
+                    : "the blocks in this drawing are " + listed(names, [](const std::string& n) { return short_code_text(n); });
   return fail(fmt::format("{}; {}.", upper_first(b.error()), blocks));
 }
 

@@ -69,7 +69,11 @@ struct SymbolPlan {
 /// The upper-cased first word of a description (words split at white space and commas).
 std::optional<std::string> point_code(std::string_view description);
 /// At most 60 characters, else the first 60 and "…".
-std::string short_text(std::string_view text);
+std::string short_code_text(std::string_view text);
+/// The report lines of the first `take` codes: "CODE count (block)" and "CODE count".
+std::vector<std::string> code_block_lines(const std::map<std::string, std::pair<std::uint64_t, std::string>>& codes,
+                                          std::size_t take);
+std::vector<std::string> code_count_lines(const std::map<std::string, std::uint64_t>& codes, std::size_t take);
 std::string leftover_counts_text(std::uint64_t no_code, std::uint64_t ignored);
 std::string symbol_message(const SymbolSummary& summary, std::string_view layer, bool preview);
 
@@ -78,6 +82,10 @@ std::expected<PointCollection, CommandError> collect_coded_points(const Session&
 /// The block a symbol can be: not anonymous, not an external reference or part of one,
 /// not the block open in the Block Editor.
 std::expected<doc::SharedBlock, std::string> resolve_symbol_block(const Session& session, std::string_view name);
+/// The blocks that can serve as symbols, in map order: not an external reference or part
+/// of one, not anonymous, and not the excluded block (compared ignoring ASCII case).
+std::vector<std::string> symbol_block_names(const std::map<std::string, doc::SharedBlock>& blocks,
+                                            const std::optional<std::string>& excluded);
 /// The usable block names, sorted by their lower-cased form.
 std::vector<std::string> placeable_block_names(const Session& session);
 std::expected<SymbolPlan, CommandError> plan_symbols(const Session& session, const SymbolRequest& request);

@@ -187,6 +187,16 @@ TEST_F(SurveySymbols, RememberedPairs) {
   EXPECT_TRUE(map.contains("C0999"));
 }
 
+TEST(SurveyCodeLines, ShortenTheCodeOnlyAndStopAtTheTakenCount) {
+  const std::string long_code(70, 'C'), long_block(70, 'B');
+  const std::map<std::string, std::pair<std::uint64_t, std::string>> blocks = {{long_code, {3, long_block}}, {"TREE", {1, "Oak"}}};
+  EXPECT_EQ(code_block_lines(blocks, 20),
+            (std::vector<std::string>{std::string(60, 'C') + "\u2026 3 (" + long_block + ")", "TREE 1 (Oak)"}));
+  const std::map<std::string, std::uint64_t> counts = {{"A", 2}, {"B", 5}, {"C", 1}};
+  EXPECT_EQ(code_count_lines(counts, 2), (std::vector<std::string>{"A 2", "B 5"}));
+  EXPECT_TRUE(code_count_lines(counts, 0).empty());
+}
+
 TEST_F(SurveySymbols, OfferedBlocksLeaveOutAnonymousReferencedAndEditedOnes) {
   for (const char* name : {"b", "A", "a", "b|X", "Tree"}) block(name);
   block("XR", "site.dwg");
@@ -197,6 +207,9 @@ TEST_F(SurveySymbols, OfferedBlocksLeaveOutAnonymousReferencedAndEditedOnes) {
   EXPECT_EQ(placeable_block_names(s), (std::vector<std::string>{"A", "a", "b", "MANHOLE", "Tree", "TREE1"}));
   ASSERT_TRUE(open_block_editor(doc(), "Tree", false));
   EXPECT_EQ(placeable_block_names(s), (std::vector<std::string>{"A", "a", "b", "MANHOLE", "TREE1"}));
+  // The map order, before the caller's sort; the excluded name matches ignoring case.
+  EXPECT_EQ(symbol_block_names(drawing().blocks, std::string("tree1")),
+            (std::vector<std::string>{"A", "MANHOLE", "Tree", "a", "b"}));
 }
 
 struct TypedSymbols : SurveySymbols {

@@ -149,7 +149,7 @@ std::expected<std::pair<std::uint64_t, std::uint64_t>, CommandError> update_tabl
     file = *resolved;
   }
   const std::string shown = path_as_written ? link.path : file.string();
-  if (assistant_flag()) return std::unexpected(invalid_params(id, shown + ": " + std::string(kAssistantFileRefusal)));
+  if (assistant_file_flag()) return std::unexpected(invalid_params(id, shown + ": " + std::string(kAssistantFileRefusal)));
   auto size = file_size_unless_assistant(file);
   if (!size) return std::unexpected(invalid_params(id, shown + ": " + size.error().message));
   if (*size > kMaxDataLinkBytes)

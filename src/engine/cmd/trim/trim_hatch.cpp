@@ -376,7 +376,7 @@ std::vector<Face> trace_faces(const Arrangement& arr, double chord, std::vector<
       if (face_of[h] != kNone) break;
     }
     Face face;
-    face.polygon = geom::segments_to_points(segments, chord);
+    face.polygon = geom::segment_chain_points(segments, chord);
     face.area = face.polygon.size() < 3 ? 0.0 : geom::polygon_signed_area(face.polygon);
     for (Vec2 p : face.polygon) face.box.add(p);
     face.first_edge = h0 / 2;
@@ -697,7 +697,7 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
   std::vector<std::optional<Segment>> first_segments;
   for (const doc::HatchLoop& l : loops) {
     const std::vector<Segment> chain = geom::polyline_segments({l.vertices, true});
-    loop_polys.push_back(boxed_polygon(geom::segments_to_points(chain, chord)));
+    loop_polys.push_back(boxed_polygon(geom::segment_chain_points(chain, chord)));
     first_segments.push_back(chain.empty() ? std::nullopt : std::optional<Segment>(chain.front()));
   }
   const std::vector<std::size_t> depths = loop_nesting_depths(piece_midpoints(first_segments), 0, loop_polys);

@@ -172,7 +172,7 @@ void ds_additional_angles(DsPage& p) {
   ImGui::BeginDisabled(!p.enabled);
   if (const std::optional<std::string> text = p.angle_text("##polaraddang", "Additional angles list", p.typed.additional_text,
                                              engine::polar_angles_text(s.polaraddang), 140))
-    if (std::optional<std::vector<double>> list = engine::parse_polar_angles(*text)) s.polaraddang = std::move(*list);
+    if (std::optional<std::vector<double>> list = engine::parse_angle_list(*text)) s.polaraddang = std::move(*list);
   ImGui::EndDisabled();
   p.enabled = true;
 }
@@ -244,7 +244,7 @@ Json spacing_setvar_calls(const engine::Settings& before, const engine::Settings
 }
 
 std::optional<double> parse_increment_angle(std::string_view text) {
-  std::optional<std::vector<double>> list = engine::parse_polar_angles(text);
+  std::optional<std::vector<double>> list = engine::parse_angle_list(text);
   if (!list || list->size() != 1 || !(list->front() > 0) || text.find(';') != std::string_view::npos)
     return std::nullopt;
   return list->front();
