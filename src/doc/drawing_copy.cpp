@@ -107,7 +107,7 @@ void end_reference_edit(Drawing& d, const ReferenceEdit& edit) {
     for (std::uint64_t h : handles) store_remove_entity(store, Handle{h});
   }
   if (before.reference_)
-    store_set_entity_visible(own(before.reference_store_), edit.reference, edit.reference_visible);
+    set_entity_visible(own(before.reference_store_), edit.reference, edit.reference_visible);
   d.reference_edit.reset();
 }
 

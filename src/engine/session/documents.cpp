@@ -132,7 +132,7 @@ void settle_plot_style_policy(Session& session) {
   // Still unmodified: the conversion is part of how the new drawing starts.
   doc->drawing = copy;
   doc->saved_drawing = copy;
-  ++doc->drawing_revision;
+  ++doc->change_counter;
 }
 
 std::size_t new_drawing_document(Session& session, bool metric, std::string_view standard_font) {

@@ -89,7 +89,7 @@ Json open_documents_json(const Session& session, Json documents) {
     d["dirty"] = editor ? editor->parent.modified() || block_editor_has_unsaved_changes(slot) : slot.modified();
     d["entities"] = slot.drawing ? entity_count(*slot.drawing) : 0;
     d["active"] = i == session.current;
-    d["revision"] = slot.drawing_revision;
+    d["revision"] = slot.change_counter;
     d["blockEditor"] = editor ? Json(editor->name) : Json(nullptr);
     documents.push_back(std::move(d));
   }

@@ -86,7 +86,7 @@ TEST(OsnapModes, WordsAndNames) {
                {"centre", 4},      {"cent", 4},   {"gce", 1024},    {"app", 2048},     {"appint", 2048},
                {"par", 8192},      {"non", 0},    {"  end  ", 1},   {"en", std::nullopt}, {"x", std::nullopt},
                {"", std::nullopt}, {"endpoints", std::nullopt},     {"endx", std::nullopt}, {"_ end", std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(parse_osnap_mode_word(c.word), c.mode) << c.word;
+  for (const Case& c : cases) EXPECT_EQ(parse_osnap_override(c.word), c.mode) << c.word;
   EXPECT_EQ(osnap_mode_name(2048), "Apparent Intersection");
   for (std::uint32_t m : {3u, 0u, 16384u}) EXPECT_EQ(osnap_mode_name(m), "None");
 }

@@ -19,7 +19,7 @@ namespace quodra::engine {
 namespace {
 
 void redraw(Session& session) {
-  if (DocumentSlot* doc = session.current_document()) ++doc->drawing_revision;
+  if (DocumentSlot* doc = session.current_document()) ++doc->change_counter;
 }
 
 Json toggle(Session& session, const Json& args, bool Settings::*field, std::string_view name) {

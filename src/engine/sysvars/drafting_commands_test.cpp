@@ -40,9 +40,9 @@ TEST(DraftingCommands, TogglesAndTheirMessages) {
   EXPECT_EQ(call(s, "selectioncycling", {{"on", true}})["message"], "<Selection Cycling on>");
 
   new_drawing_document(s, false);
-  const std::uint64_t before = s.current_document()->drawing_revision;
+  const std::uint64_t before = s.current_document()->change_counter;
   call(s, "snap", Json::object());
-  EXPECT_EQ(s.current_document()->drawing_revision, before + 1);
+  EXPECT_EQ(s.current_document()->change_counter, before + 1);
 }
 
 TEST(DraftingCommands, ObjectSnapWords) {

@@ -159,7 +159,7 @@ std::optional<json> document_value(const Session& session, std::string_view n) {
   if (n == "DWGTITLED") return flag(doc && doc->path);
   if (n == "DBMOD") return flag(doc && document_has_unsaved_changes(*doc));
   if (n == "BLOCKEDITOR") return flag(doc && doc->block_editor_open);
-  if (n == "UNDOCTL") return doc ? std::optional<json>(json(undo_control_bits(doc->undo))) : std::nullopt;
+  if (n == "UNDOCTL") return doc ? std::optional<json>(json(undoctl_value(doc->undo))) : std::nullopt;
   if (n == "UNDOMARKS") return doc ? std::optional<json>(json(undo_marks_count(doc->undo))) : std::nullopt;
   if (n == "VIEWCTR" || n == "VIEWSIZE") {
     if (!doc) return std::nullopt;

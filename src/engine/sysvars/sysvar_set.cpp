@@ -560,7 +560,7 @@ std::expected<void, CommandError> apply_system_variable(Session& session, std::s
 }
 
 std::expected<void, CommandError> set_system_variable(Session& session, std::string_view name, const json& value) {
-  if (assistant_flag() && !assistant_may_set_variable(name))
+  if (assistant_flag() && !variable_open_to_assistant(name))
     return std::unexpected(CommandError::not_available("setvar", std::string(kAssistantRefusal)));
   return apply_system_variable(session, name, value);
 }

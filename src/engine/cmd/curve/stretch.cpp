@@ -200,7 +200,7 @@ static std::expected<std::size_t, CommandError> stretch_region(Session& session,
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const std::optional<std::string> layout = current_space(session);
   add_multilines_in_region(*slot->drawing, layout, region, handles);
-  std::erase_if(handles, [&](doc::Handle h) { return entity_edit_locked(session, h); });
+  std::erase_if(handles, [&](doc::Handle h) { return entity_is_locked(session, h); });
   DrawingPtr working = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(working);
   const std::vector<StretchRegion> regions{region};
@@ -609,7 +609,7 @@ class StretchCommand final : public InteractiveCommand {
     DrawingPtr working = slot->drawing;
     doc::Drawing& dr = doc::drawing_make_mut(working);
     for (doc::Handle h : selected_) {
-      if (whole(h) || entity_edit_locked(session, h)) continue;
+      if (whole(h) || entity_is_locked(session, h)) continue;
       // An object gone since it was picked, or one that cannot take its new geometry,
       // ends the stretch there; what was moved or stretched before it stays.
       const doc::SharedEntity* e = doc::entity_by_handle(dr, h);

@@ -267,7 +267,7 @@ StepResult HotGripCommand::pick_grips(Session& session, Vec2 p) {
   const doc::Drawing& d = *doc->drawing;
   for (std::size_t k = 0; k < selection.size() && k < kMaxPickObjects; ++k) {
     doc::Handle h = selection[k];
-    if (entity_edit_locked(session, h)) continue;
+    if (entity_is_locked(session, h)) continue;
     const doc::SharedEntity* ent = stored_entity_in_spaces(d, h);
     if (!ent || !*ent) continue;
     std::vector<Vec2> grips = doc::entity_grip_points((*ent)->kind);
@@ -463,7 +463,7 @@ StepResult apply_grip_option(const std::vector<GripRef>& hot_grips, Session& ses
                              std::optional<Vec2> point, std::optional<double> value) {
   if (hot_grips.empty()) return fail("That would make a degenerate object.");
   const doc::Handle h = hot_grips.front().first;
-  if (entity_edit_locked(session, h)) return fail("The object is on a locked layer.");
+  if (entity_is_locked(session, h)) return fail("The object is on a locked layer.");
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return fail("That would make a degenerate object.");
   const doc::SharedEntity* e = stored_entity_in_spaces(*doc->drawing, h);
