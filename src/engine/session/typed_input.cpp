@@ -94,7 +94,7 @@ geom::Vec2 direct_distance_direction(const Session& session, const Prompt& promp
   geom::Vec2 dir = direction_or_zero(cursor - base);
   if (ortho && dir == geom::Vec2{0, 0}) {
     double a = std::isfinite(settings.snapang) ? settings.snapang : 0.0;
-    if (settings.isodraft) a += (settings.isoplane == 0 ? 90.0 : 30.0) * std::numbers::pi / 180.0;
+    if (settings.isodraft) a += (settings.isoplane == IsoPlane::Left ? 90.0 : 30.0) * std::numbers::pi / 180.0;
     dir = {std::cos(a), std::sin(a)};
     if (!geom::is_finite(dir)) dir = {1, 0};
   }

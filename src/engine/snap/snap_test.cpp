@@ -455,7 +455,7 @@ TEST(OrthoGrid, OrthoPoints) {
   EXPECT_NEAR(std::atan2(p.y, p.x), std::numbers::pi / 6, 1e-12);
   s = Settings{};
   s.isodraft = true;
-  s.isoplane = 1;  // top: 30° and 150°
+  s.isoplane = IsoPlane::Top;  // top: 30° and 150°
   const Vec2 q = ortho_point(s, {0, 0}, {10, 1});
   EXPECT_NEAR(std::atan2(q.y, q.x), std::numbers::pi / 6, 1e-12);
 }

@@ -123,7 +123,7 @@ std::optional<json> other_setting(const Settings& s, std::string_view n) {
   if (n == "POLARMODE") return json(s.polarFlags);
   if (n == "SNAPTYPE") return flag(s.polarsnap);
   if (n == "SNAPSTYL") return flag(s.isodraft);
-  if (n == "SNAPISOPAIR") return json(s.isoplane);
+  if (n == "SNAPISOPAIR") return json(static_cast<int>(s.isoplane));
   if (n == "DYNPIFORMAT") return flag(s.dynpiCartesian);
   if (n == "DYNPICOORDS") return flag(s.dynpiAbsolute);
   if (n == "AUTOSNAP") return json(((s.autosnap & 39u) + (s.polarmode ? 8u : 0u)) | (s.otrack ? 16u : 0u));
