@@ -146,7 +146,7 @@ void scale_insert(Insert& ins, double r) {
 
 }  // namespace
 
-Entity clone_entity_doc(const Entity& e, double ratio) {
+Entity entity_at_anno_ratio(const Entity& e, double ratio) {
   Entity out = clone_entity(e);
   const double r = std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
   if (r == 1.0) return out;

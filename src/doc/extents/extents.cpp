@@ -460,7 +460,7 @@ Extents entity_extents_at_scale(const Drawing& d, const Entity& e, std::uint64_t
     case AnnoVisibility::Kind::Hidden: return {};
     case AnnoVisibility::Kind::Scaled:
       if (shown.factor == 1.0) return accumulate_entity_extents(d, e, 0, cache, include_off_layers);
-      return accumulate_entity_extents(d, clone_entity_doc(e, shown.factor), 0, cache, include_off_layers);
+      return accumulate_entity_extents(d, entity_at_anno_ratio(e, shown.factor), 0, cache, include_off_layers);
   }
   return {};
 }
