@@ -100,7 +100,7 @@ void BM_CanvasRebuildAfterEdit(benchmark::State& state) {
   engine::Session& s = bench_session();
   ui::CanvasDisplayState display;
   for (auto _ : state) {
-    ++s.current_document()->drawing_revision;
+    ++s.current_document()->change_counter;
     frame(display, s, zoomed(s, 1));
   }
 }
@@ -120,7 +120,7 @@ void BM_CanvasListAtZoom(benchmark::State& state) {
   const ui::CanvasTransform t = zoomed(s, double(state.range(0)));
   frame(display, s, t);  // the spatial index is made once, as the first pick also makes it
   for (auto _ : state) {
-    ++s.current_document()->drawing_revision;
+    ++s.current_document()->change_counter;
     frame(display, s, t);
   }
   state.counters["primitives"] = double(display.list->primitives.size());
@@ -161,7 +161,7 @@ void BM_CanvasFreezeOneLayerOf100(benchmark::State& state) {
     doc::Drawing& d = doc::drawing_make_mut(slot.drawing);
     for (doc::Layer& l : d.layers)
       if (l.name == "L38") l.frozen = frozen;
-    ++slot.drawing_revision;
+    ++slot.change_counter;
   };
   frame(display, s, zoomed(s, 1));
   for (auto _ : state) {

@@ -40,16 +40,6 @@ const char* kUntagged = "data did not match any variant of untagged enum Any";
 
 }  // namespace
 
-const std::array<Rgb, 256>& aci_palette() {
-  static const std::array<Rgb, 256> palette = [] {  // thread-safe once
-    std::array<Rgb, 256> p{};
-    const auto& table = base::aci_table();
-    for (std::size_t i = 0; i < p.size(); ++i) p[i] = {table[i].r, table[i].g, table[i].b};
-    return p;
-  }();
-  return palette;
-}
-
 std::optional<Rgb> parse_hex_rgb(std::string_view text) {
   std::string_view s = base::trim_unicode(text);
   if (!s.empty() && s[0] == '#') s.remove_prefix(1);
@@ -125,7 +115,7 @@ std::string color_display_name(const Color& c) {
 
 namespace {
 std::optional<Rgb> direct_rgb(const Color& c) {
-  if (const auto* i = std::get_if<Color::Index>(&c.v)) return aci_palette()[i->value];
+  if (const auto* i = std::get_if<Color::Index>(&c.v)) return ACI_PALETTE[i->value];
   if (const auto* t = std::get_if<Color::True>(&c.v)) return t->value;
   return std::nullopt;
 }
@@ -135,7 +125,7 @@ Rgb color_to_rgb(const Color& c, const Color& layer_color, const Color& block_co
   if (auto rgb = direct_rgb(c)) return *rgb;
   const Color& via = c.is_by_layer() ? layer_color : block_color;
   if (auto rgb = direct_rgb(via)) return *rgb;
-  return aci_palette()[7];
+  return ACI_PALETTE[7];
 }
 
 std::uint8_t nearest_aci(Rgb rgb) { return base::nearest_aci(rgb.r, rgb.g, rgb.b); }

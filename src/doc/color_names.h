@@ -12,13 +12,22 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/aci_palette.h"
 #include "doc/properties.h"
 
 namespace quodra::doc {
 
-/// The 256 entries of the indexed colour table. Built once, by one thread, on first
-/// use; read without locks afterwards.
-const std::array<Rgb, 256>& aci_palette();
+namespace detail {
+constexpr std::array<Rgb, 256> aci_palette_of(const std::array<base::AciRgb, 256>& table) {
+  std::array<Rgb, 256> p{};
+  for (std::size_t i = 0; i < p.size(); ++i) p[i] = {table[i].r, table[i].g, table[i].b};
+  return p;
+}
+}  // namespace detail
+
+/// The 256 entries of the indexed colour table, indexed by ACI number: constant data,
+/// so it is read without locks and never built at run time.
+inline constexpr std::array<Rgb, 256> ACI_PALETTE = detail::aci_palette_of(base::ACI_TABLE);
 
 /// A colour typed by a user or passed by a call: a name ("red", "ByLayer" ...),
 /// "color N", an ACI number (0 ByBlock, 256 ByLayer), "#rrggbb" or "r,g,b".

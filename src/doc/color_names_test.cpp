@@ -43,7 +43,7 @@ TEST(ColorNames, DisplayNamesReadBack) {
 }
 
 TEST(ColorNames, Palette) {
-  const auto& p = aci_palette();
+  const auto& p = ACI_PALETTE;
   struct Case { int i; Rgb rgb; };
   for (const Case& c : {Case{10, {255, 0, 0}}, {11, {255, 127, 127}}, {15, {153, 76, 76}}, {18, {76, 0, 0}},
                         {21, {255, 159, 127}}, {30, {255, 127, 0}}, {60, {191, 255, 0}}, {150, {0, 127, 255}},

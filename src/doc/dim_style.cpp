@@ -97,6 +97,21 @@ json to_json(bool v) { return v; }
 json to_json(std::int16_t v) { return v; }
 json to_json(const Color& v) { return color_to_json(v); }
 
+// The member writers of a record's structured form: each stores its value under the
+// name, replacing a member of that name.
+void put_text_member(json& o, std::string_view name, const std::string& v) { o[name] = to_json(v); }
+void put_real_member(json& o, std::string_view name, double v) { o[name] = to_json(v); }
+void put_u8_member(json& o, std::string_view name, std::uint8_t v) { o[name] = to_json(v); }
+void put_bool_member(json& o, std::string_view name, bool v) { o[name] = to_json(v); }
+void put_i16_member(json& o, std::string_view name, std::int16_t v) { o[name] = to_json(v); }
+void put_color_member(json& o, std::string_view name, const Color& v) { o[name] = to_json(v); }
+#define QUODRA_PUT_Text put_text_member
+#define QUODRA_PUT_Real put_real_member
+#define QUODRA_PUT_U8 put_u8_member
+#define QUODRA_PUT_Bool put_bool_member
+#define QUODRA_PUT_I16 put_i16_member
+#define QUODRA_PUT_Col put_color_member
+
 namespace rr = record_read;
 
 rr::Read<void> from_json(const json& v, std::string& out) { return rr::assign(out, rr::read_string(v)); }
@@ -155,7 +170,7 @@ json dim_style_to_value(const DimStyle& s) {
   // nlohmann objects sort their keys; callers that need the declared order walk
   // dim_style_field_name.
   json o = json::object();
-#define QUODRA_DIM_TO(type, field, key, standard) o[key] = to_json(s.field);
+#define QUODRA_DIM_TO(type, field, key, standard) QUODRA_PUT_##type(o, key, s.field);
   QUODRA_DIM_STYLE_FIELDS(QUODRA_DIM_TO)
 #undef QUODRA_DIM_TO
   return o;

@@ -107,7 +107,7 @@ void end_reference_edit(Drawing& d, const ReferenceEdit& edit) {
     for (std::uint64_t h : handles) store_remove_entity(store, Handle{h});
   }
   if (before.reference_)
-    store_set_entity_visible(own(before.reference_store_), edit.reference, edit.reference_visible);
+    set_entity_visible(own(before.reference_store_), edit.reference, edit.reference_visible);
   d.reference_edit.reset();
 }
 
@@ -146,7 +146,7 @@ void scale_insert(Insert& ins, double r) {
 
 }  // namespace
 
-Entity clone_entity_doc(const Entity& e, double ratio) {
+Entity entity_at_anno_ratio(const Entity& e, double ratio) {
   Entity out = clone_entity(e);
   const double r = std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
   if (r == 1.0) return out;

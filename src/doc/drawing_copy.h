@@ -85,7 +85,7 @@ void end_reference_edit(Drawing& d, const ReferenceEdit& edit);
 /// is not finite and positive counts as 1): text heights and widths, block scales and
 /// attribute positions about the reference's insertion point, a dimension's "scale"
 /// override, multileader content about its landing, a pattern hatch's scale.
-Entity clone_entity_doc(const Entity& e, double ratio);
+Entity entity_at_anno_ratio(const Entity& e, double ratio);
 
 inline Layer clone_layer(const Layer& l) { return l; }
 /// Independent copies of every record of the list, in order.

@@ -83,11 +83,11 @@ TEST(DrawingCopy, AnnotativeCopiesAtARatio) {
   t.height = 2.5;
   t.insert = {1, 2, 0};
   const Entity text{Handle{1}, {}, t};
-  const Entity twice = clone_entity_doc(text, 2);
+  const Entity twice = entity_at_anno_ratio(text, 2);
   EXPECT_EQ(twice.kind.get_if<Text>()->height, 5);
   EXPECT_EQ(twice.kind.get_if<Text>()->insert, t.insert);
   for (double bad : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
-    EXPECT_EQ(clone_entity_doc(text, bad), text) << bad;
+    EXPECT_EQ(entity_at_anno_ratio(text, bad), text) << bad;
 
   Insert ins;
   ins.insert = {10, 0, 0};
@@ -95,7 +95,7 @@ TEST(DrawingCopy, AnnotativeCopiesAtARatio) {
   a.text.insert = {12, 1, 0};
   a.text.height = 1;
   ins.attribs = {a};
-  const Entity thrice = clone_entity_doc(Entity{Handle{2}, {}, ins}, 3);
+  const Entity thrice = entity_at_anno_ratio(Entity{Handle{2}, {}, ins}, 3);
   const Insert& got = *thrice.kind.get_if<Insert>();
   EXPECT_EQ(got.attribs[0].text.insert, (Vec3{16, 3, 0}));
   EXPECT_EQ(got.attribs[0].text.height, 3);
@@ -105,12 +105,12 @@ TEST(DrawingCopy, AnnotativeCopiesAtARatio) {
   Hatch solid;
   Hatch pattern;
   pattern.solid = false;
-  EXPECT_EQ(clone_entity_doc(Entity{Handle{3}, {}, solid}, 4).kind.get_if<Hatch>()->scale, 1);
-  EXPECT_EQ(clone_entity_doc(Entity{Handle{3}, {}, pattern}, 4).kind.get_if<Hatch>()->scale, 4);
+  EXPECT_EQ(entity_at_anno_ratio(Entity{Handle{3}, {}, solid}, 4).kind.get_if<Hatch>()->scale, 1);
+  EXPECT_EQ(entity_at_anno_ratio(Entity{Handle{3}, {}, pattern}, 4).kind.get_if<Hatch>()->scale, 4);
   Dimension dim;
   dim.overrides.emplace();
   (*dim.overrides)["scale"] = nlohmann::json(7);
-  const Entity scaled = clone_entity_doc(Entity{Handle{4}, {}, dim}, 4);
+  const Entity scaled = entity_at_anno_ratio(Entity{Handle{4}, {}, dim}, 4);
   EXPECT_EQ(scaled.kind.get_if<Dimension>()->overrides->at("scale").get(), nlohmann::json(4.0));
 }
 

@@ -97,6 +97,13 @@ SharedEntity remove_entity_by_handle(Drawing& d, Handle h) {
   return nullptr;
 }
 
+std::expected<void, DocError> modify_entity_by_handle(Drawing& d, Handle h, const std::function<void(Entity&)>& edit) {
+  if (store_edit_entity(d.model, h, edit)) return {};
+  for (DrawingLayout& l : d.layouts)
+    if (store_edit_entity(l.entities, h, edit)) return {};
+  return std::unexpected(DocError::no_such_entity(h));
+}
+
 std::vector<const DrawingLayout*> layouts_in_tab_order(const Drawing& d) {
   std::vector<const DrawingLayout*> out;
   out.reserve(d.layouts.size());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ std::optional<Space> space_of_entity(const Drawing& d, Handle h);
 bool remove_block_definition(std::map<std::string, SharedBlock>& blocks, std::string_view name);
 /// Removes the entity from the one space that holds it.
 SharedEntity remove_entity_by_handle(Drawing& d, Handle h);
+/// Applies the edit to the stored entity, model space first, then the layouts in list
+/// order; the shared part of its store is copied first. No such entity when no space
+/// holds the handle.
+std::expected<void, DocError> modify_entity_by_handle(Drawing& d, Handle h, const std::function<void(Entity&)>& edit);
 
 /// All layouts by tab order (stable), the current layout moved to the front.
 std::vector<const DrawingLayout*> layouts_in_tab_order(const Drawing& d);

@@ -51,11 +51,11 @@ struct DrawingObjects {
   /// File handle -> (record type, upper-case name) of the symbol record, block or
   /// named-object dictionary entry that kept pairs point at by that handle. The writer
   /// gives these records new handles, so a kept reference follows the record by name.
-  std::map<std::uint64_t, std::pair<std::string, std::string>> handle_refs;
+  std::map<std::uint64_t, std::pair<std::string, std::string>> record_keys;
   bool empty() const {
     return dictionaries.empty() && objects.empty() && xrecords.empty() && classes.empty() && proxies.empty() &&
            class_names.empty() && named_dictionary.empty() && extension_data.empty() && context_data.empty() && block_xdictionaries.empty() &&
-           handle_refs.empty();
+           record_keys.empty();
   }
   friend bool operator==(const DrawingObjects&, const DrawingObjects&) = default;
 };

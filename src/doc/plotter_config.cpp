@@ -34,7 +34,7 @@ constexpr std::array<std::string_view, 2> kOrientationNames = {"portrait", "land
 
 // The key under which two spellings of one paper meet: "ISO A4", "iso_a4" and "ISO-A4"
 // name the same sheet.
-std::string paper_key(std::string_view name) { return base::ascii_to_lower(compact_name(name)); }
+std::string paper_key(std::string_view name) { return base::ascii_to_lower(compact_text(name)); }
 
 double clamp_side(double v) { return std::isfinite(v) ? std::clamp(v, kMinPaperSide, kMaxPaperSide) : kMinPaperSide; }
 double clamp_margin(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, kMaxMargin) : 0.0; }
@@ -174,7 +174,7 @@ void normalize_device_paper(DevicePaper& p) {
 
 void normalize_plotter_config(PlotterConfig& config) {
   config.name = clean_style_name(config.name);
-  config.description = printable_text(config.description, 1000);
+  config.description = printable_text_with_newlines(config.description, 1000);
   config.resolution = std::clamp<std::uint32_t>(config.resolution, 50, 2400);
   if (config.papers.size() > kMaxPlotterPapers) config.papers.resize(kMaxPlotterPapers);
   std::vector<DevicePaper> papers;

@@ -87,7 +87,7 @@ void add_referenced_block_names(std::unordered_set<std::string>& names, const Wa
   });
 }
 
-bool chunks_reference_block(ChunkList chunks, std::string_view block) {
+bool store_references_block(ChunkList chunks, std::string_view block) {
   for (const SharedChunk& c : chunks)
     for (const SharedEntity& e : c->entities)
       if (const auto* i = e->kind.get_if<Insert>(); i && base::ascii_iequal(i->block, block)) return true;
@@ -334,7 +334,7 @@ std::vector<Constraint> constraints_with_present_refs(std::span<const Constraint
   return out;
 }
 
-bool store_set_entity_visible(EntityStore& store, Handle h, bool visible) {
+bool set_entity_visible(EntityStore& store, Handle h, bool visible) {
   return edit_found(store, h, [&](Entity& e) { e.common.visible = visible; });
 }
 
@@ -352,23 +352,26 @@ bool refit_hatch_loops(EntityStore& store, Handle h, const std::unordered_map<st
   });
 }
 
+void repoint_insert_entity(Entity& e, const RepointRequest& request) {
+  Insert* ins = e.kind.get_if<Insert>();
+  if (!ins) return;
+  ins->block = request.block;
+  const geom::Affine2& t = request.transform;
+  for (Attrib& a : ins->attribs) {
+    const auto it = request.tag_points.find(base::ascii_to_upper(a.tag));
+    if (it == request.tag_points.end()) continue;
+    const Vec2 d = t.apply(it->second) - request.q;
+    EntityKind moved = a.text;
+    transform_entity(moved, geom::Affine2::translation(d.x, d.y));
+    a.text = *moved.get_if<Text>();
+  }
+}
+
 bool repoint_insert(EntityStore& store, Handle h, const RepointRequest& request) {
   const SharedEntity* found = store.find(h);
   if (!found) return false;
   if (!(*found)->kind.is<Insert>()) return true;
-  return edit_found(store, h, [&](Entity& e) {
-    Insert& ins = *e.kind.get_if<Insert>();
-    ins.block = request.block;
-    const geom::Affine2& t = request.transform;
-    for (Attrib& a : ins.attribs) {
-      const auto it = request.tag_points.find(base::ascii_to_upper(a.tag));
-      if (it == request.tag_points.end()) continue;
-      const Vec2 d = t.apply(it->second) - request.q;
-      EntityKind moved = a.text;
-      transform_entity(moved, geom::Affine2::translation(d.x, d.y));
-      a.text = *moved.get_if<Text>();
-    }
-  });
+  return edit_found(store, h, [&](Entity& e) { repoint_insert_entity(e, request); });
 }
 
 }  // namespace quodra::doc

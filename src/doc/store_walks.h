@@ -39,7 +39,7 @@ struct WalkScope {
 /// Adds the name of every block reference of the scope, ASCII letters upper-cased.
 void add_referenced_block_names(std::unordered_set<std::string>& names, const WalkScope& scope);
 /// True when some block reference of the list names that block (ASCII case ignored).
-bool chunks_reference_block(ChunkList chunks, std::string_view block);
+bool store_references_block(ChunkList chunks, std::string_view block);
 /// True when some entity of the list passes the test.
 bool any_entity_in_chunks(ChunkList chunks, const std::function<bool(const Entity&)>& test);
 
@@ -94,7 +94,7 @@ std::vector<std::string> used_plot_style_names(const Drawing& d,
 std::vector<Constraint> constraints_with_present_refs(std::span<const Constraint> constraints, const EntityStore& store);
 
 /// Sets the entity's visible flag; false when the store does not hold the handle.
-bool store_set_entity_visible(EntityStore& store, Handle h, bool visible);
+bool set_entity_visible(EntityStore& store, Handle h, bool visible);
 /// Replaces the vertices of each hatch loop made from exactly one object found in the
 /// map; true whenever the entity was found.
 bool refit_hatch_loops(EntityStore& store, Handle h, const std::unordered_map<std::uint64_t, std::vector<PolyVertex>>& loops);
@@ -108,5 +108,7 @@ struct RepointRequest {
 /// Points a block reference at another block and moves the attributes whose tags the
 /// request names by transform(p) − q; true whenever the entity was found.
 bool repoint_insert(EntityStore& store, Handle h, const RepointRequest& request);
+/// The same edit applied to one entity already found; anything but a reference stays.
+void repoint_insert_entity(Entity& e, const RepointRequest& request);
 
 }  // namespace quodra::doc

@@ -51,9 +51,9 @@ TEST(StoreWalks, ReferencedBlockNames) {
   std::unordered_set<std::string> names;
   add_referenced_block_names(names, WalkScope::of(d.model));
   EXPECT_EQ(names, (std::unordered_set<std::string>{"DOOR", "TüR"}));
-  EXPECT_TRUE(chunks_reference_block(d.model.chunks(), "door"));
-  EXPECT_FALSE(chunks_reference_block(d.model.chunks(), "doo"));
-  EXPECT_FALSE(chunks_reference_block({}, "door"));
+  EXPECT_TRUE(store_references_block(d.model.chunks(), "door"));
+  EXPECT_FALSE(store_references_block(d.model.chunks(), "doo"));
+  EXPECT_FALSE(store_references_block({}, "door"));
   EXPECT_FALSE(any_entity_in_chunks({}, [](const Entity&) { return true; }));
 
   // Only inside a block: the block scope and the whole-drawing walk find it, as written.
@@ -142,8 +142,8 @@ TEST(StoreWalks, EditsCopyOnWrite) {
   s.upsert(Entity{Handle{0x22}, {}, Line{}});
   const EntityStore before = s;
 
-  EXPECT_FALSE(store_set_entity_visible(s, Handle{0x99}, false));
-  EXPECT_TRUE(store_set_entity_visible(s, Handle{0x22}, false));
+  EXPECT_FALSE(set_entity_visible(s, Handle{0x99}, false));
+  EXPECT_TRUE(set_entity_visible(s, Handle{0x22}, false));
   const std::vector<PolyVertex> square = {{{0, 0}}, {{1, 0}}, {{1, 1}}};
   const std::unordered_map<std::uint64_t, std::vector<PolyVertex>> loops{{0x10, square}, {0x11, square}};
   EXPECT_TRUE(refit_hatch_loops(s, Handle{0x20}, loops));

@@ -30,7 +30,7 @@ std::string printable_prefix(std::string_view text, std::size_t n) {
   return take_chars(text, n, [](char32_t c) { return !is_control_char(c); });
 }
 
-std::string printable_text(std::string_view text, std::size_t n) {
+std::string printable_text_with_newlines(std::string_view text, std::size_t n) {
   return take_chars(text, n, [](char32_t c) { return c == U'\n' || !is_control_char(c); });
 }
 
@@ -45,7 +45,7 @@ std::string control_chars_to_spaces(std::string_view text) {
   return out;
 }
 
-std::string compact_name(std::string_view text) {
+std::string compact_text(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     char32_t c = base::next_code_point(text, i);

@@ -16,14 +16,14 @@ constexpr bool is_control_char(char32_t c) { return c <= 0x1F || (c >= 0x7F && c
 std::string printable_prefix(std::string_view text, std::size_t n);
 
 /// As printable_prefix, but line feeds are kept (and counted) like ordinary characters.
-std::string printable_text(std::string_view text, std::size_t n);
+std::string printable_text_with_newlines(std::string_view text, std::size_t n);
 
 /// The text with each control character replaced by a space (invalid UTF-8 read as
 /// U+FFFD), so that a value written on one line of a file never breaks it.
 std::string control_chars_to_spaces(std::string_view text);
 
 /// The text without any Unicode white space, '-' or '_'; letter case unchanged.
-std::string compact_name(std::string_view text);
+std::string compact_text(std::string_view text);
 
 /// The text without spaces (U+0020), '-' or '_', in full Unicode lower case: the form
 /// in which names such as "Total Runout" and "total_runout" meet.

@@ -8,13 +8,13 @@ namespace {
 
 TEST(TextFilters, PrintablePrefixCountsOnlyTakenCharacters) {
   EXPECT_EQ(printable_prefix("a\tb\nc\u0085d", 100), "abcd");
-  EXPECT_EQ(printable_text("a\tb\nc\u0085d", 100), "ab\ncd");
+  EXPECT_EQ(printable_text_with_newlines("a\tb\nc\u0085d", 100), "ab\ncd");
   EXPECT_EQ(printable_prefix("ABCDE", 3), "ABC");
   EXPECT_EQ(printable_prefix("ABCDE", 0), "");
   EXPECT_EQ(printable_prefix(std::string(150, '\x01') + "hello", 5), "hello");
   // Characters, not bytes: two-byte and four-byte letters count once each.
   EXPECT_EQ(printable_prefix("\u00e9\U0001F600xyz", 2), "\u00e9\U0001F600");
-  EXPECT_EQ(printable_text("a\nb\nc", 3), "a\nb");
+  EXPECT_EQ(printable_text_with_newlines("a\nb\nc", 3), "a\nb");
   // A cut never splits a character, and invalid bytes come out as U+FFFD.
   EXPECT_EQ(printable_prefix("a\xff\xc3", 3), "a\uFFFD\uFFFD");
 }
@@ -26,9 +26,9 @@ TEST(TextFilters, ControlCharactersBecomeSpaces) {
 }
 
 TEST(TextFilters, CompactTextDropsWhiteSpaceAndSeparators) {
-  EXPECT_EQ(compact_name("A4 - Portrait"), "A4Portrait");
-  EXPECT_EQ(compact_name("ISO\u00a0A4_(210\u3000x\t297)"), "ISOA4(210x297)");
-  EXPECT_EQ(compact_name(""), "");
+  EXPECT_EQ(compact_text("A4 - Portrait"), "A4Portrait");
+  EXPECT_EQ(compact_text("ISO\u00a0A4_(210\u3000x\t297)"), "ISOA4(210x297)");
+  EXPECT_EQ(compact_text(""), "");
 }
 
 TEST(TextFilters, NameMatchKeyLowersAndDropsSeparators) {

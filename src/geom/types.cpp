@@ -84,7 +84,7 @@ bool extents_contains(const Extents& outer, const Extents& inner) {
          within(inner.min.y, outer.min.y, outer.max.y) && within(inner.max.y, outer.min.y, outer.max.y);
 }
 
-Extents rotated_box_extents(const Extents& box, double t) {
+Extents rotated_extents(const Extents& box, double t) {
   if (t == 0.0 || !std::isfinite(t) || box.is_empty()) return box;
   const double c = std::cos(t), s = std::sin(t);
   Extents out;

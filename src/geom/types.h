@@ -199,7 +199,7 @@ double bbox_height(const Extents& box);
 /// for any comparison with a value that is not a number.
 bool extents_contains(const Extents& outer, const Extents& inner);
 /// The box of the four corners turned by the angle about the origin.
-Extents rotated_box_extents(const Extents& box, double angle);
+Extents rotated_extents(const Extents& box, double angle);
 /// Applies q first, then p.
 Affine2 affine2_compose(const Affine2& p, const Affine2& q);
 Affine2 rotation_about_point(Vec2 center, double angle);

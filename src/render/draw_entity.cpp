@@ -930,7 +930,7 @@ void draw_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& ent
     Drawer(ctx, ds, entity).run();
     return;
   }
-  const doc::Entity scaled = doc::clone_entity_doc(entity, *factor);
+  const doc::Entity scaled = doc::entity_at_anno_ratio(entity, *factor);
   Drawer(ctx, ds, scaled).run();
 }
 

@@ -20,12 +20,12 @@ PackedColor pack_color(const doc::Color& c) {
   PackedColor out;
   if (const auto* i = std::get_if<doc::Color::Index>(&c.v)) {
     std::uint8_t idx = i->value == 0 ? 7 : i->value;
-    doc::Rgb rgb = doc::aci_palette()[idx];
+    doc::Rgb rgb = doc::ACI_PALETTE[idx];
     out = {static_cast<std::uint8_t>(idx == 7 ? 1 : 0), rgb.r, rgb.g, rgb.b, idx};
   } else if (const auto* t = std::get_if<doc::Color::True>(&c.v)) {
     out = {0, t->value.r, t->value.g, t->value.b, 0};
   } else {
-    doc::Rgb rgb = doc::aci_palette()[7];
+    doc::Rgb rgb = doc::ACI_PALETTE[7];
     out = {1, rgb.r, rgb.g, rgb.b, 7};
   }
   return out;

@@ -290,7 +290,7 @@ std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawi
   doc::Entity entity = source;
   if (!entity.common.anno_scales().empty()) {
     const std::optional<double> f = annotation_factor(top_level_draw_state(drawing, source.handle.value), source);
-    if (f && std::isfinite(*f) && *f > 0 && *f != 1.0) entity = doc::clone_entity_doc(source, *f);
+    if (f && std::isfinite(*f) && *f > 0 && *f != 1.0) entity = doc::entity_at_anno_ratio(source, *f);
     entity.common.set_anno_scales({});
   }
   const doc::EntityKind& k = entity.kind;

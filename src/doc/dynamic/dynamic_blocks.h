@@ -16,8 +16,8 @@ namespace quodra::doc {
 
 /// The dynamic block behind a reference and the values kept for it.
 struct DynamicBlockSource {
-  std::string block_name;  ///< as the block is stored
-  ParameterValues values;
+  std::string block_name;       ///< as the block is stored
+  ParameterValues node_values;  ///< by node id; empty when nothing is kept
 };
 /// None when the handle names no reference of a dynamic block in model or paper space.
 std::optional<DynamicBlockSource> dynamic_block_source(const Drawing& d, Handle reference);

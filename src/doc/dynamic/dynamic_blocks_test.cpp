@@ -258,7 +258,7 @@ TEST(DynamicBlockEvaluation, PointPropertyMovesItsEntitiesIntoANewAnonymousBlock
   auto source = dynamic_block_source(d, Handle{0x60});
   ASSERT_TRUE(source);
   EXPECT_EQ(source->block_name, "DOOR");
-  EXPECT_EQ(source->values.at(1), (V{V::Point{{7, 0, 0}}}));
+  EXPECT_EQ(source->node_values.at(1), (V{V::Point{{7, 0, 0}}}));
   auto props = dynamic_block_properties(d, Handle{0x60});
   ASSERT_TRUE(props);
   EXPECT_EQ(props->properties[0], (DynamicBlockProperty{"Position1 X", "7.0000", {}, true}));
@@ -269,7 +269,7 @@ TEST(DynamicBlockEvaluation, PointPropertyMovesItsEntitiesIntoANewAnonymousBlock
   EXPECT_FALSE(d.blocks.contains("*U1"));
   EXPECT_EQ(block_entities(d, "*U2")[0].kind.get_if<Line>()->a, (Vec3{2, 1, 0}));
   source = dynamic_block_source(d, Handle{0x60});
-  EXPECT_EQ(source->values.at(1), (V{V::Point{{7, 1, 0}}}));
+  EXPECT_EQ(source->node_values.at(1), (V{V::Point{{7, 1, 0}}}));
   // One set of dictionaries: the value record of node 1 is updated in place.
   std::size_t records = 0;
   for (const StoredObject& o : d.objects->xrecords) records += o.owner.value != 0;
@@ -286,7 +286,7 @@ TEST(DynamicBlockEvaluation, VisibilityAndStretch) {
   auto es = block_entities(d, insert_of(d, 0x60).block);
   EXPECT_TRUE(es[0].common.visible);
   EXPECT_FALSE(es[1].common.visible);
-  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->values.at(3), (V{V::Text{"Closed"}}));
+  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->node_values.at(3), (V{V::Text{"Closed"}}));
 
   // Distance1 snaps to its list (2, 3): 2.8 gives 3; the end of line 51 follows the stretch.
   ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "DISTANCE1", "2.8"));
@@ -409,7 +409,7 @@ TEST(DynamicBlockReferenceData, FirstChangeMakesTheDictionaryChain) {
   EXPECT_EQ(after.at(0x206)->tags,
             (Tags{{5, "206"}, {330, "203"}, {100, "AcDbXrecord"}, {280, "1"}, {1070, "3"}, {1071, "3"}, {300, "Visibility1"}, {1, "Closed"},
                   {1071, "4"}, {300, "Distance1"}, {40, "2"}}));
-  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->values.at(4), three);
+  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->node_values.at(4), three);
 }
 
 TEST(DynamicBlockReferenceData, TemplatesFromAnotherReferenceGetTheirOwnHead) {
@@ -452,7 +452,7 @@ TEST(DynamicBlockGrips, ListsAndDragsInDrawingCoordinates) {
 
   // The end dragged to 6 units along the parameter in the drawing: distance 3.
   ASSERT_TRUE(drag_dynamic_block_grip(d, Handle{0x60}, 4, GripPart::End, 97, 6));
-  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->values.at(4), (V{V::TwoPoints{{0, 1, 0}, {3, 1, 0}}}));
+  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->node_values.at(4), (V{V::TwoPoints{{0, 1, 0}, {3, 1, 0}}}));
 
   struct Case {
     std::int32_t node;
@@ -560,11 +560,11 @@ TEST(DynamicBlockTexts, TrimmedOfUnicodeWhiteSpaceOnly) {
   EXPECT_FALSE(read_dynamic_block(d, "\uFEFFDOOR"));
 
   ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "\u0085Position1 X\u0085", "7\u0085"));
-  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->values.at(1), (V{V::Point{{7, 0, 0}}}));
+  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->node_values.at(1), (V{V::Point{{7, 0, 0}}}));
   EXPECT_FALSE(set_dynamic_block_property(d, Handle{0x60}, "\uFEFFPosition1 X", "8"));
   EXPECT_FALSE(set_dynamic_block_property(d, Handle{0x60}, "Position1 X", "\uFEFF8"));
   ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "Visibility1", "closed\u0085"));
-  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->values.at(3), (V{V::Text{"Closed"}}));
+  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->node_values.at(3), (V{V::Text{"Closed"}}));
   EXPECT_FALSE(set_dynamic_block_property(d, Handle{0x60}, "Visibility1", "\uFEFFOpen"));
 
   EXPECT_TRUE(parameter_values_match(V{V::Text{"Open\u0085"}}, V{V::Text{"open"}}));
@@ -606,7 +606,7 @@ TEST(DynamicBlockLookups, PropertyRows) {
   auto size = [&] { return dynamic_block_properties(d, Handle{0x60})->properties.back(); };
   EXPECT_EQ(size(), (DynamicBlockProperty{"Size", "Small", {"Small", "Large"}, true}));
   ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "Size", "large"));
-  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->values.at(20), (V{V::Text{"Large"}}));
+  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->node_values.at(20), (V{V::Text{"Large"}}));
   EXPECT_EQ(size(), (DynamicBlockProperty{"Size", "Large", {"Small", "Large"}, true}));
   // Back to a distance of 2: the first row agrees (within 1e-6) and the lookup follows.
   ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "Distance1", "2"));

@@ -78,7 +78,7 @@ std::expected<void, std::string> set_dynamic_block_property(Drawing& d, Handle r
   auto prep = prepare(d, reference);
   if (!prep) return std::unexpected(prep.error());
   const DynamicBlockModel& model = prep->model;
-  const ParameterValues& stored = prep->source.values;
+  const ParameterValues& stored = prep->source.node_values;
   const double sx = std::max(std::fabs(prep->reference.scale.x), 1e-12);
   const double sy = std::max(std::fabs(prep->reference.scale.y), 1e-12);
   const Vec2 origin = block_base(d, prep->source.block_name);
@@ -152,7 +152,7 @@ std::expected<void, std::string> drag_dynamic_block_grip(Drawing& d, Handle refe
   if (!prep) return std::unexpected(prep.error());
   const Insert& ins = prep->reference;
   const DynamicBlockModel& model = prep->model;
-  const ParameterValues& stored = prep->source.values;
+  const ParameterValues& stored = prep->source.node_values;
   const double det = ins.scale.x * ins.scale.y;
   if (!std::isfinite(det) || std::fabs(det) < 1e-300) return std::unexpected(std::string("The reference has a zero scale."));
   // The target in block coordinates: undo the offset, the rotation, then the scale.
@@ -225,7 +225,7 @@ std::size_t reevaluate_dynamic_references(Drawing& d, std::string_view block_nam
     auto source = dynamic_block_source(d, h);
     if (!source || !same_name(source->block_name, def_name)) continue;
     ParameterValues explicit_values;
-    for (const auto& [id, v] : source->values)
+    for (const auto& [id, v] : source->node_values)
       if (find_parameter(model->parameters, id)) explicit_values.emplace(id, v);
     std::vector<std::int32_t> dependents;
     for (const DynamicParameter& p : model->parameters)

@@ -29,7 +29,6 @@ std::vector<std::pair<std::int64_t, Handle>> representation_tags(const BlockDefi
   return out;
 }
 
-bool uses_block(const EntityStore& s, std::string_view name) { return chunks_reference_block(s.chunks(), name); }
 
 void apply_move(Entity& copy, const EntityMove& m) {
   if (m.indices) {
@@ -206,22 +205,21 @@ std::expected<EvaluationResult, std::string> evaluate_dynamic_block(Drawing& d, 
                          {{1001, "AcDbBlockRepBTag"}, {1070, "1"}, {1005, handle_hex(*record)}});
 
   // The reference shows the new block; its attributes follow the attribute definitions.
-  auto space = space_of_entity(d, reference);
-  EntityStore* store = space ? space_entities_mut(d, *space) : nullptr;
   // Each displacement is turned by the reference's rotation and scale: the linear part
   // of its insert transform, with nothing taken away.
   const double r = ref.rotation, sx = ref.scale.x, sy = ref.scale.y;
   RepointRequest request{*new_name, std::move(attribute_moves),
                          geom::Affine2{std::cos(r) * sx, std::sin(r) * sx, -std::sin(r) * sy, std::cos(r) * sy, 0, 0},
                          Vec2{0, 0}};
-  if (!store || !repoint_insert(*store, reference, request))
-    return std::unexpected(doc_error_display(DocError::no_such_entity(reference)));
+  if (auto edited = modify_entity_by_handle(d, reference, [&](Entity& e) { repoint_insert_entity(e, request); });
+      !edited)
+    return std::unexpected(doc_error_display(edited.error()));
 
   // The block shown before goes when it was anonymous and nothing shows it any more.
   if (!old_name.empty() && old_name.front() == '*' && !base::ascii_iequal(old_name, definition->name)) {
-    bool used = uses_block(d.model, old_name);
-    for (const DrawingLayout& l : d.layouts) used = used || uses_block(l.entities, old_name);
-    for (const auto& [n, b] : d.blocks) used = used || uses_block(b->entities, old_name);
+    bool used = store_references_block(d.model.chunks(), old_name);
+    for (const DrawingLayout& l : d.layouts) used = used || store_references_block(l.entities.chunks(), old_name);
+    for (const auto& [n, b] : d.blocks) used = used || store_references_block(b->entities.chunks(), old_name);
     if (!used) remove_block_with_records(d, old_name);
   }
   return EvaluationResult{std::move(actions.values), *record};

@@ -89,13 +89,13 @@ std::optional<Handle> block_record_handle(const Drawing& d, std::string_view blo
     if (auto it = index.find(x->value); it != index.end() && it->second->owner.value != 0) return it->second->owner;
   }
   const std::pair<std::string, std::string> key{std::string(kBlockRecordType), block_key(block_name)};
-  for (const auto& [h, k] : d.objects->handle_refs)
+  for (const auto& [h, k] : d.objects->record_keys)
     if (k == key) return Handle{h};
   return std::nullopt;
 }
 
 void note_block_record_handle(DrawingObjects& objects, std::string_view block_name, Handle record) {
-  objects.handle_refs.insert_or_assign(record.value,
+  objects.record_keys.insert_or_assign(record.value,
                                        std::pair<std::string, std::string>{kBlockRecordType, block_key(block_name)});
 }
 
@@ -106,8 +106,8 @@ std::optional<std::string> block_record_name(const Drawing& d, Handle record) {
     auto it = index.find(x.value);
     if (it != index.end() && it->second->owner == record) return name;
   }
-  if (auto it = d.objects->handle_refs.find(record.value);
-      it != d.objects->handle_refs.end() && it->second.first == kBlockRecordType)
+  if (auto it = d.objects->record_keys.find(record.value);
+      it != d.objects->record_keys.end() && it->second.first == kBlockRecordType)
     return it->second.second;
   return std::nullopt;
 }

@@ -159,7 +159,7 @@ std::optional<DynamicBlockSource> dynamic_block_source(const Drawing& d, Handle 
         auto id = base::parse_int32(base::trim_unicode(entry));
         auto o = index.find(h.value);
         if (!id || o == index.end()) continue;
-        if (auto v = enhanced_block_value(*o->second)) out.values.insert_or_assign(*id, std::move(*v));
+        if (auto v = enhanced_block_value(*o->second)) out.node_values.insert_or_assign(*id, std::move(*v));
       }
     }
   return out;
@@ -183,7 +183,7 @@ std::optional<DynamicBlockProperties> dynamic_block_properties(const Drawing& d,
   for (const DynamicParameter& p : model->parameters) {
     if (!p.show_properties) continue;
     const V* v = nullptr;
-    if (auto it = source->values.find(p.node); it != source->values.end()) v = &it->second;
+    if (auto it = source->node_values.find(p.node); it != source->node_values.end()) v = &it->second;
     if (const auto* lin = std::get_if<LinearParam>(&p.kind)) {
       const auto* tp = v ? std::get_if<V::TwoPoints>(&v->v) : nullptr;
       DynamicBlockProperty prop{lin->label, fixed(distance_of(tp ? *tp : V::TwoPoints{lin->base, lin->end}) * sx), {}, true};
@@ -196,11 +196,11 @@ std::optional<DynamicBlockProperties> dynamic_block_properties(const Drawing& d,
       out.properties.push_back({pt->label + " X", fixed((at.x - base.x) * sx), {}, true});
       out.properties.push_back({pt->label + " Y", fixed((at.y - base.y) * sy), {}, true});
     } else if (const auto* vis = std::get_if<VisibilityParam>(&p.kind)) {
-      DynamicBlockProperty prop{vis->label, dynamic_property_value(model->parameters, source->values, p.node, "VisibilityState").value_or(""), {}, true};
+      DynamicBlockProperty prop{vis->label, dynamic_property_value(model->parameters, source->node_values, p.node, "VisibilityState").value_or(""), {}, true};
       for (const VisibilityState& s : vis->states) prop.options.push_back(s.name);
       out.properties.push_back(std::move(prop));
     } else if (std::holds_alternative<LookupParam>(p.kind)) {
-      out.properties.push_back(lookup_property(*model, p, source->values));
+      out.properties.push_back(lookup_property(*model, p, source->node_values));
     }
   }
   return out;
@@ -271,8 +271,8 @@ std::vector<DynamicGrip> dynamic_block_grips(const Drawing& d, Handle reference)
     if (const auto* vis = std::get_if<VisibilityParam>(&p.kind)) {
       ctx.vis_node = p.node;
       const VisibilityState* state = nullptr;
-      auto it = source->values.find(p.node);
-      const auto* text = it != source->values.end() ? std::get_if<V::Text>(&it->second.v) : nullptr;
+      auto it = source->node_values.find(p.node);
+      const auto* text = it != source->node_values.end() ? std::get_if<V::Text>(&it->second.v) : nullptr;
       if (text) {
         state = find_state_by_name(vis->states, text->text);
       } else if (!vis->states.empty()) {
@@ -293,7 +293,7 @@ std::vector<DynamicGrip> dynamic_block_grips(const Drawing& d, Handle reference)
     if (out.size() >= 200) break;
     const std::int32_t g0 = p.grips.empty() ? 0 : p.grips[0];
     const V* v = nullptr;
-    if (auto it = source->values.find(p.node); it != source->values.end()) v = &it->second;
+    if (auto it = source->node_values.find(p.node); it != source->node_values.end()) v = &it->second;
     if (const auto* lin = std::get_if<LinearParam>(&p.kind)) {
       const auto* tp = v ? std::get_if<V::TwoPoints>(&v->v) : nullptr;
       const Vec3 B = tp ? tp->base : lin->base, E = tp ? tp->end : lin->end;

@@ -129,8 +129,8 @@ struct Measure {
   void kind(Box& b, const Entity&, const Polyline3d& r, std::uint64_t) {
     for (const Vec3& p : r.points) b(p);
   }
-  void kind(Box& b, const Entity&, const Spline& r, std::uint64_t) { b.unite(geom::spline_extents(r)); }
-  void kind(Box& b, const Entity&, const Helix& r, std::uint64_t) { b.unite(geom::spline_extents(helix_spline(r))); }
+  void kind(Box& b, const Entity&, const Spline& r, std::uint64_t) { b.unite(geom::spline_bounds(r)); }
+  void kind(Box& b, const Entity&, const Helix& r, std::uint64_t) { b.unite(geom::spline_bounds(helix_spline(r))); }
   void kind(Box&, const Entity&, const Ray&, std::uint64_t) {}
   void kind(Box&, const Entity&, const XLine&, std::uint64_t) {}
   // Texts by their estimated boxes; one that follows the paper's orientation is measured
@@ -194,7 +194,17 @@ struct Measure {
     for (Vec2 p : r.boundary) b(p);
   }
   // The table hangs down from its top-left insertion point; a broken one by its fragments.
-  void kind(Box& b, const Entity&, const Table& r, std::uint64_t) { b.unite(table_extents(r)); }
+  // A broken table is measured fragment by fragment; a whole one hangs down from its
+  // insertion point by its sizes as stored, a sum that is not a number adding nothing.
+  void kind(Box& b, const Entity&, const Table& r, std::uint64_t) {
+    if (table_is_broken(r)) return b.unite(table_break_extents(r));
+    double w = 0, h = 0;
+    for (double c : r.col_widths) w += c;
+    for (double rh : r.row_heights) h += rh;
+    const Vec2 o = r.insert.xy();
+    b(o);
+    b(Vec2{std::isnan(w) ? o.x : o.x + w, std::isnan(h) ? o.y : o.y - h});
+  }
   void kind(Box& b, const Entity&, const Tolerance& r, std::uint64_t) { tolerance(b, r); }
   void kind(Box&, const Entity&, const Unknown&, std::uint64_t) {}
 
@@ -261,7 +271,7 @@ struct Measure {
       } else if (const auto* el = std::get_if<HatchEdge::EllipseArc>(&e.v)) {
         b.unite(geom::ellipse_bounds(geom::EllipseGeom{el->center, el->major, el->ratio}));
       } else if (const auto* sp = std::get_if<geom::Spline>(&e.v)) {
-        b.unite(geom::spline_extents(*sp));
+        b.unite(geom::spline_bounds(*sp));
       }
     }
   }
@@ -450,7 +460,7 @@ Extents entity_extents_at_scale(const Drawing& d, const Entity& e, std::uint64_t
     case AnnoVisibility::Kind::Hidden: return {};
     case AnnoVisibility::Kind::Scaled:
       if (shown.factor == 1.0) return accumulate_entity_extents(d, e, 0, cache, include_off_layers);
-      return accumulate_entity_extents(d, clone_entity_doc(e, shown.factor), 0, cache, include_off_layers);
+      return accumulate_entity_extents(d, entity_at_anno_ratio(e, shown.factor), 0, cache, include_off_layers);
   }
   return {};
 }

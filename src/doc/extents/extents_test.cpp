@@ -86,6 +86,8 @@ TEST(EntityExtents, CurvesAreBoundedExactly) {
       {"hatch loop with a bulge", bulged, {{0, -1}, {2, 0}}},
       {"hatch of edges", edges, {{-3, 1}, {4, 2}}},
       {"table hangs from its corner", Table{{0, 0, 0}, {10, 20}, {5, 5}}, {{0, -10}, {30, 0}}},
+      {"whole table sums its sizes as stored", Table{{0, 0, 0}, {10, -30}, {5, 5}}, {{-20, -10}, {0, 0}}},
+      {"a sum that is not a number adds nothing", Table{{1, 2, 0}, {10}, {5, NAN}}, {{1, 2}, {11, 2}}},
   };
   for (const auto& c : cases) expect_box(entity_extents(d, entity(c.kind)), c.want, c.what);
   // A multiline is its element lines and caps; its path at y = 0 draws nothing here.

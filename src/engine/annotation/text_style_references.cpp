@@ -110,11 +110,7 @@ void rename_text_style_references(doc::Drawing& d, std::string_view from, const 
     for (doc::LinetypeElement& el : lt.elements)
       if (el.style && base::ascii_iequal(*el.style, from)) el.style = to;
   const std::function<void(doc::Entity&)> rename = doc::rename_entity_text_style(std::string(from), to);
-  for (doc::Handle h : entities_using_text_style(d, from)) {
-    if (doc::store_edit_entity(d.model, h, rename)) continue;
-    for (doc::DrawingLayout& l : d.layouts)
-      if (doc::store_edit_entity(l.entities, h, rename)) break;
-  }
+  for (doc::Handle h : entities_using_text_style(d, from)) (void)doc::modify_entity_by_handle(d, h, rename);
   // Objects inside block definitions name styles too.
   for (auto& [name, block] : d.blocks) {
     if (!block) continue;

@@ -35,7 +35,7 @@ std::expected<doc::Handle, CommandError> handle_arg_value(std::string_view key, 
                                                " is not an object handle (a hex string such as \"1A2\")"));
 }
 
-bool entity_edit_locked(const Session& session, doc::Handle handle) {
+bool entity_is_locked(const Session& session, doc::Handle handle) {
   const DocumentSlot* doc = session.current < session.documents.size() ? &session.documents[session.current] : nullptr;
   if (!doc || !doc->drawing) return false;
   const doc::Drawing& d = *doc->drawing;
@@ -55,7 +55,7 @@ std::uint64_t edit_locked_count(const Session& session, std::span<const doc::Han
   if (!d.reference_edit && std::none_of(d.layers.begin(), d.layers.end(), [](const doc::Layer& l) { return l.locked; }))
     return 0;
   return std::uint64_t(std::count_if(handles.begin(), handles.end(),
-                                     [&](doc::Handle h) { return entity_edit_locked(session, h); }));
+                                     [&](doc::Handle h) { return entity_is_locked(session, h); }));
 }
 
 void echo_locked_objects(Session& session, std::uint64_t count) {
@@ -68,7 +68,7 @@ std::expected<UnlockedHandles, CommandError> selection_handles_unlocked(const Se
   if (!read) return std::unexpected(read.error());
   UnlockedHandles out;
   for (doc::Handle h : *read) {
-    if (entity_edit_locked(session, h))
+    if (entity_is_locked(session, h))
       ++out.locked;
     else
       out.handles.push_back(h);

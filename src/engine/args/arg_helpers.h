@@ -30,9 +30,9 @@ std::expected<doc::Handle, CommandError> handle_arg_value(std::string_view key, 
 
 /// True when the object may not be edited: its layer is locked, or a reference edit
 /// is open and the object is not one of its working set. No document: false.
-bool entity_edit_locked(const Session& session, doc::Handle handle);
+bool entity_is_locked(const Session& session, doc::Handle handle);
 
-/// How many of the listed objects `entity_edit_locked` refuses; a handle listed twice
+/// How many of the listed objects `entity_is_locked` refuses; a handle listed twice
 /// counts twice. Cheap when the drawing has no locked layer and no reference edit.
 std::uint64_t edit_locked_count(const Session& session, std::span<const doc::Handle> handles);
 

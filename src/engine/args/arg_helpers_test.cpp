@@ -95,7 +95,7 @@ TEST(ArgHelpers, UnlockedHandles) {
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->handles, std::vector<Handle>{Handle{0x2C}});
   EXPECT_EQ(r->locked, 2u);
-  EXPECT_FALSE(entity_edit_locked(new_session(), Handle{0x2A}));  // no document
+  EXPECT_FALSE(entity_is_locked(new_session(), Handle{0x2A}));  // no document
 }
 
 TEST(ArgHelpers, LockedCountAndObjectEquality) {

@@ -62,7 +62,7 @@ std::optional<geom::Vec2> json_point2(const json& value) {
     return geom::Vec2{*x, *y};
   }
   if (value.is_string()) {
-    auto p = parse_typed_point(value.get_ref<const std::string&>(), geom::Vec3{0, 0, 0});
+    auto p = parse_point_text(value.get_ref<const std::string&>(), geom::Vec3{0, 0, 0});
     if (!p || !std::isfinite(p->x) || !std::isfinite(p->y)) return std::nullopt;
     return geom::Vec2{p->x, p->y};
   }

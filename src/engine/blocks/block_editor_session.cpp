@@ -179,7 +179,7 @@ std::expected<void, CommandError> open_block_editor(DocumentSlot& slot, std::str
   slot.selection.clear();
   slot.previous_selection.clear();
   slot.undo = UndoHistory{};
-  ++slot.drawing_revision;
+  ++slot.change_counter;
   ++slot.display_generation;
   set_block_editor_state(slot, std::move(state));
   return {};
@@ -196,7 +196,7 @@ std::expected<void, CommandError> save_block_editor(DocumentSlot& slot, std::opt
   const DrawingPtr host_before = state->parent.drawing;
   next->parent.drawing = std::make_shared<const doc::Drawing>(std::move(whole));
   push_undo_step(next->parent, UndoStep{"Block Editor", next->parent.selection, host_before});
-  ++next->parent.drawing_revision;
+  ++next->parent.change_counter;
   const doc::Drawing& host = *next->parent.drawing;
   if (state->edits_drawing_itself) {
     next->opened = next->parent.drawing;
@@ -236,7 +236,7 @@ std::expected<void, CommandError> save_block_editor(DocumentSlot& slot, std::opt
     next->opened = std::make_shared<const doc::Drawing>(std::move(w));
   }
   slot.drawing = next->opened;
-  ++slot.drawing_revision;
+  ++slot.change_counter;
   set_block_editor_state(slot, std::move(next));
   return {};
 }
@@ -258,7 +258,7 @@ std::expected<void, CommandError> close_block_editor(DocumentSlot& slot, bool sa
   slot.view_history = host.view_history;
   slot.last_paper_layout = host.last_paper_layout;
   slot.layouts_awaiting_viewport = host.layouts_awaiting_viewport;
-  ++slot.drawing_revision;
+  ++slot.change_counter;
   ++slot.display_generation;
   set_block_editor_state(slot, nullptr);
   return {};

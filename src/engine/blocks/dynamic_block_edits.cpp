@@ -17,7 +17,7 @@ std::expected<void, std::string> change_reference(Session& session, doc::Handle 
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document().text());
   const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, reference);
   if (!e || !*e || !(*e)->kind.get_if<doc::Insert>()) return std::unexpected(std::string("`handle` is not a block reference"));
-  if (entity_edit_locked(session, reference)) return std::unexpected(std::string("the reference is on a locked layer"));
+  if (entity_is_locked(session, reference)) return std::unexpected(std::string("the reference is on a locked layer"));
   // The change runs on a copy: a refusal part way through leaves the drawing as it was.
   doc::Drawing copy = *slot->drawing;
   if (auto r = change(copy); !r) return r;

@@ -19,7 +19,7 @@ std::expected<std::vector<doc::Handle>, CommandError> replace_by_pieces(Session&
   const std::optional<std::string> layout = current_space(session);
   const doc::Space target = layout ? doc::Space::paper(*layout) : doc::Space::model();
   for (doc::Handle h : handles) {
-    if (entity_edit_locked(session, h)) continue;
+    if (entity_is_locked(session, h)) continue;
     DocumentSlot* slot = session.current_document();
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
     const doc::SharedEntity* found = doc::entity_by_handle(*slot->drawing, h);

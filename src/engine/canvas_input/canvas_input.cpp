@@ -146,9 +146,9 @@ std::expected<void, CommandError> choose_cycled_object(Session& session, doc::Ha
       if (const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, handle); e && *e)
         point = entity_reference_point(*slot->drawing, **e);
     if (point && std::isfinite(point->x) && std::isfinite(point->y)) {
-      session.cycled_pick = {handle, *point};
+      session.pick_context = {handle, *point};
       Outcome r = submit_input(session, CommandInput::point(point->x, point->y));
-      session.cycled_pick.reset();
+      session.pick_context.reset();
       return r;
     }
   }
@@ -221,7 +221,7 @@ std::expected<void, CommandError> realtime_zoom_drag(Session& session, double dy
   if (std::isfinite(height)) set_current_view(*slot, view.center, height);
   // A zoom drag is a change its watchers see: the control channel's revision moves on.
   // It leaves what the drawing shows as it was, so the canvas keeps its display lists.
-  ++slot->drawing_revision;
+  ++slot->change_counter;
   ++slot->view_only_changes;
   return {};
 }

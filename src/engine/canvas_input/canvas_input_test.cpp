@@ -212,18 +212,18 @@ TEST(CanvasNavigation, RealtimeZoomDrag) {
   for (const Case& c : {Case{-800, 25}, Case{-400, 50}, Case{400, 200}, Case{-1e9, 100 / 65536.0}}) {
     Fixture f;
     f.run("zoom", new_prompt(prompt, true, false, false, false, true));
-    const std::uint64_t revision = f.doc->drawing_revision, content = content_revision(*f.doc);
+    const std::uint64_t revision = f.doc->change_counter, content = content_revision(*f.doc);
     ASSERT_TRUE(realtime_zoom_drag(f.session, c.dy));
     EXPECT_DOUBLE_EQ(current_view(*f.doc).height, c.height) << c.dy;
-    EXPECT_EQ(f.doc->drawing_revision, revision + 1) << c.dy;
+    EXPECT_EQ(f.doc->change_counter, revision + 1) << c.dy;
     EXPECT_EQ(content_revision(*f.doc), content) << "what the drawing shows is as it was";
   }
   Fixture f;
   f.run("zoom", new_prompt("Specify corner of window", true, false, false, false, true));
-  const std::uint64_t revision = f.doc->drawing_revision;
+  const std::uint64_t revision = f.doc->change_counter;
   ASSERT_TRUE(realtime_zoom_drag(f.session, -800));
   EXPECT_DOUBLE_EQ(current_view(*f.doc).height, 100);
-  EXPECT_EQ(f.doc->drawing_revision, revision) << "no zoom, no change";
+  EXPECT_EQ(f.doc->change_counter, revision) << "no zoom, no change";
 }
 
 TEST(CanvasInput, AngleBase) {

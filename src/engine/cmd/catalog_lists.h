@@ -248,7 +248,7 @@ inline std::vector<CommandSpec> draw_command_specs() {
 /// The draw group's list of alternative constructions: the draw family's own with WIPEOUT
 /// among them (before the 3D polyline), then the multiline entries, then the break-line
 /// symbol.
-inline std::vector<CommandSpec> draw_variant_specs() {
+inline std::vector<CommandSpec> draw_variant_command_specs() {
   std::vector<CommandSpec> list = draw_construction_specs();
   auto at = std::ranges::find(list, std::string_view("3dpoly"), &CommandSpec::id);
   std::vector<CommandSpec> wipeout = wipeout_command_specs();
@@ -330,7 +330,7 @@ std::vector<CommandSpec> catalog_lists() {
   if constexpr (links("plot")) append(plotter_command_specs());
   if constexpr (draw_group) {
     append(draw_command_specs());
-    append(draw_variant_specs());
+    append(draw_variant_command_specs());
   } else {
     if constexpr (links("draw")) append(basic_draw_specs());
     if constexpr (links("text")) append(text_draw_specs());
@@ -366,7 +366,7 @@ std::vector<CommandSpec> catalog_lists() {
   }
   if constexpr (links("exchange")) append(purge_command_specs());
   if constexpr (links("inquiry")) {
-    append(selection_tool_command_specs());
+    append(select_similar_command_specs());
     append(inquiry_command_specs());
     append(utility_command_specs());
   }

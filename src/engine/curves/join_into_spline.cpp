@@ -124,7 +124,7 @@ SplineJoin join_splines_and_ellipses(Session& session, const std::vector<doc::Ha
     }
   if (!applies) return SplineJoinSkipped{};
   for (const auto& [h, g] : found)
-    if (entity_edit_locked(session, h)) return join_error("An object is on a locked layer.");
+    if (entity_is_locked(session, h)) return join_error("An object is on a locked layer.");
   if (std::optional<doc::Ellipse> arc = joined_elliptical_arc(found)) {
     const doc::Handle first = found.front().first;
     if (auto r = active_doc_set_entity_geometry(session, first, doc::EntityKind{std::move(*arc)}); !r) return r.error();

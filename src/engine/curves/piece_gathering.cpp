@@ -107,7 +107,7 @@ std::vector<geom::PolyVertex> reverse_polyline_vertices(const std::vector<geom::
   return reversed_polyline_vertices(vertices, closed, 0, vertices.size());
 }
 
-bool handle_is_editable(const Session& session, doc::Handle handle) { return !entity_edit_locked(session, handle); }
+bool handle_is_editable(const Session& session, doc::Handle handle) { return !entity_is_locked(session, handle); }
 
 std::optional<SegmentChain> entity_to_segments(const doc::EntityKind& g) {
   SegmentChain out;

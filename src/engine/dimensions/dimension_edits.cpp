@@ -35,7 +35,7 @@ std::expected<UnlockedHandles, CommandError> editable_handles_arg(const Session&
   if (!read) return std::unexpected(read.error());
   UnlockedHandles out;
   for (doc::Handle h : dimension_handles(session, *read)) {
-    if (entity_edit_locked(session, h))
+    if (entity_is_locked(session, h))
       ++out.locked;
     else
       out.handles.push_back(h);

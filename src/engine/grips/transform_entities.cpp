@@ -182,7 +182,7 @@ void follow_associated(const Session& session, doc::Drawing& d, const std::vecto
     if (wanted.contains(h.value)) moved.insert(h.value);
   for (const AssociativeObject& f : followers) {
     if (moved.contains(f.handle.value) || !all_listed(f.sources, moved)) continue;
-    if (check_locks && entity_edit_locked(session, f.handle)) continue;
+    if (check_locks && entity_is_locked(session, f.handle)) continue;
     if (auto e = doc::entity_for_edit(d, f.handle)) edit(**e);
   }
 }
@@ -291,7 +291,7 @@ std::expected<std::vector<doc::Handle>, CommandError> edit_walk(Session& session
       failure = command_error_from_display(doc::DocError::no_such_entity(handles[i]));
       break;
     }
-    if (check_locks && entity_edit_locked(session, handles[i])) continue;
+    if (check_locks && entity_is_locked(session, handles[i])) continue;
     if (p.kept_as_read) {
       ++left;
       note_kind(left_kinds, kept_as_read(**stored_entity_in_spaces(*working, handles[i]))->dxf_type);
@@ -405,7 +405,7 @@ std::expected<std::uint64_t, CommandError> erase_entities(Session& session, cons
   doc::Drawing* d = nullptr;
   for (doc::Handle h : handles) {
     const doc::SharedEntity* found = stored_entity_in_spaces(*working, h);
-    if (!found || !*found || entity_edit_locked(session, h)) continue;
+    if (!found || !*found || entity_is_locked(session, h)) continue;
     if (!d) d = &doc::drawing_make_mut(working);
     if (doc::remove_entity_by_handle(*d, h)) ++count;
   }

@@ -22,7 +22,7 @@ const doc::ViewportConfig* saved_viewport_configuration(const doc::Drawing& d, s
   return it == d.vports.end() ? nullptr : &*it;
 }
 
-LiveTiles live_viewport_tiles(const Session& session, const DocumentSlot& doc) {
+LiveTiles tiled_viewports(const DocumentSlot& doc, double canvas_width, double canvas_height) {
   SpaceView shown;
   for (const SpaceView& v : doc.views)
     if (!v.layout) shown = v;
@@ -49,7 +49,7 @@ LiveTiles live_viewport_tiles(const Session& session, const DocumentSlot& doc) {
   doc::VportTile& current = tiles[live.current];
   current.center = shown.center;
   current.height = shown.height;
-  const double w = std::max(session.canvas_width, 1.0), h = std::max(session.canvas_height, 1.0);
+  const double w = std::max(canvas_width, 1.0), h = std::max(canvas_height, 1.0);
   const double W = w / std::max(current.upper_right.x - current.lower_left.x, 1e-6);
   const double H = h / std::max(current.upper_right.y - current.lower_left.y, 1e-6);
   for (doc::VportTile& t : tiles)
@@ -82,7 +82,7 @@ std::optional<std::vector<doc::VportTile>> viewport_configuration_by_name(const 
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::nullopt;
   name = base::trim_unicode(name);
-  if (base::ascii_iequal(name, "*Active")) return live_viewport_tiles(session, *doc).tiles;
+  if (base::ascii_iequal(name, "*Active")) return tiled_viewports(*doc, session.canvas_width, session.canvas_height).tiles;
   if (const doc::ViewportConfig* c = saved_viewport_configuration(*doc->drawing, name)) return c->tiles;
   return std::nullopt;
 }

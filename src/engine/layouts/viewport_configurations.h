@@ -29,7 +29,8 @@ struct LiveTiles {
   std::vector<doc::VportTile> tiles;
   std::size_t current = 0;
 };
-LiveTiles live_viewport_tiles(const Session& session, const DocumentSlot& doc);
+/// The canvas size in pixels gives each tile its aspect.
+LiveTiles tiled_viewports(const DocumentSlot& doc, double canvas_width, double canvas_height);
 /// Keeps the tiles' rectangles and views and the current index in the document (emptied
 /// for a single tile); the drawing is not touched.
 void keep_tile_state(DocumentSlot& doc, std::span<const doc::VportTile> tiles, std::size_t current);

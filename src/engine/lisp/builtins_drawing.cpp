@@ -283,7 +283,7 @@ LispBuiltinResult bi_command(LispContext& ctx, Args& a) {
           std::vector<LispValue> rest(a.begin() + static_cast<std::ptrdiff_t>(i) + 1, a.end());
           if (rest.empty()) return LispOutcome::Suspend{LispCommandPause{}};
           return LispOutcome::SuspendThenApply{LispCommandPause{}, std::move(rest),
-                                               lisp_symbol_value(ctx.interp, lisp_make_symbol("COMMAND"))};
+                                               lisp_symbol_value(ctx.interp, lisp_symbol("COMMAND"))};
         }
         if (running) {
           echo_error(s, t.empty() ? engine::submit_input(s, engine::CommandInput::enter())
@@ -357,7 +357,7 @@ LispBuiltinResult bi_autoload(LispContext& ctx, Args& a) {
     if (!stub) return std::unexpected(stub.error());
     auto fn = lisp_make_lambda(std::nullopt, lisp_cdr(*stub));
     if (!fn) return std::unexpected(fn.error());
-    if (auto r = lisp_set_symbol(ctx.interp, lisp_make_symbol(cmd), std::move(*fn)); !r) return std::unexpected(r.error());
+    if (auto r = lisp_set_symbol(ctx.interp, lisp_symbol(cmd), std::move(*fn)); !r) return std::unexpected(r.error());
   }
   return LispValue();
 }

@@ -257,7 +257,7 @@ const std::vector<std::uint64_t>& entity_order(LispContext& ctx) {
   engine::DocumentSlot* d = slot(ctx);
   if (!d || !d->drawing) return none;
   LispInterpreter& in = ctx.interp;
-  if (in.order_drawing == d->drawing.get() && in.order_counter == d->drawing_revision) return in.entity_order;
+  if (in.order_drawing == d->drawing.get() && in.order_counter == d->change_counter) return in.entity_order;
   in.entity_order.clear();
   d->drawing->model.for_each([&](const doc::Entity& e) { in.entity_order.push_back(e.handle.value); });
   for (const doc::DrawingLayout& l : d->drawing->layouts)
@@ -266,7 +266,7 @@ const std::vector<std::uint64_t>& entity_order(LispContext& ctx) {
   // Two steps a handle (a step is 16 work units).
   lisp_charge_work(in.entity_order.size() > UINT64_MAX / 32 ? UINT64_MAX : 32 * in.entity_order.size());
   in.order_drawing = d->drawing.get();
-  in.order_counter = d->drawing_revision;
+  in.order_counter = d->change_counter;
   return in.entity_order;
 }
 
@@ -276,7 +276,7 @@ void rekey_order(LispContext& ctx, const void* drawing_before, std::uint64_t cou
   LispInterpreter& in = ctx.interp;
   if (d && in.order_drawing == drawing_before && in.order_counter == counter_before) {
     in.order_drawing = d->drawing.get();
-    in.order_counter = d->drawing_revision;
+    in.order_counter = d->change_counter;
   }
 }
 
@@ -367,7 +367,7 @@ LispBuiltinResult bi_entmod(LispContext& ctx, Args& a) {
   if (!old || !base::ascii_iequal(old->first, made->type)) return LispValue();
   if (!engine::layer_name_usable(*d.drawing, made->common.layer)) return LispValue();
   const void* before = d.drawing.get();
-  const std::uint64_t counter = d.drawing_revision;
+  const std::uint64_t counter = d.change_counter;
   doc::Drawing& dr = drawing_mut(d);
   std::optional<doc::Space> space = doc::space_of_entity(dr, doc::Handle{*handle});
   doc::EntityStore* store = space ? doc::space_entities_mut(dr, *space) : nullptr;
@@ -376,7 +376,7 @@ LispBuiltinResult bi_entmod(LispContext& ctx, Args& a) {
   doc::ensure_layer(dr, made->common.layer);
   target->common = std::move(made->common);
   target->kind = std::move(made->kind);
-  ++d.drawing_revision;
+  ++d.change_counter;
   rekey_order(ctx, before, counter);
   return a[0];
 }
@@ -449,7 +449,7 @@ LispBuiltinResult close_block(LispContext& ctx) {
   }
   std::string name = b.name;
   dr.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
-  ++d->drawing_revision;
+  ++d->change_counter;
   return lisp_string_value(std::move(name));
 }
 
@@ -480,7 +480,7 @@ static LispBuiltinResult entmake(LispContext& ctx, Args& a, bool want_name) {
   doc::ensure_layer(dr, made->common.layer);
   auto h = doc::add_entity(dr, new_entity_space(*d), std::move(made->common), std::move(made->kind));
   if (!h) return LispValue();
-  ++d->drawing_revision;
+  ++d->change_counter;
   if (want_name) return LispValue::ename(h->value);
   return a[0];
 }
@@ -498,7 +498,7 @@ LispBuiltinResult bi_entdel(LispContext& ctx, Args& a) {
     doc::SharedEntity removed = doc::remove_entity_by_handle(dr, doc::Handle{*h});
     if (!removed) return LispValue();
     ctx.interp.deleted_entities[*h] = {*space, std::move(removed)};
-    ++d->drawing_revision;
+    ++d->change_counter;
     return a[0];
   }
   auto it = ctx.interp.deleted_entities.find(*h);
@@ -506,7 +506,7 @@ LispBuiltinResult bi_entdel(LispContext& ctx, Args& a) {
   auto [space, entity] = std::move(it->second);
   ctx.interp.deleted_entities.erase(it);
   doc::Drawing& dr = drawing_mut(*d);
-  ++d->drawing_revision;
+  ++d->change_counter;
   doc::EntityStore* store = doc::space_entities_mut(dr, space);
   if (!store) return LispValue();
   doc::store_upsert_entity(*store, doc::clone_entity(*entity));
@@ -520,7 +520,7 @@ LispBuiltinResult bi_entupd(LispContext& ctx, Args& a) {
   engine::DocumentSlot* d = slot(ctx);
   if (!d || !d->drawing) return LispValue();
   const void* before = d->drawing.get();
-  std::uint64_t counter = d->drawing_revision++;
+  std::uint64_t counter = d->change_counter++;
   rekey_order(ctx, before, counter);
   return find_entity(ctx, *h) ? a[0] : LispValue();
 }
@@ -571,10 +571,10 @@ std::optional<std::int32_t> wait_marker(const std::vector<LispValue>& positional
 
 LispBuiltinResult suspend_for_selection(LispContext& ctx, std::int32_t waits, const std::optional<LispValue>& filter) {
   std::vector<LispValue> again{
-      lisp_string_value("P"), lisp_list_from_values({lisp_make_symbol(kSsgetWaitMarker), LispValue::integer(waits)})};
+      lisp_string_value("P"), lisp_list_from_values({lisp_symbol(kSsgetWaitMarker), LispValue::integer(waits)})};
   if (filter) again.push_back(*filter);
   return LispOutcome::SuspendThenApply{LispCommandPause{}, std::move(again),
-                                       lisp_symbol_value(ctx.interp, lisp_make_symbol("SSGET"))};
+                                       lisp_symbol_value(ctx.interp, lisp_symbol("SSGET"))};
 }
 
 // The x and y of every element that reads as a point; the others are passed over.

@@ -53,7 +53,7 @@ std::expected<void, LispError> output(LispInterpreter& interp, std::string_view 
 
 LispBuiltinResult print_like(LispContext& ctx, Args& a, int form) {
   if (a.size() > 2) return fail("too many arguments");
-  if (a.empty()) return lisp_make_symbol("");
+  if (a.empty()) return lisp_symbol("");
   std::string text = lisp_value_to_text(a[0], form != 0);
   if (form == 2) text = "\n" + lisp_cut_text(std::move(text)) + " ";
   if (auto r = output(ctx.interp, text, arg_or_nil(a, 1)); !r) return std::unexpected(r.error());

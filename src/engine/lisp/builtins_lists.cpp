@@ -207,7 +207,7 @@ LispBuiltinResult bi_type(LispContext&, Args& a) {
   static constexpr const char* names[] = {"",    "INT",     "REAL", "STR",  "SYM",
                                           "LIST", "ENAME", "PICKSET", "FILE", "SUBR", "USUBR"};
   if (a[0].is_nil()) return LispValue();
-  return lisp_make_symbol(names[static_cast<int>(a[0].tag())]);
+  return lisp_symbol(names[static_cast<int>(a[0].tag())]);
 }
 LispBuiltinResult bi_eq(LispContext&, Args& a) {
   LISP_ARITY(a, 2, 2);

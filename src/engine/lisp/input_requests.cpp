@@ -162,12 +162,12 @@ LispInputOutcome lisp_answer_text(engine::Session& session, const LispInputReque
     case K::Orient:
     case K::Entsel:
       if (r.kind != K::Distance && r.kind != K::Angle && r.kind != K::Orient) {
-        if (auto p = engine::parse_typed_point(t, session.last_point, engine::current_angle_settings(session)))
+        if (auto p = engine::parse_point_text(t, session.last_point, engine::current_angle_settings(session)))
           if (std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z))
             return deliver_point_to_lisp_request(r, session, {p->x, p->y, p->z, true});
         return refuse(r, text, "Invalid point.");
       }
-      if (auto p = engine::parse_typed_point(t, session.last_point, engine::current_angle_settings(session)))
+      if (auto p = engine::parse_point_text(t, session.last_point, engine::current_angle_settings(session)))
         if (std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z))
           return deliver_point_to_lisp_request(r, session, {p->x, p->y, p->z, true});
       if (r.kind == K::Distance) {

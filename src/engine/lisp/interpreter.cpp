@@ -650,15 +650,15 @@ std::expected<void, LispError> lisp_set_symbol(LispInterpreter& interp, const Li
 
 std::unique_ptr<LispInterpreter> lisp_new_interpreter() {
   auto interp = std::make_unique<LispInterpreter>();
-  for (const LispBuiltin& row : lisp_builtin_table()) interp->env[lisp_make_symbol(row.name).object()] = LispValue::subr(&row);
-  interp->env[lisp_make_symbol("T").object()] = lisp_symbol_t();
-  interp->env[lisp_make_symbol("PI").object()] = LispValue::real(3.141592653589793);
-  interp->env[lisp_make_symbol("PAUSE").object()] = lisp_string_value("\\");
+  for (const LispBuiltin& row : lisp_builtin_table()) interp->env[lisp_symbol(row.name).object()] = LispValue::subr(&row);
+  interp->env[lisp_symbol("T").object()] = lisp_symbol_t();
+  interp->env[lisp_symbol("PI").object()] = LispValue::real(3.141592653589793);
+  interp->env[lisp_symbol("PAUSE").object()] = lisp_string_value("\\");
   return interp;
 }
 
 LispValue lisp_catch_all_error(std::string message) {
-  return lisp_cons(lisp_make_symbol("*VL-CATCH-ALL-APPLY-ERROR*"), lisp_string_value(std::move(message)));
+  return lisp_cons(lisp_symbol("*VL-CATCH-ALL-APPLY-ERROR*"), lisp_string_value(std::move(message)));
 }
 
 std::optional<LispError> lisp_arity(const std::vector<LispValue>& args, std::size_t min, std::size_t max) {

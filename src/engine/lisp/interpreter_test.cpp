@@ -255,7 +255,7 @@ TEST(Printer, ListsPastTheElementBoundEndInDots) {
 
 TEST(Values, OnlySymbolsAndListsAreQuotedAsCallArguments) {
   const std::vector<LispValue> quoted = quote_lisp_arguments(
-      {LispValue::integer(1), lisp_string_value("s"), lisp_make_symbol("x"),
+      {LispValue::integer(1), lisp_string_value("s"), lisp_symbol("x"),
        lisp_list_from_values({LispValue::integer(1), LispValue::integer(2)}), LispValue()});
   std::vector<std::string> texts;
   for (const LispValue& v : quoted) texts.push_back(lisp_value_to_text(v, true));

@@ -81,7 +81,7 @@ LispValue token_value(std::string_view tok) {
     }
   }
   if (tok.size() == 3 && (tok[0] | 0x20) == 'n' && (tok[1] | 0x20) == 'i' && (tok[2] | 0x20) == 'l') return LispValue();
-  return lisp_make_symbol(tok);
+  return lisp_symbol(tok);
 }
 
 struct Frame {
@@ -190,7 +190,7 @@ std::variant<LispValue, LispEndOfInput, LispError> lisp_read_datum(LispReader& r
       if (frames.empty()) return std::move(*datum);
       Frame& f = frames.back();
       if (f.quote) {
-        datum = lisp_list_from_values({lisp_make_symbol("QUOTE"), std::move(*datum)});
+        datum = lisp_list_from_values({lisp_symbol("QUOTE"), std::move(*datum)});
         frames.pop_back();
         continue;
       }

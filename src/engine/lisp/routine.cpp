@@ -129,7 +129,7 @@ bool is_day_text(std::string_view t) {
   return true;
 }
 
-std::optional<std::string> check_one_line_text(std::string_view routine, std::string_view what, std::string_view text,
+std::optional<std::string> check_routine_text(std::string_view routine, std::string_view what, std::string_view text,
                                                std::size_t max_chars) {
   if (text.find_first_of("\r\n") != std::string_view::npos)
     return fmt::format("routine {}: {} must be one line", routine, what);
@@ -161,11 +161,11 @@ std::optional<std::string> validate_routine(const Routine& r) {
   auto name = validate_routine_name(r.name);
   if (!name) return name.error();
   if (*name != r.name) return fmt::format("routine {}: the name must be upper case", r.name);
-  if (auto e = check_one_line_text(r.name, "does", r.does, 120)) return e;
+  if (auto e = check_routine_text(r.name, "does", r.does, 120)) return e;
   if (r.asks.size() > kMaxRoutineAsks)
     return fmt::format("routine {}: it asks for {} values; the most is {}", r.name, r.asks.size(), kMaxRoutineAsks);
   for (std::size_t i = 0; i < r.asks.size(); ++i)
-    if (auto e = check_one_line_text(r.name, fmt::format("ask {}", i + 1), r.asks[i].label, 60)) return e;
+    if (auto e = check_routine_text(r.name, fmt::format("ask {}", i + 1), r.asks[i].label, 60)) return e;
   if (!r.kept.empty() && !is_day_text(r.kept))
     return fmt::format("routine {}: \"kept\" must be a day as yyyy-mm-dd", r.name);
   if (r.code.size() > kRoutineCodeBytes) return fmt::format("routine {}: the code is over 64 KiB", r.name);

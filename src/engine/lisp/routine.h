@@ -42,7 +42,7 @@ std::optional<RoutineInputKind> parse_routine_input_kind(std::string_view word);
 /// The name in ASCII upper case, or why it cannot name a routine.
 std::expected<std::string, std::string> validate_routine_name(std::string_view name);
 bool is_day_text(std::string_view text);
-std::optional<std::string> check_one_line_text(std::string_view routine, std::string_view what, std::string_view text,
+std::optional<std::string> check_routine_text(std::string_view routine, std::string_view what, std::string_view text,
                                                std::size_t max_chars);
 /// Only DEFUN forms, one of them named after the routine, none shadowing a built-in.
 std::optional<std::string> check_routine_code(std::string_view routine, std::string_view code);

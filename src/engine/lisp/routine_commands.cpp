@@ -368,7 +368,7 @@ std::expected<LispRunReport, CommandError> run_routine(Session& session, const R
     answers.push_back(std::move(*v));
   }
   // A point is a list, which would be read as a call: such values go in quoted.
-  std::vector<LispValue> call{lisp_make_symbol(routine.name)};
+  std::vector<LispValue> call{lisp_symbol(routine.name)};
   for (LispValue& v : quote_lisp_arguments(std::move(answers))) call.push_back(std::move(v));
   if (busy()) return std::unexpected(CommandError::message("Finish or cancel the current command first."));
   auto program = lisp_read_all(routine.code);
@@ -383,7 +383,7 @@ std::expected<LispRunReport, CommandError> run_routine(Session& session, const R
   // block of the drawing's own LISP work.
   const std::uint64_t doc_id = doc->id;
   LispInterpreter& interp = host.interpreter(doc_id);
-  const LispValue error_symbol = lisp_make_symbol("*ERROR*");
+  const LispValue error_symbol = lisp_symbol("*ERROR*");
   std::shared_ptr<decltype(LispInterpreter::env)> saved_env;
   if (set_environment_aside) saved_env = std::make_shared<decltype(LispInterpreter::env)>(interp.env);
   std::optional<LispValue> saved_handler;

@@ -376,7 +376,7 @@ std::optional<LispValue> lookup_lisp_symbol(Session& session, std::string_view n
   if (!doc) return std::nullopt;
   LispInterpreter* interp = lisp_host().existing_interpreter(doc->id);
   if (!interp) return std::nullopt;
-  LispValue v = lisp_symbol_value(*interp, lisp_make_symbol(name));
+  LispValue v = lisp_symbol_value(*interp, lisp_symbol(name));
   if (v.tag() == LispTag::Nil) return std::nullopt;
   return v;
 }
@@ -575,7 +575,7 @@ void fail_lisp_run(Session& session, std::string message) {
   interp.pending_block.reset();
   interp.pending_block_entities.clear();
   if (session.running && current_document_id(session) == r->doc_id) engine::cancel_command(session);
-  LispValue handler = lisp_symbol_value(interp, lisp_make_symbol("*ERROR*"));
+  LispValue handler = lisp_symbol_value(interp, lisp_symbol("*ERROR*"));
   if (!r->in_error_handler && (handler.tag() == LispTag::Usubr || handler.tag() == LispTag::Subr)) {
     // The handler takes the error's place; the run's outcome stays that error.
     r->in_error_handler = true;
@@ -617,7 +617,7 @@ void finish_lisp_run(Session& session, LispRunReport outcome) {
   lisp_put_back_previous_selection(interp, after ? &after->previous_selection : nullptr);
   if (after && r->snapshot && after->drawing != r->snapshot) {
     engine::push_undo_step(*after, engine::UndoStep{r->label, std::move(r->selection), std::move(r->snapshot)});
-    ++after->drawing_revision;
+    ++after->change_counter;
   }
   end_routine_run(session, outcome.error);
   // A failed run is echoed only, so a script goes on past it unless watched.

@@ -302,7 +302,7 @@ TEST_F(Lisp, EntityNamesFollowHandleOrder) {
     return std::string_view(b.name) == "ENTLAST";
   });
   ASSERT_NE(entlast, lisp_builtin_table().end());
-  ++doc().drawing_revision;
+  ++doc().change_counter;
   Args none;
   lisp_meters().work = 0;
   ASSERT_TRUE(entlast->fn(ctx, none));

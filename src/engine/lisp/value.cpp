@@ -74,7 +74,7 @@ LispMeters& lisp_meters() {
 }
 std::uint64_t live_cell_count() { return g_live_cells.load(std::memory_order_relaxed); }
 
-LispValue lisp_make_symbol(std::string_view name) {
+LispValue lisp_symbol(std::string_view name) {
   std::string upper(name);
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -88,7 +88,7 @@ LispValue lisp_make_symbol(std::string_view name) {
 }
 
 LispValue lisp_symbol_t() {
-  static const LispValue t = lisp_make_symbol("T");
+  static const LispValue t = lisp_symbol("T");
   return t;
 }
 
@@ -107,7 +107,7 @@ LispValue lisp_list_from_values(std::vector<LispValue> values) { return lisp_lis
 
 std::vector<LispValue> quote_lisp_arguments(std::vector<LispValue> values) {
   for (LispValue& v : values)
-    if (v.tag() == LispTag::Sym || v.is_list()) v = lisp_list_from_values({lisp_make_symbol("QUOTE"), std::move(v)});
+    if (v.tag() == LispTag::Sym || v.is_list()) v = lisp_list_from_values({lisp_symbol("QUOTE"), std::move(v)});
   return values;
 }
 

@@ -203,7 +203,7 @@ inline constexpr std::size_t kLispMaxText = 8388608;
 // Making values.
 /// ASCII letters upper-cased, every other byte kept. Symbols are interned, so two
 /// symbols with the same name share their text.
-LispValue lisp_make_symbol(std::string_view name);
+LispValue lisp_symbol(std::string_view name);
 LispValue lisp_symbol_t();
 LispValue lisp_string_value(std::string text);
 LispValue lisp_cons(LispValue car, LispValue cdr);

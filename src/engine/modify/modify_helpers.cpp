@@ -125,7 +125,7 @@ std::expected<doc::Handle, CommandError> close_arc(Session& session, const std::
   } else if (const auto* el = closed.get_if<doc::Ellipse>()) {
     closed = doc::Ellipse{{el->center.x, el->center.y, 0}, {el->major.x, el->major.y, 0}, el->ratio, 0, geom::kTau};
   }
-  if (entity_edit_locked(session, h)) return std::unexpected(fixed_error("An object is on a locked layer."));
+  if (entity_is_locked(session, h)) return std::unexpected(fixed_error("An object is on a locked layer."));
   DrawingPtr working = doc->drawing;
   if (auto r = doc::set_entity_geometry(doc::drawing_make_mut(working), h, std::move(closed)); !r)
     return std::unexpected(command_error_from_display(r.error()));

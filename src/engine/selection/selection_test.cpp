@@ -132,7 +132,7 @@ TEST(ObjectLookup, PickUnderThePointTakesTheCycledChoice) {
   const std::optional<Handle> plain = pick_object_at_point(s, 5, 0);
   ASSERT_TRUE(plain);
   const Handle other = *plain == a ? b : a;
-  s.cycled_pick = {other, geom::Vec2{5, 0}};
+  s.pick_context = {other, geom::Vec2{5, 0}};
   EXPECT_EQ(pick_object_at_point(s, 5, 0), other);
   EXPECT_EQ(pick_object_at_point(s, 0, 0), a);  // elsewhere the pick is an ordinary one
 }

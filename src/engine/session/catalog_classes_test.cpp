@@ -127,7 +127,7 @@ TEST(CatalogClasses, DrawGroupLists) {
             (std::vector<std::string_view>{"line", "pline", "circle", "arc", "rectang", "polygon", "ellipse", "point",
                                            "point.multiple", "xline", "ray", "spline", "donut", "solid", "text",
                                            "mtext"}));
-  EXPECT_EQ(ids(draw_variant_specs()),
+  EXPECT_EQ(ids(draw_variant_command_specs()),
             (std::vector<std::string_view>{
                 "arc.sce",    "arc.sca",    "arc.scl",    "arc.sea",         "arc.sed",           "arc.ser",
                 "arc.cse",    "arc.csa",    "arc.csl",    "arc.continue",    "circle.cd",         "circle.2p",

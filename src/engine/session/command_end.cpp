@@ -33,7 +33,7 @@ void reset_input_state(Session& session) {
 }
 
 void advance_if_changed(Session& session, const DrawingPtr& snapshot) {
-  if (DocumentSlot* doc = session.current_document(); doc && doc->drawing != snapshot) ++doc->drawing_revision;
+  if (DocumentSlot* doc = session.current_document(); doc && doc->drawing != snapshot) ++doc->change_counter;
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
         // An outer command or a LISP run owns the undo step of what runs inside it.
         if (!session.suspended && !session.lisp_running)
           push_undo_step(*doc, UndoStep{label, command.selection, command.snapshot});
-        ++doc->drawing_revision;
+        ++doc->change_counter;
       }
     } else {
       // A catalog command not meant to edit that changed the drawing all the same gets no

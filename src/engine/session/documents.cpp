@@ -67,7 +67,7 @@ std::size_t add_document(Session& session, DrawingPtr drawing, std::string name,
   // an empty drawing keeps the default.
   const double twist = current_view_twist(slot);
   const double width_to_height = session.canvas_height / std::fmax(session.canvas_width, 1.0);
-  if (auto v = fitted_box_view(geom::rotated_box_extents(shown_extents(slot, slot.drawing->model), twist),
+  if (auto v = fitted_box_view(geom::rotated_extents(shown_extents(slot, slot.drawing->model), twist),
                                width_to_height, twist, true, visible_canvas_share(session, slot)))
     set_current_view(slot, v->center, v->height);
   end_running_command(session);
@@ -132,7 +132,7 @@ void settle_plot_style_policy(Session& session) {
   // Still unmodified: the conversion is part of how the new drawing starts.
   doc->drawing = copy;
   doc->saved_drawing = copy;
-  ++doc->drawing_revision;
+  ++doc->change_counter;
 }
 
 std::size_t new_drawing_document(Session& session, bool metric, std::string_view standard_font) {

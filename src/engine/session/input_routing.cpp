@@ -91,7 +91,7 @@ std::expected<std::optional<CommandInput>, CommandError> implied_window(Session&
     if (auto hit = pick_object_at_point(session, p.x, p.y)) return CommandInput::handles({*hit});
     // An object picked by name that is not in this space is not there to select; the
     // point is no window's corner.
-    if (const auto& named = session.cycled_pick; named && named->second.x == p.x && named->second.y == p.y)
+    if (const auto& named = session.pick_context; named && named->second.x == p.x && named->second.y == p.y)
       return CommandInput::handles({});
     session.window_corner = geom::Vec2{p.x, p.y};
     return std::optional<CommandInput>{};
@@ -237,12 +237,12 @@ Outcome submit_input(Session& session, CommandInput input) {
       Session& s;
       std::optional<std::optional<std::pair<doc::Handle, geom::Vec2>>> was;
       ~NamedPick() {
-        if (was) s.cycled_pick = *was;
+        if (was) s.pick_context = *was;
       }
     } named{session, std::nullopt};
     if (auto* pick = std::get_if<CommandInput::Pick>(&input.v); pick && !(prompt && prompt->accepts_pick)) {
-      named.was = session.cycled_pick;
-      session.cycled_pick = {pick->pick.handle, pick->pick.point};
+      named.was = session.pick_context;
+      session.pick_context = {pick->pick.handle, pick->pick.point};
       input = CommandInput::point(pick->pick.point.x, pick->pick.point.y);
     }
     std::optional<Prompt> own = session.running->command->prompt(session);

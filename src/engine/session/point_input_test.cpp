@@ -134,7 +134,7 @@ TEST(TypedPoint, CoordinateForms) {
       {"2<north-ish", degrees, std::nullopt},
   };
   for (const Case& c : cases) {
-    std::optional<TypedPoint> got = parse_typed_point(c.text, last, c.angles);
+    std::optional<TypedPoint> got = parse_point_text(c.text, last, c.angles);
     ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
     if (!got) continue;
     EXPECT_EQ(got->form, c.want->form) << c.text;
@@ -164,7 +164,7 @@ TEST(TypedPoints, PolarPointsAtWholeAnglesAreExact) {
       {"@3<100g", {}, 1.1, 5.2},
   };
   for (const Case& c : cases) {
-    std::optional<TypedPoint> got = parse_typed_point(c.text, last, c.angles);
+    std::optional<TypedPoint> got = parse_point_text(c.text, last, c.angles);
     ASSERT_TRUE(got) << c.text;
     EXPECT_EQ(got->x, c.x) << c.text;
     EXPECT_EQ(got->y, c.y) << c.text;

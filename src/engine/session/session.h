@@ -90,7 +90,7 @@ struct LeftOutMemo {
 struct DocumentSlot {
   DrawingPtr drawing;
   DrawingPtr saved_drawing;  // modified exactly when it is not the same object as drawing
-  std::uint64_t drawing_revision = 1;  // raised by one with each change
+  std::uint64_t change_counter = 1;  // raised by one each time a command or call changes the drawing
   // Of those increments, the ones that moved only the view (a realtime zoom drag's steps):
   // caches of what the drawing shows key on `content_revision`, so a drag does not
   // rebuild them every frame.
@@ -141,7 +141,7 @@ struct DocumentSlot {
 };
 
 /// The drawing revision less the increments that moved only the view.
-inline std::uint64_t content_revision(const DocumentSlot& slot) { return slot.drawing_revision - slot.view_only_changes; }
+inline std::uint64_t content_revision(const DocumentSlot& slot) { return slot.change_counter - slot.view_only_changes; }
 
 /// Makes a slot for a drawing, in model space with the default view.
 DocumentSlot new_document_slot(DrawingPtr drawing, std::string title, std::optional<std::string> path);
@@ -347,7 +347,7 @@ struct Session {
   std::optional<geom::Vec2> window_corner;  // first corner of an implied window
   // The object chosen from the selection-cycling list while it is handed to a command as
   // a pick at this point: a pick at exactly the point answers with that object.
-  std::optional<std::pair<doc::Handle, geom::Vec2>> cycled_pick;
+  std::optional<std::pair<doc::Handle, geom::Vec2>> pick_context;
   std::optional<SelectionModeRecord> selection_mode;  // a window, fence … in progress
   bool single_selection = false;
   std::optional<std::pair<geom::Vec2, geom::Vec2>> last_segment;

@@ -47,7 +47,7 @@ SessionPick pick_entity_at_point(const Session& session, double x, double y, con
 SessionPick pick_object_cycling(const Session& session, SpaceRef space, double x, double y, double aperture) {
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return {true, std::nullopt};
-  if (const auto& chosen = session.cycled_pick; chosen && chosen->second.x == x && chosen->second.y == y)
+  if (const auto& chosen = session.pick_context; chosen && chosen->second.x == x && chosen->second.y == y)
     return {false, named_in_space(*slot->drawing, space, chosen->first)};
   return {false, hit_test_point(*slot->drawing, space, x, y, aperture)};
 }

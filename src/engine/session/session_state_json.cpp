@@ -46,9 +46,10 @@ std::size_t entity_count(const doc::Drawing& d) {
 
 }  // namespace
 
-std::string_view isoplane_to_json(std::uint8_t plane) {
+std::string_view isoplane_to_json(IsoPlane plane) {
   constexpr std::string_view names[] = {"left", "top", "right"};
-  return names[plane <= 2 ? plane : 0];
+  const auto i = static_cast<std::uint8_t>(plane);
+  return names[i <= 2 ? i : 0];
 }
 
 #define QUODRA_SETTINGS_FIELDS(X)                                                                                   \
@@ -57,7 +58,7 @@ std::string_view isoplane_to_json(std::uint8_t plane) {
   X(dynpiCartesian) X(dynpiAbsolute) X(dynprompt) X(lwdisplay) X(transparencyDisplay) X(plotTransparencyOverride)   \
   X(plotoffset) X(selectionCycling) X(selectionCyclingDisplay) X(selectsimilarmode) X(otrack) X(autosnap)           \
   X(trackpath) X(pickbox) X(aperture) X(pickfirst) X(acadlspasdoc) X(cmdecho) X(filedia) X(pickadd) X(pickdrag)     \
-  X(pickstyle) X(gripsize) X(cursorsize) X(maxarray) X(offsetgaptype) X(isodraft) X(isoplane) X(annoallvisible)     \
+  X(pickstyle) X(gripsize) X(cursorsize) X(maxarray) X(offsetgaptype) X(isodraft) X(annoallvisible)                \
   X(annoautoscale) X(qpmode) X(highlight) X(selectioneffect) X(selectionpreview) X(previeweffect) X(previewfilter)  \
   X(grips) X(gripobjlimit) X(selectionarea) X(windowareacolor) X(crossingareacolor) X(selectionareaopacity)         \
   X(polarFlags) X(polarsnap) X(polardist) X(trimextendmode) X(edgemode) X(projmode) X(offseterase) X(blockeditlock) \
@@ -89,7 +90,7 @@ Json open_documents_json(const Session& session, Json documents) {
     d["dirty"] = editor ? editor->parent.modified() || block_editor_has_unsaved_changes(slot) : slot.modified();
     d["entities"] = slot.drawing ? entity_count(*slot.drawing) : 0;
     d["active"] = i == session.current;
-    d["revision"] = slot.drawing_revision;
+    d["revision"] = slot.change_counter;
     d["blockEditor"] = editor ? Json(editor->name) : Json(nullptr);
     documents.push_back(std::move(d));
   }

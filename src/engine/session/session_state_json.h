@@ -13,6 +13,7 @@ namespace quodra::engine {
 
 struct Session;
 struct Settings;
+enum class IsoPlane : std::uint8_t;
 
 /// {"documents", "prompt", "running", "selection", "settings"}; reads the session only
 /// (the prompt line is asked of the session, which is why it is not const).
@@ -30,6 +31,6 @@ nlohmann::json open_documents_json(const Session& session, nlohmann::json list);
 /// not finite as null.
 nlohmann::json serialize_settings(const Settings& settings);
 /// "left", "top" or "right" for the isometric planes 0, 1 and 2.
-std::string_view isoplane_to_json(std::uint8_t plane);
+std::string_view isoplane_to_json(IsoPlane plane);
 
 }  // namespace quodra::engine

@@ -168,7 +168,7 @@ HandlerResult finish_structured_call(Session& session, CallSnapshot snapshot, Ha
       // A LISP run records one step for everything it did, at its end.
       if (!session.lisp_running)
         push_undo_step(*doc, UndoStep{std::string(entry.title), snapshot.document->selection, before});
-      ++doc->drawing_revision;
+      ++doc->change_counter;
     }
   }
   return result;

@@ -45,7 +45,7 @@ std::optional<PointModifier> parse_modifier(const Session& session, const Prompt
   if (auto axes = parse_point_filter(t)) return PointModifier{.kind = Kind::Filter, .filter = *axes};
   // The snap word reader drops the prefix itself: given the word whole, it keeps a blank
   // after the prefix ("_ end") as part of the word, which then names no mode.
-  if (auto modes = parse_osnap_mode_word(text)) return PointModifier{.kind = Kind::SnapOverride, .modes = *modes};
+  if (auto modes = parse_osnap_override(text)) return PointModifier{.kind = Kind::SnapOverride, .modes = *modes};
   const std::string w = base::ascii_to_lower(t);
   if (w == "tt") return PointModifier{.kind = Kind::TempTrack};
   if (w == "tk") return PointModifier{.kind = Kind::Tracking};
@@ -94,7 +94,7 @@ geom::Vec2 direct_distance_direction(const Session& session, const Prompt& promp
   geom::Vec2 dir = direction_or_zero(cursor - base);
   if (ortho && dir == geom::Vec2{0, 0}) {
     double a = std::isfinite(settings.snapang) ? settings.snapang : 0.0;
-    if (settings.isodraft) a += (settings.isoplane == 0 ? 90.0 : 30.0) * std::numbers::pi / 180.0;
+    if (settings.isodraft) a += (settings.isoplane == IsoPlane::Left ? 90.0 : 30.0) * std::numbers::pi / 180.0;
     dir = {std::cos(a), std::sin(a)};
     if (!geom::is_finite(dir)) dir = {1, 0};
   }
@@ -184,7 +184,7 @@ Outcome submit_text_input(Session& session, std::string_view text, bool allow_li
   }
 
   if (prompt->point) {
-    if (std::optional<TypedPoint> p = parse_typed_point(t, last, angles)) {
+    if (std::optional<TypedPoint> p = parse_point_text(t, last, angles)) {
       session.point_context = *p;
       if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z)) {
         echo_refused_input(session, "Invalid point.");
@@ -193,9 +193,9 @@ Outcome submit_text_input(Session& session, std::string_view text, bool allow_li
       return submit_typed_point(session, p->x, p->y, p->z, p->form);
     }
     std::optional<double> distance = prompt->no_direct_distance ? std::nullopt : parse_distance(t);
-    if (distance && !prompt->number && session.tracking.last_result && session.tracking_cursor &&
+    if (distance && !prompt->number && session.tracking_cursor &&
         geom::length(*session.tracking_cursor - session.cursor_point) <= 1e-9)
-      if (auto path = tracking_direction(*session.tracking.last_result)) {
+      if (auto path = tracking_alignment(session.tracking)) {
         const geom::Vec2 q = path->first + path->second * *distance;
         return submit_input(session, CommandInput::point(q.x, q.y));
       }

@@ -53,7 +53,7 @@ std::optional<PolarOffset> parse_polar_offset(std::string_view text, const Angle
   return PolarOffset{*d, a->radians};
 }
 
-std::optional<TypedPoint> parse_typed_point(std::string_view text, const geom::Vec3& last, const AngleSettings& angles) {
+std::optional<TypedPoint> parse_point_text(std::string_view text, const geom::Vec3& last, const AngleSettings& angles) {
   std::string_view s = base::trim_unicode(text);
   if (s.empty()) return std::nullopt;
   s = drop_prefix(s, '*');
@@ -99,7 +99,7 @@ std::optional<TypedPoint> parse_typed_point(std::string_view text, const geom::V
 }
 
 bool is_point_text(std::string_view text, const geom::Vec3& last, const AngleSettings& angles) {
-  return parse_typed_point(text, last, angles).has_value();
+  return parse_point_text(text, last, angles).has_value();
 }
 
 std::optional<FilterAxes> parse_point_filter(std::string_view word) {

@@ -26,7 +26,7 @@ struct TypedPoint {
 /// point). Components read as distances in any unit format; polar angles in the given
 /// angle settings ("<<" ignores ANGBASE and ANGDIR). A component that overflows reads
 /// as infinite, so that the caller can refuse the point instead of taking the text.
-std::optional<TypedPoint> parse_typed_point(std::string_view text, const geom::Vec3& last_point,
+std::optional<TypedPoint> parse_point_text(std::string_view text, const geom::Vec3& last_point,
                                             const AngleSettings& angles = {});
 
 /// A polar offset typed as "@distance<angle": the distance a plain decimal number (no

@@ -83,7 +83,7 @@ Vec2 ortho_point(const Settings& s, Vec2 b, Vec2 c) {
   const Vec2 d = c - b;
   if (s.isodraft) {
     const double base = std::isfinite(s.snapang) ? s.snapang : 0;
-    const int plane = s.isoplane <= 2 ? s.isoplane : 0;
+    const int plane = static_cast<int>(s.isoplane) <= 2 ? static_cast<int>(s.isoplane) : 0;
     axes[0] = base + ISO_PLANE_AXES[plane][0] * kRadPerDeg, axes[1] = base + ISO_PLANE_AXES[plane][1] * kRadPerDeg;
   } else {
     const double q = s.snapang / (std::numbers::pi / 2);

@@ -26,7 +26,7 @@ std::string strip_command_prefix(std::string_view text) {
   return std::string(s);
 }
 
-std::optional<std::uint32_t> parse_osnap_mode_word(std::string_view text) {
+std::optional<std::uint32_t> parse_osnap_override(std::string_view text) {
   std::string w = strip_command_prefix(text);
   for (char& c : w)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

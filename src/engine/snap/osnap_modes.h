@@ -35,7 +35,7 @@ inline constexpr std::uint32_t kOsnapEnd = 1, kOsnapMid = 2, kOsnapCenter = 4, k
 std::string strip_command_prefix(std::string_view text);
 /// The mode of a typed word (a prefix of 3 letters or more of an accepted word); 0 for
 /// "none"; no value when the text is not a mode word.
-std::optional<std::uint32_t> parse_osnap_mode_word(std::string_view text);
+std::optional<std::uint32_t> parse_osnap_override(std::string_view text);
 /// The display name of a single mode bit 0 … 13, else "None".
 std::string_view osnap_mode_name(std::uint32_t mode);
 

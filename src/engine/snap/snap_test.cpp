@@ -86,7 +86,7 @@ TEST(OsnapModes, WordsAndNames) {
                {"centre", 4},      {"cent", 4},   {"gce", 1024},    {"app", 2048},     {"appint", 2048},
                {"par", 8192},      {"non", 0},    {"  end  ", 1},   {"en", std::nullopt}, {"x", std::nullopt},
                {"", std::nullopt}, {"endpoints", std::nullopt},     {"endx", std::nullopt}, {"_ end", std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(parse_osnap_mode_word(c.word), c.mode) << c.word;
+  for (const Case& c : cases) EXPECT_EQ(parse_osnap_override(c.word), c.mode) << c.word;
   EXPECT_EQ(osnap_mode_name(2048), "Apparent Intersection");
   for (std::uint32_t m : {3u, 0u, 16384u}) EXPECT_EQ(osnap_mode_name(m), "None");
 }
@@ -455,7 +455,7 @@ TEST(OrthoGrid, OrthoPoints) {
   EXPECT_NEAR(std::atan2(p.y, p.x), std::numbers::pi / 6, 1e-12);
   s = Settings{};
   s.isodraft = true;
-  s.isoplane = 1;  // top: 30° and 150°
+  s.isoplane = IsoPlane::Top;  // top: 30° and 150°
   const Vec2 q = ortho_point(s, {0, 0}, {10, 1});
   EXPECT_NEAR(std::atan2(q.y, q.x), std::numbers::pi / 6, 1e-12);
 }

@@ -362,7 +362,9 @@ std::optional<TrackingResult> polar_snap_on_path(const TrackingResult& r, double
   return out;
 }
 
-std::optional<std::pair<Vec2, Vec2>> tracking_direction(const TrackingResult& r) {
+std::optional<std::pair<Vec2, Vec2>> tracking_alignment(const TrackingState& state) {
+  if (!state.last_result) return std::nullopt;
+  const TrackingResult& r = *state.last_result;
   if (r.paths.size() != 1 || r.label) return std::nullopt;
   const TrackingPath& p = r.paths[0];
   if (!std::holds_alternative<TrackRay>(p.geometry) && !std::holds_alternative<TrackLine>(p.geometry)) return std::nullopt;
@@ -411,9 +413,9 @@ void toggle_acquired_point(TrackingState& s, const AcquiredPoint& p) {
   if (s.acquired.size() > kMaxAcquired) s.acquired.erase(s.acquired.begin());
 }
 
-void add_temporary_track_point(TrackingState& s, double x, double y) {
-  if (!std::isfinite(x) || !std::isfinite(y)) return;
-  const AcquiredPoint p = TempTrackPoint{{x, y}};
+void add_temporary_tracking_point(TrackingState& s, Vec2 point) {
+  if (!geom::is_finite(point)) return;
+  const AcquiredPoint p = TempTrackPoint{point};
   for (const AcquiredPoint& a : s.acquired)
     if (same_acquired_point(a, p)) return;
   s.acquired.push_back(p);

@@ -138,13 +138,14 @@ std::optional<TrackingResult> track_cursor(TrackingState& state, const doc::Draw
                                            std::optional<geom::Vec2> base);
 /// The tracked point moved to the nearest multiple of the distance along its one path.
 std::optional<TrackingResult> polar_snap_on_path(const TrackingResult& result, double distance);
-/// (origin, unit direction) of a single straight path without label.
-std::optional<std::pair<geom::Vec2, geom::Vec2>> tracking_direction(const TrackingResult& result);
+/// (origin, unit direction) of the last result's alignment path: a single straight path
+/// without label; none without a last result.
+std::optional<std::pair<geom::Vec2, geom::Vec2>> tracking_alignment(const TrackingState& state);
 
 // Acquisition.
 bool same_acquired_point(const AcquiredPoint& a, const AcquiredPoint& b);
 void toggle_acquired_point(TrackingState& state, const AcquiredPoint& p);
-void add_temporary_track_point(TrackingState& state, double x, double y);
+void add_temporary_tracking_point(TrackingState& state, geom::Vec2 point);
 void clear_temporary_track_points(TrackingState& state);
 /// True while a hover is pending (the canvas keeps repainting).
 bool update_acquisition(TrackingState& state, const std::optional<AcquiredPoint>& candidate, double time,

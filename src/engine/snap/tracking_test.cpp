@@ -170,8 +170,8 @@ TEST(Tracking, AcquisitionByResting) {
   for (int i = 0; i < 8; ++i) toggle_acquired_point(s, AcquiredSnapPoint{{}, {}, "Endpoint", {double(i), 0}});
   ASSERT_EQ(s.acquired.size(), 7u);
   EXPECT_EQ(std::get<AcquiredSnapPoint>(s.acquired[0]).point, (Vec2{1, 0}));
-  add_temporary_track_point(s, 3, 3);
-  add_temporary_track_point(s, 3, 3);
+  add_temporary_tracking_point(s, {3, 3});
+  add_temporary_tracking_point(s, {3, 3});
   clear_temporary_track_points(s);
   EXPECT_EQ(s.acquired.size(), 6u);
 }

@@ -24,7 +24,7 @@ std::optional<std::array<geom::Vec2, 4>> text_box_corners(const doc::Drawing& dr
   using Shown = doc::AnnoVisibility::Kind;
   if (shown.kind == Shown::Hidden) return std::nullopt;
   std::optional<doc::Entity> scaled;
-  if (shown.kind == Shown::Scaled && shown.factor != 1.0) scaled = doc::clone_entity_doc(entity, shown.factor);
+  if (shown.kind == Shown::Scaled && shown.factor != 1.0) scaled = doc::entity_at_anno_ratio(entity, shown.factor);
   // A text that follows the paper's orientation is drawn unturned, so it is framed so.
   const std::optional<render::TextQuad> c = render::text_entity_box(drawing, scaled ? *scaled : entity);
   if (!c) return std::nullopt;

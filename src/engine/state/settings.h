@@ -11,6 +11,11 @@
 
 namespace quodra::engine {
 
+/// The isometric drafting plane.
+enum class IsoPlane : std::uint8_t { Left = 0, Top = 1, Right = 2 };
+/// The plane as 0, 1 or 2, whatever value a cast left in it.
+constexpr std::uint8_t iso_plane_index(IsoPlane plane) { return static_cast<std::uint8_t>(plane) % 3; }
+
 /// Field names are the settings' JSON keys; the defaults are those of a new session.
 struct Settings {
   std::uint32_t osmode = 4133;  // object snap bits; 0x4000 suppresses running snaps
@@ -58,7 +63,7 @@ struct Settings {
   std::uint64_t maxarray = 100000;
   std::uint8_t offsetgaptype = 0;
   bool isodraft = false;
-  std::uint8_t isoplane = 0;
+  IsoPlane isoplane = IsoPlane::Left;
   bool annoallvisible = true;
   bool annoautoscale = false;
   bool qpmode = false;

@@ -169,7 +169,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> assistant_command_specs() {
   return entries;
 }
 
-bool assistant_may_set_variable(std::string_view name) {
+bool variable_open_to_assistant(std::string_view name) {
   const std::string n = normalize_sysvar_name(name);
   const auto in = [&](const auto& list) { return std::find(list.begin(), list.end(), n) != list.end(); };
   if (in(DRAFTING_SETTINGS_VARS)) return false;

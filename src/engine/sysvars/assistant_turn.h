@@ -25,6 +25,6 @@ std::string assistant_turn_label(std::string_view given);
 
 /// Whether an assistant turn may set the variable: not a drafting setting, and one of
 /// the rule, header or dimension-style variables.
-bool assistant_may_set_variable(std::string_view name);
+bool variable_open_to_assistant(std::string_view name);
 
 }  // namespace quodra::engine

@@ -11,13 +11,13 @@ namespace quodra::engine {
 namespace {
 
 TEST(AssistantTurn, VariablesATurnMaySet) {
-  EXPECT_TRUE(assistant_may_set_variable("clayer"));
-  EXPECT_TRUE(assistant_may_set_variable(" DIMSCALE "));
-  EXPECT_FALSE(assistant_may_set_variable("OSMODE"));
-  EXPECT_FALSE(assistant_may_set_variable("pickbox"));
-  EXPECT_FALSE(assistant_may_set_variable("NOSUCHVAR"));
+  EXPECT_TRUE(variable_open_to_assistant("clayer"));
+  EXPECT_TRUE(variable_open_to_assistant(" DIMSCALE "));
+  EXPECT_FALSE(variable_open_to_assistant("OSMODE"));
+  EXPECT_FALSE(variable_open_to_assistant("pickbox"));
+  EXPECT_FALSE(variable_open_to_assistant("NOSUCHVAR"));
   for (const char* setting : {"ATTREQ", "auditctl", "TRANSPARENCYDISPLAY"})
-    EXPECT_FALSE(assistant_may_set_variable(setting)) << setting;
+    EXPECT_FALSE(variable_open_to_assistant(setting)) << setting;
 }
 
 constexpr const char* kChanged = "Use Edit \xE2\x96\xB8 Undo: the drawing changed after Scrivel finished.";

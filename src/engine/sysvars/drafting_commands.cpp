@@ -19,7 +19,7 @@ namespace quodra::engine {
 namespace {
 
 void redraw(Session& session) {
-  if (DocumentSlot* doc = session.current_document()) ++doc->drawing_revision;
+  if (DocumentSlot* doc = session.current_document()) ++doc->change_counter;
 }
 
 Json toggle(Session& session, const Json& args, bool Settings::*field, std::string_view name) {
@@ -141,12 +141,13 @@ std::expected<PlaneArg, CommandError> read_plane_arg(std::string_view command, c
 
 namespace {
 
-Json iso_state_result(bool on, std::uint8_t plane) {
-  const std::string name = kPlaneNames[plane % 3];
+Json iso_state_result(bool on, IsoPlane iso) {
+  const std::uint8_t plane = iso_plane_index(iso);
+  const std::string name = kPlaneNames[plane];
   return Json{{"on", on},
               {"plane", name},
               {"snapstyl", on ? 1 : 0},
-              {"snapisopair", plane % 3},
+              {"snapisopair", plane},
               {"message", on ? "<Isodraft " + name + ">" : std::string("<Isodraft off>")}};
 }
 
@@ -158,7 +159,7 @@ HandlerResult isodraft_command(Session& session, const Json& args) {
     s.isodraft = false;
   } else if (*p != PlaneArg::Absent) {
     s.isodraft = true;
-    s.isoplane = static_cast<std::uint8_t>(static_cast<int>(*p) - 2);
+    s.isoplane = static_cast<IsoPlane>(static_cast<int>(*p) - 2);
   } else {
     const auto on = args.is_object() ? args.find("on") : Json::const_iterator();
     s.isodraft = args.is_object() && on != args.end() && on->is_boolean() ? on->get<bool>() : !s.isodraft;
@@ -172,11 +173,11 @@ HandlerResult isoplane_command(Session& session, const Json& args) {
   if (!p) return std::unexpected(p.error());
   if (*p == PlaneArg::Orthographic) return std::unexpected(invalid_params("isoplane", "`plane` is left, top or right"));
   Settings& s = session.settings;
-  s.isoplane = *p == PlaneArg::Absent ? static_cast<std::uint8_t>((s.isoplane + 1) % 3)
-                                      : static_cast<std::uint8_t>(static_cast<int>(*p) - 2);
+  s.isoplane = *p == PlaneArg::Absent ? static_cast<IsoPlane>((iso_plane_index(s.isoplane) + 1) % 3)
+                                      : static_cast<IsoPlane>(static_cast<int>(*p) - 2);
   redraw(session);
   Json r = iso_state_result(s.isodraft, s.isoplane);
-  r["message"] = std::string("<Isoplane ") + kPlaneNames[s.isoplane % 3] + ">";
+  r["message"] = std::string("<Isoplane ") + kPlaneNames[iso_plane_index(s.isoplane)] + ">";
   return r;
 }
 
@@ -184,11 +185,11 @@ Prompt isodraft_prompt(const Session& session) {
   const Settings& s = session.settings;
   return prompt_with_default(prompt_with_keywords(new_prompt("Drafting mode?", false, false, true, false, true),
                                                   {"Orthographic", "Left", "Top", "Right"}),
-                             s.isodraft ? "Orthographic" : kPlaneNames[s.isoplane % 3]);
+                             s.isodraft ? "Orthographic" : kPlaneNames[iso_plane_index(s.isoplane)]);
 }
 
 Prompt isoplane_prompt(const Session& session) {
-  const std::string next = kPlaneNames[(session.settings.isoplane + 1) % 3];
+  const std::string next = kPlaneNames[(iso_plane_index(session.settings.isoplane) + 1) % 3];
   return prompt_with_default(
       prompt_with_keywords(new_prompt("Isometric plane?", false, false, true, false, true), {"Left", "Top", "Right"}),
       next);

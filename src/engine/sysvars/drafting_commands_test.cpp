@@ -40,9 +40,9 @@ TEST(DraftingCommands, TogglesAndTheirMessages) {
   EXPECT_EQ(call(s, "selectioncycling", {{"on", true}})["message"], "<Selection Cycling on>");
 
   new_drawing_document(s, false);
-  const std::uint64_t before = s.current_document()->drawing_revision;
+  const std::uint64_t before = s.current_document()->change_counter;
   call(s, "snap", Json::object());
-  EXPECT_EQ(s.current_document()->drawing_revision, before + 1);
+  EXPECT_EQ(s.current_document()->change_counter, before + 1);
 }
 
 TEST(DraftingCommands, ObjectSnapWords) {
@@ -76,7 +76,7 @@ TEST(DraftingCommands, IsometricPlanesAndSettings) {
   EXPECT_EQ(call(s, "isodraft", {{"plane", "to"}}),
             (Json{{"on", true}, {"plane", "Top"}, {"snapstyl", 1}, {"snapisopair", 1}, {"message", "<Isodraft Top>"}}));
   EXPECT_EQ(call(s, "isodraft", {{"plane", "o"}})["message"], "<Isodraft off>");
-  EXPECT_EQ(s.settings.isoplane, 1);
+  EXPECT_EQ(s.settings.isoplane, IsoPlane::Top);
   EXPECT_EQ(call(s, "isodraft", {{"plane", "front"}}),
             "error: invalid parameters for `isodraft`: `plane` is left, top, right or orthographic");
   EXPECT_EQ(serialize_settings(s.settings)["isoplane"], "top");

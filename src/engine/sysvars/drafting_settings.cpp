@@ -131,7 +131,7 @@ HandlerResult drafting_settings_api(Session& session, const json& args) {
     session.settings = backup;
     return std::unexpected(r.error());
   }
-  if (DocumentSlot* doc = session.current_document()) ++doc->drawing_revision;
+  if (DocumentSlot* doc = session.current_document()) ++doc->change_counter;
   return drafting_settings_json(session);
 }
 

@@ -29,7 +29,7 @@ std::string json_value_text(const json& value) {
 namespace {
 
 void bump_document(Session& session) {
-  if (DocumentSlot* doc = session.current_document()) ++doc->drawing_revision;
+  if (DocumentSlot* doc = session.current_document()) ++doc->change_counter;
 }
 
 HandlerResult getvar_command(Session& session, const Json& args) {

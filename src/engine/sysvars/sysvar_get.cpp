@@ -123,7 +123,7 @@ std::optional<json> other_setting(const Settings& s, std::string_view n) {
   if (n == "POLARMODE") return json(s.polarFlags);
   if (n == "SNAPTYPE") return flag(s.polarsnap);
   if (n == "SNAPSTYL") return flag(s.isodraft);
-  if (n == "SNAPISOPAIR") return json(s.isoplane);
+  if (n == "SNAPISOPAIR") return json(static_cast<int>(s.isoplane));
   if (n == "DYNPIFORMAT") return flag(s.dynpiCartesian);
   if (n == "DYNPICOORDS") return flag(s.dynpiAbsolute);
   if (n == "AUTOSNAP") return json(((s.autosnap & 39u) + (s.polarmode ? 8u : 0u)) | (s.otrack ? 16u : 0u));
@@ -159,7 +159,7 @@ std::optional<json> document_value(const Session& session, std::string_view n) {
   if (n == "DWGTITLED") return flag(doc && doc->path);
   if (n == "DBMOD") return flag(doc && document_has_unsaved_changes(*doc));
   if (n == "BLOCKEDITOR") return flag(doc && doc->block_editor_open);
-  if (n == "UNDOCTL") return doc ? std::optional<json>(json(undo_control_bits(doc->undo))) : std::nullopt;
+  if (n == "UNDOCTL") return doc ? std::optional<json>(json(undoctl_value(doc->undo))) : std::nullopt;
   if (n == "UNDOMARKS") return doc ? std::optional<json>(json(undo_marks_count(doc->undo))) : std::nullopt;
   if (n == "VIEWCTR" || n == "VIEWSIZE") {
     if (!doc) return std::nullopt;

@@ -152,7 +152,7 @@ Handled session_rule(Session& session, std::string_view n, const json& value) {
   if (n == "GRIPOBJLIMIT")
     return store(int_in(0, 32767), n, [&](std::int64_t x) { s.gripobjlimit = static_cast<std::uint32_t>(x); });
   if (n == "ZOOMFACTOR") return store(int_in(3, 100), n, [&](std::int64_t x) { s.zoomfactor = static_cast<std::uint32_t>(x); });
-  if (n == "SNAPISOPAIR") return store(int_in(0, 2), n, [&](std::int64_t x) { s.isoplane = static_cast<std::uint8_t>(x); });
+  if (n == "SNAPISOPAIR") return store(int_in(0, 2), n, [&](std::int64_t x) { s.isoplane = static_cast<IsoPlane>(x); });
   if (n == "QPMODE") return store(sysvar_int_value(value), n, [&](std::int64_t x) { s.qpmode = x > 0; });
   if (n == "ANNOAUTOSCALE") return store(int_in(-4, 4), n, [&](std::int64_t x) { s.annoautoscale = x > 0; });
   if (n == "SELECTIONCYCLING")
@@ -560,7 +560,7 @@ std::expected<void, CommandError> apply_system_variable(Session& session, std::s
 }
 
 std::expected<void, CommandError> set_system_variable(Session& session, std::string_view name, const json& value) {
-  if (assistant_file_flag() && !assistant_may_set_variable(name))
+  if (assistant_file_flag() && !variable_open_to_assistant(name))
     return std::unexpected(CommandError::not_available("setvar", std::string(kAssistantRefusal)));
   return apply_system_variable(session, name, value);
 }

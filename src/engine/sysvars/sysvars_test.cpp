@@ -393,13 +393,13 @@ TEST(DraftingSettings, OptionsCall) {
   EXPECT_TRUE(shown->contains("message"));
   EXPECT_EQ(shown->size(), 58u);
 
-  std::uint64_t revision = s.current_document()->drawing_revision;
+  std::uint64_t revision = s.current_document()->change_counter;
   s.settings.pickbox = 9;
   s.settings.pickstyle = 3;
   ASSERT_TRUE(drafting_settings_api(s, json{{"reset", true}}));
   EXPECT_EQ(s.settings.pickbox, 3);
   EXPECT_EQ(s.settings.pickstyle, 3);
-  EXPECT_EQ(s.current_document()->drawing_revision, revision + 1);
+  EXPECT_EQ(s.current_document()->change_counter, revision + 1);
 
   auto bad = drafting_settings_api(s, json{{"PICKBOX", 5}, {"FOO", 1}});
   ASSERT_FALSE(bad);

@@ -23,7 +23,7 @@ std::expected<std::optional<std::string>, CommandError> swap_step(Session& sessi
   doc->drawing = std::move(step.drawing);
   if (inverse.drawing) follow_current_layout(*doc, *inverse.drawing);
   doc->selection.clear();
-  ++doc->drawing_revision;
+  ++doc->change_counter;
   ++doc->display_generation;
   to.push_back(std::move(inverse));
   return std::optional<std::string>{std::move(step.label)};
@@ -39,7 +39,7 @@ std::expected<std::optional<std::string>, CommandError> redo_one_step(Session& s
   return swap_step(session, false);
 }
 
-std::uint32_t undo_control_bits(const UndoHistory& h) {
+std::uint32_t undoctl_value(const UndoHistory& h) {
   std::uint32_t bits = 0;
   if (h.control != UndoControl::None) bits |= 1;
   if (h.control == UndoControl::One) bits |= 2;

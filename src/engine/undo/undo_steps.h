@@ -21,7 +21,7 @@ std::expected<std::optional<std::string>, CommandError> undo_one_step(Session& s
 std::expected<std::optional<std::string>, CommandError> redo_one_step(Session& session);
 
 /// 1 control All or One, +2 One, +4 auto, +8 a group open, +16 combine, +32 layer.
-std::uint32_t undo_control_bits(const UndoHistory& history);
+std::uint32_t undoctl_value(const UndoHistory& history);
 /// The marks at or below the current position.
 std::size_t undo_marks_count(const UndoHistory& history);
 

@@ -85,7 +85,7 @@ HandlerResult set_current_layout_undoable(Session& session, const Json& args) {
   doc = session.current_document();
   if (session.running || session.lisp_running || !doc || doc->id != id || doc->drawing == before) return r;
   push_undo_step(*doc, UndoStep{"Layout Viewport", std::move(selection), before});
-  ++doc->drawing_revision;
+  ++doc->change_counter;
   return r;
 }
 

@@ -84,7 +84,7 @@ std::expected<void, CommandError> zoom_to_view_box(Session& session, const geom:
 std::expected<void, CommandError> zoom_to_world_box(Session& session, const geom::Extents& box) {
   const DocumentSlot* doc = session.current_document();
   double t = doc ? current_view_twist(*doc) : 0.0;
-  return zoom_to_view_box(session, geom::rotated_box_extents(box, t));
+  return zoom_to_view_box(session, geom::rotated_extents(box, t));
 }
 
 std::expected<void, CommandError> zoom_extents_view(Session& session) {
@@ -101,7 +101,7 @@ std::expected<void, CommandError> zoom_extents_view(Session& session) {
   // Through a floating viewport the fit is the viewport's, in its own proportions.
   const double twist = current_view_twist(*doc);
   const double aspect = view_aspect(*doc, canvas_aspect(session));
-  if (auto v = fitted_box_view(geom::rotated_box_extents(box, twist), 1.0 / std::fmax(aspect, 1e-6), twist, false,
+  if (auto v = fitted_box_view(geom::rotated_extents(box, twist), 1.0 / std::fmax(aspect, 1e-6), twist, false,
                                visible_canvas_share(session, *doc)))
     apply_view_request(*doc, *v);
   return {};

@@ -228,7 +228,7 @@ std::expected<doc::ReferenceEdit, CommandError> open_reference_edit(Session& ses
   });
   if (failure) return std::unexpected(*failure);
   doc::EntityStore* space = reference_space(work, reference);
-  if (!space || !doc::store_set_entity_visible(*space, reference, false))
+  if (!space || !doc::set_entity_visible(*space, reference, false))
     return std::unexpected(invalid_params("refedit", doc::doc_error_display(doc::DocError::no_such_entity(reference))));
   work.reference_edit = record;
   slot->drawing = std::make_shared<const doc::Drawing>(std::move(work));

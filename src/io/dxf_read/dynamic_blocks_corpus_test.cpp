@@ -34,7 +34,7 @@ std::string dynamic_summary(const doc::Drawing& d) {
   for (doc::Handle h : references(d)) {
     auto s = doc::dynamic_block_source(d, h);
     if (!s) continue;
-    out += doc::handle_hex(h) + " " + s->block_name + " " + std::to_string(s->values.size()) + ":";
+    out += doc::handle_hex(h) + " " + s->block_name + " " + std::to_string(s->node_values.size()) + ":";
     if (auto p = doc::dynamic_block_properties(d, h))
       for (const auto& prop : p->properties) out += " " + prop.name + "=" + prop.value;
     out += "\n";

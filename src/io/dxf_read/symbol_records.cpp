@@ -110,7 +110,7 @@ void keep_symbol_record_refs(doc::Drawing& d, const SymbolRecordIndex& index) {
   for (const auto& [name, b] : d.blocks)
     if (b) entities(b->entities);
   if (refs.empty()) return;
-  doc::drawing_objects_make_mut(d.objects).handle_refs = std::move(refs);
+  doc::drawing_objects_make_mut(d.objects).record_keys = std::move(refs);
 }
 
 }  // namespace quodra::io

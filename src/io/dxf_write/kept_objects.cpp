@@ -370,7 +370,7 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
 }
 
 void note_output_record_names(DxfPairWriter& w, const doc::Drawing& d, const ReferenceContent& refs) {
-  if (!d.objects || d.objects->handle_refs.empty()) return;
+  if (!d.objects || d.objects->record_keys.empty()) return;
   SymbolRecordSections records;
   for (const auto& piece : w.pieces)
     for (const SectionView& s : split_section_views(piece.pairs)) records.add(s.name, s.pairs);
@@ -383,7 +383,7 @@ void note_output_record_names(DxfPairWriter& w, const doc::Drawing& d, const Ref
     const std::uint64_t h = parsed->value;
     if (auto [it, fresh] = by_name.try_emplace(key, h); !fresh && h < it->second) it->second = h;
   }
-  for (const auto& [old, key] : d.objects->handle_refs) {
+  for (const auto& [old, key] : d.objects->record_keys) {
     // An entity made since the read may have come to hold that handle; it keeps it.
     if (refs.holds_space_entity(d, doc::Handle{old})) continue;
     auto it = by_name.find(key);

@@ -219,7 +219,7 @@ double insert_extents_margin(NearContext& ctx, const doc::Drawing& d, const doc:
     const doc::AnnoVisibility shown = doc::shown_at_anno_scale(d, entity);
     if (shown.kind == doc::AnnoVisibility::Kind::Hidden) return 0;
     if (shown.kind == doc::AnnoVisibility::Kind::Scaled && shown.factor != 1.0)
-      scaled = doc::clone_entity_doc(entity, shown.factor);
+      scaled = doc::entity_at_anno_ratio(entity, shown.factor);
   }
   const doc::Entity& e = scaled ? *scaled : entity;
   const auto* ins = e.kind.get_if<doc::Insert>();

@@ -55,7 +55,7 @@ struct HoverBoxCache {
   struct Key {
     std::uint64_t handle = 0;
     const void* drawing = nullptr;
-    std::uint64_t drawing_revision = 0;
+    std::uint64_t change_counter = 0;
     std::optional<std::string> layout;
     std::optional<std::uint64_t> viewport;  ///< the floating viewport work goes through
     std::optional<double> viewport_scale;

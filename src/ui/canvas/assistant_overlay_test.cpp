@@ -168,7 +168,7 @@ TEST(HoverTextBox, AnAnnotativeTextThroughAViewportIsBoxedAtTheViewportsScale) {
   text.height = 1;
   const doc::Handle h =
       *doc::add_entity(doc::drawing_make_mut(c.doc().drawing), doc::Space::model(), common, doc::EntityKind{text});
-  ++c.doc().drawing_revision;
+  ++c.doc().change_counter;
 
   HoverBoxCache cache;
   const auto box = hover_text_box(cache, c.doc(), h);

@@ -922,7 +922,7 @@ struct FramePainter {
     if (slot && slot->drawing) p.snap_angle = engine::snap_base_angle(*slot->drawing).second;
     p.twist = t.twist;
     p.isodraft = s().settings.isodraft;
-    p.isoplane = s().settings.isoplane;
+    p.isoplane = static_cast<std::uint8_t>(s().settings.isoplane);
     p.colour = colour;
     paint_marks(*draw, crosshair_marks(p));
     if (cs.cycling_badge.shown && !cs.lasso) {

@@ -77,7 +77,7 @@ struct Canvas {
     doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
     const doc::Handle h =
         *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{x0, y0, 0}, {x1, y1, 0}});
-    ++doc().drawing_revision;
+    ++doc().change_counter;
     return h;
   }
   void frame(float wheel = 0, float seconds = 1.0f / 60) {
@@ -325,7 +325,7 @@ TEST(CanvasWidget, GripsAreHitAFewPointsPastTheirSquareInEverySpaceButNotOnLocke
   const doc::Handle pline = *doc::add_entity(d, doc::Space::model(), doc::default_common(),
                                              doc::LwPolyline{{{{0, 10}}, {{10, 10}}}, false});
   const doc::Handle frozen = *doc::add_entity(d, doc::Space::model(), on_locked, doc::Line{{0, 20, 0}, {5, 20, 0}});
-  ++c.doc().drawing_revision;
+  ++c.doc().change_counter;
   c.app->session.settings.gripsize = 5;
   // 10 points per unit, the drawing's origin at (100, 300).
   const CanvasTransform t{0, 0, 400, 400, 10, 10, 10, 0};
@@ -457,7 +457,7 @@ TEST(CanvasWidget, ShownPlotStylesColourTheDrawingByTheirTableWhereverItLives) {
   doc::Common red = doc::default_common();
   red.color = doc::Color::index(1);
   (void)doc::add_entity(doc::drawing_make_mut(c.doc().drawing), doc::Space::model(), red, doc::Circle{{0, 0, 0}, 10});
-  ++c.doc().drawing_revision;
+  ++c.doc().change_counter;
   ASSERT_TRUE(run_command_from_ui(*c.app, "stylesmanager",
                                   nlohmann::json{{"action", "new"}, {"name", "mono2.ctb"}, {"from", "monochrome.ctb"}}));
   // The painted vertices of the drawing in pure red and in pure black.
@@ -560,7 +560,7 @@ TEST(CanvasWidget, DoubleClickOnATextOpensTheTextEditor) {
   text.height = 2;
   text.value = "NOTE";
   (void)*doc::add_entity(d, doc::Space::model(), doc::default_common(), text);
-  ++c.doc().drawing_revision;
+  ++c.doc().change_counter;
   c.double_click(504, 412);  // on the first letter
   ASSERT_TRUE(c.app->session.running);
   EXPECT_EQ(c.app->session.running->name, "textedit");
@@ -607,7 +607,7 @@ TEST(CanvasWidget, DoubleClickOnABlockReferenceOpensItsEditor) {
     a.text.insert = {0, y, 0};  // attributes are placed in the drawing, not in the block
     insert.attribs.push_back(a);
     const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), insert);
-    ++c.doc().drawing_revision;
+    ++c.doc().change_counter;
     return h;
   };
   const doc::Handle fixed = reference("Door", 0, false);
@@ -638,7 +638,7 @@ TEST(CanvasWidget, DoubleClickOnABlockReferenceOpensItsEditor) {
   in_place.block_name = "Door";
   in_place.reference = fixed;
   doc::drawing_make_mut(c.doc().drawing).reference_edit = in_place;
-  ++c.doc().drawing_revision;
+  ++c.doc().change_counter;
   asked.clear();
   for (float y : {420.0f, 260.0f}) c.double_click(570, y);
   EXPECT_TRUE(asked.empty());
@@ -691,7 +691,7 @@ TEST(CanvasWidget, HoverFindsTheObjectUnderThePointerOncePerMove) {
   EXPECT_EQ(canvas_state(*c.app).hover.handle, a);
   // A resting pointer is not probed again: the answer stays until it moves.
   doc::remove_entity_by_handle(doc::drawing_make_mut(c.doc().drawing), a);
-  ++c.doc().drawing_revision;
+  ++c.doc().change_counter;
   c.frame();
   EXPECT_EQ(canvas_state(*c.app).hover.handle, a);
   c.move(521, 420);

@@ -63,7 +63,7 @@ TEST(CommandPreview, RendersOnlyWhenWhatItShowsChanges) {
       {"a zoom within a power of two (3 to 3.9 points per unit)", [](PreviewFixture& f) { f.scale = 3.9; }, 1},
       {"a zoom across one (3 to 4.1)", [](PreviewFixture& f) { f.scale = 4.1; }, 2},
       {"lineweights shown", [](PreviewFixture& f) { f.session.settings.lwdisplay = !f.session.settings.lwdisplay; }, 2},
-      {"an edit of the drawing", [](PreviewFixture& f) { ++f.session.current_document()->drawing_revision; }, 2},
+      {"an edit of the drawing", [](PreviewFixture& f) { ++f.session.current_document()->change_counter; }, 2},
       {"work moved into the viewport", [](PreviewFixture& f) { f.work_through_viewport(); }, 2},
   };
   for (const auto& c : cases) {

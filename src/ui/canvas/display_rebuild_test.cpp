@@ -49,7 +49,7 @@ struct RebuildFixture {
     engine::DocumentSlot& slot = *session.current_document();
     (void)doc::add_entity(doc::drawing_make_mut(slot.drawing), doc::Space::model(), doc::default_common(),
                           doc::Line{{x0, y0, 0}, {x1, y1, 0}});
-    ++slot.drawing_revision;
+    ++slot.change_counter;
   }
   // A 100 × 100 point canvas showing a 10-unit square about the centre.
   RebuildWay frame(double cx, double cy, double scale = 10) {
@@ -226,7 +226,7 @@ TEST(CanvasRebuild, LayerSwitchesDrawOnlyTheirLayer) {
     doc::Drawing& d = doc::drawing_make_mut(slot.drawing);
     for (doc::Layer& l : d.layers)
       if (l.name == name) change(l);
-    ++slot.drawing_revision;
+    ++slot.change_counter;
   };
   frame();
   EXPECT_FALSE(layer_groups_drawn(state));
@@ -247,14 +247,14 @@ TEST(CanvasRebuild, LayerSwitchesDrawOnlyTheirLayer) {
 
   (void)doc::add_entity(doc::drawing_make_mut(slot.drawing), doc::Space::model(), doc::default_common(),
                         doc::Line{{0, 0, 0}, {1, 1, 0}});
-  ++slot.drawing_revision;
+  ++slot.change_counter;
   frame();
   EXPECT_FALSE(layer_groups_drawn(state));
 
   // A paper layout is drawn whole, without layer lists.
   set_layer("A", [](doc::Layer& l) { l.frozen = false; });
   slot.current_layout = "Layout1";
-  ++slot.drawing_revision;
+  ++slot.change_counter;
   rebuild_canvas_display_list(state, session, t, std::span(&region, 1), {});
   EXPECT_FALSE(layer_groups_drawn(state));
 }

@@ -106,7 +106,7 @@ Rgba command_preview_colour(Rgba background) {
 }
 
 Rgba selection_area_colour(std::uint8_t aci, std::uint8_t opacity) {
-  const doc::Rgb c = doc::aci_palette()[aci];
+  const doc::Rgb c = doc::ACI_PALETTE[aci];
   const double k = opacity / 100.0;
   return {c.r, c.g, c.b, channel(255 * k + 0.5)};
 }

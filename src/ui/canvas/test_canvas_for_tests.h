@@ -66,7 +66,7 @@ struct TestCanvas {
   doc::Handle add(doc::EntityKind kind) {
     const doc::Handle h =
         *doc::add_entity(doc::drawing_make_mut(doc().drawing), doc::Space::model(), doc::default_common(), kind);
-    ++doc().drawing_revision;
+    ++doc().change_counter;
     return h;
   }
   void frame(float seconds = 1.0f / 60) {

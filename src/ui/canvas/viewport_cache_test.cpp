@@ -113,7 +113,7 @@ TEST(ViewportCache, WhatRendersAtOnce) {
       {"zoomed out by exactly 2× about the centre of a square viewport", [](ViewportFixture& f) { f.view(50, 35, 60); },
        1, true},
       {"panned beyond the window", [](ViewportFixture& f) { f.view(50 + 30, 35, 30); }, 2},
-      {"an edit", [](ViewportFixture& f) { ++f.session.current_document()->drawing_revision; }, 2},
+      {"an edit", [](ViewportFixture& f) { ++f.session.current_document()->change_counter; }, 2},
       {"lineweights shown", [](ViewportFixture& f) { f.session.settings.lwdisplay = !f.session.settings.lwdisplay; }, 2},
       {"the canvas zoomed past a power of two", [](ViewportFixture& f) { f.canvas.scale = 120; }, 2},
   };

@@ -67,7 +67,7 @@ void index_color_swatch(const doc::Color& current, std::uint8_t index, float siz
   const bool hovered = ImGui::IsItemHovered();
   const ImVec2 b(a.x + size, a.y + size);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(v2(a.x + 0.5f, a.y + 0.5f), v2(b.x - 0.5f, b.y - 0.5f), packed(opaque(doc::aci_palette()[index])));
+  dl->AddRectFilled(v2(a.x + 0.5f, a.y + 0.5f), v2(b.x - 0.5f, b.y - 0.5f), packed(opaque(doc::ACI_PALETTE[index])));
   // The marker's stroke covers exactly the cell's outer w points. The toolkit already
   // centres a rectangle's stroke half a point inside the corners it is given, so the
   // corners move in only by what is left of half the stroke.

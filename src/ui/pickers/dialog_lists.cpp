@@ -104,7 +104,7 @@ void layer_linetype_load_list(std::span<const std::string> library, std::string_
 }
 
 doc::Rgb editor_color_rgb(const text::CharColor& colour) {
-  if (const auto* index = std::get_if<text::CharIndexColor>(&colour)) return doc::aci_palette()[index->value];
+  if (const auto* index = std::get_if<text::CharIndexColor>(&colour)) return doc::ACI_PALETTE[index->value];
   if (const auto* rgb = std::get_if<text::CharRgbColor>(&colour))
     return {static_cast<std::uint8_t>((rgb->value >> 16) & 0xFF), static_cast<std::uint8_t>((rgb->value >> 8) & 0xFF),
             static_cast<std::uint8_t>(rgb->value & 0xFF)};
@@ -120,7 +120,7 @@ void mtext_color_list(EditorColorState& state) {
   if (entry(tr("ByLayer"))) choose(std::monostate{});
   for (std::uint8_t n = 1; n <= 7; ++n) {
     if (n > 1) ImGui::SameLine();
-    const doc::Rgb c = doc::aci_palette()[n];
+    const doc::Rgb c = doc::ACI_PALETTE[n];
     // Listed under the colour's name, so that each swatch can be told from the others.
     const std::string label = fmt::format("{}##aci{}", tr(kFieldColors[n + 1].label), n);
     // A swatch has its own small rounding, whatever the frames around it have.

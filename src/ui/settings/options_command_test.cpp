@@ -118,7 +118,7 @@ TEST_F(OptionsCommand, OpensTheDialogOrAnswersEveryOption) {
   EXPECT_FALSE(options_command(settings, session, "Options", json::object()));
   EXPECT_FALSE(options_command(settings, session, "opt", nullptr));
 
-  const std::uint64_t changes = session.current_document()->drawing_revision;
+  const std::uint64_t changes = session.current_document()->change_counter;
   const auto all = run(json::object());
   ASSERT_TRUE(all);
   EXPECT_EQ(all->size(), 17u + 57u);
@@ -126,7 +126,7 @@ TEST_F(OptionsCommand, OpensTheDialogOrAnswersEveryOption) {
   EXPECT_EQ((*all)["ISAVEBAK"], 1);
   EXPECT_EQ((*all)["selectionColor"], nullptr);
   EXPECT_EQ((*all)["PICKBOX"], 3);
-  EXPECT_EQ(session.current_document()->drawing_revision, changes) << "reading the options changes no drawing";
+  EXPECT_EQ(session.current_document()->change_counter, changes) << "reading the options changes no drawing";
 }
 
 TEST_F(OptionsCommand, ARefusalChangesNothing) {

@@ -75,7 +75,7 @@ TEST(SheetTextEditor, TheEditedTextIsDrawnOnlyByTheEditor) {
   t.height = 2;
   t.value = "NOTE";
   ASSERT_TRUE(doc::add_entity(doc::drawing_make_mut(c.doc().drawing), doc::Space::model(), red, t));
-  ++c.doc().drawing_revision;
+  ++c.doc().change_counter;
   const auto red_vertices = [&] {
     c.frame();
     int n = 0;

@@ -262,7 +262,7 @@ std::expected<nlohmann::json, CommandError> create_array(Session& session, const
   std::vector<doc::Handle> kept;
   std::vector<doc::Entity> clones;
   for (doc::Handle h : handles) {
-    if (entity_edit_locked(session, h)) continue;
+    if (entity_is_locked(session, h)) continue;
     const doc::SharedEntity* e = stored_entity_in_spaces(*slot->drawing, h);
     if (!e || !*e) continue;
     kept.push_back(h);

@@ -117,7 +117,7 @@ std::expected<std::size_t, CommandError> replace_in_attributes(Session& session,
                                                                std::string_view find, std::string_view replace) {
   std::size_t changed = 0;
   for (const MatchedAttribute& m : matched) {
-    if (entity_edit_locked(session, m.reference)) continue;
+    if (entity_is_locked(session, m.reference)) continue;
     if (!session.has_document()) return std::unexpected(CommandError::no_active_document());
     const std::optional<doc::Attrib> a = matched_attribute(session, m);
     if (!a) {
@@ -139,7 +139,7 @@ HandlerResult attedit_handler(Session& session, const Json& args) {
   if (!handles) return std::unexpected(handles.error());
   if (handles->empty()) return std::unexpected(invalid_params("attedit", "`handle` is required"));
   const doc::Handle h = handles->front();
-  if (entity_edit_locked(session, h)) return std::unexpected(CommandError::message("The object is on a locked layer."));
+  if (entity_is_locked(session, h)) return std::unexpected(CommandError::message("The object is on a locked layer."));
   const Json no_values = Json::object();
   const Json& values = args.is_object() && args.contains("values") && args["values"].is_object() ? args["values"] : no_values;
   if (!session.has_document()) return std::unexpected(CommandError::no_active_document());

@@ -69,7 +69,7 @@ StepResult AtteditCommand::pick(Session& session, const std::vector<doc::Handle>
     auto e = require_current_entity(session, h);
     const doc::Insert* ref = e ? e->kind.get_if<doc::Insert>() : nullptr;
     if (!ref) continue;
-    if (entity_edit_locked(session, h)) {
+    if (entity_is_locked(session, h)) {
       message = "The object is on a locked layer.";
       continue;
     }
@@ -89,7 +89,7 @@ StepResult AtteditCommand::pick(Session& session, const std::vector<doc::Handle>
 
 StepResult AtteditCommand::apply(Session& session) {
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (entity_edit_locked(session, *reference_)) continue;
+    if (entity_is_locked(session, *reference_)) continue;
     const std::string& value = new_values_[i];
     auto done = edit_reference_attribute(session, {*reference_, entries_[i].index},
                                          [&](doc::Attrib& a) { doc::set_attrib_value_text(a, value); });
@@ -279,7 +279,7 @@ StepResult AtteditGlobalCommand::input(Session& session, const CommandInput& in)
     case 8: {
       if (!typed && !enter) return Step::Continue;
       const std::string value = typed ? *typed : std::string();
-      if (!entity_edit_locked(session, matched_[index_].reference)) {
+      if (!entity_is_locked(session, matched_[index_].reference)) {
         auto done = edit_reference_attribute(session, matched_[index_],
                                              [&](doc::Attrib& a) { doc::set_attrib_value_text(a, value); });
         if (!done) return std::unexpected(done.error());

@@ -143,7 +143,7 @@ std::expected<std::vector<doc::Handle>, CommandError> add_pieces(doc::Drawing& d
 
 std::expected<std::vector<doc::Handle>, CommandError> break_entity(Session& session, doc::Handle handle, Vec2 p1,
                                                                   Vec2 p2) {
-  if (entity_edit_locked(session, handle)) return std::unexpected(command_failed("The object is on a locked layer."));
+  if (entity_is_locked(session, handle)) return std::unexpected(command_failed("The object is on a locked layer."));
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::SharedEntity* found = doc::entity_by_handle(*slot->drawing, handle);
@@ -282,7 +282,7 @@ std::expected<doc::Handle, CommandError> join_entities(Session& session, const s
   if (auto* made = std::get_if<doc::Handle>(&spline)) return *made;
   if (auto* err = std::get_if<CommandError>(&spline)) return std::unexpected(*err);
   for (doc::Handle h : handles)
-    if (entity_edit_locked(session, h)) return std::unexpected(command_failed("An object is on a locked layer."));
+    if (entity_is_locked(session, h)) return std::unexpected(command_failed("An object is on a locked layer."));
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   std::optional<doc::Common> common;

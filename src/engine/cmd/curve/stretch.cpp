@@ -161,8 +161,8 @@ void stretch_entity_points(doc::EntityKind& g, const std::vector<StretchRegion>&
   }
 }
 
-void add_multilines_in_region(const doc::Drawing& drawing, std::optional<std::string_view> layout,
-                              const StretchRegion& region, std::vector<doc::Handle>& handles) {
+void stretch_region_multilines(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                               const StretchRegion& region, std::vector<doc::Handle>& handles) {
   const doc::EntityStore* store = doc::space_entities(drawing, layout);
   if (!store) return;
   store->for_each([&](const doc::Entity& e) {
@@ -199,8 +199,8 @@ static std::expected<std::size_t, CommandError> stretch_region(Session& session,
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const std::optional<std::string> layout = current_space(session);
-  add_multilines_in_region(*slot->drawing, layout, region, handles);
-  std::erase_if(handles, [&](doc::Handle h) { return entity_edit_locked(session, h); });
+  stretch_region_multilines(*slot->drawing, layout, region, handles);
+  std::erase_if(handles, [&](doc::Handle h) { return entity_is_locked(session, h); });
   DrawingPtr working = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(working);
   const std::vector<StretchRegion> regions{region};
@@ -348,6 +348,16 @@ namespace {
 
 // STRETCH: its own selection loop, which remembers the regions that selected objects
 // and which objects were picked to move whole.
+// STRETCH's command state: what it selected, what moves whole (both in pick order, with
+// sets for membership, as picks can hold every object of a large drawing), the regions
+// whose points move, and whether picks remove objects.
+struct StretchState {
+  std::vector<doc::Handle> selection, moved_whole;
+  std::unordered_set<std::uint64_t> selection_set, whole_set;
+  std::vector<StretchRegion> regions;
+  bool remove = false;
+};
+
 class StretchCommand final : public InteractiveCommand {
  public:
   std::string_view name() const override { return "STRETCH"; }
@@ -373,7 +383,7 @@ class StretchCommand final : public InteractiveCommand {
           p.rectangle = true;
           return p;
         }
-        return new_prompt(remove_ ? "Remove objects" : "Select objects", true, false, true, false, true);
+        return new_prompt(state_.remove ? "Remove objects" : "Select objects", true, false, true, false, true);
       case Phase::Base:
         return prompt_with_default(
             prompt_with_keywords(new_prompt("Specify base point", true, false, false, false, true), {"Displacement"}),
@@ -423,7 +433,7 @@ class StretchCommand final : public InteractiveCommand {
     if (phase_ == Phase::Select) return selection_outline(session, c);
     if (phase_ != Phase::Second) return {};
     std::vector<doc::EntityKind> out =
-        stretch_preview_geometries(*slot->drawing, selected_, moved_whole_, regions_, base_, c);
+        stretch_preview_geometries(*slot->drawing, state_.selection, state_.moved_whole, state_.regions, base_, c);
     out.push_back(doc::Line{{base_.x, base_.y, 0}, {c.x, c.y, 0}});
     return out;
   }
@@ -458,53 +468,52 @@ class StretchCommand final : public InteractiveCommand {
     return k && k->text == word;
   }
 
-  bool whole(doc::Handle h) const { return whole_set_.contains(h.value); }
+  bool whole(doc::Handle h) const { return state_.whole_set.contains(h.value); }
 
   // The echo counts every handle of the pick, as other selection prompts do; an object
   // picked again by a pick that moves objects whole is moved whole. `whole_ones` names
   // the objects to move whole when the pick does not move them all whole.
-  void take(Session& session, const std::vector<doc::Handle>& handles, bool all_whole,
-            const std::vector<doc::Handle>& whole_ones = {}) {
+  void selection_remove_picked(Session& session, const std::vector<doc::Handle>& handles, bool all_whole,
+                               const std::vector<doc::Handle>& whole_ones = {}) {
     // Picks can hold every object of a large drawing: membership goes through the sets.
-    if (remove_) {
-      for (doc::Handle h : handles) selected_set_.erase(h.value), whole_set_.erase(h.value);
-      std::erase_if(selected_, [&](doc::Handle h) { return !selected_set_.contains(h.value); });
-      std::erase_if(moved_whole_, [&](doc::Handle h) { return !whole_set_.contains(h.value); });
+    if (state_.remove) {
+      for (doc::Handle h : handles) state_.selection_set.erase(h.value), state_.whole_set.erase(h.value);
+      std::erase_if(state_.selection, [&](doc::Handle h) { return !state_.selection_set.contains(h.value); });
+      std::erase_if(state_.moved_whole, [&](doc::Handle h) { return !state_.whole_set.contains(h.value); });
     } else {
       std::unordered_set<std::uint64_t> marked;
       for (doc::Handle h : whole_ones) marked.insert(h.value);
       for (doc::Handle h : handles) {
-        if (selected_set_.insert(h.value).second) selected_.push_back(h);
-        if ((all_whole || marked.contains(h.value)) && whole_set_.insert(h.value).second) moved_whole_.push_back(h);
+        if (state_.selection_set.insert(h.value).second) state_.selection.push_back(h);
+        if ((all_whole || marked.contains(h.value)) && state_.whole_set.insert(h.value).second) state_.moved_whole.push_back(h);
       }
     }
     session_echo(session, handles.empty() ? std::string("0 found")
-                                          : fmt::format("{} found, {} total", handles.size(), selected_.size()));
-    set_selection(session, selected_);
+                                          : fmt::format("{} found, {} total", handles.size(), state_.selection.size()));
+    set_selection(session, state_.selection);
   }
 
-  // A window or polygon that selected objects: in add mode its region is kept for the
-  // stretch; the objects wholly inside it, and those found without a region (a fence),
-  // move whole. One that selected nothing keeps no region, or the points it happens to
-  // hold of objects picked earlier would move.
-  void take_window(Session& session, const StretchWindow& w) {
+  // A finished window or polygon: in add mode its region is kept for the stretch when
+  // it selected objects; the objects wholly inside it, and those found without a region
+  // (a fence), move whole. One that selected nothing keeps no region, or the points it
+  // happens to hold of objects picked earlier would move.
+  StepResult stretch_window_step(Session& session, const SelectionModeRecord& window) {
+    const DocumentSlot* slot = session.current_document();
+    if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+    const StretchWindow w = stretch_window(window, *slot->drawing, selection_space(session), current_view_twist(*slot));
     std::vector<doc::Handle> handles = w.handles;
-    if (w.region && !remove_ && !handles.empty()) {
-      const DocumentSlot* slot = session.current_document();
-      if (w.crossing && slot && slot->drawing)
-        add_multilines_in_region(*slot->drawing, current_space(session), *w.region, handles);
-      regions_.push_back(*w.region);
+    if (w.region && !state_.remove && !handles.empty()) {
+      if (w.crossing) stretch_region_multilines(*slot->drawing, current_space(session), *w.region, handles);
+      state_.regions.push_back(*w.region);
     }
-    take(session, handles, !w.region, w.inside);
+    selection_remove_picked(session, handles, !w.region, w.inside);
+    return Step::Continue;
   }
 
   StepResult finish_mode(Session& session) {
     SelectionModeRecord mode = std::move(*mode_);
     mode_.reset();
-    const DocumentSlot* slot = session.current_document();
-    if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-    take_window(session, stretch_window(mode, *slot->drawing, selection_space(session), current_view_twist(*slot)));
-    return Step::Continue;
+    return stretch_window_step(session, mode);
   }
 
   StepResult mode_input(Session& session, const CommandInput& in) {
@@ -537,15 +546,14 @@ class StretchCommand final : public InteractiveCommand {
       if (corner_) {
         SelectionModeRecord box{SelectionModeRecord::Mode::Box, {*corner_, p}};
         corner_.reset();
-        take_window(session, stretch_window(box, *slot->drawing, selection_space(session), current_view_twist(*slot)));
-        return Step::Continue;
+        return stretch_window_step(session, box);
       }
-      if (std::optional<doc::Handle> h = pick_object_at_point(session, p.x, p.y)) take(session, {*h}, true);
+      if (std::optional<doc::Handle> h = pick_object_at_point(session, p.x, p.y)) selection_remove_picked(session, {*h}, true);
       else corner_ = p;
       return Step::Continue;
     }
     if (const auto* hs = std::get_if<CommandInput::Handles>(&in.v)) {
-      take(session, hs->handles, true);
+      selection_remove_picked(session, hs->handles, true);
       return Step::Continue;
     }
     if (std::holds_alternative<CommandInput::Enter>(in.v)) {
@@ -553,8 +561,8 @@ class StretchCommand final : public InteractiveCommand {
         corner_.reset();
         return Step::Continue;
       }
-      if (selected_.empty()) return Step::Done;
-      if (DocumentSlot* doc = session.current_document()) doc->previous_selection = selected_;
+      if (state_.selection.empty()) return Step::Done;
+      if (DocumentSlot* doc = session.current_document()) doc->previous_selection = state_.selection;
       phase_ = Phase::Base;
       return Step::Continue;
     }
@@ -565,18 +573,18 @@ class StretchCommand final : public InteractiveCommand {
       corner_.reset();
       mode_ = std::move(*mode);
     } else if (w == "a" || w == "add") {
-      remove_ = false;
+      state_.remove = false;
     } else if (w == "r" || w == "remove") {
-      remove_ = true;
+      state_.remove = true;
     } else if (w == "l" || w == "last" || w == "all") {
       std::vector<doc::Handle> found;
       if (const doc::EntityStore* store = current_space_store(session)) {
         if (w == "all") store->for_each([&](const doc::Entity& e) { found.push_back(e.handle); });
         else if (!store->empty()) found.push_back(store->chunks().back()->entities.back()->handle);
       }
-      take(session, found, true);
+      selection_remove_picked(session, found, true);
     } else if (w == "p" || w == "previous") {
-      take(session, slot ? slot->previous_selection : std::vector<doc::Handle>{}, true);
+      selection_remove_picked(session, slot ? slot->previous_selection : std::vector<doc::Handle>{}, true);
     } else {
       echo_refused_input(session, "*Invalid selection*");
     }
@@ -601,15 +609,15 @@ class StretchCommand final : public InteractiveCommand {
     // What lies wholly inside moves first, by the road every move takes: an object gone
     // since it was picked, or one on a locked layer, is passed over.
     std::vector<doc::Handle> inside;
-    for (doc::Handle h : selected_)
+    for (doc::Handle h : state_.selection)
       if (whole(h)) inside.push_back(h);
     if (!inside.empty())
       if (auto moved = copy_entities_transformed(session, inside, geom::Affine2{1, 0, 0, 1, d.x, d.y}, false); !moved)
         return std::unexpected(moved.error());
     DrawingPtr working = slot->drawing;
     doc::Drawing& dr = doc::drawing_make_mut(working);
-    for (doc::Handle h : selected_) {
-      if (whole(h) || entity_edit_locked(session, h)) continue;
+    for (doc::Handle h : state_.selection) {
+      if (whole(h) || entity_is_locked(session, h)) continue;
       // An object gone since it was picked, or one that cannot take its new geometry,
       // ends the stretch there; what was moved or stretched before it stays.
       const doc::SharedEntity* e = doc::entity_by_handle(dr, h);
@@ -618,7 +626,7 @@ class StretchCommand final : public InteractiveCommand {
         failed = doc::DocError::no_such_entity(h);
       } else {
         doc::EntityKind g = (*e)->kind;
-        stretch_entity_points(g, regions_, d);
+        stretch_entity_points(g, state_.regions, d);
         if (g == (*e)->kind) continue;
         if (auto r = doc::set_entity_geometry(dr, h, std::move(g)); !r) failed = r.error();
       }
@@ -634,11 +642,8 @@ class StretchCommand final : public InteractiveCommand {
 
   std::optional<Vec2> corner_;
   Vec2 base_;
-  std::vector<doc::Handle> selected_, moved_whole_;  // in pick order
-  std::unordered_set<std::uint64_t> selected_set_, whole_set_;
-  std::vector<StretchRegion> regions_;
+  StretchState state_;
   std::optional<SelectionModeRecord> mode_;
-  bool remove_ = false;
   Phase phase_ = Phase::Select;
 };
 

@@ -58,8 +58,8 @@ std::vector<doc::EntityKind> stretch_preview_geometries(const doc::Drawing& draw
                                                         geom::Vec2 current);
 
 /// Appends the shown multilines of the space with a vertex inside the region.
-void add_multilines_in_region(const doc::Drawing& drawing, std::optional<std::string_view> layout,
-                              const StretchRegion& region, std::vector<doc::Handle>& handles);
+void stretch_region_multilines(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                               const StretchRegion& region, std::vector<doc::Handle>& handles);
 
 /// The rubber band of a window dragged from `first` to `second`: its four sides, turned
 /// with the current view as its region is.

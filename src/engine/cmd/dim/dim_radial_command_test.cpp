@@ -81,7 +81,7 @@ TEST_F(DimTyped, CircleChosenFromTheCyclingListIsMeasured) {
   point({5, 20});
   ASSERT_FALSE(command_running());
   expect_near(last_dimension(drawing())->defpt, other_centre, "defpt");
-  EXPECT_FALSE(s.cycled_pick);
+  EXPECT_FALSE(s.pick_context);
 
   type("dimradius");
   point({5, 0});

@@ -132,7 +132,7 @@ HandlerResult apply_dim_settings(Session& session, const std::vector<doc::Handle
   if (dims.empty()) return Json{{"changed", 0}};
   std::vector<doc::Handle> open;
   for (doc::Handle h : dims)
-    if (!entity_edit_locked(session, h)) open.push_back(h);
+    if (!entity_is_locked(session, h)) open.push_back(h);
   const std::uint64_t locked = dims.size() - open.size();
   if (open.empty()) return std::unexpected(locked_layer_message(locked));
   doc::Drawing& d = writable_drawing(session);

@@ -45,7 +45,7 @@ HandlerResult save_dimension_as_style(Session& session, doc::Handle handle, std:
   if (!d0) return std::unexpected(CommandError::no_active_document());
   if (doc::dim_style_by_name(*d0, *name))
     return std::unexpected(dimstyle_refusal(id, fmt::format("a dimension style `{}` already exists", *name)));
-  if (entity_edit_locked(session, handle)) return std::unexpected(locked_layer_message(1));
+  if (entity_is_locked(session, handle)) return std::unexpected(locked_layer_message(1));
   if (!dimension_in_spaces(*d0, handle)) return std::unexpected(dimstyle_refusal(id, "not a dimension"));
   doc::Drawing& d = writable_drawing(session);
   const doc::SharedEntity* found = doc::entity_by_handle(d, handle);

@@ -123,8 +123,8 @@ HandlerResult isocircle_from_args(Session& session, const Json& args) {
   if (!p) return std::unexpected(p.error());
   if (*p == PlaneArg::Orthographic)
     return std::unexpected(invalid_params("ellipse", "an isocircle's `plane` is left, top or right"));
-  const std::uint8_t plane =
-      *p == PlaneArg::Absent ? session.settings.isoplane % 3 : static_cast<std::uint8_t>(static_cast<int>(*p) - 2);
+  const std::uint8_t plane = *p == PlaneArg::Absent ? iso_plane_index(session.settings.isoplane)
+                                                    : static_cast<std::uint8_t>(static_cast<int>(*p) - 2);
   std::optional<EllipseValue> e = isocircle(*c, r, plane);
   if (!e) return std::unexpected(invalid_params("ellipse", "the isocircle needs a finite center and a positive radius"));
   auto h = add(session, *e);
@@ -214,7 +214,7 @@ namespace {
 // The radius a point gives, written in the plane's axes, as the step reads it.
 std::optional<EllipseValue> isocircle_of_point(const IsocircleStep& step, const Session& s, geom::Vec2 q) {
   if (!step.center) return std::nullopt;
-  const IsoAxes& p = kPlanes[s.settings.isoplane % 3];
+  const IsoAxes& p = kPlanes[iso_plane_index(s.settings.isoplane)];
   double a1 = p.axis1 * kDeg, a2 = p.axis2 * kDeg;
   double d = std::cos(a1) * std::sin(a2) - std::sin(a1) * std::cos(a2);
   if (std::abs(d) < 1e-12) return std::nullopt;
@@ -224,7 +224,7 @@ std::optional<EllipseValue> isocircle_of_point(const IsocircleStep& step, const 
   double r = std::hypot(sv, tv);
   if (step.diameter) r /= 2;
   if (!std::isfinite(r) || !(r > 1e-12)) return std::nullopt;
-  return isocircle(*step.center, r, s.settings.isoplane % 3);
+  return isocircle(*step.center, r, iso_plane_index(s.settings.isoplane));
 }
 
 }  // namespace
@@ -245,7 +245,7 @@ std::expected<std::optional<EllipseValue>, CommandError> isocircle_radius_step(I
   if (const auto* tx = std::get_if<CommandInput::Text>(&in.v)) {
     std::optional<double> d = parse_distance(tx->text);
     if (!d) return std::unexpected(CommandError::message(std::string(distance_required())));
-    return isocircle(*step.center, step.diameter ? *d / 2 : *d, session.settings.isoplane % 3);
+    return isocircle(*step.center, step.diameter ? *d / 2 : *d, iso_plane_index(session.settings.isoplane));
   }
   return std::nullopt;
 }

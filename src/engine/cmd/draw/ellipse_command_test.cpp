@@ -46,7 +46,7 @@ TEST(EllipseCommand, TypedEllipses) {
   for (const Case& c : cases) {
     Session s = drawing_session();
     s.settings.isodraft = c.isodraft;
-    s.settings.isoplane = 1;
+    s.settings.isoplane = IsoPlane::Top;
     type(s, c.input);
     std::string what = c.input[1] + " " + std::to_string(c.input.size());
     expect_ellipse(s, c.ellipse, what);
@@ -57,7 +57,7 @@ TEST(EllipseCommand, TypedEllipses) {
 // after "Diameter" radius 1; text that reads as no length is refused.
 TEST(EllipseCommand, IsocircleRadiusStep) {
   Session s = drawing_session();
-  s.settings.isoplane = 0;
+  s.settings.isoplane = IsoPlane::Left;
   IsocircleStep step;
   auto nothing = [](const std::expected<std::optional<EllipseValue>, CommandError>& r) { return r && !*r; };
   EXPECT_TRUE(nothing(isocircle_radius_step(step, s, CommandInput::text("3"))));  // no centre yet: ignored

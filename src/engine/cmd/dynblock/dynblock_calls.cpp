@@ -75,7 +75,7 @@ HandlerResult blocks_reference_api(Session& session, const Json& args) {
   auto props = doc::dynamic_block_properties(d, *h);
   if (!source || !props) return Json(nullptr);
   Json values = Json::object();
-  for (const auto& [node, v] : source->values) values[std::to_string(node)] = parameter_value_json(v);
+  for (const auto& [node, v] : source->node_values) values[std::to_string(node)] = parameter_value_json(v);
   return Json{{"definition", source->block_name}, {"values", std::move(values)}, {"properties", property_rows(d, *h)}};
 }
 

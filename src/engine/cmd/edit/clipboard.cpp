@@ -173,7 +173,7 @@ std::expected<std::pair<std::size_t, std::optional<std::string>>, CommandError> 
   for (doc::Handle h : handles)
     if (seen.insert(h).second && stored_entity_in_spaces(*doc->drawing, h)) found.push_back(h);
   std::size_t locked = 0;
-  for (doc::Handle h : found) (entity_edit_locked(session, h) ? locked : (editable.push_back(h), locked)) += 0;
+  for (doc::Handle h : found) (entity_is_locked(session, h) ? locked : (editable.push_back(h), locked)) += 0;
   locked = found.size() - editable.size();
   std::optional<std::string> message;
   if (locked == 1) message = "1 object was on a locked layer.";
@@ -361,7 +361,7 @@ HandlerResult erase_selection_api(Session& session, const Json&) {
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   std::vector<doc::Handle> erasable;
   for (doc::Handle h : doc->selection)
-    if (!entity_edit_locked(session, h) && stored_entity_in_spaces(*doc->drawing, h)) erasable.push_back(h);
+    if (!entity_is_locked(session, h) && stored_entity_in_spaces(*doc->drawing, h)) erasable.push_back(h);
   std::size_t erased = 0;
   if (!erasable.empty()) {
     DrawingPtr working = doc->drawing;

@@ -163,7 +163,7 @@ void flatten_entity_geometry(doc::EntityKind& k) {
 std::expected<std::uint64_t, CommandError> reverse_objects(Session& session, const std::vector<doc::Handle>& handles) {
   std::uint64_t n = 0;
   for (doc::Handle h : handles) {
-    if (entity_edit_locked(session, h)) continue;
+    if (entity_is_locked(session, h)) continue;
     auto e = require_current_entity(session, h);
     if (!e) continue;
     auto r = reversed_geometry(e->kind);
@@ -179,7 +179,7 @@ std::expected<std::uint64_t, CommandError> reverse_objects(Session& session, con
 std::expected<std::uint64_t, CommandError> flatten_objects(Session& session, const std::vector<doc::Handle>& handles) {
   std::uint64_t n = 0;
   for (doc::Handle h : handles) {
-    if (entity_edit_locked(session, h)) continue;
+    if (entity_is_locked(session, h)) continue;
     DocumentSlot* doc = session.current_document();
     if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
     if (!doc::entity_by_handle(*doc->drawing, h)) continue;
@@ -243,7 +243,7 @@ std::expected<SpaceMove, CommandError> change_space_objects(Session& session, co
   const doc::Space target = move.to ? doc::Space::paper(*move.to) : doc::Space::model();
   DrawingPtr working = doc->drawing;
   for (doc::Handle h : handles) {
-    if (entity_edit_locked(session, h)) continue;
+    if (entity_is_locked(session, h)) continue;
     std::optional<doc::Space> where = doc::space_of_entity(*working, h);
     if (!where) continue;
     const auto* paper = std::get_if<doc::Space::Paper>(&where->v);

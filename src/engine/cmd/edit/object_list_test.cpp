@@ -145,10 +145,10 @@ TEST_F(ObjectListFixture, RefusalsLeaveTheDrawingAsItWas) {
   d().layers.back().name = "L";
   d().layers.back().locked = true;
   Handle locked = add(doc::Line{{0, 0, 3}, {1, 0, 3}}, "L");
-  const std::uint64_t before = doc().drawing_revision;
+  const std::uint64_t before = doc().change_counter;
   EXPECT_EQ(*call("flatten", {{"handles", handles({locked})}}), (Json{{"flattened", 0}}));
   EXPECT_EQ(*call("reverse", {{"handles", handles({locked})}}), (Json{{"reversed", 0}}));
-  EXPECT_EQ(doc().drawing_revision, before);
+  EXPECT_EQ(doc().change_counter, before);
   EXPECT_EQ(kind<doc::Line>(locked).a.z, 3);
 }
 
@@ -164,13 +164,13 @@ TEST_F(ObjectListFixture, CommandLineFrontEnds) {
   EXPECT_EQ(kind<doc::Line>(a).a, (Vec3{10, 0, 0}));
 
   // Enter with nothing selected cancels and changes nothing.
-  const std::uint64_t counter = doc().drawing_revision;
+  const std::uint64_t counter = doc().change_counter;
   ASSERT_TRUE(submit_typed_line(s, "flatten"));
   EXPECT_NE(prompt_line(s).find("Select objects"), std::string::npos);
   ASSERT_TRUE(submit_input(s, CommandInput::enter()));
   EXPECT_FALSE(s.running);
   EXPECT_EQ(last_echo(), "*Cancel*");
-  EXPECT_EQ(doc().drawing_revision, counter);
+  EXPECT_EQ(doc().change_counter, counter);
 
   // Picked, then Enter: one undo step.
   add_layout("Layout1", 1);

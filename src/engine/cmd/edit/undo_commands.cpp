@@ -67,7 +67,7 @@ HandlerResult undo_status_result(Session& session, std::string message) {
   const DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
   return Json{{"message", std::move(message)},
-              {"undoctl", undo_control_bits(doc->undo)},
+              {"undoctl", undoctl_value(doc->undo)},
               {"marks", undo_marks_count(doc->undo)}};
 }
 

@@ -79,7 +79,7 @@ TEST(LayoutSaveAs, TemplateKeepsTheLayoutAndWhatItUses) {
   TempDir dir;
   Fixture f;
   const doc::SharedDrawing before = f.s.current_document()->drawing;
-  const std::uint64_t counter = f.s.current_document()->drawing_revision;
+  const std::uint64_t counter = f.s.current_document()->change_counter;
   const std::string path = (dir.path / "plan.dxf").string();
   auto r = f.call({{"name", "sheet"}, {"path", path}});
   ASSERT_TRUE(r) << r.error().text();
@@ -108,7 +108,7 @@ TEST(LayoutSaveAs, TemplateKeepsTheLayoutAndWhatItUses) {
   EXPECT_EQ(doc::block_by_name(t, "Inner"), nullptr);  // purged in a second round
 
   EXPECT_EQ(f.s.current_document()->drawing, before);
-  EXPECT_EQ(f.s.current_document()->drawing_revision, counter);
+  EXPECT_EQ(f.s.current_document()->change_counter, counter);
 }
 
 TEST(LayoutSaveAs, ConstraintsOnLeftGeometryAreDropped) {

@@ -186,7 +186,7 @@ std::expected<doc::Handle, CommandError> add_piece_like(Session& session, const 
 
 std::expected<std::optional<doc::Handle>, CommandError> fillet_two_objects(Session& session, doc::Handle h1, Vec2 p1,
                                                                            doc::Handle h2, Vec2 p2, double radius) {
-  if (entity_edit_locked(session, h1) || entity_edit_locked(session, h2)) return std::unexpected(locked_object_error());
+  if (entity_is_locked(session, h1) || entity_is_locked(session, h2)) return std::unexpected(locked_object_error());
   auto e1 = require_current_entity(session, h1);
   if (!e1) return std::unexpected(e1.error());
   auto e2 = require_current_entity(session, h2);

@@ -82,7 +82,7 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_or_chamfer_pair(
     std::tie(a, b) = *d;
     chamfer_corner = *lc;
   }
-  if (entity_edit_locked(session, h1) || entity_edit_locked(session, h2)) return std::unexpected(locked_object_error());
+  if (entity_is_locked(session, h1) || entity_is_locked(session, h2)) return std::unexpected(locked_object_error());
   if (!e1 || !e2) return std::unexpected(CommandError::message("no such object"));
 
   std::expected<std::optional<doc::Handle>, CommandError> made;

@@ -31,7 +31,7 @@ const CommandError kPolylineOnly = CommandError::message("Select a 2D polyline."
 CommandError fail(std::string_view text) { return CommandError::message(std::string(text)); }
 
 std::expected<doc::LwPolyline, CommandError> editable_polyline(Session& session, doc::Handle handle) {
-  if (entity_edit_locked(session, handle)) return std::unexpected(locked_object_error());
+  if (entity_is_locked(session, handle)) return std::unexpected(locked_object_error());
   auto e = require_current_entity(session, handle);
   if (!e) return std::unexpected(e.error());
   const auto* pl = e->kind.get_if<doc::LwPolyline>();
@@ -360,7 +360,7 @@ std::optional<std::expected<std::optional<doc::Handle>, CommandError>> fillet_ch
   const auto* pl1 = e1->kind.get_if<doc::LwPolyline>();
   const auto* pl2 = e2->kind.get_if<doc::LwPolyline>();
   if (!pl1 && !pl2) return std::nullopt;
-  if (entity_edit_locked(session, h1) || entity_edit_locked(session, h2)) return std::unexpected(locked_object_error());
+  if (entity_is_locked(session, h1) || entity_is_locked(session, h2)) return std::unexpected(locked_object_error());
   if (!chamfer && (!std::isfinite(radius) || radius < 0))
     return std::unexpected(fail("The fillet radius must be zero or more."));
   const CommandError pairing = fail("A polyline fillets or chamfers with a line, or with another segment of itself.");

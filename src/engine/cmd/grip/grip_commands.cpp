@@ -108,7 +108,7 @@ HandlerResult stretch_single_grip(Session& session, std::string_view id, const J
   if (!index) return std::unexpected(index.error());
   auto to = require_point_arg(args, "to", id);
   if (!to) return std::unexpected(to.error());
-  if (entity_edit_locked(session, *main)) return std::unexpected(CommandError::message(std::string(kLocked)));
+  if (entity_is_locked(session, *main)) return std::unexpected(CommandError::message(std::string(kLocked)));
   auto entity = require_current_entity(session, *main);
   if (!entity) return std::unexpected(entity.error());
   auto stretched = stretch_grip(*session.current_document()->drawing, entity->kind, *index, *to);
@@ -123,7 +123,7 @@ HandlerResult stretch_single_grip(Session& session, std::string_view id, const J
   for (doc::Handle h : *others) {
     bool listed = false;
     for (const auto& c : changes) listed = listed || c.first == h;
-    if (listed || entity_edit_locked(session, h)) continue;
+    if (listed || entity_is_locked(session, h)) continue;
     auto other = require_current_entity(session, h);
     if (!other) continue;
     if (auto g = coincident_grip(other->kind, old, tol))
@@ -215,7 +215,7 @@ std::vector<std::pair<doc::Handle, doc::EntityKind>> plan_grip_stretch(const Ses
     }
   }
   for (const GripStretchPlan::Entry& entry : plan.entries) {
-    if (entity_edit_locked(session, entry.handle)) continue;
+    if (entity_is_locked(session, entry.handle)) continue;
     const doc::SharedEntity* e = stored_entity_in_spaces(d, entry.handle);
     if (!e || !*e) continue;
     doc::EntityKind g = (*e)->kind;
@@ -395,7 +395,7 @@ HandlerResult grip_option_handler(Session& session, const Json& args) {
   if (!action)
     return std::unexpected(
         invalid_params_str(id, "`option` must be addVertex, removeVertex, toArc, toLine, lengthen or radius"));
-  if (entity_edit_locked(session, *h)) return std::unexpected(CommandError::message(std::string(kLocked)));
+  if (entity_is_locked(session, *h)) return std::unexpected(CommandError::message(std::string(kLocked)));
   auto entity = require_current_entity(session, *h);
   if (!entity) return std::unexpected(entity.error());
   auto g = apply_grip_action(entity->kind, *index, *action, arg_point(args, "to"), arg_number(args, "value"));

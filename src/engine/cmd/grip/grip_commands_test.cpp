@@ -170,6 +170,24 @@ TEST_F(GripFixture, HotGripOptionRefusals) {
   EXPECT_EQ(hot_grip_undo(s, none).error().text(), "Nothing to undo.");
 }
 
+// The edit step alone: without a transform a non-stretch mode refuses, and once the
+// document is gone the step fails instead of reading a missing drawing.
+TEST_F(GripFixture, HotGripCommitNeedsATransformAndADocument) {
+  const Handle a = line(0, 0, 10, 0);
+  auto state = hot_grips_from(s, {{a, 0}});
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->base, (geom::Vec2{0, 0}));
+  state->mode = GripMode::Move;
+  EXPECT_EQ(commit_hot_grip_edit(*state, s, {5, 5}, std::nullopt).error().text(), "Invalid point.");
+  EXPECT_EQ(line_of(a).a, (geom::Vec3{0, 0, 0}));
+  ASSERT_EQ(commit_hot_grip_edit(*state, s, {5, 5}, hot_grip_transform(*state, {5, 5})), Step::Done);
+  EXPECT_EQ(line_of(a).a, (geom::Vec3{5, 5, 0}));
+  s.current = s.documents.size();
+  const StepResult none = commit_hot_grip_edit(*state, s, {1, 1}, hot_grip_transform(*state, {1, 1}));
+  ASSERT_FALSE(none);
+  EXPECT_TRUE(std::holds_alternative<CommandError::NoDocument>(none.error().v));
+}
+
 // Hot grips: typed and picked input through the session.
 TEST_F(GripFixture, HotGripPickStretchAndOneUndoStep) {
   Handle a = line(0, 0, 10, 0);

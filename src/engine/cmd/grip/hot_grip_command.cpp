@@ -63,20 +63,6 @@ const doc::Drawing* current_drawing(const Session& session) {
   return doc && doc->drawing ? doc->drawing.get() : nullptr;
 }
 
-// A typed reference or new value: an absolute angle (ANGBASE and ANGDIR applied) for
-// Rotate, a positive length for Scale.
-std::expected<double, CommandError> parse_reference_value(bool angle, const AngleSettings& settings,
-                                                          std::string_view text) {
-  if (angle) {
-    auto a = parse_angle_text(settings, text);
-    if (!a || !std::isfinite(*a)) return std::unexpected(CommandError::message("Requires an angle or point."));
-    return *a;
-  }
-  auto d = parse_distance(text);
-  if (!d) return std::unexpected(CommandError::message("Requires a positive number."));
-  return positive_number(*d);
-}
-
 Vec2 point_of(const CommandInput& in) {
   if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) return {p->x, p->y};
   return std::get<CommandInput::Pick>(in.v).pick.point;
@@ -119,12 +105,52 @@ Outcome hot_grip_undo(Session& session, std::vector<DrawingPtr>& copies) {
   return {};
 }
 
+std::expected<double, CommandError> parse_grip_value(bool angle, const AngleSettings& settings, std::string_view text) {
+  if (angle) {
+    auto a = parse_angle_text(settings, text);
+    if (!a || !std::isfinite(*a)) return std::unexpected(CommandError::message("Requires an angle or point."));
+    return *a;
+  }
+  auto d = parse_distance(text);
+  if (!d) return std::unexpected(CommandError::message("Requires a positive number."));
+  return positive_number(*d);
+}
+
+std::expected<void, CommandError> add_hot_grip(HotGripState& state, Session& session, doc::Handle handle,
+                                               std::size_t index) {
+  for (const auto& g : state.grips)
+    if (g.first == handle && g.second == index) return {};
+  if (state.grips.size() >= kMaxHotGrips) return {};
+  std::expected<std::vector<Vec2>, CommandError> found = current_grip_points(session, handle);
+  if (!found) return std::unexpected(found.error());
+  const std::vector<Vec2>& grips = *found;
+  if (index >= grips.size()) return std::unexpected(CommandError::message("no such grip"));
+  if (state.grips.empty()) {
+    state.base = grips[index];
+    // Picking a grip enters its point: a typed "@" offset counts from it.
+    session.last_point = {state.base.x, state.base.y, 0.0};
+    state.objects = {handle};
+    for (doc::Handle s : selection_handles(session))
+      if (s != handle && std::find(state.objects.begin(), state.objects.end(), s) == state.objects.end()) state.objects.push_back(s);
+  } else if (std::find(state.objects.begin(), state.objects.end(), handle) == state.objects.end()) {
+    state.objects.push_back(handle);
+  }
+  state.grips.emplace_back(handle, index);
+  return {};
+}
+
+std::expected<HotGripState, CommandError> hot_grips_from(Session& session, const std::vector<GripRef>& grips) {
+  HotGripState state;
+  for (const auto& [h, i] : grips)
+    if (auto r = add_hot_grip(state, session, h, i); !r) return std::unexpected(r.error());
+  return state;
+}
+
 std::expected<std::unique_ptr<HotGripCommand>, CommandError> new_hot_grip_command(Session& session,
                                                                                   const std::vector<GripRef>& grips) {
-  auto command = std::make_unique<HotGripCommand>();
-  for (const auto& [h, i] : grips)
-    if (auto r = command->add_hot_grip(session, h, i); !r) return std::unexpected(r.error());
-  return command;
+  auto state = hot_grips_from(session, grips);
+  if (!state) return std::unexpected(state.error());
+  return std::make_unique<HotGripCommand>(std::move(*state));
 }
 
 Outcome start_hot_grip_editing(Session& session, const std::vector<GripRef>& grips) {
@@ -138,56 +164,33 @@ Outcome start_hot_grip_editing(Session& session, const std::vector<GripRef>& gri
   return {};
 }
 
-std::expected<void, CommandError> HotGripCommand::add_hot_grip(Session& session, doc::Handle handle,
-                                                               std::size_t index) {
-  for (const auto& g : hot_grips_)
-    if (g.first == handle && g.second == index) return {};
-  if (hot_grips_.size() >= kMaxHotGrips) return {};
-  std::expected<std::vector<Vec2>, CommandError> found = current_grip_points(session, handle);
-  if (!found) return std::unexpected(found.error());
-  const std::vector<Vec2>& grips = *found;
-  if (index >= grips.size()) return std::unexpected(CommandError::message("no such grip"));
-  if (hot_grips_.empty()) {
-    base_point_ = grips[index];
-    // Picking a grip enters its point: a typed "@" offset counts from it.
-    session.last_point = {base_point_.x, base_point_.y, 0.0};
-    objects_ = {handle};
-    for (doc::Handle s : selection_handles(session))
-      if (s != handle && std::find(objects_.begin(), objects_.end(), s) == objects_.end()) objects_.push_back(s);
-  } else if (std::find(objects_.begin(), objects_.end(), handle) == objects_.end()) {
-    objects_.push_back(handle);
-  }
-  hot_grips_.emplace_back(handle, index);
-  return {};
-}
-
 std::vector<GripAction> HotGripCommand::vertex_options(Session& session) const {
-  if (hot_grips_.size() != 1 || mode_ != GripMode::Stretch) return {};
+  if (state_.grips.size() != 1 || state_.mode != GripMode::Stretch) return {};
   const doc::Drawing* d = current_drawing(session);
   if (!d) return {};
-  const doc::SharedEntity* e = stored_entity_in_spaces(*d, hot_grips_[0].first);
+  const doc::SharedEntity* e = stored_entity_in_spaces(*d, state_.grips[0].first);
   if (!e || !*e) return {};
-  return grip_menu_options((*e)->kind, hot_grips_[0].second);
+  return grip_menu_options((*e)->kind, state_.grips[0].second);
 }
 
 Prompt HotGripCommand::prompt(Session& session) {
-  if (selecting_) return new_prompt(hot_grips_.empty() ? "Select grip" : "Select grip or <edit the hot grips>", true,
+  if (selecting_) return new_prompt(state_.grips.empty() ? "Select grip" : "Select grip or <edit the hot grips>", true,
                                     false, false, false, true);
-  const bool angle = mode_ == GripMode::Rotate;
+  const bool angle = state_.mode == GripMode::Rotate;
   Prompt p;
-  switch (step_) {
+  switch (state_.step) {
     case GripStep::Main: {
-      p = new_prompt(mode_text(mode_).prompt, true, rotate_or_scale(mode_), false, false, true);
+      p = new_prompt(mode_text(state_.mode).prompt, true, rotate_or_scale(state_.mode), false, false, true);
       std::vector<std::string> kw = {"Base point", "Copy", "Undo"};
-      if (rotate_or_scale(mode_)) kw.emplace_back("Reference");
+      if (rotate_or_scale(state_.mode)) kw.emplace_back("Reference");
       for (GripAction a : vertex_options(session)) kw.emplace_back(option_text(a).keyword);
       kw.emplace_back("eXit");
       p = prompt_with_keywords(std::move(p), kw);
-      p.base_point = base_point_;
+      p.base_point = state_.base;
       // Stretch, Move and Mirror take no typed value: a number typed there is refused
       // rather than taken as a distance toward the cursor.
-      p.no_direct_distance = !rotate_or_scale(mode_);
-      if (mode_ == GripMode::Stretch && hot_grips_.size() == 1) p.grip = hot_grips_[0];
+      p.no_direct_distance = !rotate_or_scale(state_.mode);
+      if (state_.mode == GripMode::Stretch && state_.grips.size() == 1) p.grip = state_.grips[0];
       break;
     }
     case GripStep::BasePoint:
@@ -200,18 +203,18 @@ Prompt HotGripCommand::prompt(Session& session) {
       break;
     case GripStep::ReferenceSecondPoint:
       p = new_prompt("Specify second point", true, false, false, false, true);
-      p.base_point = reference_;
+      p.base_point = reference_point_;
       break;
     case GripStep::NewValue:
       p = new_prompt(angle ? "Specify new angle" : "Specify new length", true, true, false, false, true);
-      p.base_point = base_point_;
+      p.base_point = state_.base;
       break;
     case GripStep::VertexOption: {
-      const OptionText& o = option_text(option_);
-      bool value = option_ == GripAction::Lengthen || option_ == GripAction::Radius;
+      const OptionText& o = option_text(state_.grip_option);
+      bool value = state_.grip_option == GripAction::Lengthen || state_.grip_option == GripAction::Radius;
       p = prompt_with_keywords(
           new_prompt(std::string(o.label) + " " + std::string(o.prompt), true, value, false, false, true), {"eXit"});
-      p.base_point = base_point_;
+      p.base_point = state_.base;
       break;
     }
   }
@@ -224,25 +227,25 @@ StepResult HotGripCommand::input(Session& session, const CommandInput& in) {
   if (selecting_) {
     if (is_point(in)) return pick_grips(session, point_of(in));
     if (is_enter(in)) {
-      if (hot_grips_.empty()) return Step::Done;
+      if (state_.grips.empty()) return Step::Done;
       selecting_ = false;
-      step_ = GripStep::Main;
-      session_echo(session, mode_text(mode_).label);
+      state_.step = GripStep::Main;
+      session_echo(session, mode_text(state_.mode).label);
       return Step::Continue;
     }
     return fail("Requires a point on a grip.");
   }
-  switch (step_) {
+  switch (state_.step) {
     case GripStep::Main:
       return main_input(session, in);
     case GripStep::BasePoint:
       if (is_point(in)) {
-        base_point_ = point_of(in);
-        step_ = GripStep::Main;
+        state_.base = point_of(in);
+        state_.step = GripStep::Main;
         return Step::Continue;
       }
       if (is_enter(in)) {
-        step_ = GripStep::Main;
+        state_.step = GripStep::Main;
         return Step::Continue;
       }
       return fail("Requires a point.");
@@ -267,7 +270,7 @@ StepResult HotGripCommand::pick_grips(Session& session, Vec2 p) {
   const doc::Drawing& d = *doc->drawing;
   for (std::size_t k = 0; k < selection.size() && k < kMaxPickObjects; ++k) {
     doc::Handle h = selection[k];
-    if (entity_edit_locked(session, h)) continue;
+    if (entity_is_locked(session, h)) continue;
     const doc::SharedEntity* ent = stored_entity_in_spaces(d, h);
     if (!ent || !*ent) continue;
     std::vector<Vec2> grips = doc::entity_grip_points((*ent)->kind);
@@ -292,14 +295,14 @@ StepResult HotGripCommand::pick_grips(Session& session, Vec2 p) {
 StepResult HotGripCommand::main_input(Session& session, const CommandInput& in) {
   if (is_point(in)) {
     Vec2 p = point_of(in);
-    return apply_grip_edit(session, p, grip_edit_transform(p));
+    return commit_hot_grip_edit(state_, session, p, hot_grip_transform(state_, p));
   }
   if (const std::string* k = keyword_of(in)) return main_keyword(session, *k);
   if (const std::string* t = text_of(in)) return main_text(session, *t);
   if (is_enter(in)) {
-    if (!copies_.empty()) return Step::Done;
-    mode_ = static_cast<GripMode>((static_cast<int>(mode_) + 1) % 5);
-    session_echo(session, mode_text(mode_).label);
+    if (!state_.copies.empty()) return Step::Done;
+    state_.mode = static_cast<GripMode>((static_cast<int>(state_.mode) + 1) % 5);
+    session_echo(session, mode_text(state_.mode).label);
     return Step::Continue;
   }
   return Step::Continue;
@@ -307,31 +310,31 @@ StepResult HotGripCommand::main_input(Session& session, const CommandInput& in) 
 
 StepResult HotGripCommand::main_keyword(Session& session, const std::string& k) {
   if (k == "Copy") {
-    copy_ = true;
+    state_.copy = true;
     return Step::Continue;
   }
   if (k == "Undo") {
-    if (Outcome undone = hot_grip_undo(session, copies_); !undone) return std::unexpected(undone.error());
+    if (Outcome undone = hot_grip_undo(session, state_.copies); !undone) return std::unexpected(undone.error());
     return Step::Continue;
   }
   if (k == "eXit") return Step::Done;
-  if (k == "Reference" && rotate_or_scale(mode_)) {
-    step_ = GripStep::ReferenceValue;
+  if (k == "Reference" && rotate_or_scale(state_.mode)) {
+    state_.step = GripStep::ReferenceValue;
     return Step::Continue;
   }
   if (k == "Base point") {
-    step_ = GripStep::BasePoint;
+    state_.step = GripStep::BasePoint;
     return Step::Continue;
   }
   for (GripAction a : vertex_options(session)) {
     const OptionText& o = option_text(a);
     if (o.keyword != k) continue;
     if (a == GripAction::RemoveVertex || a == GripAction::ToLine) {
-      option_ = a;
-      return apply_grip_option(hot_grips_, session, option_, std::nullopt, std::nullopt);
+      state_.grip_option = a;
+      return apply_grip_option(state_.grips, session, state_.grip_option, std::nullopt, std::nullopt);
     }
-    option_ = a;
-    step_ = GripStep::VertexOption;
+    state_.grip_option = a;
+    state_.step = GripStep::VertexOption;
     session_echo(session, o.label);
     return Step::Continue;
   }
@@ -339,123 +342,117 @@ StepResult HotGripCommand::main_keyword(Session& session, const std::string& k) 
 }
 
 StepResult HotGripCommand::main_text(Session& session, std::string_view text) {
-  if (mode_ == GripMode::Rotate) {
+  if (state_.mode == GripMode::Rotate) {
     AngleSettings settings = current_angle_settings(session);
     auto a = parse_angle(text, settings.aunits);
     if (!a || !std::isfinite(a->radians)) return fail("Requires an angle or point.");
     double angle = settings.clockwise ? -a->radians : a->radians;
-    return apply_transform_edit(session, geom::rotation_about_point(base_point_, angle));
+    return commit_hot_grip_edit(state_, session, state_.base, geom::rotation_about_point(state_.base, angle));
   }
-  if (mode_ == GripMode::Scale) {
+  if (state_.mode == GripMode::Scale) {
     auto s = parse_distance(text);
     if (!s) return fail("Requires a positive number.");
     auto factor = positive_number(*s);
     if (!factor) return std::unexpected(factor.error());
-    return apply_transform_edit(session, scale_about(base_point_, *factor));
+    return commit_hot_grip_edit(state_, session, state_.base, scale_about(state_.base, *factor));
   }
   return fail("Requires a point or an option keyword.");
 }
 
 StepResult HotGripCommand::reference_input(Session& session, const CommandInput& in) {
-  const bool angle = mode_ == GripMode::Rotate;
+  const bool angle = state_.mode == GripMode::Rotate;
   const std::string* text = text_of(in);
-  if (step_ == GripStep::ReferenceValue) {
+  if (state_.step == GripStep::ReferenceValue) {
     if (is_point(in)) {
-      reference_ = point_of(in);
-      step_ = GripStep::ReferenceSecondPoint;
+      reference_point_ = point_of(in);
+      state_.step = GripStep::ReferenceSecondPoint;
     } else if (text) {
-      auto v = parse_reference_value(angle, current_angle_settings(session), *text);
+      auto v = parse_grip_value(angle, current_angle_settings(session), *text);
       if (!v) return std::unexpected(v.error());
-      reference_ = {*v, 0};
-      step_ = GripStep::NewValue;
+      state_.reference = *v;
+      state_.step = GripStep::NewValue;
     } else if (is_enter(in)) {
-      reference_ = {angle ? 0.0 : 1.0, 0};
-      step_ = GripStep::NewValue;
+      state_.reference = angle ? 0.0 : 1.0;
+      state_.step = GripStep::NewValue;
     }
     return Step::Continue;
   }
-  if (step_ == GripStep::ReferenceSecondPoint) {
+  if (state_.step == GripStep::ReferenceSecondPoint) {
     if (is_point(in)) {
-      Vec2 d = point_of(in) - reference_;
+      Vec2 d = point_of(in) - reference_point_;
       if (!(geom::length(d) > 1e-12)) return fail("The two points must differ.");
-      reference_ = {angle ? angle_of(d) : geom::length(d), 0};
-      step_ = GripStep::NewValue;
+      state_.reference = angle ? angle_of(d) : geom::length(d);
+      state_.step = GripStep::NewValue;
     } else if (is_enter(in)) {
-      step_ = GripStep::Main;
+      state_.step = GripStep::Main;
     }
     return Step::Continue;
   }
   // NewValue
   if (is_point(in)) {
     Vec2 p = point_of(in);
-    return apply_grip_edit(session, p, grip_edit_transform(p));
+    return commit_hot_grip_edit(state_, session, p, hot_grip_transform(state_, p));
   }
   if (text) {
-    auto v = parse_reference_value(angle, current_angle_settings(session), *text);
+    auto v = parse_grip_value(angle, current_angle_settings(session), *text);
     if (!v) return std::unexpected(v.error());
-    if (angle) return apply_transform_edit(session, geom::rotation_about_point(base_point_, *v - reference_.x));
-    auto f = positive_number(*v / reference_.x);
+    if (angle) return commit_hot_grip_edit(state_, session, state_.base, geom::rotation_about_point(state_.base, *v - state_.reference));
+    auto f = positive_number(*v / state_.reference);
     if (!f) return std::unexpected(f.error());
-    return apply_transform_edit(session, scale_about(base_point_, *f));
+    return commit_hot_grip_edit(state_, session, state_.base, scale_about(state_.base, *f));
   }
-  if (is_enter(in)) step_ = GripStep::Main;
+  if (is_enter(in)) state_.step = GripStep::Main;
   return Step::Continue;
 }
 
 StepResult HotGripCommand::vertex_input(Session& session, const CommandInput& in) {
-  if (is_point(in)) return apply_grip_option(hot_grips_, session, option_, point_of(in), std::nullopt);
+  if (is_point(in)) return apply_grip_option(state_.grips, session, state_.grip_option, point_of(in), std::nullopt);
   if (const std::string* k = keyword_of(in)) {
     if (*k == "eXit") return Step::Done;
     return fail("Requires a point.");
   }
   if (const std::string* t = text_of(in)) {
-    if (option_ != GripAction::Lengthen && option_ != GripAction::Radius) return fail("Requires a point.");
+    if (state_.grip_option != GripAction::Lengthen && state_.grip_option != GripAction::Radius) return fail("Requires a point.");
     auto v = parse_distance(*t);
     if (!v || !std::isfinite(*v)) return fail("Requires a number or point.");
-    return apply_grip_option(hot_grips_, session, option_, std::nullopt, *v);
+    return apply_grip_option(state_.grips, session, state_.grip_option, std::nullopt, *v);
   }
   if (is_enter(in)) {
-    step_ = GripStep::Main;
-    session_echo(session, mode_text(mode_).label);
+    state_.step = GripStep::Main;
+    session_echo(session, mode_text(state_.mode).label);
     return Step::Continue;
   }
   return fail("Requires a point.");
 }
 
-std::optional<geom::Affine2> HotGripCommand::grip_edit_transform(Vec2 p) const {
-  if (step_ == GripStep::NewValue && mode_ == GripMode::Rotate)
-    return geom::rotation_about_point(base_point_, angle_of(p - base_point_) - reference_.x);
-  if (step_ == GripStep::NewValue && mode_ == GripMode::Scale) {
-    double f = geom::length(p - base_point_) / reference_.x;
+std::optional<geom::Affine2> hot_grip_transform(const HotGripState& state, Vec2 cursor) {
+  if (state.step == GripStep::NewValue && state.mode == GripMode::Rotate)
+    return geom::rotation_about_point(state.base, angle_of(cursor - state.base) - state.reference);
+  if (state.step == GripStep::NewValue && state.mode == GripMode::Scale) {
+    double f = geom::length(cursor - state.base) / state.reference;
     if (!std::isfinite(f) || !(f > 1e-12)) return std::nullopt;
-    return scale_about(base_point_, f);
+    return scale_about(state.base, f);
   }
-  return grip_mode_transform(mode_, base_point_, p);
+  return grip_mode_transform(state.mode, state.base, cursor);
 }
 
-StepResult HotGripCommand::apply_grip_edit(Session& session, Vec2 p, std::optional<geom::Affine2> t) {
-  if (mode_ != GripMode::Stretch) {
-    if (!t) return fail("Invalid point.");
-    return apply_transform_edit(session, *t);
+StepResult commit_hot_grip_edit(HotGripState& state, Session& session, Vec2 cursor,
+                                std::optional<geom::Affine2> transform) {
+  const DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  DrawingPtr before = doc->drawing;
+  std::expected<std::vector<doc::Handle>, CommandError> r;
+  if (state.mode == GripMode::Stretch) {
+    r = stretch_grips(session, state.grips, state.objects, cursor - state.base, state.copy);
+  } else {
+    if (!transform) return fail("Invalid point.");
+    r = copy_entities_transformed(session, state.objects, *transform, state.copy);
   }
-  DrawingPtr before = session.current_document()->drawing;
-  auto r = stretch_grips(session, hot_grips_, objects_, p - base_point_, copy_);
   if (!r) return std::unexpected(r.error());
   if (r->empty()) return fail("The objects can't be edited that way (locked, or the result would be degenerate).");
-  step_ = GripStep::Main;
-  if (!copy_) return Step::Done;
-  copies_.push_back(std::move(before));
-  return Step::Continue;
-}
-
-StepResult HotGripCommand::apply_transform_edit(Session& session, const geom::Affine2& t) {
-  DrawingPtr before = session.current_document()->drawing;
-  auto r = copy_entities_transformed(session, objects_, t, copy_);
-  if (!r) return std::unexpected(r.error());
-  if (r->empty()) return fail("The objects can't be edited that way (locked, or the result would be degenerate).");
-  step_ = GripStep::Main;
-  if (!copy_) return Step::Done;
-  copies_.push_back(std::move(before));
+  state.step = GripStep::Main;
+  if (!state.copy) return Step::Done;
+  state.copies.push_back(std::move(before));
   return Step::Continue;
 }
 
@@ -463,7 +460,7 @@ StepResult apply_grip_option(const std::vector<GripRef>& hot_grips, Session& ses
                              std::optional<Vec2> point, std::optional<double> value) {
   if (hot_grips.empty()) return fail("That would make a degenerate object.");
   const doc::Handle h = hot_grips.front().first;
-  if (entity_edit_locked(session, h)) return fail("The object is on a locked layer.");
+  if (entity_is_locked(session, h)) return fail("The object is on a locked layer.");
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return fail("That would make a degenerate object.");
   const doc::SharedEntity* e = stored_entity_in_spaces(*doc->drawing, h);
@@ -482,38 +479,38 @@ std::vector<doc::EntityKind> HotGripCommand::preview(Session& session, Vec2 c) {
   const doc::Drawing* d = current_drawing(session);
   if (!d || selecting_) return out;
   auto rubber_band = [&](Vec2 from) { out.push_back(doc::Line{{from.x, from.y, 0}, {c.x, c.y, 0}}); };
-  switch (step_) {
+  switch (state_.step) {
     case GripStep::BasePoint:
     case GripStep::ReferenceValue:
       return out;
     case GripStep::ReferenceSecondPoint:
-      rubber_band(reference_);
+      rubber_band(reference_point_);
       return out;
     case GripStep::VertexOption: {
-      const doc::SharedEntity* e = stored_entity_in_spaces(*d, hot_grips_.front().first);
+      const doc::SharedEntity* e = stored_entity_in_spaces(*d, state_.grips.front().first);
       if (e && *e)
-        if (auto g = apply_grip_action((*e)->kind, hot_grips_.front().second, option_, c, std::nullopt))
+        if (auto g = apply_grip_action((*e)->kind, state_.grips.front().second, state_.grip_option, c, std::nullopt))
           out.push_back(std::move(*g));
-      rubber_band(base_point_);
+      rubber_band(state_.base);
       return out;
     }
     case GripStep::Main:
     case GripStep::NewValue:
       break;
   }
-  if (mode_ == GripMode::Stretch) {
-    auto plan = plan_grip_stretch(session, hot_grips_, objects_, c - base_point_);
+  if (state_.mode == GripMode::Stretch) {
+    auto plan = plan_grip_stretch(session, state_.grips, state_.objects, c - state_.base);
     for (std::size_t i = 0; i < plan.size() && i < kMaxPreviewObjects; ++i) out.push_back(std::move(plan[i].second));
-  } else if (auto t = grip_edit_transform(c)) {
-    for (std::size_t i = 0; i < objects_.size() && i < kMaxPreviewObjects; ++i) {
-      const doc::SharedEntity* e = stored_entity_in_spaces(*d, objects_[i]);
+  } else if (auto t = hot_grip_transform(state_, c)) {
+    for (std::size_t i = 0; i < state_.objects.size() && i < kMaxPreviewObjects; ++i) {
+      const doc::SharedEntity* e = stored_entity_in_spaces(*d, state_.objects[i]);
       if (!e || !*e) continue;
       doc::EntityKind g = (*e)->kind;
       doc::transform_entity(g, *t);
       out.push_back(std::move(g));
     }
   }
-  rubber_band(base_point_);
+  rubber_band(state_.base);
   return out;
 }
 

@@ -77,7 +77,7 @@ std::expected<void, CommandError> read_targets(Session& session, const Json& arg
     if (as_hatch(session_entity_by_handle(session, h))) hatches.push_back(h);
   }
   for (doc::Handle h : hatches) {
-    if (entity_edit_locked(session, h)) {
+    if (entity_is_locked(session, h)) {
       ++plan.locked_count;
     } else {
       plan.targets.push_back(h);

@@ -363,7 +363,7 @@ HandlerResult id_api(Session& session, const Json& args) {
 HandlerResult time_api(Session& session, const Json&) {
   const DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
-  return Json{{"message", fmt::format("Drawing revision: {}\nEdits recorded: {}", slot->drawing_revision,
+  return Json{{"message", fmt::format("Drawing revision: {}\nEdits recorded: {}", slot->change_counter,
                                       slot->undo.steps.size())}};
 }
 

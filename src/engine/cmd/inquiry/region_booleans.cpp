@@ -195,7 +195,7 @@ std::expected<std::vector<CollectedRegion>, CommandError> gather_editable_region
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   std::vector<CollectedRegion> regions = collect_regions_by_handle(*slot->drawing, handles);
   for (const CollectedRegion& r : regions)
-    if (entity_edit_locked(session, r.handle))
+    if (entity_is_locked(session, r.handle))
       return std::unexpected(CommandError::message("An object is on a locked layer."));
   return regions;
 }

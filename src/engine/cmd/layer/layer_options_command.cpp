@@ -87,6 +87,12 @@ std::optional<unsigned> whole_number_text(std::string_view t) {
   return v;
 }
 
+// "PStyle" joins the option list at the position (right after "Plot") when the drawing
+// has plot styles to offer.
+void insert_pstyle_option(std::vector<std::string>& keywords, std::size_t position) {
+  keywords.insert(keywords.begin() + static_cast<std::ptrdiff_t>(std::min(position, keywords.size())), "PStyle");
+}
+
 class LayerOptionsCommand final : public InteractiveCommand {
  public:
   std::string_view name() const override { return "-LAYER"; }
@@ -105,7 +111,7 @@ class LayerOptionsCommand final : public InteractiveCommand {
       case State::Idle: {
         std::vector<std::string> kw{"?",     "Make", "Set",   "New",  "Rename",       "ON",     "OFF",
                                     "Color", "Ltype", "LWeight", "TRansparency", "MATerial", "Plot"};
-        if (current_plot_style_names(session)) kw.push_back("PStyle");
+        if (current_plot_style_names(session)) insert_pstyle_option(kw, kw.size());
         for (const char* k : {"Freeze", "Thaw", "LOck", "Unlock", "stAte", "Description", "rEconcile"}) kw.push_back(k);
         return prompt_with_keywords(new_prompt("Enter an option", false, false, false, false, true), kw);
       }

@@ -56,7 +56,7 @@ struct Fixture {
     doc::set_header_text(d.header, "CLAYER", "Doors");
   }
   const doc::Drawing& d() const { return *s.current_document()->drawing; }
-  std::uint64_t counter() const { return s.current_document()->drawing_revision; }
+  std::uint64_t counter() const { return s.current_document()->change_counter; }
   HandlerResult call(std::string_view id, const Json& args) { return run_command_handler(s, id, args); }
   const doc::Layer* layer(std::string_view n) const { return doc::layer_by_name(d(), n); }
   const doc::Entity& entity(doc::Handle h) const { return **doc::entity_by_handle(d(), h); }

@@ -50,7 +50,7 @@ HandlerResult mspace_api(Session& session, const Json& args) {
   }
   doc.active_viewport_handle = chosen;
   doc.selection.clear();
-  session.cycled_pick.reset();
+  session.pick_context.reset();
   session_echo(session, "MSPACE");
   return Json{{"viewport", doc::handle_hex(*chosen)}};
 }
@@ -61,7 +61,7 @@ HandlerResult pspace_api(Session& session, const Json&) {
     return std::unexpected(invalid_params("pspace", "** Command not allowed in Model Tab **"));
   doc->active_viewport_handle.reset();
   doc->selection.clear();
-  session.cycled_pick.reset();
+  session.pick_context.reset();
   return Json{{"space", "paper"}};
 }
 

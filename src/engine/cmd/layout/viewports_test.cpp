@@ -219,20 +219,20 @@ TEST_F(Viewports, ModelSpaceThroughAViewport) {
   doc().selection = {doc::Handle{1}};
   // An object chosen by cycling through a pick on the sheet is not what a pick at that
   // point answers once work goes through the viewport, nor once it is back on the sheet.
-  s.cycled_pick = {doc::Handle{1}, geom::Vec2{7, 7}};
+  s.pick_context = {doc::Handle{1}, geom::Vec2{7, 7}};
   auto r = call("mspace", Json{{"at", {7, 7}}});
   ASSERT_TRUE(r);
   EXPECT_EQ((*r)["viewport"], b);  // the later of two overlapping viewports
   EXPECT_TRUE(doc().selection.empty());
-  EXPECT_FALSE(s.cycled_pick);
+  EXPECT_FALSE(s.pick_context);
   EXPECT_EQ((*call("mspace", Json{{"at", {7}}}))["viewport"], b);  // the active one stays
   EXPECT_EQ((*call("mspace", Json{{"handle", "zz"}, {"at", {1, 1}}}))["viewport"], a);
   EXPECT_EQ(error("mspace", Json{{"at", {50, 50}}}), "invalid parameters for `mspace`: no viewport at that point");
   EXPECT_EQ(error("mspace", Json{{"handle", "1"}}),
             "invalid parameters for `mspace`: `handle` is not a viewport in this layout");
-  s.cycled_pick = {doc::Handle{1}, geom::Vec2{7, 7}};
+  s.pick_context = {doc::Handle{1}, geom::Vec2{7, 7}};
   EXPECT_EQ(*call("pspace", Json()), (Json{{"space", "paper"}}));
-  EXPECT_FALSE(s.cycled_pick);
+  EXPECT_FALSE(s.pick_context);
   EXPECT_EQ((*call("mspace", Json::object()))["viewport"], a);  // first listed after pspace
   ASSERT_TRUE(call("layout.set", Json{{"name", "Model"}}));
   EXPECT_EQ(error("pspace", Json()), "invalid parameters for `pspace`: ** Command not allowed in Model Tab **");

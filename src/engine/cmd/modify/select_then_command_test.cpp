@@ -91,7 +91,7 @@ TEST_F(SelectThen, PromptsShowTheirDefaults) {
 TEST_F(SelectThen, BadAnswersAskAgainAndChangeNothing) {
   Handle l = line(1, 0, 2, 0);
   const DrawingPtr before = doc().drawing;
-  const std::uint64_t counter = doc().drawing_revision;
+  const std::uint64_t counter = doc().change_counter;
   struct Case {
     std::string_view name;
     std::vector<std::string_view> lines;
@@ -123,7 +123,7 @@ TEST_F(SelectThen, BadAnswersAskAgainAndChangeNothing) {
   type({"erase", ""});
   EXPECT_FALSE(s.running);
   EXPECT_EQ(doc().drawing, before);
-  EXPECT_EQ(doc().drawing_revision, counter);
+  EXPECT_EQ(doc().change_counter, counter);
 }
 
 TEST_F(SelectThen, PickFirstSelectionIsTakenAtStart) {

@@ -60,13 +60,13 @@ TEST_F(TransformCalls, RefusalsLeaveTheDrawingUnchanged) {
   };
   for (const Case& c : cases) {
     const DrawingPtr before = doc().drawing;
-    const std::uint64_t counter = doc().drawing_revision;
+    const std::uint64_t counter = doc().change_counter;
     const std::size_t steps = doc().undo.steps.size();
     auto r = call(c.id, c.args);
     ASSERT_FALSE(r.has_value()) << c.id << " " << c.args.dump();
     EXPECT_NE(r.error().text().find(c.message), std::string::npos) << c.args.dump() << ": " << r.error().text();
     EXPECT_EQ(doc().drawing, before) << c.args.dump();
-    EXPECT_EQ(doc().drawing_revision, counter) << c.args.dump();
+    EXPECT_EQ(doc().change_counter, counter) << c.args.dump();
     EXPECT_EQ(doc().undo.steps.size(), steps) << c.args.dump();
   }
 }
@@ -167,12 +167,12 @@ TEST_F(TransformCalls, LockedLayersStayInPlaceButCopy) {
 
 TEST_F(TransformCalls, EmptyOrUnknownHandlesChangeNothing) {
   Handle l = line(0, 0, 1, 0);
-  const std::uint64_t counter = doc().drawing_revision;
+  const std::uint64_t counter = doc().change_counter;
   EXPECT_EQ(*call("erase", Json::object()), (Json{{"erased", 0}}));
   EXPECT_EQ(*call("move", {{"handles", {"FFFF"}}, {"delta", {1, 1}}}), (Json{{"moved", 0}}));
   EXPECT_EQ(*call("rotate", {{"handles", Json::array()}, {"base", {0, 0}}, {"angle", 1}}),
             (Json{{"handles", Json::array()}}));
-  EXPECT_EQ(doc().drawing_revision, counter);
+  EXPECT_EQ(doc().change_counter, counter);
   // An object kept only as read cannot follow a transform: it is left out, and said so.
   Handle mesh = add(doc::Unknown{"MESH", {}});
   EXPECT_EQ(*call("move", {{"handles", {hex(mesh)}}, {"delta", {1, 1}}}), (Json{{"moved", 0}}));

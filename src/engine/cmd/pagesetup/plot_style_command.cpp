@@ -110,7 +110,7 @@ HandlerResult plotstyle_api(Session& session, const Json& args) {
   std::size_t changed = 0;
   for (doc::Handle h : *handles) {
     // Objects on locked layers, or outside an open reference edit, keep their style.
-    if (entity_edit_locked(session, h)) continue;
+    if (entity_is_locked(session, h)) continue;
     const doc::SharedEntity* e = doc::entity_by_handle(*work, h);
     if (!e || !*e) return std::unexpected(invalid_params_str(kPlotstyleCmd, "no object " + doc::handle_hex(h)));
     ++changed;

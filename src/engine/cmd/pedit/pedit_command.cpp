@@ -269,7 +269,7 @@ class PeditCommand final : public InteractiveCommand {
   std::expected<void, CommandError> write(Session& session, doc::Handle h, doc::EntityKind g) {
     if (!session.current_document() || !session.current_document()->drawing)
       return std::unexpected(CommandError::no_active_document());
-    if (entity_edit_locked(session, h)) return std::unexpected(command_failed("The object is on a locked layer."));
+    if (entity_is_locked(session, h)) return std::unexpected(command_failed("The object is on a locked layer."));
     return active_doc_set_entity_geometry(session, h, std::move(g));
   }
 

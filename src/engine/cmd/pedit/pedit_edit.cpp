@@ -149,7 +149,7 @@ std::expected<Json, CommandError> pedit_apply_option(Session& session, doc::Hand
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::SharedEntity* found = doc::entity_by_handle(*slot->drawing, h);
   if (!found || !*found) return std::unexpected(command_failed("no such object"));
-  if (entity_edit_locked(session, h)) return std::unexpected(locked());
+  if (entity_is_locked(session, h)) return std::unexpected(locked());
   const doc::EntityKind& kind = (*found)->kind;
   const bool curve = kind.is<doc::Line>() || kind.is<doc::Arc>();
   if (curve && args.is_object() && args.contains("convert") && args.at("convert") == false)
@@ -211,7 +211,7 @@ std::expected<std::uint64_t, CommandError> pedit_join(Session& session, doc::Han
   if (!pl) return std::unexpected(command_failed("Select a polyline."));
   if (pl->closed) return std::unexpected(command_failed("Cannot join to a closed polyline."));
   // Joining removes the pieces it absorbs: neither the target nor a piece may be locked.
-  if (entity_edit_locked(session, target)) return std::unexpected(locked());
+  if (entity_is_locked(session, target)) return std::unexpected(locked());
   std::deque<geom::Segment> chain;
   for (geom::Segment& s : geom::polyline_segments({pl->vertices, false})) chain.push_back(std::move(s));
   if (chain.empty()) return 0;
@@ -230,7 +230,7 @@ std::expected<std::uint64_t, CommandError> pedit_join(Session& session, doc::Han
     const doc::EntityKind& k = (*e)->kind;
     const auto* cpl = k.get_if<doc::LwPolyline>();
     if (!(k.is<doc::Line>() || k.is<doc::Arc>() || (cpl && !cpl->closed))) continue;
-    if (entity_edit_locked(session, h)) continue;
+    if (entity_is_locked(session, h)) continue;
     std::optional<SegmentChain> segs = entity_to_segments(k);
     if (!segs) continue;
     ends.push_back({geom::path_segment_start_point(segs->segments.front()), geom::path_segment_end_point(segs->segments.back())});
@@ -406,7 +406,7 @@ std::expected<std::vector<PolyVertex>, CommandError> straighten_polyline_vertice
 std::expected<std::vector<doc::Handle>, CommandError> break_polyline_at_vertices(Session& session, doc::Handle h,
                                                                                 const doc::LwPolyline& pl,
                                                                                 std::size_t i, std::size_t j) {
-  if (entity_edit_locked(session, h)) return std::unexpected(locked());
+  if (entity_is_locked(session, h)) return std::unexpected(locked());
   const std::vector<PolyVertex>& v = pl.vertices;
   const std::size_t n = v.size();
   if (i >= n || j >= n) return std::unexpected(out_of_range());

@@ -197,7 +197,7 @@ HandlerResult change_handler(Session& session, const Json& args) {
   std::set<std::uint64_t> locked;
   std::vector<doc::Handle> kept;
   for (doc::Handle h : *handles) {
-    if (entity_edit_locked(session, h)) locked.insert(h.value);
+    if (entity_is_locked(session, h)) locked.insert(h.value);
     else kept.push_back(h);
   }
   std::set<std::uint64_t> changed;

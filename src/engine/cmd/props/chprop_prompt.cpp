@@ -335,7 +335,7 @@ ObjectSelection start_unlocked_selection(Session& session) {
   std::vector<doc::Handle> kept;
   std::size_t locked = 0;
   for (doc::Handle h : sel.selected) {
-    if (entity_edit_locked(session, h)) ++locked;
+    if (entity_is_locked(session, h)) ++locked;
     else kept.push_back(h);
   }
   if (locked) {
@@ -353,7 +353,7 @@ SelectionStep unlocked_selection_step(ObjectSelection& selection, Session& sessi
   if (const auto* picked = std::get_if<CommandInput::Handles>(&input.v); picked && selection.mode == SelectionMode::Add) {
     std::vector<doc::Handle> kept;
     for (doc::Handle h : picked->handles) {
-      if (entity_edit_locked(session, h)) ++dropped;
+      if (entity_is_locked(session, h)) ++dropped;
       else kept.push_back(h);
     }
     filtered = CommandInput::handles(std::move(kept));

@@ -67,7 +67,7 @@ HandlerResult splinedit_api(Session& session, const Json& args) {
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::SharedEntity* e = stored_entity_in_spaces(*slot->drawing, h);
   if (!e || !*e) return std::unexpected(command_failed("no such object"));
-  if (entity_edit_locked(session, h)) return std::unexpected(command_failed("The object is on a locked layer."));
+  if (entity_is_locked(session, h)) return std::unexpected(command_failed("The object is on a locked layer."));
   const doc::Spline* spline = (*e)->kind.get_if<doc::Spline>();
   if (!spline) return std::unexpected(command_failed("Object selected is not a spline."));
   std::optional<std::string_view> word = arg_str(args, "option");

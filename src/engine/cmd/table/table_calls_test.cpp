@@ -236,13 +236,13 @@ TEST_F(TableCalls, MergeAndUnmerge) {
 
 TEST_F(TableCalls, EachCallIsOneUndoStep) {
   const std::size_t steps = doc().undo.steps.size();
-  const std::uint64_t changes = doc().drawing_revision;
+  const std::uint64_t changes = doc().change_counter;
   const std::string h = grid(2, 2);
   const doc::Table made = table(h);
   ASSERT_TRUE(call("table.insertrow", {{"handle", h}}));
   ASSERT_TRUE(call("table.merge", {{"handle", h}, {"row", 0}, {"col", 0}, {"cols", 2}}));
   EXPECT_EQ(doc().undo.steps.size(), steps + 3);
-  EXPECT_EQ(doc().drawing_revision, changes + 3);
+  EXPECT_EQ(doc().change_counter, changes + 3);
   EXPECT_EQ(doc().undo.steps.back().label, "Merge Cells");
   ASSERT_TRUE(run_command_handler(s, "undo", Json::object()));
   ASSERT_TRUE(run_command_handler(s, "undo", Json::object()));

@@ -87,7 +87,7 @@ HandlerResult edit_table(Session& session, const nlohmann::json& args, std::stri
                          const TableCopyEdit& edit) {
   auto handle = table_handle_arg(session, args, command);
   if (!handle) return std::unexpected(handle.error());
-  if (entity_edit_locked(session, *handle)) return std::unexpected(locked_layer_message(1));
+  if (entity_is_locked(session, *handle)) return std::unexpected(locked_layer_message(1));
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::Table* stored = stored_table(*doc->drawing, *handle);

@@ -59,7 +59,7 @@ TEST(TextCall, PlacesTextAndRefusesBadArguments) {
   EXPECT_FALSE(plain.align_pt);
   EXPECT_EQ(plain.height, 2);
 
-  const std::uint64_t before = s.current_document()->drawing_revision;
+  const std::uint64_t before = s.current_document()->change_counter;
   struct Case {
     Json args;
     const char* error;
@@ -73,7 +73,7 @@ TEST(TextCall, PlacesTextAndRefusesBadArguments) {
       {{{"at", {0, 0}}, {"text", "\xC3"}}, "invalid parameters for `text`: text is not valid UTF-8"},
   };
   for (const Case& c : cases) EXPECT_EQ(call_error(s, "text", c.args), c.error) << c.error;
-  EXPECT_EQ(s.current_document()->drawing_revision, before);
+  EXPECT_EQ(s.current_document()->change_counter, before);
 }
 
 TEST(TextJustification, WordsInAnyCaseButUntrimmed) {
@@ -222,7 +222,7 @@ TEST(MTextCall, PlacesMTextAndRefusesBadArguments) {
   EXPECT_EQ(at_corner.insert, (doc::Vec3{0, 0, 0}));
   EXPECT_FALSE(build_mtext_geometry(tl, {0, 0}, std::nullopt, "x").columns);
 
-  const std::uint64_t before = s.current_document()->drawing_revision;
+  const std::uint64_t before = s.current_document()->change_counter;
   struct Case {
     Json args;
     std::string error;
@@ -245,7 +245,7 @@ TEST(MTextCall, PlacesMTextAndRefusesBadArguments) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(call_error(s, "mtext", c.args), "invalid parameters for `mtext`: " + c.error) << c.error;
-  EXPECT_EQ(s.current_document()->drawing_revision, before);
+  EXPECT_EQ(s.current_document()->change_counter, before);
 
   // A negative wrapping width means none; a TEXTSIZE of 0 refuses text that takes its height.
   EXPECT_EQ(kind_of<doc::MText>(s, created(s, "mtext", {{"at", {0, 0}}, {"text", "x"}, {"width", -3}})).width, 0);
@@ -310,7 +310,7 @@ TEST(TexteditCall, EditsEachKind) {
   EXPECT_EQ(kind_of<doc::AttDef>(s, att).text.value, "v");
   EXPECT_EQ(kind_of<doc::AttDef>(s, att).prompt, "p");
 
-  const std::uint64_t before = s.current_document()->drawing_revision;
+  const std::uint64_t before = s.current_document()->change_counter;
   struct Case {
     Json args;
     std::string error;
@@ -328,7 +328,7 @@ TEST(TexteditCall, EditsEachKind) {
        inv + "An attribute prompt can't be longer than 256 characters."},
   };
   for (const Case& c : cases) EXPECT_EQ(call_error(s, "textedit", c.args), c.error) << c.error;
-  EXPECT_EQ(s.current_document()->drawing_revision, before);
+  EXPECT_EQ(s.current_document()->change_counter, before);
   EXPECT_EQ(call_error(s, "textedit", {{"handle", hex(att)}, {"tag", std::string(255, 'a')},
                                        {"prompt", std::string(256, 'a')}}), "ok");
 }

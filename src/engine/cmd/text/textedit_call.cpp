@@ -48,7 +48,7 @@ std::optional<std::string> editable_text(const doc::EntityKind& kind) {
 }
 
 std::expected<void, CommandError> apply_entity_text(Session& session, doc::Handle handle, std::string_view text) {
-  if (entity_edit_locked(session, handle)) return std::unexpected(locked_layer_message(1));
+  if (entity_is_locked(session, handle)) return std::unexpected(locked_layer_message(1));
   auto e = require_current_entity(session, handle);
   if (!e) return std::unexpected(e.error());
   doc::EntityKind kind = e->kind;
@@ -77,7 +77,7 @@ std::expected<void, CommandError> edit_attribute_definition(Session& session, do
                                                             const std::optional<std::string>& tag,
                                                             const std::optional<std::string>& prompt,
                                                             const std::optional<std::string>& value) {
-  if (entity_edit_locked(session, handle)) return std::unexpected(locked_layer_message(1));
+  if (entity_is_locked(session, handle)) return std::unexpected(locked_layer_message(1));
   std::optional<std::string> new_tag;
   if (tag) {
     auto t = normalize_attribute_tag(*tag);

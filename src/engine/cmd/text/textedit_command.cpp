@@ -39,7 +39,7 @@ std::expected<TexteditCommand, CommandError> TexteditCommand::on_entity(Session&
   auto e = require_current_entity(session, handle);
   if (!e) return std::unexpected(e.error());
   if (!e->kind.is<doc::Text>() && !e->kind.is<doc::MText>()) return fail("The object is not a text or mtext.");
-  if (entity_edit_locked(session, handle)) return std::unexpected(locked_layer_message(1));
+  if (entity_is_locked(session, handle)) return std::unexpected(locked_layer_message(1));
   TexteditCommand c;
   c.pick_point_ = point;
   c.handle_ = handle;
@@ -116,7 +116,7 @@ StepResult TexteditCommand::select_at(Session& session, geom::Vec2 point) {
   if (!e) return std::unexpected(e.error());
   std::optional<std::string> text = editable_text(e->kind);
   if (!text) return fail("Select a text, mtext, attribute definition or dimension.");
-  if (entity_edit_locked(session, *hit)) return std::unexpected(locked_layer_message(1));
+  if (entity_is_locked(session, *hit)) return std::unexpected(locked_layer_message(1));
   if (const auto* a = e->kind.get_if<doc::AttDef>()) {
     attdef_edit_ = AttdefEdit{*a, std::nullopt, std::nullopt, *hit};
     return Step::Continue;
@@ -210,7 +210,7 @@ std::optional<TextEditorState> TexteditCommand::text_editor(Session& session) {
 
 StepResult TexteditCommand::text_input(Session& session, std::string_view text, std::optional<double> height) {
   if (!current_text_ || attdef_edit_ || asking_mode_) return fail("This command takes no text.");
-  if (entity_edit_locked(session, handle_)) return std::unexpected(locked_layer_message(1));
+  if (entity_is_locked(session, handle_)) return std::unexpected(locked_layer_message(1));
   if (text.size() > kMaxInPlaceBytes) return fail("The text is too long.");
   auto before = require_current_entity(session, handle_);
   if (!before) return std::unexpected(before.error());

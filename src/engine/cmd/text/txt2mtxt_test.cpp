@@ -132,7 +132,7 @@ TEST(Txt2Mtxt, OneByOneLockedAndMessages) {
   doc::MText mt;
   mt.contents = "m";
   const doc::Handle m = f.add(mt, "Locked");
-  const std::uint64_t before = f.s.current_document()->drawing_revision;
+  const std::uint64_t before = f.s.current_document()->change_counter;
 
   HandlerResult r = run_command_handler(f.s, "txt2mtxt", {{"handles", f.handles({m})}});
   ASSERT_FALSE(r);
@@ -142,7 +142,7 @@ TEST(Txt2Mtxt, OneByOneLockedAndMessages) {
   r = run_command_handler(f.s, "txt2mtxt", {{"sort", "down"}});
   EXPECT_EQ(r ? "" : r.error().text(),
             "invalid parameters for `txt2mtxt`: `sort` must be \"topdown\" or \"selection\", got \"down\"");
-  EXPECT_EQ(f.s.current_document()->drawing_revision, before);
+  EXPECT_EQ(f.s.current_document()->change_counter, before);
 
   set_selection(f.s, {t1, t2});
   r = run_command_handler(f.s, "txt2mtxt", {{"combine", false}});
@@ -151,7 +151,7 @@ TEST(Txt2Mtxt, OneByOneLockedAndMessages) {
   EXPECT_TRUE(f.get(t1)->kind.is<doc::MText>());
   EXPECT_TRUE(f.get(t2)->kind.is<doc::Text>());
   EXPECT_TRUE(f.s.current_document()->selection.empty());
-  EXPECT_EQ(f.s.current_document()->drawing_revision, before + 1);
+  EXPECT_EQ(f.s.current_document()->change_counter, before + 1);
 }
 
 TEST(Txt2Mtxt, TypedSettingsAreKeptForTheNextRun) {

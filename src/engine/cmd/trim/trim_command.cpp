@@ -267,7 +267,7 @@ class TrimExtendCommand final : public InteractiveCommand {
     const DocumentSlot* slot = session.current_document();
     if (!slot || !slot->drawing) return {};
     const std::optional<doc::Handle> h = pick_object_at_point(session, cursor.x, cursor.y);
-    if (!h || entity_edit_locked(session, *h)) return {};
+    if (!h || entity_is_locked(session, *h)) return {};
     const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, *h);
     if (!e) return {};
     const doc::EntityKind original = (*e)->kind;

@@ -21,7 +21,7 @@ CommandError no_object_error() { return CommandError::message("no such object");
 std::expected<doc::Entity, CommandError> editable_copy(Session& session, doc::Handle handle) {
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-  if (entity_edit_locked(session, handle)) return std::unexpected(locked_error());
+  if (entity_is_locked(session, handle)) return std::unexpected(locked_error());
   const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, handle);
   if (!e) return std::unexpected(no_object_error());
   return doc::clone_entity(**e);

@@ -142,7 +142,7 @@ HandlerResult save_named_view(Session& session, std::string_view name, std::opti
   }
   d.views.push_back(doc::NamedView{std::string(name), layer_snapshot ? std::optional(snapshot) : std::nullopt, layout,
                                    center, height, width, 0.0});
-  ++doc->drawing_revision;
+  ++doc->change_counter;
   return Json{{"name", std::string(name)},
               {"center", Json::array({finite_or_null(center.x), finite_or_null(center.y)})},
               {"height", finite_or_null(height)},
@@ -166,7 +166,7 @@ HandlerResult delete_named_views(Session& session, const std::vector<std::string
   std::erase_if(d.views, [&](const doc::NamedView& v) { return views.contains(base::ascii_to_lower(v.name)); });
   std::erase_if(d.layer_states,
                 [&](const doc::LayerState& s) { return snapshots.contains(base::ascii_to_lower(s.name)); });
-  ++doc->drawing_revision;
+  ++doc->change_counter;
   const std::size_t count = names.size();
   return Json{{"deleted", std::move(names)}, {"message", fmt::format("{} view(s) deleted.", count)}};
 }
@@ -229,7 +229,7 @@ HandlerResult restore_named_view(Session& session, std::string_view name) {
           }
     }
   }
-  ++doc->drawing_revision;
+  ++doc->change_counter;
   return Json{{"name", view.name}, {"message", message}};
 }
 

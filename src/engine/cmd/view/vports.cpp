@@ -32,8 +32,6 @@ bool is_active(const doc::ViewportConfig& c) { return is_live_tiling(c); }
 
 CommandError vports_error(std::string message) { return invalid_params("-vports", std::move(message)); }
 
-LiveTiles current_tiles(const Session& session, const DocumentSlot& doc) { return live_viewport_tiles(session, doc); }
-
 // Makes the tiles live with tile k current (moved to the front).
 std::expected<void, CommandError> apply_tiles(Session& session, Tiles tiles, std::size_t k) {
   if (tiles.empty()) return std::unexpected(CommandError::message("A viewport configuration needs a viewport."));
@@ -48,14 +46,14 @@ std::expected<void, CommandError> apply_tiles(Session& session, Tiles tiles, std
   if (!doc->current_layout && std::isfinite(tiles[0].center.x) && std::isfinite(tiles[0].center.y) &&
       std::isfinite(tiles[0].height) && tiles[0].height > 1e-12)
     store_layout_view(*doc, tiles[0].center, tiles[0].height);
-  ++doc->drawing_revision;
+  ++doc->change_counter;
   return {};
 }
 
 HandlerResult tiles_result(Session& session) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  const LiveTiles live = current_tiles(session, *doc);
+  const LiveTiles live = tiled_viewports(*doc, session.canvas_width, session.canvas_height);
   return Json{{"tiles", tiled_viewports_json(live.tiles, 0, live.current)}};
 }
 
@@ -217,7 +215,7 @@ HandlerResult save(Session& session, const Json& args, const LiveTiles& live) {
   std::rotate(tiles.begin(), tiles.begin() + static_cast<std::ptrdiff_t>(live.current),
               tiles.begin() + static_cast<std::ptrdiff_t>(live.current) + 1);
   d.vports.push_back({name, std::move(tiles)});
-  ++session.current_document()->drawing_revision;
+  ++session.current_document()->change_counter;
   return Json{{"name", name}, {"message", fmt::format("Viewport configuration \"{}\" saved.", name)}};
 }
 
@@ -240,7 +238,7 @@ HandlerResult remove(Session& session, const Json& args) {
   std::erase_if(doc::drawing_make_mut(session.current_document()->drawing).vports, [&](const doc::ViewportConfig& c) {
     return !is_active(c) && std::find(names.begin(), names.end(), c.name) != names.end();
   });
-  ++session.current_document()->drawing_revision;
+  ++session.current_document()->change_counter;
   const std::size_t n = names.size();
   return Json{{"deleted", std::move(names)}, {"message", fmt::format("{} viewport configuration(s) deleted.", n)}};
 }
@@ -251,7 +249,7 @@ HandlerResult list(Session& session, const Json& args) {
   auto patterns = name_patterns(args);
   if (patterns.empty()) patterns.push_back("*");
   std::string message = "Current configuration:";
-  const LiveTiles live = current_tiles(session, *session.current_document());
+  const LiveTiles live = tiled_viewports(*session.current_document(), session.canvas_width, session.canvas_height);
   const Tiles& tiles = live.tiles;
   for (std::size_t i = 0; i < tiles.size(); ++i)
     message += fmt::format("\n  {}{}  {:.4f},{:.4f}  {:.4f},{:.4f}", i + 1, i == live.current ? '*' : ' ', tiles[i].lower_left.x,
@@ -308,7 +306,7 @@ HandlerResult vports_api(Session& session, const Json& args) {
   if (auto handed = hand_tile_count_to_mview(session, args, option)) return std::move(*handed);
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  const LiveTiles live = current_tiles(session, *doc);
+  const LiveTiles live = tiled_viewports(*doc, session.canvas_width, session.canvas_height);
   if (option == "list" || option == "?") return list(session, args);
   if (option == "delete" || option == "d") return remove(session, args);
   const bool known = option == "single" || option == "si" || option == "1" || option == "2" || option == "3" ||
@@ -334,7 +332,7 @@ HandlerResult vports_activate_api(Session& session, const Json& args) {
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   if (!args.is_object() || !args.contains("index") || args["index"].is_null())
     return std::unexpected(invalid_params("vports.activate", "`index` is required"));
-  auto i = vports_tile_number(args, "index", current_tiles(session, *doc).tiles.size());
+  auto i = vports_tile_number(args, "index", tiled_viewports(*doc, session.canvas_width, session.canvas_height).tiles.size());
   if (!i) return std::unexpected(i.error());
   if (auto r = activate_vport(session, **i); !r) return std::unexpected(r.error());
   return tiles_result(session);
@@ -343,7 +341,7 @@ HandlerResult vports_activate_api(Session& session, const Json& args) {
 std::vector<TiledViewport> active_vports(const Session& session) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing || doc->current_layout) return {};
-  const LiveTiles live = current_tiles(session, *doc);
+  const LiveTiles live = tiled_viewports(*doc, session.canvas_width, session.canvas_height);
   const Tiles& tiles = live.tiles;
   if (tiles.size() < 2) return {};
   std::vector<TiledViewport> out;
@@ -355,7 +353,7 @@ std::vector<TiledViewport> active_vports(const Session& session) {
 std::expected<void, CommandError> activate_vport(Session& session, std::size_t index) {
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  const LiveTiles live = current_tiles(session, *doc);
+  const LiveTiles live = tiled_viewports(*doc, session.canvas_width, session.canvas_height);
   if (live.tiles.size() < 2 || index >= live.tiles.size())
     return std::unexpected(CommandError::message("No such viewport."));
   if (index == live.current) return {};
@@ -365,7 +363,7 @@ std::expected<void, CommandError> activate_vport(Session& session, std::size_t i
   const doc::VportTile& t = live.tiles[index];
   if (std::isfinite(t.center.x) && std::isfinite(t.center.y) && std::isfinite(t.height) && t.height > 1e-12)
     store_layout_view(*doc, t.center, t.height);
-  ++doc->drawing_revision;
+  ++doc->change_counter;
   return {};
 }
 
@@ -373,7 +371,7 @@ std::expected<std::size_t, CommandError> vports_pick_input(Session& session, con
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   if (std::holds_alternative<CommandInput::Enter>(input.v) || std::holds_alternative<CommandInput::Point>(input.v))
-    return current_tiles(session, *doc).current;
+    return tiled_viewports(*doc, session.canvas_width, session.canvas_height).current;
   const auto* t = std::get_if<CommandInput::Text>(&input.v);
   if (!t) return std::unexpected(CommandError::message("Requires a viewport."));
   auto n = vports_tile_number(Json{{"tile", t->text}}, "tile", vports_tile_count(session));
@@ -420,7 +418,7 @@ NamedVportsView named_vports_view(const Session& session) {
   for (const doc::ViewportConfig& c : doc->drawing->vports)
     if (!is_active(c)) view.saved.push_back(c);
   if (view.model_space)
-    if (const doc::ViewportConfig* c = matching_vports(*doc->drawing, current_tiles(session, *doc).tiles))
+    if (const doc::ViewportConfig* c = matching_vports(*doc->drawing, tiled_viewports(*doc, session.canvas_width, session.canvas_height).tiles))
       view.current = c->name;
   return view;
 }
@@ -437,7 +435,7 @@ HandlerResult vports_named_api(Session& session, const Json& args) {
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::Drawing& d = *doc->drawing;
   if (name.empty()) {
-    return Json{{"current", matching_vports_name(d, current_tiles(session, *doc).tiles)},
+    return Json{{"current", matching_vports_name(d, tiled_viewports(*doc, session.canvas_width, session.canvas_height).tiles)},
                 {"configurations", viewport_configs_json(d.vports)}};
   }
   const doc::ViewportConfig* found = saved_by_name(d, name);
@@ -448,7 +446,7 @@ HandlerResult vports_named_api(Session& session, const Json& args) {
   if (remove) {
     std::erase_if(doc::drawing_make_mut(doc->drawing).vports,
                   [&](const doc::ViewportConfig& c) { return !is_active(c) && c.name == stored; });
-    ++doc->drawing_revision;
+    ++doc->change_counter;
     return Json{{"deleted", stored}, {"message", fmt::format("Viewport configuration \"{}\" deleted.", stored)}};
   }
   if (!doc->current_layout && !args.contains("layout")) return vports_api(session, Json{{"option", "restore"}, {"name", stored}});
@@ -467,7 +465,7 @@ HandlerResult vports_count_api(Session& session, const Json& args, int count) {
 
 std::size_t vports_tile_count(Session& session) {
   const DocumentSlot* doc = session.current_document();
-  return doc && doc->drawing ? current_tiles(session, *doc).tiles.size() : 0;
+  return doc && doc->drawing ? tiled_viewports(*doc, session.canvas_width, session.canvas_height).tiles.size() : 0;
 }
 
 }  // namespace quodra::engine

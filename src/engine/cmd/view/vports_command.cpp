@@ -25,7 +25,7 @@ enum class VportsStep { Option, Arrangement, SaveName, RestoreName, DeleteNames,
 
 // A keyword or text, trimmed; none for any other input.
 
-StepResult run_and_echo(Session& session, const Json& args) {
+StepResult run_vports_and_echo(Session& session, const Json& args) {
   auto r = vports_api(session, args);
   if (!r) return std::unexpected(r.error());
   echo_result_message(session, *r);
@@ -49,7 +49,7 @@ class VportsCommand : public InteractiveCommand {
 
   StepResult start(Session& session) override {
     if (!preset_) return Step::Continue;
-    return count_step(session, *preset_);
+    return vports_count_option(session, *preset_);
   }
 
   Prompt prompt(Session&) override {
@@ -93,7 +93,7 @@ class VportsCommand : public InteractiveCommand {
       case VportsStep::Arrangement: {
         if (!text && !enter) return std::unexpected(CommandError::message("Invalid option keyword."));
         const std::string arrangement = text ? base::ascii_to_lower(*text) : count_ == 2 ? "vertical" : "right";
-        return run_and_echo(session, Json{{"option", std::to_string(count_)}, {"arrangement", arrangement}});
+        return run_vports_and_echo(session, Json{{"option", std::to_string(count_)}, {"arrangement", arrangement}});
       }
       case VportsStep::SaveName:
       case VportsStep::RestoreName: {
@@ -104,14 +104,14 @@ class VportsCommand : public InteractiveCommand {
           echo_result_message(session, *r);
           return Step::Continue;
         }
-        return run_and_echo(session, Json{{"option", step_ == VportsStep::SaveName ? "save" : "restore"}, {"name", *text}});
+        return run_vports_and_echo(session, Json{{"option", step_ == VportsStep::SaveName ? "save" : "restore"}, {"name", *text}});
       }
       case VportsStep::DeleteNames:
         if (!std::holds_alternative<CommandInput::Text>(in.v) || !text || text->empty()) return Step::Done;
-        return run_and_echo(session, Json{{"option", "delete"}, {"names", *text}});
+        return run_vports_and_echo(session, Json{{"option", "delete"}, {"names", *text}});
       case VportsStep::ListNames: {
         const bool given = std::holds_alternative<CommandInput::Text>(in.v) && text && !text->empty();
-        return run_and_echo(session, Json{{"option", "list"}, {"names", given ? *text : std::string("*")}});
+        return run_vports_and_echo(session, Json{{"option", "list"}, {"names", given ? *text : std::string("*")}});
       }
       case VportsStep::Dominant:
       case VportsStep::JoinTarget: {
@@ -124,24 +124,24 @@ class VportsCommand : public InteractiveCommand {
         }
         Json args{{"option", "join"}, {"join", *tile + 1}};
         if (dominant_) args["dominant"] = *dominant_ + 1;
-        return run_and_echo(session, args);
+        return run_vports_and_echo(session, args);
       }
     }
     return Step::Done;
   }
 
  private:
-  StepResult count_step(Session& session, int n) {
-    if (n >= 4) return run_and_echo(session, Json{{"option", "4"}});
-    if (n <= 1) return run_and_echo(session, Json{{"option", "single"}});
+  StepResult vports_count_option(Session& session, int n) {
+    if (n >= 4) return run_vports_and_echo(session, Json{{"option", "4"}});
+    if (n <= 1) return run_vports_and_echo(session, Json{{"option", "single"}});
     count_ = n;
     step_ = VportsStep::Arrangement;
     return Step::Continue;
   }
 
   StepResult option(Session& session, const std::string& w) {
-    if (w == "2" || w == "3" || w == "4") return count_step(session, w[0] - '0');
-    if (w == "si" || w == "single") return run_and_echo(session, Json{{"option", "single"}});
+    if (w == "2" || w == "3" || w == "4") return vports_count_option(session, w[0] - '0');
+    if (w == "si" || w == "single") return run_vports_and_echo(session, Json{{"option", "single"}});
     if (w == "?") step_ = VportsStep::ListNames;
     else if (w == "d" || w == "delete") step_ = VportsStep::DeleteNames;
     else if (w == "r" || w == "restore") step_ = VportsStep::RestoreName;

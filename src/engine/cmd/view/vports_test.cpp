@@ -44,9 +44,9 @@ TEST(Vports, DivideJoinActivateAndConfigurations) {
   EXPECT_EQ(f.rects().size(), 3u);
   ASSERT_TRUE(f.call({{"option", "s"}, {"name", "Three"}}));
   ASSERT_TRUE(run_command_handler(f.s, "vports.activate", {{"index", 2}}));
-  const std::uint64_t before = f.s.current_document()->drawing_revision;
+  const std::uint64_t before = f.s.current_document()->change_counter;
   ASSERT_TRUE(run_command_handler(f.s, "vports.activate", {{"index", 2}}));  // already current
-  EXPECT_EQ(f.s.current_document()->drawing_revision, before);
+  EXPECT_EQ(f.s.current_document()->change_counter, before);
   ASSERT_TRUE(f.call({{"option", "si"}}));
   EXPECT_EQ(f.rects().size(), 1u);
   ASSERT_TRUE(f.call({{"option", "restore"}, {"name", "three"}}));
@@ -167,7 +167,7 @@ TEST(Vports, NamedRefusalsChangeNothing) {
   ASSERT_TRUE(f.call({{"option", "2"}}));
   ASSERT_TRUE(f.call({{"option", "save"}, {"name", "Two"}}));
   doc::SharedDrawing before = f.s.current_document()->drawing;
-  const std::uint64_t counter = f.s.current_document()->drawing_revision;
+  const std::uint64_t counter = f.s.current_document()->change_counter;
   EXPECT_EQ(f.text(f.call({{"option", "delete"}, {"names", " , "}})),
             "error: invalid parameters for `-vports`: `names` is required");
   EXPECT_EQ(f.text(f.call({{"option", "delete"}})), "error: invalid parameters for `-vports`: `names` is required");
@@ -176,7 +176,7 @@ TEST(Vports, NamedRefusalsChangeNothing) {
   EXPECT_EQ(f.text(f.named({{"name", std::string(70, 'q')}})),
             "error: Could not find viewport configuration \"" + std::string(64, 'q') + "\".");
   EXPECT_EQ(f.s.current_document()->drawing, before);
-  EXPECT_EQ(f.s.current_document()->drawing_revision, counter);
+  EXPECT_EQ(f.s.current_document()->change_counter, counter);
 
   // In a paper layout the tile counts make floating viewports, saving is refused and
   // listing still answers.
@@ -279,9 +279,9 @@ TEST(Vports, ClickInATile) {
 
   // Twice on the third tile: the second click finds it current and changes nothing.
   for (int click = 0; click < 2; ++click) {
-    const std::uint64_t counter = doc.drawing_revision;
+    const std::uint64_t counter = doc.change_counter;
     ASSERT_TRUE(pick_tiled_viewport(f.s, 2));
-    EXPECT_EQ(doc.drawing_revision, counter + (click == 0 ? 1 : 0)) << click;
+    EXPECT_EQ(doc.change_counter, counter + (click == 0 ? 1 : 0)) << click;
     tiles = active_vports(f.s);
     ASSERT_EQ(tiles.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {

@@ -98,10 +98,10 @@ void reveal_objects(Session& session, const std::vector<doc::Handle>& handles) {
     }
   if (box.is_empty()) return;
   double t = current_view_twist(doc);
-  box = geom::rotated_box_extents(box, t);
+  box = geom::rotated_extents(box, t);
   ViewState base = viewport_view_or_current(doc);
   double h = base.height, aspect = view_aspect(doc, canvas_aspect(session));
-  geom::Vec2 c = geom::rotated_box_extents(geom::Extents{base.center, base.center}, t).min;
+  geom::Vec2 c = geom::rotated_extents(geom::Extents{base.center, base.center}, t).min;
   // Only what the command line leaves visible counts as in view.
   const double bottom = c.y + h / 2 - h * visible_canvas_share(session, doc);
   geom::Extents view{{c.x - aspect * h / 2, bottom}, {c.x + aspect * h / 2, c.y + h / 2}};
@@ -183,8 +183,8 @@ HandlerResult zoom_with_args(Session& session, const Json& args) {
       auto p2 = require_point_arg(args, "p2", kZoom);
       if (!p2) return std::unexpected(p2.error());
       double t = current_view_twist(*doc);
-      geom::Extents box = geom::rotated_box_extents(geom::Extents{*p1, *p1}, t);
-      box = geom::extents_union(box, geom::rotated_box_extents(geom::Extents{*p2, *p2}, t));
+      geom::Extents box = geom::rotated_extents(geom::Extents{*p1, *p1}, t);
+      box = geom::extents_union(box, geom::rotated_extents(geom::Extents{*p2, *p2}, t));
       return null_on_success(zoom_to_view_box(session, box));
     }
     case ZoomMode::Extents:

@@ -254,7 +254,7 @@ class ZoomCommand final : public InteractiveCommand {
     double g = std::fmax(geom::bbox_width(fit), geom::bbox_height(fit)) * 0.05;
     fit.min = {fit.min.x - g, fit.min.y - g};
     fit.max = {fit.max.x + g, fit.max.y + g};
-    auto fitted = zoom_to_view_box(s, geom::rotated_box_extents(fit, current_view_twist(*doc)));
+    auto fitted = zoom_to_view_box(s, geom::rotated_extents(fit, current_view_twist(*doc)));
     if (!fitted) return std::unexpected(fitted.error());
     view_before_ = before;
     base_view_ = base;

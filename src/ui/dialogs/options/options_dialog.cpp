@@ -267,7 +267,7 @@ struct OptPage {
   // The swatch takes the style's alpha, so a disabled block fades it with its field.
   void aci_color_row(const char* key, const char* caption) {
     const std::int64_t index = std::clamp<std::int64_t>(whole(key), 0, 255);
-    const doc::Rgb c = doc::aci_palette()[std::size_t(index)];
+    const doc::Rgb c = doc::ACI_PALETTE[std::size_t(index)];
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy({16, 16});
     ImGui::GetWindowDrawList()->AddRectFilled(at, {at.x + 16, at.y + 16},

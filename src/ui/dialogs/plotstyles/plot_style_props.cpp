@@ -147,7 +147,7 @@ void props_lineweight_row(const PlotStyleCells& c, const std::optional<PlotStyle
 // The colour the picker opens on: the index colour printing as `rgb` when there is one,
 // so that the index grid shows it, else the true colour.
 doc::Color props_picker_color(doc::Rgb rgb) {
-  const auto& palette = doc::aci_palette();
+  const auto& palette = doc::ACI_PALETTE;
   for (int i = 1; i < 256; ++i)
     if (palette[static_cast<std::size_t>(i)] == rgb) return doc::Color::index(static_cast<std::uint8_t>(i));
   return doc::Color::rgb(rgb.r, rgb.g, rgb.b);

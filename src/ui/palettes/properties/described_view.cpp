@@ -118,7 +118,7 @@ std::shared_ptr<const engine::PropertyRows> describe_selection_cached(const engi
   if (!slot || !slot->drawing) return nullptr;
   std::uint64_t key = 0xCBF29CE484222325ull;
   key = mix(key, slot->id);
-  key = mix(key, slot->drawing_revision);
+  key = mix(key, slot->change_counter);
   key = mix(key, slot->selection.size());
   for (doc::Handle h : slot->selection) key = mix(key, h.value);
   thread_local DescribedCache cache;

@@ -177,8 +177,8 @@ std::optional<doc::DynamicBlockProperties> dynamic_block_custom_values(const eng
   };
   thread_local Cache cache;
   if (cache.drawing.lock() != document.drawing || cache.document != document.id ||
-      cache.counter != document.drawing_revision || cache.handle != reference.value)
-    cache = {document.id, document.drawing_revision, reference.value, document.drawing,
+      cache.counter != document.change_counter || cache.handle != reference.value)
+    cache = {document.id, document.change_counter, reference.value, document.drawing,
              doc::dynamic_block_properties(*document.drawing, reference)};
   return cache.values;
 }

@@ -245,10 +245,10 @@ void show_xref_palette(AppState& app, XrefPaletteState& state, const dock::Scree
   if (!doc || !doc->drawing) {
     state.rows.clear();
     state.document = 0;
-  } else if (state.document != doc->id || state.drawing_revision != doc->drawing_revision) {
+  } else if (state.document != doc->id || state.change_counter != doc->change_counter) {
     state.rows = xref_rows(*doc->drawing);
     state.document = doc->id;
-    state.drawing_revision = doc->drawing_revision;
+    state.change_counter = doc->change_counter;
   }
   const XrefRow* chosen = selected_xref_row(state.rows, state.selected);
   state.selected = chosen ? std::optional<std::string>(chosen->name) : std::nullopt;

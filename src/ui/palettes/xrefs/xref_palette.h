@@ -52,7 +52,7 @@ std::string xref_attach_path(const std::optional<std::string>& drawing_path, con
 
 /// What the palette keeps between frames.
 struct XrefPaletteState {
-  std::uint64_t document = 0, drawing_revision = 0;  ///< what the rows were built for (0: none)
+  std::uint64_t document = 0, change_counter = 0;  ///< what the rows were built for (0: none)
   std::vector<XrefRow> rows;
   std::optional<std::string> selected;
   std::optional<std::string> path_edit;  ///< kept only while it differs from the saved path

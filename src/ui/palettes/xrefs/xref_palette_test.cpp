@@ -65,7 +65,7 @@ TEST(XrefPalette, ALongSavedPathIsShownWholeAndNotOfferedAsAnEdit) {
   const std::string path = "/plans/" + std::string(1500, 'p') + ".dwg";
   add_block(d, "Site", path);
   slot.drawing = std::make_shared<const doc::Drawing>(std::move(d));
-  ++slot.drawing_revision;
+  ++slot.change_counter;
   XrefPaletteState state;
   testing::PointerFrames f(*app);
   f.body = [&] { show_xref_palette(*app, state, {0, 0, 800, 600}); };
