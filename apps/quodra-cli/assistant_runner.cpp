@@ -246,7 +246,7 @@ std::expected<std::unique_ptr<mcp::HeadlessSession>, std::string> make_drawing(c
     engine::add_document(session, std::make_shared<doc::Drawing>(engine::build_bracket_sample()), "Bracket",
                          std::nullopt);
   } else if (auto ok = open_drawing_path(session, *o.open); !ok) {
-    return std::unexpected(ok.error().text);
+    return std::unexpected(ok.error().text());
   }
   return std::make_unique<mcp::HeadlessSession>(std::move(session));
 }

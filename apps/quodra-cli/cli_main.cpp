@@ -89,17 +89,13 @@ int cli_main(const std::vector<std::string>& args, Writer& out, Writer& err, con
                [&](const ConvertArgs& a) { return cli_convert(a, ctx); },
                [&](const RunArgs& a) { return cli_run(a, ctx); },
                [&](const CommandsArgs& a) { return cli_commands(a, ctx); },
-               [&](const McpCliArgs& a) -> CliResult {
-                 auto r = cli_mcp(a.mcp);
-                 if (!r) return std::unexpected(CliError::message(r.error()));
-                 return {};
-               },
+               [&](const McpCliArgs& a) { return cli_mcp(a.mcp); },
                [&](const PerfArgs& a) { return cli_perf(a.target, ctx); },
                [&](const SampleArgs& a) { return cli_sample(a, ctx); },
                [&](const AssistantArgs&) -> CliResult { return {}; }},
       command);
   bool failed = !result;
-  if (failed) (void)err.write("error: " + result.error().text + "\n");
+  if (failed) (void)err.write("error: " + result.error().text() + "\n");
   if (!ctx.stdout_failed)
     if (auto ec = out.flush()) report_stdout_error(ctx, ec);
   return failed || ctx.failure_reported ? 1 : 0;

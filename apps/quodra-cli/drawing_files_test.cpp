@@ -50,7 +50,7 @@ TEST(ExportFraming, ViewWindowAndRecords) {
   engine::Session s = engine::new_session();
   auto no_doc = export_framing(s, FramingMode::Current, std::nullopt, nullptr);
   ASSERT_FALSE(no_doc);
-  EXPECT_EQ(no_doc.error().text, "--view current: the drawing has no model-space view");
+  EXPECT_EQ(no_doc.error().text(), "--view current: the drawing has no model-space view");
   engine::add_document(s, std::make_shared<doc::Drawing>(doc::new_drawing()), "A", std::nullopt);
   engine::store_layout_view(*s.current_document(), {0, 0}, 10);
   auto w = export_framing(s, FramingMode::Current, std::nullopt, nullptr);

@@ -13,7 +13,7 @@
 
 namespace quodra::cli {
 
-std::expected<void, std::string> cli_mcp(const McpArgs& args) {
+CliResult cli_mcp(const McpArgs& args) {
   mcp::McpServer server;
   if (!args.connect) {
     server.target = mcp::new_headless_session();
@@ -21,10 +21,12 @@ std::expected<void, std::string> cli_mcp(const McpArgs& args) {
     server.target = mcp::new_lazy_bridge(*args.connect, args.launch);
   } else {
     auto bridge = mcp::connect_bridge_now(*args.connect);
-    if (!bridge) return std::unexpected(fmt::format("cannot connect to {}: {}", *args.connect, bridge.error()));
+    if (!bridge) return std::unexpected(CliError::connect(*args.connect, bridge.error()));
     server.target = std::move(*bridge);
   }
-  return mcp::serve_mcp_lines(server, STDIN_FILENO, stdout);
+  auto served = mcp::serve_mcp_lines(server, STDIN_FILENO, stdout);
+  if (!served) return std::unexpected(CliError::message(served.error()));
+  return {};
 }
 
 }  // namespace quodra::cli

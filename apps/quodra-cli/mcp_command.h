@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "output.h"
+
 namespace quodra::cli {
 
 /// Options of `quodra-cli mcp`, already checked by the argument parser (`--lazy` and
@@ -16,7 +18,7 @@ struct McpArgs {
 };
 
 /// Serves MCP lines from standard input until it ends; writes replies to standard output
-/// itself. The error text is the whole message the program prints.
-std::expected<void, std::string> cli_mcp(const McpArgs& args);
+/// itself.
+CliResult cli_mcp(const McpArgs& args);
 
 }  // namespace quodra::cli

@@ -29,7 +29,26 @@ std::string error_text(const std::error_code& ec) { return ec.message(); }
 
 bool is_broken_pipe(const std::error_code& ec) { return ec == std::errc::broken_pipe; }
 
-CliError CliError::command(const engine::CommandError& e) { return {e.text()}; }
+CliError CliError::command(const engine::CommandError& e) { return {Command{e.text()}}; }
+
+std::string CliError::text() const {
+  struct Text {
+    std::string operator()(const Command& e) const { return e.text; }
+    std::string operator()(const Message& e) const { return e.text; }
+    std::string operator()(const Output& e) const { return e.text; }
+    std::string operator()(const Io& e) const { return error_text(e.error); }
+    std::string operator()(const ReadFile& e) const { return e.path + ": " + e.error; }
+    std::string operator()(const NoLastHandle& e) const {
+      return "--cmd " + e.id + ": `{last}` needs an earlier --cmd in this run to have returned a handle";
+    }
+    std::string operator()(const WriteFile& e) const { return e.path + ": " + e.error; }
+    std::string operator()(const NoModelView&) const { return "--view current: the drawing has no model-space view"; }
+    std::string operator()(const EmptyDrawing&) const { return "perf: the drawing is empty"; }
+    std::string operator()(const NotUnicode& e) const { return e.path + ": the file name is not valid Unicode"; }
+    std::string operator()(const Connect& e) const { return "cannot connect to " + e.address + ": " + e.error; }
+  };
+  return std::visit(Text{}, alternative);
+}
 
 void report_stdout_error(OutputContext& ctx, const std::error_code& ec) {
   if (ctx.stdout_failed) return;

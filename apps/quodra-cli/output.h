@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <variant>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -46,24 +47,62 @@ struct OutputContext {
   bool failure_reported = false;
 };
 
-/// The error every subcommand returns; `text` is what follows "error: ".
+/// The error every subcommand returns, one alternative per way a subcommand fails;
+/// `text()` is what follows "error: ".
 struct CliError {
-  std::string text;
+  /// A structured command failed (its own text is kept, as the command gave it).
+  struct Command {
+    std::string text;
+  };
+  struct Message {
+    std::string text;
+  };
+  /// The drawing could not be encoded for the output path.
+  struct Output {
+    std::string text;
+  };
+  struct Io {
+    std::error_code error;
+  };
+  struct ReadFile {
+    std::string path, error;
+  };
+  struct NoLastHandle {
+    std::string id;
+  };
+  struct WriteFile {
+    std::string path, error;
+  };
+  struct NoModelView {};
+  struct EmptyDrawing {};
+  struct NotUnicode {
+    std::string path;
+  };
+  struct Connect {
+    std::string address, error;
+  };
+  using Alternative = std::variant<Command, Message, Output, Io, ReadFile, NoLastHandle, WriteFile, NoModelView,
+                                   EmptyDrawing, NotUnicode, Connect>;
+  Alternative alternative;
+
+  std::string text() const;
+
   static CliError command(const engine::CommandError& e);
-  static CliError message(std::string text) { return {std::move(text)}; }
-  static CliError output(std::string output_error_text) { return {std::move(output_error_text)}; }
-  static CliError io(const std::error_code& ec) { return {error_text(ec)}; }
+  static CliError message(std::string text) { return {Message{std::move(text)}}; }
+  static CliError output(std::string output_error_text) { return {Output{std::move(output_error_text)}}; }
+  static CliError io(const std::error_code& ec) { return {Io{ec}}; }
   static CliError read_file(std::string_view path, std::string_view error) {
-    return {std::string(path) + ": " + std::string(error)};
+    return {ReadFile{std::string(path), std::string(error)}};
   }
-  static CliError no_last_handle(std::string_view id) {
-    return {"--cmd " + std::string(id) + ": `{last}` needs an earlier --cmd in this run to have returned a handle"};
+  static CliError no_last_handle(std::string_view id) { return {NoLastHandle{std::string(id)}}; }
+  static CliError write_file(std::string_view path, std::string_view error) {
+    return {WriteFile{std::string(path), std::string(error)}};
   }
-  static CliError write_file(std::string_view path, std::string_view error) { return read_file(path, error); }
-  static CliError no_model_view() { return {"--view current: the drawing has no model-space view"}; }
-  static CliError empty_drawing() { return {"perf: the drawing is empty"}; }
-  static CliError not_unicode(std::string_view path) {
-    return {std::string(path) + ": the file name is not valid Unicode"};
+  static CliError no_model_view() { return {NoModelView{}}; }
+  static CliError empty_drawing() { return {EmptyDrawing{}}; }
+  static CliError not_unicode(std::string_view path) { return {NotUnicode{std::string(path)}}; }
+  static CliError connect(std::string_view address, std::string_view error) {
+    return {Connect{std::string(address), std::string(error)}};
   }
 };
 

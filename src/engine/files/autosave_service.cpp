@@ -45,21 +45,23 @@ bool autosave_is_current(const AutosaveDocState& st, const DocumentSlot& d) {
 
 void reset_state(AutosaveDocState& st) { st = AutosaveDocState{}; }
 
-struct Job {
+// A write of a document's autosave file (`write_path`, the drawing, the document), or
+// the delete of one no longer wanted (`delete_path`).
+struct AutosaveJob {
   std::optional<std::string> delete_path;
   std::string write_path;
   std::shared_ptr<const doc::Drawing> drawing;
   std::uint64_t uid = 0;
 };
 
-std::vector<Job> plan(Autosaver& s, const std::vector<DocumentSlot>& docs, double now, std::uint32_t minutes,
-                      const std::string& folder, bool force) {
-  std::vector<Job> deletes, writes;
+std::vector<AutosaveJob> autosave_plan(Autosaver& s, const std::vector<DocumentSlot>& docs, double now,
+                                       std::uint32_t minutes, const std::string& folder, bool force) {
+  std::vector<AutosaveJob> deletes, writes;
   std::set<std::uint64_t> open;
   for (const DocumentSlot& d : docs) open.insert(d.id);
   for (auto it = s.states.begin(); it != s.states.end();) {
     if (!open.contains(it->first) && !s.in_flight.contains(it->first)) {
-      if (it->second.file) deletes.push_back(Job{it->second.file, {}, nullptr, it->first});
+      if (it->second.file) deletes.push_back(AutosaveJob{it->second.file, {}, nullptr, it->first});
       it = s.states.erase(it);
     } else {
       ++it;
@@ -72,7 +74,7 @@ std::vector<Job> plan(Autosaver& s, const std::vector<DocumentSlot>& docs, doubl
     if (s.in_flight.contains(d.id)) continue;
     AutosaveDocState& st = s.states[d.id];
     if (!document_has_unsaved_changes(d)) {
-      if (st.file) deletes.push_back(Job{st.file, {}, nullptr, d.id});
+      if (st.file) deletes.push_back(AutosaveJob{st.file, {}, nullptr, d.id});
       reset_state(st);
       continue;
     }
@@ -88,7 +90,7 @@ std::vector<Job> plan(Autosaver& s, const std::vector<DocumentSlot>& docs, doubl
     st.autosaved_base = document_base_drawing(d);
     st.has_snapshot = true;
     st.changed_at.reset();
-    writes.push_back(Job{std::nullopt, *st.file, drawing_to_write(d), d.id});
+    writes.push_back(AutosaveJob{std::nullopt, *st.file, drawing_to_write(d), d.id});
   }
   deletes.insert(deletes.end(), std::make_move_iterator(writes.begin()), std::make_move_iterator(writes.end()));
   return deletes;
@@ -112,8 +114,8 @@ std::expected<std::string, std::string> encode_autosave(const AutosaveState& dra
   return hooks->write_drawing_bytes(*drawing, std::string(name));
 }
 
-void write_jobs(Autosaver& s, std::vector<Job> jobs) {
-  for (Job& job : jobs) {
+void autosave_write(Autosaver& s, std::vector<AutosaveJob> jobs) {
+  for (AutosaveJob& job : jobs) {
     if (job.delete_path) {
       delete_autosave_file(*job.delete_path);
       continue;
@@ -139,7 +141,7 @@ void write_jobs(Autosaver& s, std::vector<Job> jobs) {
   }
 }
 
-void finish_job(Autosaver& s, AutosaveWorker& w) {
+void finish_autosave_job(Autosaver& s, AutosaveWorker& w) {
   s.in_flight.erase(w.uid);
   if (w.thread.joinable()) w.thread.join();
   if (w.outcome->load() == 1) return;
@@ -149,10 +151,10 @@ void finish_job(Autosaver& s, AutosaveWorker& w) {
   }
 }
 
-void reap(Autosaver& s) {
+void reap_finished_autosaves(Autosaver& s) {
   std::vector<AutosaveWorker> running;
   for (AutosaveWorker& w : s.pending) {
-    if (w.outcome->load() != 0) finish_job(s, w);
+    if (w.outcome->load() != 0) finish_autosave_job(s, w);
     else running.push_back(std::move(w));
   }
   s.pending = std::move(running);
@@ -161,10 +163,10 @@ void reap(Autosaver& s) {
 void finish_all(Autosaver& s) {
   std::vector<AutosaveWorker> all = std::move(s.pending);
   s.pending.clear();
-  for (AutosaveWorker& w : all) finish_job(s, w);
+  for (AutosaveWorker& w : all) finish_autosave_job(s, w);
 }
 
-void heartbeat(Autosaver& s, const std::string& folder, double now) {
+void autosave_heartbeat(Autosaver& s, const std::string& folder, double now) {
   if (folder.empty()) return;
   bool any_file = false;
   for (const auto& [uid, st] : s.states) any_file = any_file || st.file.has_value();
@@ -196,11 +198,11 @@ Autosaver::~Autosaver() {
 
 std::optional<std::chrono::nanoseconds> autosave_tick(Autosaver& s, const std::vector<DocumentSlot>& docs) {
   const double now = service_time(s);
-  reap(s);
+  reap_finished_autosaves(s);
   const std::string folder = save_file_path();
   const std::uint32_t minutes = save_time_minutes();
-  write_jobs(s, plan(s, docs, now, minutes, folder, false));
-  heartbeat(s, folder, now);
+  autosave_write(s, autosave_plan(s, docs, now, minutes, folder, false));
+  autosave_heartbeat(s, folder, now);
   if (minutes == 0) return std::nullopt;
   std::optional<double> delay;
   for (const auto& [uid, st] : s.states)
@@ -218,9 +220,9 @@ std::size_t autosave_on_fault(Autosaver& s, const std::vector<DocumentSlot>& doc
   const double now = service_time(s);
   const std::string folder = save_file_path();
   const std::uint32_t minutes = save_time_minutes();
-  write_jobs(s, plan(s, docs, now, minutes == 0 ? 1 : minutes, folder, true));
+  autosave_write(s, autosave_plan(s, docs, now, minutes == 0 ? 1 : minutes, folder, true));
   s.last_heartbeat.reset();
-  heartbeat(s, folder, now);
+  autosave_heartbeat(s, folder, now);
   finish_all(s);
   std::size_t count = 0;
   for (const DocumentSlot& d : docs) {
@@ -234,15 +236,15 @@ std::size_t autosave_on_fault(Autosaver& s, const std::vector<DocumentSlot>& doc
 std::size_t autosave_all_now(Autosaver& s, const std::vector<DocumentSlot>& docs) {
   const double now = service_time(s);
   const std::string folder = save_file_path();
-  std::vector<Job> jobs = plan(s, docs, now, save_time_minutes(), folder, true);
+  std::vector<AutosaveJob> jobs = autosave_plan(s, docs, now, save_time_minutes(), folder, true);
   // The caller runs on the interface thread, which must not wait on a failing disk: the
   // copies are started, not waited for, and the result says how many were started.
   const std::size_t before = s.pending.size();
   s.emergency = true;
-  write_jobs(s, std::move(jobs));
+  autosave_write(s, std::move(jobs));
   const std::size_t started = s.pending.size() - before;
   s.last_heartbeat.reset();
-  heartbeat(s, folder, now);
+  autosave_heartbeat(s, folder, now);
   return started;
 }
 
