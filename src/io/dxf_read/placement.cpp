@@ -86,37 +86,41 @@ std::optional<DrawOrderTable> read_sortents_table(PairSpan pairs) {
 
 namespace {
 void reorder(doc::EntityStore& store, const DrawOrderTable& t) {
-  struct Item {
-    std::uint64_t key;
-    std::size_t pos;
-    doc::SharedEntity e;
-  };
-  std::vector<Item> items;
-  items.reserve(store.count());
-  std::size_t pos = 0;
+  std::vector<doc::SharedEntity> entities;
+  entities.reserve(store.count());
   for (const auto& c : store.chunks())
-    for (const auto& e : c->entities) {
-      auto it = t.sort_handles.find(e->handle.value);
-      items.push_back({it != t.sort_handles.end() ? it->second : e->handle.value, pos++, e});
-    }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    bool za = a.key == 0, zb = b.key == 0;
-    if (za != zb) return zb;
-    return a.key < b.key;
-  });
+    for (const auto& e : c->entities) entities.push_back(e);
+  const std::vector<DrawOrderKey> keys = draw_order_key(entities, t.sort_handles, 0);
+  std::vector<std::size_t> order(entities.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
   bool same = true;
-  for (std::size_t k = 0; k < items.size(); ++k) same = same && items[k].pos == k;
+  for (std::size_t k = 0; k < order.size(); ++k) same = same && order[k] == k;
   if (same) return;
   // The records move as they are: only the order of their references changes.
-  std::vector<doc::SharedEntity> order;
-  order.reserve(items.size());
-  for (auto& it : items) order.push_back(std::move(it.e));
-  items.clear();
+  std::vector<doc::SharedEntity> sorted;
+  sorted.reserve(entities.size());
+  for (std::size_t k : order) sorted.push_back(std::move(entities[k]));
+  entities.clear();
   doc::EntityStore fresh;
-  fresh.upsert_all(std::move(order));
+  fresh.upsert_all(std::move(sorted));
   store = std::move(fresh);
 }
 }  // namespace
+
+std::vector<DrawOrderKey> draw_order_key(const std::vector<doc::SharedEntity>& entities,
+                                         const std::unordered_map<std::uint64_t, std::uint64_t>& sort_handles,
+                                         std::size_t first) {
+  std::vector<DrawOrderKey> keys;
+  keys.reserve(entities.size());
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    const std::uint64_t h = entities[i]->handle.value;
+    const auto it = sort_handles.find(h);
+    const std::uint64_t v = it != sort_handles.end() ? it->second : h;
+    keys.push_back({v == 0, v, first + i});
+  }
+  return keys;
+}
 
 void apply_draw_order_tables(doc::Drawing& d, const std::vector<DrawOrderTable>& tables, const DxfReadContext& ctx,
                              const LayoutTargets& targets) {

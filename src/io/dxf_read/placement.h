@@ -2,6 +2,8 @@
 // draw-order tables of the file.
 #pragma once
 
+#include <compare>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +21,20 @@ struct DrawOrderTable {
 void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
                             const std::vector<doc::SharedName>& layers_used, const DxfReadContext& ctx,
                             const LayoutTargets& targets);
+
+/// Where an entity goes when a store is put in draw order: entities with a non-zero sort
+/// value in ascending value, ties and the zero values (last) in input order.
+struct DrawOrderKey {
+  bool zero = false;
+  std::uint64_t value = 0;
+  std::size_t position = 0;
+  friend auto operator<=>(const DrawOrderKey&, const DrawOrderKey&) = default;
+};
+/// One key per entity of the store, in input order, positions counted from `first`: the
+/// sort value is the map's for the entity's handle, or the handle itself.
+std::vector<DrawOrderKey> draw_order_key(const std::vector<doc::SharedEntity>& entities,
+                                         const std::unordered_map<std::uint64_t, std::uint64_t>& sort_handles,
+                                         std::size_t first);
 
 /// A SORTENTSTABLE object; none when it has no entries.
 std::optional<DrawOrderTable> read_sortents_table(PairSpan pairs);

@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_read/placement.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/sample_drawings.h"
 
@@ -55,6 +56,23 @@ std::string written(const doc::Drawing& d) {
   auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
   EXPECT_TRUE(bytes) << bytes.error();
   return bytes ? *bytes : "";
+}
+
+// Sort values first, ties in input order; entities whose value is zero (a handle 0
+// without an entry among them) go last, in input order.
+TEST(DrawOrderRecords, KeysOrderBySortValueThenInputWithZeroLast) {
+  std::vector<doc::SharedEntity> es;
+  for (std::uint64_t h : {0x10, 0, 0x11, 0x12, 0x13}) {
+    auto e = std::make_shared<doc::Entity>();
+    e->handle = doc::Handle{h};
+    es.push_back(e);
+  }
+  const std::unordered_map<std::uint64_t, std::uint64_t> map = {{0x10, 5}, {0x11, 5}, {0x12, 0}, {0x13, 1}};
+  auto keys = draw_order_key(es, map, 7);
+  std::vector<std::size_t> order = {0, 1, 2, 3, 4};
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  EXPECT_EQ(order, (std::vector<std::size_t>{4, 0, 2, 1, 3}));
+  EXPECT_EQ(keys[2].position, 9u);
 }
 
 TEST(DrawOrderRecords, ReorderedModelSpaceGetsASortTableUnderItsRecord) {

@@ -543,10 +543,10 @@ TEST(DxfWriter, CodePageIsANameOtherReadersKnow) {
 }
 
 TEST(TextEscape, CaretsControlsAndChunks) {
-  EXPECT_EQ(escape_dxf_control_chars("A\tB"), "A^IB");
-  EXPECT_EQ(escape_dxf_control_chars("one\r\ntwo"), "one^Jtwo");
-  EXPECT_EQ(escape_dxf_control_chars("^"), "^ ");
-  EXPECT_EQ(escape_dxf_control_chars("x\x7F\xC2\x85y\xC2\xA0"), "xy\xC2\xA0");
+  EXPECT_EQ(dxf_caret_escape("A\tB"), "A^IB");
+  EXPECT_EQ(dxf_caret_escape("one\r\ntwo"), "one^Jtwo");
+  EXPECT_EQ(dxf_caret_escape("^"), "^ ");
+  EXPECT_EQ(dxf_caret_escape("x\x7F\xC2\x85y\xC2\xA0"), "xy\xC2\xA0");
   EXPECT_EQ(escape_caret("a^b"), "a^ b");
   struct Case { std::size_t chars; std::vector<std::size_t> pieces; };
   for (const Case& c : {Case{0, {0}}, {250, {250}}, {600, {250, 250, 100}}}) {
@@ -559,6 +559,11 @@ TEST(TextEscape, CaretsControlsAndChunks) {
   std::string long_text(300, 'a');
   long_text[254] = '\xC3';
   EXPECT_EQ(truncate_to_255_bytes(long_text).size(), 255u);
+  // An extended-data string never exceeds 255 bytes nor splits a character.
+  struct Prefix { std::string text; std::size_t kept; };
+  for (const Prefix& c : {Prefix{"", 0}, {std::string(300, 'a'), 255}, {std::string(255, 'a'), 255},
+                          {std::string(254, 'a') + "\xC3\xA4", 254}})
+    EXPECT_EQ(xdata_text_prefix(c.text), c.kept) << c.text.size();
 }
 
 TEST(DxfWriter, RoundTripKeepsHandlesTextsAndIsStable) {

@@ -29,7 +29,7 @@ struct HeaderRow {
   int code;  // -3 a 3D point, -2 a 2D point
 };
 
-constexpr HeaderRow kHeaderRows[] = {
+constexpr HeaderRow HEADER_VARIABLES[] = {
     {"INSBASE", -3}, {"LIMMIN", -2},   {"LIMMAX", -2},    {"SNAPUNIT", -2},  {"GRIDUNIT", -2},  {"ORTHOMODE", 70},
     {"FILLMODE", 70}, {"MIRRTEXT", 70}, {"LTSCALE", 40},  {"ATTMODE", 70},   {"TEXTSIZE", 40},  {"TRACEWID", 40},
     {"CMLSTYLE", 2}, {"CMLJUST", 70},  {"CMLSCALE", 40},  {"TEXTSTYLE", 7},  {"CLAYER", 8},     {"CELTYPE", 6},
@@ -210,7 +210,7 @@ void write_dim_variables(DxfPairWriter& w, const doc::Drawing& d, const DxfWrite
 // brought in goes back out; each is written by the kind of its value.
 void write_other_variables(DxfPairWriter& w, const doc::Drawing& d) {
   std::set<std::string_view> rows;
-  for (const HeaderRow& r : kHeaderRows) rows.insert(r.name);
+  for (const HeaderRow& r : HEADER_VARIABLES) rows.insert(r.name);
   for (const auto& [name, value] : d.header) {
     if (name.empty() || rows.contains(name) || writer_owned(name)) continue;
     if (name == "PLIMMIN" || name == "PLIMMAX") continue;  // write_paper_limits
@@ -385,7 +385,7 @@ std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const 
   w.text(3, dxf_write_code_page(d, ctx.dxf_version));
   if (!ctx.extents_later)
     write_extents_rows(w, saved_model_extents(d, ctx));
-  for (const HeaderRow& row : kHeaderRows)
+  for (const HeaderRow& row : HEADER_VARIABLES)
     if (const auto* v = doc::header_var(d.header, row.name)) write_row(w, row, *v);
   write_dim_variables(w, d, ctx);
   write_other_variables(w, d);
@@ -406,7 +406,7 @@ void write_classes_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     int entity;
     bool present;
   };
-  bool images = !ctx.image_defs.empty();
+  bool images = !ctx.image_definitions.definitions.empty();
   const Row rows[] = {
       {"TABLESTYLE", "AcDbTableStyle", 4095, 0, true},
       {"MLEADERSTYLE", "AcDbMLeaderStyle", 4095, 0, true},

@@ -263,8 +263,51 @@ std::vector<dxf::DxfPair> cell_style_to_dxf_pairs(const doc::CellStyle& c, std::
                                  &c.borders.left, &c.borders.inside_v, &c.borders.right};
   for (int i = 0; i < 6; ++i) out.push_back(dxf::DxfPair::integer(274 + i, cell_border_width(b[i]->lineweight)));
   for (int i = 0; i < 6; ++i) out.push_back(dxf::DxfPair::integer(284 + i, b[i]->visible ? 1 : 0));
-  for (int i = 0; i < 6; ++i) out.push_back(dxf::DxfPair::integer(64 + i, color_number(b[i]->color)));
+  border_color_pairs(b, 0, out);
   return out;
+}
+
+void border_color_pairs(const doc::CellBorder* const (&borders)[6], std::size_t first,
+                        std::vector<dxf::DxfPair>& out) {
+  for (std::size_t i = first; i < 6; ++i)
+    out.push_back(dxf::DxfPair::integer(64 + std::int32_t(i), color_number(borders[i]->color)));
+}
+
+std::vector<dxf::DxfPair> write_image_definition_objects(const ImageDefinitions& images, std::string_view owner) {
+  if (images.definitions.empty()) return {};
+  DxfPairWriter w(0);
+  const std::string& dict = images.dictionary_handle;
+  Entries entries;
+  for (const ImageDef& def : images.definitions) entries.emplace_back(def.name, def.handle);
+  dictionary(w, dict, owner, entries, true, false);
+  for (const ImageDef& def : images.definitions) {
+    w.text(0, "IMAGEDEF");
+    w.text(5, def.handle);
+    std::vector<std::string> reactors = {dict};
+    for (const auto& r : def.reactors) reactors.push_back(r.first);
+    w.brace_group("ACAD_REACTORS", 330, reactors);
+    w.text(330, dict);
+    w.text(100, "AcDbRasterImageDef");
+    w.integer(90, 0);
+    w.text(1, def.path);
+    w.point2(10, def.size.x, def.size.y);
+    w.point2(11, def.pixel_size.x, def.pixel_size.y);
+    w.integer(280, 1);
+    w.integer(281, def.resolution_units);
+    for (const auto& [reactor, image] : def.reactors) {
+      object_head(w, "IMAGEDEF_REACTOR", reactor, image, false);
+      w.text(100, "AcDbRasterImageDefReactor");
+      w.integer(90, 2);
+      w.text(330, image);
+    }
+  }
+  object_head(w, "RASTERVARIABLES", images.variables_handle, owner);
+  w.text(100, "AcDbRasterVariables");
+  w.integer(90, 0);
+  w.integer(70, 1);  // image frames shown, as Quodra draws them
+  w.integer(71, 1);
+  w.integer(72, 0);
+  return std::move(w.pairs);
 }
 
 void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
@@ -280,9 +323,9 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   w.text(2, "OBJECTS");
   // The usual entries by name, the program's records, then the scale list last.
   Entries root = {{"ACAD_GROUP", o.groups}};
-  if (!o.image_dict.empty()) {
-    root.emplace_back("ACAD_IMAGE_DICT", o.image_dict);
-    root.emplace_back("ACAD_IMAGE_VARS", o.image_vars);
+  if (const ImageDefinitions& images = ctx.image_definitions; !images.definitions.empty()) {
+    root.emplace_back("ACAD_IMAGE_DICT", images.dictionary_handle);
+    root.emplace_back("ACAD_IMAGE_VARS", images.variables_handle);
   }
   for (const auto& e : Entries{{"ACAD_LAYOUT", o.layouts},
                                {"ACAD_MLEADERSTYLE", mleader_dict},
@@ -468,38 +511,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     }
   }
 
-  if (!o.image_dict.empty()) {
-    Entries images;
-    for (const ImageDefPlan& p : ctx.image_defs) images.emplace_back(p.entry, p.handle);
-    dictionary(w, o.image_dict, o.root, images, true, false);
-    for (const ImageDefPlan& p : ctx.image_defs) {
-      w.text(0, "IMAGEDEF");
-      w.text(5, p.handle);
-      std::vector<std::string> reactors = {o.image_dict};
-      for (const auto& r : p.reactors) reactors.push_back(r.first);
-      w.brace_group("ACAD_REACTORS", 330, reactors);
-      w.text(330, o.image_dict);
-      w.text(100, "AcDbRasterImageDef");
-      w.integer(90, 0);
-      w.text(1, p.path);
-      w.point2(10, p.size.x, p.size.y);
-      w.point2(11, p.pixel_size.x, p.pixel_size.y);
-      w.integer(280, 1);
-      w.integer(281, p.resolution_units);
-      for (const auto& [reactor, image] : p.reactors) {
-        object_head(w, "IMAGEDEF_REACTOR", reactor, image, false);
-        w.text(100, "AcDbRasterImageDefReactor");
-        w.integer(90, 2);
-        w.text(330, image);
-      }
-    }
-    object_head(w, "RASTERVARIABLES", o.image_vars, o.root);
-    w.text(100, "AcDbRasterVariables");
-    w.integer(90, 0);
-    w.integer(70, 1);  // image frames shown, as Quodra draws them
-    w.integer(71, 1);
-    w.integer(72, 0);
-  }
+  for (dxf::DxfPair& p : write_image_definition_objects(ctx.image_definitions, o.root)) w.pair(std::move(p));
   write_kept_objects(w, d, ctx);
   w.text(0, "ENDSEC");
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -41,6 +42,17 @@ void note_output_record_names(DxfPairWriter& w, const doc::Drawing& d, const Ref
 /// alignment, text colour, fill, then the six borders' widths, visibility and colours,
 /// each in border order (top, inside horizontal, bottom, left, inside vertical, right).
 std::vector<dxf::DxfPair> cell_style_to_dxf_pairs(const doc::CellStyle& c, std::string_view text_style);
+/// Appends an Int pair 64 + i per border from `first` on, its colour as an ACI number
+/// (ByLayer 256, ByBlock 0, a true colour its nearest index).
+void border_color_pairs(const doc::CellBorder* const (&borders)[6], std::size_t first,
+                        std::vector<dxf::DxfPair>& out);
+/// The image definitions of the image entities given, in their order (each entity once),
+/// with handles from the writer's counter: for each image its definition's (when new)
+/// and its reactor's, then the dictionary's and the raster variables'.
+ImageDefinitions collect_image_definitions(std::span<const doc::Entity* const> entities, DxfPairWriter& w);
+/// The image dictionary (owned by `owner`, the root dictionary), each definition with
+/// its reactors, and the raster variables; nothing without definitions.
+std::vector<dxf::DxfPair> write_image_definition_objects(const ImageDefinitions& images, std::string_view owner);
 /// The kept objects, references remapped (at the end of OBJECTS).
 void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
 /// Notes the class numbers of the CLASSES section just written, for renumbering proxies.

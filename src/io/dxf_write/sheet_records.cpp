@@ -154,8 +154,8 @@ void write_viewport(EntityWriteArgs& a, const doc::Entity& e, const doc::Viewpor
 }
 
 void write_image(EntityWriteArgs& a, const doc::Entity& e, const doc::Image& img) {
-  auto it = a.ctx.images.find(e.handle.value);
-  if (it == a.ctx.images.end()) return;
+  auto it = a.ctx.image_definitions.image_handles.find(e.handle.value);
+  if (it == a.ctx.image_definitions.image_handles.end()) return;
   DxfPairWriter& w = a.w;
   write_entity_head(a, "IMAGE", handle_text(e.handle.value), e.common, "AcDbRasterImage");
   for (dxf::DxfPair& p : write_image_body_pairs(img, it->second.first, it->second.second)) w.pair(std::move(p));

@@ -99,7 +99,7 @@ void kept_record_xdata(DxfPairWriter& w, const KeptRecord* kept) {
     for (const doc::RawTag& t : kept->xdata) w.pair(raw_tag_pair(t));
 }
 
-void annotative_xdata(DxfPairWriter& w) {
+void write_annotative_xdata(DxfPairWriter& w) {
   w.text(1001, "AcadAnnotative");
   w.text(1000, "AnnotativeData");
   w.text(1002, "{");
@@ -323,7 +323,7 @@ void write_style_table(DxfPairWriter& w, DxfWriteContext& ctx) {
     bool stroke = is_stroke_font(s.font);
     w.text(3, stroke ? std::string_view("txt") : std::string_view(s.font));
     w.text(4, s.big_font);
-    if (s.annotative) annotative_xdata(w);
+    if (s.annotative) write_annotative_xdata(w);
     if (stroke) {
       w.text(1001, "VANTEL");
       w.text(1000, "FONT");
@@ -535,7 +535,7 @@ void write_dimstyle_table(DxfPairWriter& w, DxfWriteContext& ctx) {
     }
     // Other readers take the first and second arrowheads only when DIMSAH says so.
     if (!base::trim_ascii(s.arrow_block1).empty() || !base::trim_ascii(s.arrow_block2).empty()) w.integer(173, 1);
-    if (s.annotative) annotative_xdata(w);
+    if (s.annotative) write_annotative_xdata(w);
     if (!vars.empty()) {
       w.text(1001, "VANTEL");
       w.text(1000, "DIMVARS");

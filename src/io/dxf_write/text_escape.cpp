@@ -34,7 +34,7 @@ bool is_c1(std::string_view s, std::size_t i, std::size_t n) {
 
 }  // namespace
 
-std::string escape_dxf_control_chars(std::string_view text) {
+std::string dxf_caret_escape(std::string_view text) {
   bool plain = true;
   for (std::size_t i = 0; i < text.size();) {
     std::size_t n = char_len_at(text, i);
@@ -105,14 +105,16 @@ std::vector<std::string_view> split_text_chunks(std::string_view text, std::size
   return out;
 }
 
-std::string_view truncate_to_255_bytes(std::string_view text) {
+std::size_t xdata_text_prefix(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t n = char_len_at(text, i);
     if (i + n > 255) break;
     i += n;
   }
-  return text.substr(0, i);
+  return i;
 }
+
+std::string_view truncate_to_255_bytes(std::string_view text) { return text.substr(0, xdata_text_prefix(text)); }
 
 }  // namespace quodra::io

@@ -9,7 +9,7 @@
 namespace quodra::io {
 
 /// Tab "^I", line feed "^J", caret "^ "; other control characters (C0, DEL, C1) dropped.
-std::string escape_dxf_control_chars(std::string_view text);
+std::string dxf_caret_escape(std::string_view text);
 
 /// Single-line text values: a caret written "^ ", a control character U+0000..U+001F in
 /// caret notation ("^@" … "^_"), everything else as it is; the reader undoes exactly this.
@@ -23,7 +23,10 @@ std::string unescape_caret_space(std::string_view text);
 /// piece. Malformed UTF-8 bytes count as one character each.
 std::vector<std::string_view> split_text_chunks(std::string_view text, std::size_t max_chars = 250);
 
-/// The longest prefix of whole characters of at most 255 bytes.
+/// The byte length of the longest prefix of whole characters of at most 255 bytes, the
+/// most one extended-data string holds.
+std::size_t xdata_text_prefix(std::string_view text);
+/// The text cut to that prefix.
 std::string_view truncate_to_255_bytes(std::string_view text);
 
 }  // namespace quodra::io

@@ -51,16 +51,25 @@ struct MadeDimension {
   geom::Vec2 text_position;
 };
 
-/// One image definition shared by the images that name the same file.
-struct ImageDefPlan {
+/// One image definition shared by the images that name the same file by the same name.
+struct ImageDef {
   std::string handle;
+  std::string name;  ///< its name in the image dictionary, unique ignoring ASCII case
   std::string path;
-  std::string name;
-  std::string entry;  ///< its name in the image dictionary, unique ignoring ASCII case
+  std::vector<std::pair<std::string, std::string>> reactors;  ///< (reactor, image entity)
   geom::Vec2 size;
   geom::Vec2 pixel_size;
   std::uint8_t resolution_units = 0;
-  std::vector<std::pair<std::string, std::string>> reactors;  ///< (reactor, image entity)
+};
+
+/// The image definitions of one save, their dictionary and raster variables, and each
+/// image entity's definition and reactor; the handles are empty without definitions.
+struct ImageDefinitions {
+  std::vector<ImageDef> definitions;
+  std::string dictionary_handle;
+  std::string variables_handle;
+  /// Image entity handle -> (image definition handle, reactor handle).
+  std::unordered_map<std::uint64_t, std::pair<std::string, std::string>> image_handles;
 };
 
 /// One record of the program's own data in the root dictionary: an XRECORD whose
@@ -85,8 +94,6 @@ struct ObjectHandles {
   std::string materials;
   std::string colors;
   std::string visual_styles;
-  std::string image_dict;
-  std::string image_vars;
   std::string normal_placeholder;
   std::string model_layout;
   std::vector<std::pair<std::string, std::string>> materials_entries;  ///< (name, handle)
@@ -171,7 +178,7 @@ struct DxfWriteContext {
   /// Dimension entity handle -> the made block that is its graphics in the file (those
   /// made for it, and those naming a block the file holds made in its place).
   std::unordered_map<std::uint64_t, const doc::BlockDefinition*> made_dimension_graphics;
-  std::vector<ImageDefPlan> image_defs;
+  ImageDefinitions image_definitions;
   ObjectHandles objects;
 
   /// Dimension entity handle -> the name of its graphics block.
@@ -180,8 +187,6 @@ struct DxfWriteContext {
   std::unordered_map<std::uint64_t, MadeDimension> made_dimensions;
   /// Table entity handle -> (block name, block record handle).
   std::unordered_map<std::uint64_t, std::pair<std::string, std::string>> table_blocks;
-  /// Image entity handle -> (image definition handle, reactor handle).
-  std::unordered_map<std::uint64_t, std::pair<std::string, std::string>> images;
   /// Dimension entity handle -> extension dictionary handle and DIMASSOC handle.
   std::unordered_map<std::uint64_t, std::pair<std::string, std::string>> dim_assoc;
   /// Dimension entity handle -> its point references (the same keys as dim_assoc).
@@ -261,7 +266,7 @@ inline std::string single_line_value(const DxfWriteContext& ctx, std::string_vie
 }
 /// A multiline text value (MTEXT, multileader text, table cell) for the output.
 inline std::string multiline_value(const DxfWriteContext& ctx, std::string_view text) {
-  return texts_as_they_stand(ctx) ? std::string(text) : escape_dxf_control_chars(text);
+  return texts_as_they_stand(ctx) ? std::string(text) : dxf_caret_escape(text);
 }
 
 /// Arc-length dimensions have a record of their own in files from 2004 on; in older

@@ -268,27 +268,6 @@ std::optional<SortentsPlan> sortents_plan(const doc::EntityStore& store, const s
   return p;
 }
 
-// The image dictionary's name of a new definition: the image's name, else its file's
-// name without the extension, else "Image"; one already taken (ignoring ASCII case)
-// gets "_2", "_3" and so on.
-std::string image_entry_name(const doc::Image& img, std::set<std::string>& used,
-                             std::map<std::string, std::uint64_t>& next) {
-  std::string base(base::trim_unicode(img.name));
-  if (base.empty()) {
-    std::string_view file = img.path;
-    if (const std::size_t slash = file.find_last_of("/\\"); slash != std::string_view::npos) file.remove_prefix(slash + 1);
-    if (const std::size_t dot = file.rfind('.'); dot != std::string_view::npos) file = file.substr(0, dot);
-    base = std::string(base::trim_unicode(file));
-    if (base.empty()) base = "Image";
-  }
-  const std::string key = base::ascii_to_upper(base::trim_unicode(base));
-  std::uint64_t& n = next.try_emplace(key, 2).first->second;
-  std::string candidate = base;
-  while (used.contains(base::ascii_to_upper(base::trim_unicode(candidate)))) candidate = base + "_" + std::to_string(n++);
-  used.insert(base::ascii_to_upper(base::trim_unicode(candidate)));
-  return candidate;
-}
-
 std::string unique_anonymous(const FileRecords& records, std::set<std::string>& taken, char letter, std::size_t& n) {
   for (;;) {
     std::string name = std::string("*") + letter + std::to_string(++n);
@@ -303,7 +282,7 @@ bool names_dimension_block(std::string_view n) { return n.size() >= 2 && n[0] ==
 
 // Adds to `out` the upper-cased names of the drawing's "*D" blocks that are not among
 // `referenced` (upper-cased).
-void unreferenced_dimension_block_names(const std::map<std::string, doc::SharedBlock>& blocks,
+void orphan_dimension_block_names(const std::map<std::string, doc::SharedBlock>& blocks,
                                   const std::set<std::string>& referenced, std::set<std::string>& out) {
   for (const auto& [name, b] : blocks) {
     if (!names_dimension_block(name)) continue;
@@ -361,7 +340,7 @@ DimensionBlockPlan reusable_dimension_blocks(const doc::Drawing& d, const Refere
     refs.for_each_written(l.entities, [&](const doc::Entity& e) { note(e, false); });
   for (const auto& [name, b] : d.blocks) refs.entities(*b).for_each([&](const doc::Entity& e) { note(e, true); });
   DimensionBlockPlan plan;
-  unreferenced_dimension_block_names(d.blocks, referenced, plan.free_names);
+  orphan_dimension_block_names(d.blocks, referenced, plan.free_names);
   if (plan.free_names.empty()) return plan;
   std::set<std::string> taken;
   auto keep = [&](const doc::Entity& e) {
@@ -378,6 +357,62 @@ DimensionBlockPlan reusable_dimension_blocks(const doc::Drawing& d, const Refere
 }
 
 }  // namespace
+
+// The definitions are found by path and name as the images hold them; the dictionary's
+// name of a new one is the image's name, else its file's name without the extension,
+// else "Image", and one already taken (ignoring ASCII case) gets "_2", "_3" and so on.
+ImageDefinitions collect_image_definitions(std::span<const doc::Entity* const> entities, DxfPairWriter& w) {
+  ImageDefinitions out;
+  std::map<std::pair<std::string_view, std::string_view>, std::size_t> by_key;
+  std::set<std::string> used;
+  std::map<std::string, std::uint64_t> next;
+  auto unique_name = [&](const doc::Image& img) {
+    std::string base(base::trim_unicode(img.name));
+    if (base.empty()) {
+      std::string_view file = img.path;
+      if (const std::size_t slash = file.find_last_of("/\\"); slash != std::string_view::npos)
+        file.remove_prefix(slash + 1);
+      if (const std::size_t dot = file.rfind('.'); dot != std::string_view::npos) file = file.substr(0, dot);
+      base = std::string(base::trim_unicode(file));
+      if (base.empty()) base = "Image";
+    }
+    const std::string key = base::ascii_to_upper(base::trim_unicode(base));
+    std::uint64_t& n = next.try_emplace(key, 2).first->second;
+    std::string candidate = base;
+    while (used.contains(base::ascii_to_upper(base::trim_unicode(candidate))))
+      candidate = base + "_" + std::to_string(n++);
+    used.insert(base::ascii_to_upper(base::trim_unicode(candidate)));
+    return candidate;
+  };
+  for (const doc::Entity* e : entities) {
+    const auto* img = e->kind.get_if<doc::Image>();
+    // A handle met twice (a damaged file) is one image: a second reactor would name it
+    // again with no image naming the reactor.
+    if (!img || out.image_handles.contains(e->handle.value)) continue;
+    auto [at, fresh] = by_key.try_emplace({img->path, img->name}, out.definitions.size());
+    if (fresh) {
+      ImageDef def;
+      def.name = unique_name(*img);
+      def.handle = w.new_handle();
+      def.path = img->path;
+      def.size = img->size;
+      def.pixel_size = img->pixel_size;
+      def.resolution_units = img->resolution_units;
+      out.definitions.push_back(std::move(def));
+    }
+    ImageDef& def = out.definitions[at->second];
+    std::string reactor = w.new_handle();
+    def.reactors.emplace_back(reactor, handle_text(e->handle.value));
+    out.image_handles.emplace(e->handle.value, std::make_pair(def.handle, std::move(reactor)));
+  }
+  // The dictionary and the raster variables take their numbers after every definition
+  // and reactor.
+  if (!out.definitions.empty()) {
+    out.dictionary_handle = w.new_handle();
+    out.variables_handle = w.new_handle();
+  }
+  return out;
+}
 
 // The plan's choices that take no handle: the names entities use, the blocks written as
 // they are, and for each dimension whether it keeps its block, names a written one or
@@ -551,37 +586,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   }
 
   ObjectHandles& o = ctx.objects;
-  if (!u.images.empty()) {
-    std::set<std::string> used_entries;
-    std::map<std::string, std::uint64_t> next_entry;
-    for (const doc::Entity* e : u.images) {
-      // A handle met twice (a damaged file) is one image: a second reactor would name it
-      // again with no image naming the reactor.
-      if (ctx.images.contains(e->handle.value)) continue;
-      const auto* img = e->kind.get_if<doc::Image>();
-      auto it = std::find_if(ctx.image_defs.begin(), ctx.image_defs.end(),
-                             [&](const ImageDefPlan& p) { return p.path == img->path && p.name == img->name; });
-      if (it == ctx.image_defs.end()) {
-        ImageDefPlan p;
-        p.handle = w.new_handle();
-        p.path = img->path;
-        p.name = img->name;
-        p.entry = image_entry_name(*img, used_entries, next_entry);
-        p.size = img->size;
-        p.pixel_size = img->pixel_size;
-        p.resolution_units = img->resolution_units;
-        ctx.image_defs.push_back(std::move(p));
-        it = ctx.image_defs.end() - 1;
-      }
-      std::string reactor = w.new_handle();
-      it->reactors.emplace_back(reactor, handle_text(e->handle.value));
-      ctx.images.emplace(e->handle.value, std::make_pair(it->handle, reactor));
-    }
-    // The dictionary and the raster variables take their numbers after every definition
-    // and reactor.
-    o.image_dict = w.new_handle();
-    o.image_vars = w.new_handle();
-  }
+  ctx.image_definitions = collect_image_definitions(u.images, w);
 
   // The styles come first, then the objects section's own handles in the order the
   // section lists them; the groups and the multileader-style dictionary take theirs when
