@@ -542,6 +542,18 @@ TEST(DxfWriter, CodePageIsANameOtherReadersKnow) {
   }
 }
 
+// Record names are keyed upper-cased in ASCII only: the later of two names equal so
+// wins, and letters beyond ASCII keep their case.
+TEST(NameHandleMap, AsciiCaseSharesAKeyAndTheLaterItemWins) {
+  std::unordered_map<std::string, std::string> map;
+  const std::vector<NameHandle> items = {{"Plan", "A0"}, {"PLAN", "A1"}, {"\xC3\xA4x", "A2"}, {"\xC3\x84x", "A3"}};
+  build_name_handle_map(items, map);
+  EXPECT_EQ(map.size(), 3u);
+  EXPECT_EQ(map.at("PLAN"), "A1");
+  EXPECT_EQ(map.at("\xC3\xA4X"), "A2");
+  EXPECT_EQ(map.at("\xC3\x84X"), "A3");
+}
+
 TEST(TextEscape, CaretsControlsAndChunks) {
   EXPECT_EQ(dxf_caret_escape("A\tB"), "A^IB");
   EXPECT_EQ(dxf_caret_escape("one\r\ntwo"), "one^Jtwo");

@@ -258,7 +258,7 @@ void write_paper_limits(DxfPairWriter& w, const doc::Drawing& d) {
 
 bool named_plot_styles(const doc::Drawing& d) { return doc::plot_style_mode(d) == doc::PlotStyleMode::Named; }
 
-void write_plot_style_header(DxfPairWriter& w, const doc::Drawing& d) {
+void write_plot_style_header_vars(DxfPairWriter& w, const doc::Drawing& d) {
   bool named = named_plot_styles(d);
   w.text(9, "$PSTYLEMODE");
   w.integer(290, named ? 0 : 1);
@@ -390,7 +390,7 @@ std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const 
   write_dim_variables(w, d, ctx);
   write_other_variables(w, d);
   write_paper_limits(w, d);
-  write_plot_style_header(w, d);
+  write_plot_style_header_vars(w, d);
   w.text(9, "$HANDSEED");
   std::size_t at = w.pairs.size();
   w.text(5, "0");

@@ -46,6 +46,14 @@ std::vector<dxf::DxfPair> cell_style_to_dxf_pairs(const doc::CellStyle& c, std::
 /// (ByLayer 256, ByBlock 0, a true colour its nearest index).
 void border_color_pairs(const doc::CellBorder* const (&borders)[6], std::size_t first,
                         std::vector<dxf::DxfPair>& out);
+/// Inserts each item under its name upper-cased in ASCII (nothing trimmed); of names
+/// equal so, the last item's handle stays.
+void build_name_handle_map(std::span<const NameHandle> items, std::unordered_map<std::string, std::string>& map);
+void build_name_handle_map(std::span<const WrittenBlock> items, std::unordered_map<std::string, std::string>& map);
+/// Each style in order with a new handle (consecutive in list order).
+std::vector<NameHandle> assign_table_style_handles(std::span<const doc::TableStyle* const> styles, DxfPairWriter& w);
+std::vector<NameHandle> assign_mleader_style_handles(std::span<const doc::MLeaderStyle* const> styles,
+                                                     DxfPairWriter& w);
 /// The image definitions of the image entities given, in their order (each entity once),
 /// with handles from the writer's counter: for each image its definition's (when new)
 /// and its reactor's, then the dictionary's and the raster variables'.

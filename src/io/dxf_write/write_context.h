@@ -30,6 +30,9 @@ struct LayoutBlock {
 };
 
 /// A block definition of the drawing with its block record handle.
+/// A record's name and its handle in the file.
+using NameHandle = std::pair<std::string, std::string>;
+
 struct WrittenBlock {
   std::string name;
   std::string record_handle;
@@ -101,8 +104,8 @@ struct ObjectHandles {
   std::vector<std::pair<const doc::PageSetup*, std::string>> page_setups;
   std::vector<std::pair<std::string, std::string>> plot_styles;  ///< (name, placeholder handle)
   std::vector<std::pair<std::string, std::string>> mline_style_handles;
-  std::vector<std::pair<std::string, std::string>> mleader_style_handles;
-  std::vector<std::pair<std::string, std::string>> table_style_handles;
+  std::vector<NameHandle> mleader_style_handles;
+  std::vector<NameHandle> table_style_handles;
   std::vector<PayloadRecord> payloads;
 };
 

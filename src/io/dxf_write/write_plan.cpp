@@ -358,6 +358,27 @@ DimensionBlockPlan reusable_dimension_blocks(const doc::Drawing& d, const Refere
 
 }  // namespace
 
+void build_name_handle_map(std::span<const NameHandle> items, std::unordered_map<std::string, std::string>& map) {
+  for (const auto& [name, handle] : items) map.insert_or_assign(base::ascii_to_upper(name), handle);
+}
+
+void build_name_handle_map(std::span<const WrittenBlock> items, std::unordered_map<std::string, std::string>& map) {
+  for (const WrittenBlock& b : items) map.insert_or_assign(base::ascii_to_upper(b.name), b.record_handle);
+}
+
+std::vector<NameHandle> assign_table_style_handles(std::span<const doc::TableStyle* const> styles, DxfPairWriter& w) {
+  std::vector<NameHandle> out;
+  for (const doc::TableStyle* s : styles) out.emplace_back(s->name, w.new_handle());
+  return out;
+}
+
+std::vector<NameHandle> assign_mleader_style_handles(std::span<const doc::MLeaderStyle* const> styles,
+                                                     DxfPairWriter& w) {
+  std::vector<NameHandle> out;
+  for (const doc::MLeaderStyle* s : styles) out.emplace_back(s->name, w.new_handle());
+  return out;
+}
+
 // The definitions are found by path and name as the images hold them; the dictionary's
 // name of a new one is the image's name, else its file's name without the extension,
 // else "Image", and one already taken (ignoring ASCII case) gets "_2", "_3" and so on.
@@ -508,11 +529,9 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
     ctx.layouts.push_back(std::move(lb));
   }
   std::set<std::string>& taken = start.taken;
-  for (const std::string& name : start.written) {
-    WrittenBlock wb{name, w.new_handle(), ctx.records.block(name).get()};
-    ctx.block_handles.emplace(base::ascii_to_upper(name), wb.record_handle);
-    ctx.blocks.push_back(std::move(wb));
-  }
+  for (const std::string& name : start.written)
+    ctx.blocks.push_back(WrittenBlock{name, w.new_handle(), ctx.records.block(name).get()});
+  build_name_handle_map(ctx.blocks, ctx.block_handles);
   std::size_t tn = 0;
   // A dimension's block, kept or made, is written as the blocks of the drawing are; the
   // entities of one made here take handles of the drawing's range, as they are the
@@ -606,10 +625,14 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
     ctx.dim_assoc_refs.emplace(e->handle.value, std::move(refs));
   }
 
+  std::vector<const doc::TableStyle*> table_styles;
   for (const doc::TableStyle* s : ctx.records.table_styles())
-    if (references.written(Symbol::TableStyle, s->name)) o.table_style_handles.emplace_back(s->name, w.new_handle());
+    if (references.written(Symbol::TableStyle, s->name)) table_styles.push_back(s);
+  o.table_style_handles = assign_table_style_handles(table_styles, w);
+  std::vector<const doc::MLeaderStyle*> mleader_styles;
   for (const doc::MLeaderStyle* s : ctx.records.mleader_styles())
-    if (references.written(Symbol::MLeaderStyle, s->name)) o.mleader_style_handles.emplace_back(s->name, w.new_handle());
+    if (references.written(Symbol::MLeaderStyle, s->name)) mleader_styles.push_back(s);
+  o.mleader_style_handles = assign_mleader_style_handles(mleader_styles, w);
 
   o.root = w.new_handle();
   o.groups = w.new_handle();
@@ -644,18 +667,18 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   o.normal_placeholder = w.new_handle();
   // The names the drawing keeps, then every name a layer, an object or CPLOTSTYLE uses:
   // a style set since the file was read must have a place to point to.
-  w.plot_style_handles.emplace("NORMAL", o.normal_placeholder);
+  std::unordered_set<std::string> plot_style_keys = {"NORMAL"};
   auto add_plot_style = [&](std::string_view raw) {
     const std::string_view n = base::trim_unicode(raw);
     if (doc::is_special_plot_style_name(n) || o.plot_styles.size() + 1 >= kMaxPlotStyleNames) return;
-    std::string key = base::ascii_to_upper(n);
-    if (w.plot_style_handles.contains(key)) return;
-    std::string h = w.new_handle();
-    w.plot_style_handles.emplace(std::move(key), h);
-    o.plot_styles.emplace_back(std::string(n), std::move(h));
+    if (!plot_style_keys.insert(base::ascii_to_upper(n)).second) return;
+    o.plot_styles.emplace_back(std::string(n), w.new_handle());
   };
   for (const std::string& n : d.plot_style_names) add_plot_style(n);
   for (const std::string& n : doc::used_plot_style_names(d, references.contents_left_out(), &references.spaces())) add_plot_style(n);
+  const std::vector<NameHandle> normal = {{"Normal", o.normal_placeholder}};
+  build_name_handle_map(normal, w.plot_style_handles);
+  build_name_handle_map(o.plot_styles, w.plot_style_handles);
 
   o.model_layout = w.new_handle();
   for (LayoutBlock& lb : ctx.layouts) lb.layout_handle = w.new_handle();
