@@ -542,6 +542,30 @@ TEST(DxfWriter, CodePageIsANameOtherReadersKnow) {
   }
 }
 
+// Against no base a ByLayer value is left out; against an attribute definition that
+// has a value of its own, a ByLayer of the attribute is written out.
+TEST(CommonProperties, ByLayerIsWrittenOnlyAgainstABaseThatIsNot) {
+  doc::Common plain;
+  doc::Common red;
+  red.color = doc::Color::index(1);
+  red.linetype = "DASHED";
+  red.lineweight = doc::Lineweight::mm100(250);
+  struct Case {
+    const doc::Common* c;
+    const doc::Common* base;
+    std::vector<std::string> pairs;
+  };
+  for (const Case& k : {Case{&plain, nullptr, {"8 0"}}, Case{&plain, &plain, {"8 0"}},
+                        Case{&plain, &red, {"8 0", "6 ByLayer", "62 256", "370 -1"}},
+                        Case{&red, nullptr, {"8 0", "6 DASHED", "62 1", "370 211"}}}) {
+    DxfPairWriter w(0);
+    write_common_properties(w, *k.c, k.base);
+    std::vector<std::string> got;
+    for (const DxfPair& p : w.pairs) got.push_back(std::to_string(p.code) + " " + text_of(p));
+    EXPECT_EQ(got, k.pairs);
+  }
+}
+
 // Record names are keyed upper-cased in ASCII only: the later of two names equal so
 // wins, and letters beyond ASCII keep their case.
 TEST(NameHandleMap, AsciiCaseSharesAKeyAndTheLaterItemWins) {

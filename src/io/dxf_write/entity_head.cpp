@@ -47,6 +47,22 @@ void write_kept_color_name(DxfPairWriter& w, const doc::Color& c,
   w.text(430, name->second);
 }
 
+void write_common_properties(DxfPairWriter& w, const doc::Common& c, const doc::Common* base) {
+  // An empty layer name is not a name other readers accept; it stands for layer 0.
+  w.text(8, c.layer.empty() ? std::string_view("0") : std::string_view(c.layer));
+  // Against a base, a ByLayer of its own over a base that is not ByLayer must be said.
+  if (!base::ascii_iequal(c.linetype, "ByLayer") || (base && !base::ascii_iequal(base->linetype, "ByLayer")))
+    w.text(6, c.linetype);
+  if (!c.color.is_by_layer() || (base && !base->color.is_by_layer())) {
+    w.integer(62, color_number(c.color));
+    if (const auto* t = std::get_if<doc::Color::True>(&c.color.v))
+      w.integer(420, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
+  }
+  const auto by_layer = [](const doc::Lineweight& lw) { return std::holds_alternative<doc::Lineweight::ByLayer>(lw.v); };
+  if (!by_layer(c.lineweight) || (base && !by_layer(base->lineweight)))
+    w.integer(370, lineweight_number(c.lineweight));
+}
+
 void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_view handle, const doc::Common& c,
                        std::string_view subclass, const std::string* xdict, const std::string* reactor) {
   DxfPairWriter& w = a.w;
@@ -70,12 +86,8 @@ void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_vi
   w.text(330, a.owner);
   w.text(100, "AcDbEntity");
   if (a.paper_space) w.integer(67, 1);
-  // An empty layer name is not a name other readers accept; it stands for layer 0.
-  w.text(8, c.layer.empty() ? std::string_view("0") : std::string_view(c.layer));
-  if (!base::ascii_iequal(c.linetype, "ByLayer")) w.text(6, c.linetype);
-  write_color_pairs(w, c.color);
+  write_common_properties(w, c, nullptr);
   write_kept_color_name(w, c.color, kept ? kept->color_name : std::nullopt);
-  if (!std::holds_alternative<doc::Lineweight::ByLayer>(c.lineweight.v)) w.integer(370, lineweight_number(c.lineweight));
   if (!std::isnan(c.ltscale()) && std::fabs(c.ltscale() - 1.0) > 1e-12) w.real(48, c.ltscale());
   if (!c.visible) w.integer(60, 1);
   if (std::holds_alternative<doc::Transparency::ByBlock>(c.transparency.v)) {

@@ -34,6 +34,20 @@ void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_vi
                        std::string_view subclass, const std::string* xdict = nullptr,
                        const std::string* reactor = nullptr);
 
+/// Layer (8), linetype (6), colour (62, 420) and lineweight (370) of one record; a
+/// ByLayer value is left out unless `base` (the attribute definition's properties an
+/// attribute is written against) is given and is not ByLayer itself.
+void write_common_properties(DxfPairWriter& w, const doc::Common& c, const doc::Common* base);
+
+/// An attribute's effective properties (its overrides over its definition's, layer "0"
+/// meaning the reference's layer) and the definition's: the ATTDEF of its tag (ASCII
+/// case ignored) in the referenced block, else the defaults.
+struct AttributeProperties {
+  doc::Common effective;
+  doc::Common base;
+};
+AttributeProperties attribute_properties(const DxfWriteContext& ctx, const doc::Entity& ref, const doc::Attrib& at);
+
 /// Colour groups of a record: 62 (nearest index for a true colour) and 420 for a true
 /// colour; nothing for ByLayer unless by_layer_code is set.
 void write_color_pairs(DxfPairWriter& w, const doc::Color& c, int index_code = 62, int rgb_code = 420);

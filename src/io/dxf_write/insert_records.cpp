@@ -6,25 +6,23 @@
 
 namespace quodra::io {
 
-namespace {
-
-// The properties of the ATTDEF of the same tag in the referenced block, or defaults.
-doc::Common definition_common(const DxfWriteContext& ctx, const doc::Insert& ins, std::string_view tag) {
-  doc::SharedBlock b = ctx.records.block(ins.block);
-  doc::Common found;
-  if (!b) return found;
-  bool done = false;
-  ctx.references.entities(*b).for_each([&](const doc::Entity& e) {
-    if (done) return;
-    if (const auto* def = e.kind.get_if<doc::AttDef>(); def && base::ascii_iequal(def->tag, tag)) {
-      found = e.common;
-      done = true;
-    }
-  });
-  return found;
+AttributeProperties attribute_properties(const DxfWriteContext& ctx, const doc::Entity& ref, const doc::Attrib& at) {
+  AttributeProperties out;
+  const auto* ins = ref.kind.get_if<doc::Insert>();
+  if (doc::SharedBlock b = ins ? ctx.records.block(ins->block) : nullptr) {
+    bool done = false;
+    ctx.references.entities(*b).for_each([&](const doc::Entity& e) {
+      if (done) return;
+      if (const auto* def = e.kind.get_if<doc::AttDef>(); def && base::ascii_iequal(def->tag, at.tag)) {
+        out.base = e.common;
+        done = true;
+      }
+    });
+  }
+  out.effective = doc::attrib_common(at, out.base);
+  if (out.effective.layer == "0") out.effective.layer = ref.common.layer;
+  return out;
 }
-
-}  // namespace
 
 void write_insert_entity(EntityWriteArgs& a, const doc::Entity& e) {
   DxfPairWriter& w = a.w;
@@ -49,28 +47,12 @@ void write_insert_entity(EntityWriteArgs& a, const doc::Entity& e) {
   write_kept_xdata(w, xdata_of(e.common));
   if (ins.attribs.empty()) return;
   for (const doc::Attrib& at : ins.attribs) {
-    doc::Common def = definition_common(a.ctx, ins, at.tag);
-    doc::Common res = def;
-    if (at.props.layer) res.layer = *at.props.layer;
-    if (at.props.color) res.color = *at.props.color;
-    if (at.props.linetype) res.linetype = *at.props.linetype;
-    if (at.props.lineweight) res.lineweight = *at.props.lineweight;
-    if (res.layer == "0") res.layer = e.common.layer;
+    const auto [res, def] = attribute_properties(a.ctx, e, at);
     w.text(0, "ATTRIB");
     w.text(5, w.new_handle());
     w.text(330, own);
     w.text(100, "AcDbEntity");
-    w.text(8, res.layer.empty() ? std::string_view("0") : std::string_view(res.layer));
-    if (!base::ascii_iequal(res.linetype, "ByLayer") || !base::ascii_iequal(def.linetype, "ByLayer"))
-      w.text(6, res.linetype);
-    if (!res.color.is_by_layer() || !def.color.is_by_layer()) {
-      w.integer(62, color_number(res.color));
-      if (const auto* t = std::get_if<doc::Color::True>(&res.color.v))
-        w.integer(420, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
-    }
-    bool res_bl = std::holds_alternative<doc::Lineweight::ByLayer>(res.lineweight.v);
-    bool def_bl = std::holds_alternative<doc::Lineweight::ByLayer>(def.lineweight.v);
-    if (!res_bl || !def_bl) w.integer(370, lineweight_number(res.lineweight));
+    write_common_properties(w, res, &def);
     if (!def.visible) w.integer(60, 1);
     w.text(100, "AcDbText");
     write_attribute_text(w, a.drawing, at, a.ctx);
