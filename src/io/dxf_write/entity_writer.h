@@ -160,6 +160,15 @@ std::string handle_by_name_or_first(const std::vector<std::pair<std::string, std
 }  // namespace quodra::io
 
 namespace quodra::io {
+/// The AcDbText pairs of a text, an attribute definition or an attribute: position,
+/// height, value, angles, style, justification and alignment point; then for a text
+/// (no `attribute`) its own marker and vertical justification, for the attribute kinds
+/// their groups (a definition is the one given a `prompt`).
+void write_text_body(DxfPairWriter& w, const doc::Drawing& d, const doc::Text& t, const doc::Attrib* attribute,
+                     const std::string* prompt, const DxfWriteContext& ctx);
+/// The embedded multiline text of a multiline attribute, after its attribute pairs;
+/// nothing for a single-line one.
+void write_attribute_mtext(DxfPairWriter& w, const doc::Attrib& at, bool definition, const DxfWriteContext& ctx);
 /// The text body and attribute groups of an ATTRIB record, with the embedded multiline
 /// text of a multiline attribute when the version holds one.
 void write_attribute_text(DxfPairWriter& w, const doc::Drawing& d, const doc::Attrib& at, const DxfWriteContext& ctx);

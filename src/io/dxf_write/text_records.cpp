@@ -56,11 +56,12 @@ void write_text_geometry(DxfPairWriter& w, const doc::Text& t, geom::Vec3 first,
 
 namespace {
 
-void write_attribute_tail(DxfPairWriter& w, const doc::Attrib& at, bool definition, const DxfWriteContext& ctx) {
+void write_attribute_tail(DxfPairWriter& w, const doc::Attrib& at, const std::string* prompt,
+                          const DxfWriteContext& ctx) {
   const std::uint8_t version = ctx.content_version;
-  w.text(100, definition ? "AcDbAttributeDefinition" : "AcDbAttribute");
+  w.text(100, prompt ? "AcDbAttributeDefinition" : "AcDbAttribute");
   if (version > 2) w.integer(280, 0);
-  if (definition) w.text(3, single_line_value(ctx, at.prompt));
+  if (prompt) w.text(3, single_line_value(ctx, *prompt));
   w.text(2, at.tag);
   w.integer(70, (at.invisible ? 1 : 0) | (at.constant ? 2 : 0) | (at.modes.verify ? 4 : 0) | (at.modes.preset ? 8 : 0));
   if (at.text.valign != doc::TextVAlign::Baseline) w.integer(74, std::int64_t(at.text.valign));
@@ -80,8 +81,9 @@ bool writes_embedded_mtext(const DxfWriteContext& ctx) {
   return ctx.content_version >= (ctx.content_version_given ? 5 : 2);
 }
 
-// The multiline text of a multiline attribute, after its attribute pairs.
-void write_embedded_mtext(DxfPairWriter& w, const doc::Attrib& at, bool definition, const DxfWriteContext& ctx) {
+}  // namespace
+
+void write_attribute_mtext(DxfPairWriter& w, const doc::Attrib& at, bool definition, const DxfWriteContext& ctx) {
   std::optional<doc::MText> mt = doc::attrib_mtext(at);
   if (!mt) return;
   w.integer(71, definition ? 4 : 2);
@@ -104,7 +106,24 @@ void write_embedded_mtext(DxfPairWriter& w, const doc::Attrib& at, bool definiti
   w.real(44, mt->line_spacing);
 }
 
-}  // namespace
+void write_text_body(DxfPairWriter& w, const doc::Drawing& d, const doc::Text& t, const doc::Attrib* attribute,
+                     const std::string* prompt, const DxfWriteContext& ctx) {
+  geom::Vec3 first = text_first_alignment_point(d, t);
+  // A definition without a default value is placed by the extent of its tag.
+  const geom::Vec3& in = t.insert;
+  if (attribute && prompt && t.value.empty() && (first.x != in.x || first.y != in.y || first.z != in.z)) {
+    doc::Text tagged = t;
+    tagged.value = attribute->tag;
+    first = text_first_alignment_point(d, tagged);
+  }
+  write_text_geometry(w, t, first, ctx);
+  if (!attribute) {
+    w.text(100, "AcDbText");
+    if (t.valign != doc::TextVAlign::Baseline) w.integer(73, std::int64_t(t.valign));
+    return;
+  }
+  write_attribute_tail(w, *attribute, prompt, ctx);
+}
 
 void write_mtext_body(EntityWriteArgs& a, const doc::MText& m) {
   DxfPairWriter& w = a.w;
@@ -192,9 +211,7 @@ void write_text_entity(EntityWriteArgs& a, const doc::Entity& e) {
   if (const auto* t = e.kind.get_if<doc::Text>()) {
     write_entity_head(a, "TEXT", h, c, "AcDbText");
     if (c.thickness() != 0.0) w.real(39, c.thickness());
-    write_text_geometry(w, *t, text_first_alignment_point(a.drawing, *t), a.ctx);
-    w.text(100, "AcDbText");
-    if (t->valign != doc::TextVAlign::Baseline) w.integer(73, std::int64_t(t->valign));
+    write_text_body(w, a.drawing, *t, nullptr, nullptr, a.ctx);
   } else if (const auto* m = e.kind.get_if<doc::MText>()) {
     write_entity_head(a, "MTEXT", h, c, "AcDbMText");
     write_mtext_body(a, *m);
@@ -206,26 +223,15 @@ void write_text_entity(EntityWriteArgs& a, const doc::Entity& e) {
     return;
   } else if (const auto* d = e.kind.get_if<doc::AttDef>()) {
     write_entity_head(a, "ATTDEF", h, c, "AcDbText");
-    const doc::Text& body = d->text;
-    geom::Vec3 first = text_first_alignment_point(a.drawing, body);
-    // A definition without a default value is placed by the extent of its tag.
-    const geom::Vec3& in = body.insert;
-    if (body.value.empty() && (first.x != in.x || first.y != in.y || first.z != in.z)) {
-      doc::Text tagged = body;
-      tagged.value = d->tag;
-      first = text_first_alignment_point(a.drawing, tagged);
-    }
-    write_text_geometry(w, body, first, a.ctx);
-    write_attribute_tail(w, *d, true, a.ctx);
-    if (writes_embedded_mtext(a.ctx)) write_embedded_mtext(w, *d, true, a.ctx);
+    write_text_body(w, a.drawing, d->text, d, &d->prompt, a.ctx);
+    if (writes_embedded_mtext(a.ctx)) write_attribute_mtext(w, *d, true, a.ctx);
   }
   write_kept_xdata(w, xdata_of(c));
 }
 
 void write_attribute_text(DxfPairWriter& w, const doc::Drawing& d, const doc::Attrib& at, const DxfWriteContext& ctx) {
-  write_text_geometry(w, at.text, text_first_alignment_point(d, at.text), ctx);
-  write_attribute_tail(w, at, false, ctx);
-  if (writes_embedded_mtext(ctx)) write_embedded_mtext(w, at, false, ctx);
+  write_text_body(w, d, at.text, &at, nullptr, ctx);
+  if (writes_embedded_mtext(ctx)) write_attribute_mtext(w, at, false, ctx);
 }
 
 }  // namespace quodra::io
