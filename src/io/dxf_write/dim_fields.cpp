@@ -2,6 +2,15 @@
 // DIMSTYLE records and the style overrides of dimension entities.
 #include "io/dxf_write/section_writers.h"
 
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/color_names.h"
+#include "io/dxf_write/entity_writer.h"
+
 namespace quodra::io {
 
 namespace {
@@ -18,6 +27,55 @@ std::optional<DimFieldValue> dim_field_value(const doc::DimStyle& s, std::string
   if (key == jkey) return to_value(s.field);
   QUODRA_DIM_STYLE_FIELDS(QUODRA_DIM_GET)
 #undef QUODRA_DIM_GET
+  return std::nullopt;
+}
+
+std::optional<DxfFieldValue> dxf_field_value(doc::DimVariable::Kind kind, const nlohmann::json& j,
+                                             const DxfNameLookups& lookups) {
+  auto handle = [&](const auto& lookup, bool blank_is_null) -> std::optional<DxfFieldValue> {
+    if (!j.is_string()) return std::nullopt;
+    const std::string& name = j.get_ref<const std::string&>();
+    // A blank name is the standard arrowhead or linetype, written as the null handle so
+    // that the override outlives a style that names another one.
+    if (blank_is_null && base::trim_ascii(name).empty()) return DxfHandleText{"0"};
+    std::optional<std::string> h = lookup ? lookup(name) : std::nullopt;
+    if (!h) return std::nullopt;
+    return DxfHandleText{std::move(*h)};
+  };
+  switch (kind) {
+    case doc::DimVariable::Real:
+    case doc::DimVariable::Angle: {
+      if (!j.is_number()) return std::nullopt;
+      const double v = j.get<double>();
+      if (!std::isfinite(v)) return std::nullopt;
+      return kind == doc::DimVariable::Angle ? v * kRadPerDeg : v;
+    }
+    case doc::DimVariable::Int:
+      if (j.is_number_unsigned() && j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        return std::nullopt;
+      if (!j.is_number_integer()) return std::nullopt;
+      return j.get<std::int64_t>();
+    case doc::DimVariable::Bool:
+      if (!j.is_boolean()) return std::nullopt;
+      return std::int64_t(j.get<bool>() ? 1 : 0);
+    case doc::DimVariable::Text:
+      if (!j.is_string()) return std::nullopt;
+      return j.get<std::string>();
+    case doc::DimVariable::Color: {
+      auto c = doc::color_from_value(j);
+      if (!c) return std::nullopt;
+      return color_number(*c);
+    }
+    case doc::DimVariable::Char:
+      if (!j.is_string()) return std::nullopt;
+      return separator_code(j.get_ref<const std::string&>());
+    case doc::DimVariable::TextStyle:
+      return handle(lookups.text_style, false);
+    case doc::DimVariable::Block:
+      return handle(lookups.block, true);
+    case doc::DimVariable::Linetype:
+      return handle(lookups.linetype, true);
+  }
   return std::nullopt;
 }
 

@@ -46,6 +46,11 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
     w.integer(1070, code);
     w.integer(1070, v);
   };
+  const auto known = [](std::string h) { return h == "0" ? std::nullopt : std::optional<std::string>(std::move(h)); };
+  const DxfNameLookups lookups{
+      [&](std::string_view n) { return known(writer_handle_by_name(a.ctx, n)); },
+      [&](std::string_view n) { return known(handle_by_name(a.ctx.block_handles, n)); },
+      [&](std::string_view n) { return known(handle_by_name(a.ctx.linetype_handles, n)); }};
   static const doc::DimOverrides none;
   const doc::DimOverrides& all = overrides ? *overrides : none;
   for (auto it = all.begin(); it != all.end(); ++it) {
@@ -60,62 +65,18 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
     // value the style refuses (a negative arrow size) is no override at all.
     const std::optional<nlohmann::json> canonical = doc::normalize_dim_override(it->first, it->second.get());
     if (!canonical) continue;
-    const nlohmann::json& j = *canonical;
-    switch (f->kind) {
-      case doc::DimVariable::Real:
-      case doc::DimVariable::Angle:
-        if (!j.is_number()) break;
-        begin();
-        w.integer(1070, f->code);
-        w.real(1040, f->kind == doc::DimVariable::Angle ? j.get<double>() * kRadPerDeg : j.get<double>());
-        break;
-      case doc::DimVariable::Int:
-      case doc::DimVariable::Bool:
-        if (j.is_boolean()) short_int(f->code, j.get<bool>() ? 1 : 0);
-        else if (j.is_number_integer()) short_int(f->code, j.get<std::int64_t>());
-        break;
-      case doc::DimVariable::Text:
-        if (!j.is_string()) break;
-        begin();
-        w.integer(1070, f->code);
-        w.text(1000, j.get<std::string>());
-        break;
-      case doc::DimVariable::Char:
-        if (!j.is_string()) break;
-        short_int(f->code, separator_code(j.get_ref<const std::string&>()));
-        break;
-      case doc::DimVariable::TextStyle: {
-        if (!j.is_string()) break;
-        std::string h = writer_handle_by_name(a.ctx, j.get<std::string>());
-        if (h == "0") break;
-        begin();
-        w.integer(1070, f->code);
-        w.text(1005, h);
-        break;
-      }
-      case doc::DimVariable::Block:
-      case doc::DimVariable::Linetype: {
-        if (!j.is_string()) break;
-        const bool block = f->kind == doc::DimVariable::Block;
-        const std::string& name = j.get_ref<const std::string&>();
-        // A blank name is the standard arrowhead or linetype, written as the null handle so
-        // that the override outlives a style that names another one.
-        const bool blank = base::trim_ascii(name).empty();
-        std::string h = blank ? std::string("0") : handle_by_name(block ? a.ctx.block_handles : a.ctx.linetype_handles, name);
-        if (!blank && h == "0") break;
-        begin();
-        w.integer(1070, f->code);
-        w.text(1005, h);
-        if (f->code == 343 || f->code == 344) separate_arrows = true;
-        break;
-      }
-      case doc::DimVariable::Color: {
-        auto c = doc::color_from_value(j);
-        if (!c) break;
-        short_int(f->code, color_number(*c));
-        break;
-      }
+    const std::optional<DxfFieldValue> v = dxf_field_value(f->kind, *canonical, lookups);
+    if (!v) continue;
+    if (const auto* n = std::get_if<std::int64_t>(&*v)) {
+      short_int(f->code, *n);
+      continue;
     }
+    begin();
+    w.integer(1070, f->code);
+    if (const auto* r = std::get_if<double>(&*v)) w.real(1040, *r);
+    else if (const auto* t = std::get_if<std::string>(&*v)) w.text(1000, *t);
+    else w.text(1005, std::get<DxfHandleText>(*v).text);
+    if (f->code == 343 || f->code == 344) separate_arrows = true;
   }
   // Other readers apply the first and second arrow blocks only with DIMSAH on.
   if (separate_arrows) {

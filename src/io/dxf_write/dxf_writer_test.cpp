@@ -542,6 +542,48 @@ TEST(DxfWriter, CodePageIsANameOtherReadersKnow) {
   }
 }
 
+// A style field's structured value as the DXF value its kind takes; names resolve only
+// through the lookups, a blank block name being the null handle.
+TEST(DxfFieldValue, EachKindConvertsItsOwnFormAndRefusesOthers) {
+  using K = doc::DimVariable;
+  const DxfNameLookups lookups{
+      [](std::string_view n) { return n == "Notes" ? std::optional<std::string>("2A") : std::nullopt; },
+      [](std::string_view n) { return n == "_Dot" ? std::optional<std::string>("3B") : std::nullopt; }, {}};
+  struct Case {
+    K::Kind kind;
+    nlohmann::json value;
+    std::optional<DxfFieldValue> want;
+  };
+  const std::vector<Case> cases = {
+      {K::Real, 2.5, 2.5},
+      {K::Int, 3, std::int64_t(3)},
+      {K::Int, 3.0, std::nullopt},
+      {K::Bool, true, std::int64_t(1)},
+      {K::Bool, 1, std::nullopt},
+      {K::Text, "mm", std::string("mm")},
+      {K::Color, doc::color_to_json(doc::Color::index(1)), std::int64_t(1)},
+      {K::Color, doc::color_to_json(doc::Color::by_layer()), std::int64_t(256)},
+      {K::Char, ",", std::int64_t(44)},
+      {K::Char, "", std::int64_t(46)},
+      {K::TextStyle, "Notes", DxfHandleText{"2A"}},
+      {K::TextStyle, "Missing", std::nullopt},
+      {K::Block, " ", DxfHandleText{"0"}},
+      {K::Block, "_Dot", DxfHandleText{"3B"}},
+      {K::Block, 5, std::nullopt},
+      {K::Angle, 45, 0.7853981633974483},
+  };
+  for (const Case& c : cases) {
+    const auto got = dxf_field_value(c.kind, c.value, lookups);
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.value.dump();
+    if (!got) continue;
+    ASSERT_EQ(got->index(), c.want->index()) << c.value.dump();
+    if (const auto* h = std::get_if<DxfHandleText>(&*got)) EXPECT_EQ(h->text, std::get<DxfHandleText>(*c.want).text);
+    else if (const auto* r = std::get_if<double>(&*got)) EXPECT_DOUBLE_EQ(*r, std::get<double>(*c.want));
+    else if (const auto* i = std::get_if<std::int64_t>(&*got)) EXPECT_EQ(*i, std::get<std::int64_t>(*c.want));
+    else EXPECT_EQ(std::get<std::string>(*got), std::get<std::string>(*c.want));
+  }
+}
+
 // Against no base a ByLayer value is left out; against an attribute definition that
 // has a value of its own, a ByLayer of the attribute is written out.
 TEST(CommonProperties, ByLayerIsWrittenOnlyAgainstABaseThatIsNot) {

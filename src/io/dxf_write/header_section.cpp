@@ -5,6 +5,8 @@
 #include <optional>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "base/ascii.h"
 #include "base/number_syntax.h"
 #include "base/utf8.h"
@@ -99,9 +101,10 @@ void write_row(DxfPairWriter& w, const HeaderRow& row, const doc::HeaderValue& v
   }
 }
 
-// The header's own value of a dimension variable in the form its kind is written from;
-// none when the header holds none, or holds one that kind cannot take.
-std::optional<DimFieldValue> header_dim_value(const doc::HeaderMap& h, const doc::DimVariable& f) {
+// The header's own value of a dimension variable as it is written: a real (an angle in
+// radians), an integer, or a text (a character as its code point, a record by its
+// name); none when the header holds none, or holds one that kind cannot take.
+std::optional<DxfFieldValue> header_dim_value(const doc::HeaderMap& h, const doc::DimVariable& f) {
   const doc::HeaderValue* v = doc::header_var(h, f.variable);
   if (!v) return std::nullopt;
   const std::string* text = std::get_if<std::string>(v);
@@ -113,12 +116,14 @@ std::optional<DimFieldValue> header_dim_value(const doc::HeaderMap& h, const doc
       if (text) return *text;
       return std::nullopt;
     case doc::DimVariable::Char:
-      if (text) return *text;
+      if (text) return separator_code(*text);
       if (auto i = doc::header_value_as_int(*v)) return *i;
       return std::nullopt;
     case doc::DimVariable::Real:
-    case doc::DimVariable::Angle:
       if (auto r = doc::header_value_as_real(*v)) return *r;
+      return std::nullopt;
+    case doc::DimVariable::Angle:
+      if (auto r = doc::header_value_as_real(*v)) return *r * kRadPerDeg;
       return std::nullopt;
     case doc::DimVariable::Int:
     case doc::DimVariable::Bool:
@@ -129,54 +134,42 @@ std::optional<DimFieldValue> header_dim_value(const doc::HeaderMap& h, const doc
   return std::nullopt;
 }
 
-void write_dim_value(DxfPairWriter& w, const doc::DimVariable& f, const DimFieldValue& v) {
-  const std::string var = "$" + std::string(f.variable);
-  auto integer = [&](std::int64_t i) {
-    if (i < -32768 || i > 32767) return;
-    w.text(9, var);
-    w.integer(70, i);
-  };
+// The current style's value of a dimension variable as it is written: its text style
+// and blocks by name (the header has no handles), every other kind converted as the
+// records convert it; the header has no linetypes of the style.
+std::optional<DxfFieldValue> style_dim_value(const doc::DimStyle& s, const doc::DimVariable& f) {
+  const nlohmann::json v = doc::dim_style_field_value(s, f.field);
   switch (f.kind) {
     case doc::DimVariable::TextStyle:
-    case doc::DimVariable::Linetype: {
-      const std::string& t = std::get<std::string>(v);
-      if (base::trim_ascii(t).empty()) break;
-      w.text(9, var);
-      w.text(f.kind == doc::DimVariable::TextStyle ? 7 : 6, t);
-      break;
-    }
     case doc::DimVariable::Block:
-    case doc::DimVariable::Text:
-      w.text(9, var);
-      w.text(1, std::get<std::string>(v));
-      break;
-    case doc::DimVariable::Real:
-      w.text(9, var);
-      w.real(40, std::get<double>(v));
-      break;
-    case doc::DimVariable::Angle:
-      w.text(9, var);
-      w.real(40, std::get<double>(v) * kRadPerDeg);
-      break;
-    case doc::DimVariable::Char:
-      if (const auto* t = std::get_if<std::string>(&v)) {
-        std::size_t at = 0;
-        integer(t->empty() ? 46 : std::int64_t(base::next_code_point(*t, at)));
-      } else {
-        integer(std::get<std::int64_t>(v));
-      }
-      break;
-    case doc::DimVariable::Bool:
-      if (const auto* b = std::get_if<bool>(&v)) integer(*b ? 1 : 0);
-      else integer(std::get<std::int64_t>(v));
-      break;
-    case doc::DimVariable::Color:
-      if (const auto* c = std::get_if<doc::Color>(&v)) integer(color_number(*c));
-      else integer(std::get<std::int64_t>(v));
-      break;
-    case doc::DimVariable::Int:
-      integer(std::get<std::int64_t>(v));
-      break;
+      if (v.is_string()) return v.get<std::string>();
+      return std::nullopt;
+    case doc::DimVariable::Linetype:
+      return std::nullopt;
+    default:
+      return dxf_field_value(f.kind, v, {});
+  }
+}
+
+// A real under 40, an integer under 70 (when it fits 16 bits), a text under 1; a text
+// style under 7 and a linetype under 6, each only when not blank.
+void write_dim_value(DxfPairWriter& w, const doc::DimVariable& f, const DxfFieldValue& v) {
+  const std::string var = "$" + std::string(f.variable);
+  if (f.kind == doc::DimVariable::TextStyle || f.kind == doc::DimVariable::Linetype) {
+    const std::string& t = std::get<std::string>(v);
+    if (base::trim_ascii(t).empty()) return;
+    w.text(9, var);
+    w.text(f.kind == doc::DimVariable::TextStyle ? 7 : 6, t);
+  } else if (const auto* r = std::get_if<double>(&v)) {
+    w.text(9, var);
+    w.real(40, *r);
+  } else if (const auto* i = std::get_if<std::int64_t>(&v)) {
+    if (*i < -32768 || *i > 32767) return;
+    w.text(9, var);
+    w.integer(70, *i);
+  } else if (const auto* t = std::get_if<std::string>(&v)) {
+    w.text(9, var);
+    w.text(1, *t);
   }
 }
 
@@ -200,8 +193,8 @@ void write_dim_variables(DxfPairWriter& w, const doc::Drawing& d, const DxfWrite
     if (f.variable == "DIMSCALE") continue;
     if (auto own = header_dim_value(d.header, f)) {
       write_dim_value(w, f, *own);
-    } else if (s && f.kind != doc::DimVariable::Linetype) {
-      if (auto v = dim_field_value(*s, f.field)) write_dim_value(w, f, *v);
+    } else if (s) {
+      if (auto v = style_dim_value(*s, f)) write_dim_value(w, f, *v);
     }
   }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -10,6 +11,9 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "doc/dim_style.h"
 #include "doc/drawing.h"
 #include "io/dxf_write/dxf_pair_writer.h"
 #include "io/dxf_write/write_context.h"
@@ -112,6 +116,25 @@ std::vector<std::string> class_record_names(std::span<const dxf::DxfPair> pairs)
 /// The records of each type among the pairs, by their code-0 names as written: what
 /// fix_class_instance_counts counts in a piece made into bytes.
 std::vector<std::pair<std::string, std::int64_t>> record_type_counts(std::span<const dxf::DxfPair> pairs);
+
+/// A handle text a converted field value names a record by.
+struct DxfHandleText {
+  std::string text;
+};
+/// A dimension style field's value as a DXF value: a real, an integer, a text or a
+/// record's handle.
+using DxfFieldValue = std::variant<double, std::int64_t, std::string, DxfHandleText>;
+/// Resolve a record name to its handle text in the file; none when not registered.
+struct DxfNameLookups {
+  std::function<std::optional<std::string>(std::string_view)> text_style, block, linetype;
+};
+/// The field value (its structured form) converted by the field's kind: a finite real;
+/// an integer held as one; a flag as 1 or 0; a text; a colour as its number; a
+/// character as the code point of the first one (46 for none); a text style, block or
+/// linetype name as its record's handle (a blank block or linetype name as "0"); an
+/// angle in degrees as radians. None for any other value or an unregistered name.
+std::optional<DxfFieldValue> dxf_field_value(doc::DimVariable::Kind kind, const nlohmann::json& value,
+                                             const DxfNameLookups& lookups);
 
 /// A dimension style field as a value: real, integer, text, flag or colour.
 using DimFieldValue = std::variant<double, std::int64_t, std::string, bool, doc::Color>;
