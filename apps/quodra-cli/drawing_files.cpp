@@ -31,7 +31,7 @@ CliResult open_without_catalog(engine::Session& session, const std::string& path
   if (!bytes) return std::unexpected(CliError::message(path + ": " + bytes.error().message));
   const engine::FileFormatHooks* hooks = engine::file_hooks();
   if (!hooks) return std::unexpected(CliError::message(std::string(engine::kNoFileFormats)));
-  auto drawing = hooks->read_drawing_bytes(*bytes, path);
+  auto drawing = hooks->read_drawing(*bytes, path);
   std::string name = std::filesystem::path(path).filename().string();
   if (name.empty()) name = path;
   if (!drawing) return std::unexpected(CliError::message(name + ": " + drawing.error()));

@@ -171,8 +171,8 @@ std::set<std::uint64_t> acis_record_handles(const Drawing& drawing) {
   return handles;
 }
 
-bool is_inline_acis_entity(std::string_view type, std::span<const RawTag> tags, Handle handle,
-                           const std::set<std::uint64_t>& records) {
+bool is_acis_less_solid(std::string_view type, std::span<const RawTag> tags, Handle handle,
+                        const std::set<std::uint64_t>& records) {
   if (!base::ascii_iequal(type, "BODY") && !base::ascii_iequal(type, "REGION") && !base::ascii_iequal(type, "3DSOLID"))
     return false;
   if (records.contains(handle.value)) return false;

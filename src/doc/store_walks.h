@@ -60,8 +60,8 @@ std::set<std::uint64_t> acis_record_handles(const Drawing& drawing);
 /// A body, region or solid whose modeler data stands in its own groups (1 or 3 in the
 /// modeler subclass, or anywhere when it has no subclass markers) rather than in an
 /// ASM_Data record of `records`: files from 2013 on have no place for it.
-bool is_inline_acis_entity(std::string_view type, std::span<const RawTag> tags, Handle handle,
-                           const std::set<std::uint64_t>& records);
+bool is_acis_less_solid(std::string_view type, std::span<const RawTag> tags, Handle handle,
+                        const std::set<std::uint64_t>& records);
 /// The first proxy entity of the scope whose class resolves and that carries data.
 const Entity* find_proxy_with_data(const WalkScope& scope, std::span<const std::string> classes);
 

@@ -81,7 +81,7 @@ std::expected<Other, CommandError> obtain_other(Session& session, const Json& ar
     return Other{slot.drawing, slot.title};
   }
   const FileFormatHooks* hooks = file_hooks();
-  if (!hooks || !hooks->read_drawing_bytes) return std::unexpected(compare_error(std::string(kNoFileFormats)));
+  if (!hooks || !hooks->read_drawing) return std::unexpected(compare_error(std::string(kNoFileFormats)));
   const std::string required = "`path`, `data` (base64) or `document` is required";
   if (!args.is_object()) return std::unexpected(compare_error(required));
   if (args.contains("path") && args["path"].is_string()) {
@@ -93,7 +93,7 @@ std::expected<Other, CommandError> obtain_other(Session& session, const Json& ar
     std::size_t cut = path.find_last_of("/\\");
     std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
     if (name.empty()) name = path;
-    auto d = hooks->read_drawing_bytes(*bytes, path);
+    auto d = hooks->read_drawing(*bytes, path);
     if (!d) return std::unexpected(compare_error(name + ": " + d.error()));
     return Other{std::make_shared<doc::Drawing>(std::move(*d)), name};
   }
@@ -102,7 +102,7 @@ std::expected<Other, CommandError> obtain_other(Session& session, const Json& ar
     if (!bytes) return std::unexpected(compare_error("invalid base64"));
     std::string name = args.contains("name") && args["name"].is_string() ? args["name"].get<std::string>()
                                                                           : std::string("Drawing.dxf");
-    auto d = hooks->read_drawing_bytes(*bytes, name);
+    auto d = hooks->read_drawing(*bytes, name);
     if (!d) return std::unexpected(compare_error(name + ": " + d.error()));
     return Other{std::make_shared<doc::Drawing>(std::move(*d)), name};
   }

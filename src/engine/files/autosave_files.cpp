@@ -186,10 +186,10 @@ void delete_autosave_file(const fs::path& path) {
   if (path.has_parent_path()) remove_orphan_locks(path.parent_path());
 }
 
-std::expected<std::vector<RecoveryFile>, std::string> list_recovery_files(const fs::path& folder,
-                                                                          std::string_view own_owner_id) {
+std::expected<std::vector<RecoverableAutosave>, std::string> list_recoverable_autosaves(const fs::path& folder,
+                                                                                        std::string_view own_owner_id) {
   if (assistant_file_flag()) return std::unexpected(std::string(kAssistantFileRefusal));
-  std::vector<RecoveryFile> out;
+  std::vector<RecoverableAutosave> out;
   auto listing = list_folder_unless_assistant(folder);
   if (!listing) return out;
   std::map<std::string, bool> running;
@@ -209,11 +209,11 @@ std::expected<std::vector<RecoveryFile>, std::string> list_recovery_files(const 
     if (entry->second) continue;
     struct stat st{};
     if (::lstat(it->path().c_str(), &st) != 0 || S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)) continue;
-    out.push_back(RecoveryFile{base::utf8_lossy(it->path().string()), parts->title,
+    out.push_back(RecoverableAutosave{base::utf8_lossy(it->path().string()), parts->title,
                                       st.st_mtim.tv_sec > 0 ? static_cast<std::uint64_t>(st.st_mtim.tv_sec) : 0,
                                       static_cast<std::uint64_t>(st.st_size)});
   }
-  std::sort(out.begin(), out.end(), [](const RecoveryFile& a, const RecoveryFile& b) {
+  std::sort(out.begin(), out.end(), [](const RecoverableAutosave& a, const RecoverableAutosave& b) {
     if (a.modified != b.modified) return a.modified < b.modified;
     return a.path < b.path;
   });

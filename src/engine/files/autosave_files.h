@@ -44,17 +44,17 @@ void remove_orphan_locks(const std::filesystem::path& folder);
 void delete_autosave_file(const std::filesystem::path& path);
 
 /// One file offered for recovery.
-struct RecoveryFile {
+struct RecoverableAutosave {
   std::string path;
   std::string drawing;
   std::uint64_t modified = 0;  // seconds since 1970
   std::uint64_t bytes = 0;
-  friend bool operator==(const RecoveryFile&, const RecoveryFile&) = default;
+  friend bool operator==(const RecoverableAutosave&, const RecoverableAutosave&) = default;
 };
 /// The autosave files of other runs that no longer run, oldest first. Refused while an
 /// assistant turn runs, so a refusal never reads as "no recovery files"; a folder that
 /// can't be read lists nothing.
-std::expected<std::vector<RecoveryFile>, std::string> list_recovery_files(const std::filesystem::path& folder,
-                                                                          std::string_view own_owner_id);
+std::expected<std::vector<RecoverableAutosave>, std::string> list_recoverable_autosaves(
+    const std::filesystem::path& folder, std::string_view own_owner_id);
 
 }  // namespace quodra::engine

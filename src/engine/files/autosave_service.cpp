@@ -110,8 +110,8 @@ bool hold_autosave_lock(Autosaver& s, const fs::path& folder, std::string_view o
 
 std::expected<std::string, std::string> encode_autosave(const AutosaveState& drawing, std::string_view name) {
   const FileFormatHooks* hooks = file_hooks();
-  if (!hooks || !hooks->write_drawing_bytes) return std::unexpected(std::string(kNoFileFormats));
-  return hooks->write_drawing_bytes(*drawing, std::string(name));
+  if (!hooks || !hooks->write_drawing) return std::unexpected(std::string(kNoFileFormats));
+  return hooks->write_drawing(*drawing, std::string(name));
 }
 
 void autosave_write(Autosaver& s, std::vector<AutosaveJob> jobs) {

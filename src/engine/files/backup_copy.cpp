@@ -205,7 +205,7 @@ std::expected<void, BackupFailure> back_up_before_save(const fs::path& path) {
                  "save: " + path.string() + " doesn't look like a whole drawing; its backup is left as it was");
     return {};
   }
-  if (auto copied = write_file_from_head_and_rest(backup, ends->first, fd.get()); !copied) return failed(copied.error());
+  if (auto copied = copy_file_atomic(backup, ends->first, fd.get()); !copied) return failed(copied.error());
   return {};
 }
 

@@ -135,7 +135,7 @@ std::expected<std::string, CommandError> merge_drawing_as_block(doc::Drawing& ta
 std::expected<std::string, CommandError> define_block_from_file(Session& session, std::string_view name,
                                                                 std::string_view path) {
   const FileFormatHooks* hooks = file_hooks();
-  if (!hooks || !hooks->read_drawing_bytes) return std::unexpected(insert_error(std::string(kNoFileFormats)));
+  if (!hooks || !hooks->read_drawing) return std::unexpected(insert_error(std::string(kNoFileFormats)));
   const std::string p(path);
   std::vector<std::string> candidates{p};
   const std::size_t slash = p.find_last_of("/\\");
@@ -149,7 +149,7 @@ std::expected<std::string, CommandError> define_block_from_file(Session& session
       last_failure = candidate + ": " + bytes.error().message;
       continue;
     }
-    std::expected<doc::Drawing, std::string> read = hooks->read_drawing_bytes(*bytes, candidate);
+    std::expected<doc::Drawing, std::string> read = hooks->read_drawing(*bytes, candidate);
     if (!read) return std::unexpected(insert_error(candidate + ": " + read.error()));
     source = std::move(*read);
     read_path = candidate;

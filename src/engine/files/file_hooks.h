@@ -29,8 +29,8 @@ struct RecoveredDrawing {
 /// Failures are the texts the user reads.
 struct FileFormatHooks {
   std::function<std::expected<doc::Drawing, std::string>(std::string_view bytes, const std::string& path)>
-      read_drawing_bytes;
-  /// The same for bytes the caller hands over (optional; `read_drawing_bytes` serves
+      read_drawing;
+  /// The same for bytes the caller hands over (optional; `read_drawing` serves
   /// without it): the reader may give their memory back as it reads, so that a large
   /// file is not held whole beside the drawing made of it.
   std::function<std::expected<doc::Drawing, std::string>(std::string bytes, const std::string& path)> open_taken;
@@ -38,12 +38,12 @@ struct FileFormatHooks {
   /// large DXF while it is still read, a DWG by the reader where it lies. Nothing when the
   /// file is not for that road, which `open_taken` then reads.
   std::function<std::optional<std::expected<doc::Drawing, std::string>>(const std::string& path)> open_large;
-  /// The read of RECOVER (optional; `read_drawing_bytes` serves without it): what can
+  /// The read of RECOVER (optional; `read_drawing` serves without it): what can
   /// be read of a damaged file rather than nothing.
   std::function<std::expected<RecoveredDrawing, std::string>(std::string_view bytes, const std::string& path)> recover;
   std::function<std::expected<std::string, std::string>(const doc::Drawing&, const std::string& path)>
-      write_drawing_bytes;
-  /// The same bytes handed to the sink as they are made (optional; `write_drawing_bytes`
+      write_drawing;
+  /// The same bytes handed to the sink as they are made (optional; `write_drawing`
   /// serves without it), so that a large picture is written to its file without being
   /// held whole.
   std::function<std::expected<void, std::string>(const doc::Drawing&, const std::string& path, base::ByteSink& sink)>
@@ -74,7 +74,7 @@ bool install_dxf_text_hooks(DxfTextHooks hooks);
 
 /// The installed tables; null until installed. Safe to read from any thread.
 const FileFormatHooks* file_hooks();
-const SaveHook* save_hook();
+const SaveHook* write_drawing_with_options();
 const DxfTextHooks* dxf_text_hooks();
 
 /// The refusal of engine code that reads another drawing while no hooks are installed.

@@ -40,7 +40,7 @@ std::expected<void, FileError> copy_rest(int source, int target) {
 
 }  // namespace
 
-std::expected<void, FileError> write_file_from_head_and_rest(const std::filesystem::path& path, std::string_view head,
+std::expected<void, FileError> copy_file_atomic(const std::filesystem::path& path, std::string_view head,
                                                              int source) {
   if (assistant_file_flag()) return std::unexpected(assistant_refusal());
   auto place = reach_write_place(path);

@@ -14,7 +14,6 @@ namespace quodra::engine {
 /// temporary file beside `path`, flushes it and renames it over `path`. Refused while
 /// an assistant turn runs; on any failure the temporary file is removed and the target
 /// is left as it was.
-std::expected<void, FileError> write_file_from_head_and_rest(const std::filesystem::path& path, std::string_view head,
-                                                             int source);
+std::expected<void, FileError> copy_file_atomic(const std::filesystem::path& path, std::string_view head, int source);
 
 }  // namespace quodra::engine

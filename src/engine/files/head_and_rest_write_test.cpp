@@ -31,7 +31,7 @@ TEST(HeadAndRestWrite, HeadThenTheRestReplacesTheTarget) {
   const int fd = ::open(source_path.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::lseek(fd, 4, SEEK_SET), 4);  // the head was read already
-  ASSERT_TRUE(write_file_from_head_and_rest(target, "head", fd));
+  ASSERT_TRUE(copy_file_atomic(target, "head", fd));
   ::close(fd);
   EXPECT_EQ(read_all(target), "head" + rest);
   EXPECT_EQ(entries(dir.path), 2u);  // no temporary file left behind
@@ -52,7 +52,7 @@ TEST(HeadAndRestWrite, TheCopyIsNoMoreOpenThanItsSource) {
     ASSERT_EQ(::chmod(source_path.c_str(), c.source), 0);
     const int fd = ::open(source_path.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
-    ASSERT_TRUE(write_file_from_head_and_rest(target, "", fd));
+    ASSERT_TRUE(copy_file_atomic(target, "", fd));
     ::close(fd);
     struct stat st{};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -69,13 +69,13 @@ TEST(HeadAndRestWrite, FailuresLeaveTheTargetAlone) {
   // A source that cannot be read (written-only descriptor).
   const int fd = ::open((dir.path / "w").c_str(), O_WRONLY | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
-  EXPECT_FALSE(write_file_from_head_and_rest(target, "head", fd));
+  EXPECT_FALSE(copy_file_atomic(target, "head", fd));
   ::close(fd);
   EXPECT_EQ(read_all(target), "old");
   EXPECT_EQ(entries(dir.path), 2u);
 
   AssistantScope assistant(true);
-  auto refused = write_file_from_head_and_rest(target, "head", -1);
+  auto refused = copy_file_atomic(target, "head", -1);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, kAssistantFileRefusal);
 }

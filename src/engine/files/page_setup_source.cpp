@@ -34,11 +34,11 @@ std::expected<PageSetupSource, CommandError> load_page_setup_source(const Json& 
     reader_name = args.contains("name") && args["name"].is_string() ? args["name"].get<std::string>() : "Drawing.dxf";
   }
   const FileFormatHooks* hooks = file_hooks();
-  if (!hooks || !hooks->read_drawing_bytes) return std::unexpected(psetup_error(std::string(kNoFileFormats)));
+  if (!hooks || !hooks->read_drawing) return std::unexpected(psetup_error(std::string(kNoFileFormats)));
   // Both separators count: a name given with the data may come from another system.
   std::string name = reader_name;
   if (auto sep = name.find_last_of("/\\"); sep != std::string::npos && sep + 1 < name.size()) name = name.substr(sep + 1);
-  auto drawing = hooks->read_drawing_bytes(bytes, reader_name);
+  auto drawing = hooks->read_drawing(bytes, reader_name);
   if (!drawing) return std::unexpected(psetup_error(name + ": " + drawing.error()));
   return PageSetupSource{name, std::move(drawing->page_setups), std::move(drawing->plot_style_tables)};
 }

@@ -6,7 +6,7 @@
 
 namespace quodra::engine {
 
-nlohmann::json recovery_file_to_json_value(const RecoveryFile& file) {
+nlohmann::json recovery_file_to_json_value(const RecoverableAutosave& file) {
   nlohmann::json v = nlohmann::json::object();
   v["path"] = file.path;
   v["drawing"] = file.drawing;
@@ -15,9 +15,9 @@ nlohmann::json recovery_file_to_json_value(const RecoveryFile& file) {
   return v;
 }
 
-nlohmann::json recovery_files_to_json_value(const std::vector<RecoveryFile>& files) {
+nlohmann::json recovery_files_to_json_value(const std::vector<RecoverableAutosave>& files) {
   nlohmann::json list = nlohmann::json::array();
-  for (const RecoveryFile& f : files) list.push_back(recovery_file_to_json_value(f));
+  for (const RecoverableAutosave& f : files) list.push_back(recovery_file_to_json_value(f));
   return list;
 }
 

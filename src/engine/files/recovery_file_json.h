@@ -7,11 +7,11 @@
 
 namespace quodra::engine {
 
-struct RecoveryFile;
+struct RecoverableAutosave;
 
 /// {"bytes", "drawing", "modified", "path"}, all four always present.
-nlohmann::json recovery_file_to_json_value(const RecoveryFile& file);
+nlohmann::json recovery_file_to_json_value(const RecoverableAutosave& file);
 /// The files in the order of the listing, as an array of those objects.
-nlohmann::json recovery_files_to_json_value(const std::vector<RecoveryFile>& files);
+nlohmann::json recovery_files_to_json_value(const std::vector<RecoverableAutosave>& files);
 
 }  // namespace quodra::engine

@@ -44,12 +44,12 @@ std::optional<HandlerResult> new_from_template(Session& session, const Json& arg
   if (error) return std::unexpected(*error);
   if (!path) return std::nullopt;
   const FileFormatHooks* hooks = file_hooks();
-  if (!hooks || !hooks->read_drawing_bytes) return std::unexpected(new_error(std::string(kNoFileFormats)));
+  if (!hooks || !hooks->read_drawing) return std::unexpected(new_error(std::string(kNoFileFormats)));
   // A template is a drawing file like any other the user opens, so the same size limit
   // keeps a wrong path from reading gigabytes.
   auto bytes = read_file_unless_assistant(*path, kDrawingFileLimit);
   if (!bytes) return std::unexpected(new_error("template " + *path + ": " + bytes.error().message));
-  auto drawing = hooks->read_drawing_bytes(*bytes, *path);
+  auto drawing = hooks->read_drawing(*bytes, *path);
   if (!drawing) return std::unexpected(new_error("template " + *path + ": " + drawing.error()));
   if (session.untitled_counter < std::numeric_limits<std::uint32_t>::max()) ++session.untitled_counter;
   std::string title = "Drawing" + std::to_string(session.untitled_counter);

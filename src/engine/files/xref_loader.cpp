@@ -130,7 +130,7 @@ LoadOutcome load_found_file(doc::Drawing& d, const std::string& stored_name, con
   ++ctx.file_count;
   const std::string shown = path_text(file);
   const FileFormatHooks* hooks = file_hooks();
-  if (!hooks || !hooks->read_drawing_bytes) return unresolved(fmt::format("{}: {}", shown, kNoFileFormats));
+  if (!hooks || !hooks->read_drawing) return unresolved(fmt::format("{}: {}", shown, kNoFileFormats));
   const std::uint64_t remaining = ctx.bytes_read > kXrefTotalBytes ? 0 : kXrefTotalBytes - ctx.bytes_read;
   const std::uint64_t limit = std::min(remaining, kXrefFileBytes);
   auto bytes = read_bounded(file, limit);
@@ -141,7 +141,7 @@ LoadOutcome load_found_file(doc::Drawing& d, const std::string& stored_name, con
     return unresolved(fmt::format("{}: {}", shown, xref_size_limit_message(limit)));
   }
   ctx.bytes_read = saturating_add(ctx.bytes_read, bytes->size());
-  auto parsed = hooks->read_drawing_bytes(*bytes, file.string());
+  auto parsed = hooks->read_drawing(*bytes, file.string());
   bytes->clear();
   bytes->shrink_to_fit();
   if (!parsed) return unresolved(fmt::format("{}: {}", shown, parsed.error()));

@@ -60,7 +60,7 @@ void write_unknown_entity(EntityWriteArgs& a, const doc::Entity& e) {
     if (!name || !a.ctx.output_class_numbers.contains(*name)) return;
   }
   // From 2013 on a solid's modeler data has its place in the ACDSDATA section only.
-  if (a.ctx.dxf_version >= 4 && doc::is_inline_acis_entity(type, u.tags, e.handle, a.ctx.acis_records)) return;
+  if (a.ctx.dxf_version >= 4 && doc::is_acis_less_solid(type, u.tags, e.handle, a.ctx.acis_records)) return;
   // Every layout's records say paper space, also those written in a block of the
   // BLOCKS section.
   EntityWriteArgs args = a;

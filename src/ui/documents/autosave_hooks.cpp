@@ -15,7 +15,7 @@ namespace {
 std::vector<RecoveryOffer> list_offers(const engine::Autosaver& service) {
   const std::string folder = engine::save_file_path();
   if (folder.empty()) return {};
-  return engine::list_recovery_files(folder, service.owner_id).value_or(std::vector<RecoveryOffer>{});
+  return engine::list_recoverable_autosaves(folder, service.owner_id).value_or(std::vector<RecoveryOffer>{});
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ struct OpenFailures {
   std::uint64_t overflow = 0;
 };
 
-using RecoveryOffer = engine::RecoveryFile;
+using RecoveryOffer = engine::RecoverableAutosave;
 
 /// A save whose file is being written on a worker thread: the job's channel, the
 /// document saved, the save command with its parameters, and the file's name.

@@ -287,7 +287,7 @@ HandlerResult wblock_api(Session& session, const Json& args) {
     e.handle = *h;
     doc::store_upsert_entity(out.model, std::move(e));
   }
-  const SaveHook* writer = save_hook();
+  const SaveHook* writer = write_drawing_with_options();
   if (!writer) return std::unexpected(invalid_params("wblock", std::string(kNoFileFormats)));
   std::expected<std::string, std::string> bytes = (*writer)(out, std::string(*path), SaveOptions{});
   if (!bytes) return std::unexpected(invalid_params("wblock", bytes.error()));

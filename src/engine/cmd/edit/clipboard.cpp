@@ -73,7 +73,7 @@ void clear_clipboard() { session_clipboard() = Clipboard{}; }
 std::optional<std::string> clipboard_to_dxf() {
   const Clipboard& clip = session_clipboard();
   if (clip.objects.empty() || clip.objects.size() > kMaxExchangeObjects) return std::nullopt;
-  const SaveHook* write = save_hook();
+  const SaveHook* write = write_drawing_with_options();
   if (!write) return std::nullopt;
   doc::Drawing d = doc::new_drawing();
   if (clip.snapshot) d.header = clip.snapshot->header;
@@ -101,8 +101,8 @@ bool clipboard_from_dxf(std::string_view text) {
   if (line(at) != "0" || at > text.size() || line(at) != "SECTION") return false;
   if (text.size() > kMaxExchangeBytes) return false;
   const FileFormatHooks* hooks = file_hooks();
-  if (!hooks || !hooks->read_drawing_bytes) return false;
-  auto read = hooks->read_drawing_bytes(text, std::string(kExchangeName));
+  if (!hooks || !hooks->read_drawing) return false;
+  auto read = hooks->read_drawing(text, std::string(kExchangeName));
   if (!read) return false;
   const std::size_t count = read->model.count();
   if (count == 0 || count > kMaxExchangeObjects) return false;

@@ -47,7 +47,7 @@ CommandError export_write_error(const std::string& path, const FileError& error)
 
 HandlerResult export_api(Session& session, const Json& args) {
   const FileFormatHooks* hooks = file_hooks();
-  if (!hooks || !hooks->write_drawing_bytes) return std::unexpected(export_error(std::string(kNoFileFormats)));
+  if (!hooks || !hooks->write_drawing) return std::unexpected(export_error(std::string(kNoFileFormats)));
   std::optional<std::string> path;
   if (auto p = arg_str(args, "path")) path = std::string(*p);
   std::string format;
@@ -95,7 +95,7 @@ HandlerResult export_api(Session& session, const Json& args) {
     out["message"] = "Exported to " + *path;
     out["path"] = *path;
   } else {
-    auto bytes = hooks->write_drawing_bytes(drawing, "export." + format);
+    auto bytes = hooks->write_drawing(drawing, "export." + format);
     if (!bytes) return std::unexpected(export_error(bytes.error()));
     out["bytes"] = bytes->size();
     if (path) {
@@ -117,7 +117,7 @@ HandlerResult export_api(Session& session, const Json& args) {
 
 HandlerResult import_api(Session& session, const Json& args) {
   const FileFormatHooks* hooks = file_hooks();
-  if (!hooks || !hooks->read_drawing_bytes) return std::unexpected(import_error(std::string(kNoFileFormats)));
+  if (!hooks || !hooks->read_drawing) return std::unexpected(import_error(std::string(kNoFileFormats)));
   constexpr std::string_view kNeedInput = "`path` or `data` (base64) is required";
   if (!args.is_object()) return std::unexpected(import_error(std::string(kNeedInput)));
   geom::Vec2 at{0, 0};
@@ -149,7 +149,7 @@ HandlerResult import_api(Session& session, const Json& args) {
   } else {
     return std::unexpected(import_error(std::string(kNeedInput)));
   }
-  auto imported = hooks->read_drawing_bytes(bytes, name);
+  auto imported = hooks->read_drawing(bytes, name);
   if (!imported) return std::unexpected(import_error(imported.error()));
   const doc::Drawing& src = *imported;
 

@@ -19,7 +19,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> audit_command_specs() {
                               {"File", "Drawing Utilities", "Drawing Recovery Manager..."}, {},
                               "{action?: list|open|discard (default list), path? (one of the listed files)} \u2192 "
                               "{files: [{path, drawing, modified, bytes}]} | (open: as RECOVER)",
-                              nullptr, always_ok, drawing_recovery_api, false, false});
+                              nullptr, always_ok, drawing_recovery_handler, false, false});
   return specs;
 }
 

@@ -81,13 +81,13 @@ HandlerResult recover_handler(Session& session, const Json& args) {
     name = text_member(args, "name").value_or("Drawing.dxf");
   }
   const FileFormatHooks* hooks = file_hooks();
-  if (!hooks || !hooks->read_drawing_bytes) return std::unexpected(CommandError::invalid_params("recover", std::string(kNoFileFormats)));
+  if (!hooks || !hooks->read_drawing) return std::unexpected(CommandError::invalid_params("recover", std::string(kNoFileFormats)));
   // The recovery read takes what can be read of a damaged file; without one the plain
   // read serves.
   std::expected<RecoveredDrawing, std::string> drawing = std::unexpected(std::string());
   if (hooks->recover) {
     drawing = hooks->recover(bytes, name);
-  } else if (auto plain = hooks->read_drawing_bytes(bytes, name)) {
+  } else if (auto plain = hooks->read_drawing(bytes, name)) {
     drawing = RecoveredDrawing{std::move(*plain), std::nullopt};
   } else {
     drawing = std::unexpected(std::move(plain.error()));
@@ -121,30 +121,30 @@ HandlerResult recover_handler(Session& session, const Json& args) {
 
 namespace {
 
-Json files_json(const std::vector<RecoveryFile>& files) {
+Json files_json(const std::vector<RecoverableAutosave>& files) {
   return Json{{"files", recovery_files_to_json_value(files)}};
 }
 
-std::expected<std::vector<RecoveryFile>, CommandError> recoverable_files() {
+std::expected<std::vector<RecoverableAutosave>, CommandError> recoverable_files() {
   const std::string folder = save_file_path();
-  if (folder.empty()) return std::vector<RecoveryFile>{};
-  auto files = list_recovery_files(folder, "");
+  if (folder.empty()) return std::vector<RecoverableAutosave>{};
+  auto files = list_recoverable_autosaves(folder, "");
   if (!files) return std::unexpected(CommandError::invalid_params("drawingrecovery", files.error()));
   return std::move(*files);
 }
 
-std::expected<RecoveryFile, CommandError> pick_recoverable_file(const Json& args,
-                                                                const std::vector<RecoveryFile>& files) {
+std::expected<RecoverableAutosave, CommandError> pick_recoverable_file(const Json& args,
+                                                                const std::vector<RecoverableAutosave>& files) {
   const auto path = text_member(args, "path");
   if (!path) return std::unexpected(CommandError::invalid_params("drawingrecovery", "`path` is required"));
-  for (const RecoveryFile& f : files)
+  for (const RecoverableAutosave& f : files)
     if (f.path == *path) return f;
   return std::unexpected(CommandError::invalid_params("drawingrecovery", *path + " is not a recoverable autosave file"));
 }
 
 }  // namespace
 
-HandlerResult drawing_recovery_api(Session& session, const Json& args) {
+HandlerResult drawing_recovery_handler(Session& session, const Json& args) {
   // The action is taken in any letter case, and a refusal quotes it as it was taken.
   std::string action = text_member(args, "action").value_or("list");
   for (char& c : action)

@@ -12,7 +12,7 @@ namespace quodra::engine {
 
 HandlerResult audit_handler(Session& session, const Json& args);
 HandlerResult recover_handler(Session& session, const Json& args);
-HandlerResult drawing_recovery_api(Session& session, const Json& args);
+HandlerResult drawing_recovery_handler(Session& session, const Json& args);
 
 /// Writes "{drawing}.adt" beside the current document's file; failures are logged.
 void write_audit_log(Session& session, const AuditOutcome& outcome);

@@ -76,13 +76,13 @@ TEST(AutosaveFiles, LocksTellLiveRunsFromEndedOnes) {
   std::ofstream(dir.path / "Old_2-b_1.sv$") << "0\nEOF\n";
   std::ofstream(dir.path / "3-c.lock") << "3";  // an ended run that guards nothing
   // The live run's file is not offered; the ended run's is.
-  auto files = list_recovery_files(dir.path, "").value();
+  auto files = list_recoverable_autosaves(dir.path, "").value();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].drawing, "Old");
   {
     // An assistant turn is refused, not told there is nothing to recover.
     AssistantScope assistant(true);
-    auto refused = list_recovery_files(dir.path, "");
+    auto refused = list_recoverable_autosaves(dir.path, "");
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error(), "Scrivel can't open or save files; ask the user.");
   }
@@ -90,7 +90,7 @@ TEST(AutosaveFiles, LocksTellLiveRunsFromEndedOnes) {
   EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"1-a.lock", "Old_2-b_1.sv$", "Plan_1-a_1.sv$"}));
   held->reset();  // the run ends
   EXPECT_FALSE(lock_is_held(dir.path, "1-a"));
-  EXPECT_EQ(list_recovery_files(dir.path, "").value().size(), 2u);
+  EXPECT_EQ(list_recoverable_autosaves(dir.path, "").value().size(), 2u);
   delete_autosave_file(dir.path / "not-autosave.dxf");
 }
 
@@ -195,18 +195,18 @@ TEST(AutosaveService, AKilledRunsDrawingIsRecovered) {
   ::close(ready[0]);
   EXPECT_EQ(answer, 'y');
   // While the child lives, its file is not offered.
-  EXPECT_TRUE(list_recovery_files(dir.path, "").value().empty());
+  EXPECT_TRUE(list_recoverable_autosaves(dir.path, "").value().empty());
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status));
 
   Session s = new_session();
-  auto listed = drawing_recovery_api(s, Json::object());
+  auto listed = drawing_recovery_handler(s, Json::object());
   ASSERT_TRUE(listed.has_value());
   ASSERT_EQ((*listed)["files"].size(), 1u);
   const std::string path = (*listed)["files"][0]["path"];
-  auto opened = drawing_recovery_api(s, Json{{"action", "open"}, {"path", path}});
+  auto opened = drawing_recovery_handler(s, Json{{"action", "open"}, {"path", path}});
   ASSERT_TRUE(opened.has_value()) << opened.error().text();
   const DocumentSlot& doc = *s.current_document();
   EXPECT_EQ(doc.drawing->model.count(), 3u);
@@ -214,19 +214,19 @@ TEST(AutosaveService, AKilledRunsDrawingIsRecovered) {
   EXPECT_FALSE(doc.path.has_value());
   EXPECT_TRUE(fs::exists(path));
   // Discarding removes the file and the dead run's lock.
-  auto left = drawing_recovery_api(s, Json{{"action", "discard"}, {"path", path}});
+  auto left = drawing_recovery_handler(s, Json{{"action", "discard"}, {"path", path}});
   ASSERT_TRUE(left.has_value());
   EXPECT_TRUE((*left)["files"].empty());
   EXPECT_TRUE(names_in(dir.path).empty());
   // Actions are taken in any case; a refused one is quoted in lower case.
-  EXPECT_TRUE(drawing_recovery_api(s, Json{{"action", "LIST"}}).has_value());
-  auto unknown = drawing_recovery_api(s, Json{{"action", "Zap"}});
+  EXPECT_TRUE(drawing_recovery_handler(s, Json{{"action", "LIST"}}).has_value());
+  auto unknown = drawing_recovery_handler(s, Json{{"action", "Zap"}});
   ASSERT_FALSE(unknown.has_value());
   EXPECT_EQ(unknown.error().text(),
             "invalid parameters for `drawingrecovery`: unknown action `zap` (list, open or discard)");
   {
     AssistantScope assistant(true);
-    auto refused = drawing_recovery_api(s, Json::object());
+    auto refused = drawing_recovery_handler(s, Json::object());
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().text(),
               "invalid parameters for `drawingrecovery`: Scrivel can't open or save files; ask the user.");

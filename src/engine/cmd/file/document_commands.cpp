@@ -14,6 +14,7 @@
 #include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
 #include "engine/files/template_new.h"
+#include "engine/session/guarded_command.h"
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_tables.h"
 
@@ -107,10 +108,9 @@ HandlerResult script_api(Session& session, const Json& args) {
   const std::size_t lines = script_line_count(text);
   try {
     if (auto ran = run_script(session, text); !ran) return std::unexpected(ran.error());
-  } catch (const std::exception& e) {
-    return std::unexpected(CommandError::internal("script", e.what()));
   } catch (...) {
-    return std::unexpected(CommandError::internal("script", "unknown failure"));
+    return std::unexpected(
+        CommandError::internal("script", failure_message(std::current_exception()).value_or("unknown failure")));
   }
   Json result = Json::object();
   result["lines"] = lines;

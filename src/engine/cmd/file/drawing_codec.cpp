@@ -221,7 +221,7 @@ std::expected<void, DrawingFileError> export_drawing_by_kind_to(base::ByteSink& 
 
 void install_drawing_hooks() {
   FileFormatHooks hooks;
-  hooks.read_drawing_bytes = [](std::string_view bytes, const std::string& path) -> std::expected<doc::Drawing, std::string> {
+  hooks.read_drawing = [](std::string_view bytes, const std::string& path) -> std::expected<doc::Drawing, std::string> {
     auto d = read_drawing_file(bytes, path);
     if (!d) return std::unexpected(d.error().message_text());
     return std::move(*d);
@@ -241,7 +241,7 @@ void install_drawing_hooks() {
     if (!d) return salvage_refused_file(bytes, path, d.error().message_text());
     return RecoveredDrawing{std::move(*d), std::nullopt};
   };
-  hooks.write_drawing_bytes = [](const doc::Drawing& d, const std::string& path) -> std::expected<std::string, std::string> {
+  hooks.write_drawing = [](const doc::Drawing& d, const std::string& path) -> std::expected<std::string, std::string> {
     auto b = export_drawing_by_kind(d, path, std::nullopt);
     if (!b) return std::unexpected(b.error().message_text());
     return std::move(*b);

@@ -111,8 +111,8 @@ bool is_drawing_kind_path(std::string_view path) {
 std::expected<LoadedDrawing, CommandError> read_loaded_drawing(std::string_view bytes, std::string name,
                                                                std::optional<std::string> path) {
   const FileFormatHooks* hooks = file_hooks();
-  if (!hooks || !hooks->read_drawing_bytes) return std::unexpected(CommandError::invalid_params("open", std::string(kNoFileFormats)));
-  auto drawing = hooks->read_drawing_bytes(bytes, name);
+  if (!hooks || !hooks->read_drawing) return std::unexpected(CommandError::invalid_params("open", std::string(kNoFileFormats)));
+  auto drawing = hooks->read_drawing(bytes, name);
   return loaded_drawing(std::move(drawing), starts_with_binary_sentinel(bytes), std::move(name), std::move(path));
 }
 
@@ -128,11 +128,11 @@ std::expected<LoadedDrawing, CommandError> read_loaded_drawing_taken(std::string
 std::expected<std::string, std::string> encode_drawing(const doc::Drawing& drawing, const std::string& path,
                                                        FormatOptions options) {
   const FileFormatHooks* hooks = file_hooks();
-  if (!hooks || !hooks->write_drawing_bytes) return std::unexpected(std::string(kNoFileFormats));
+  if (!hooks || !hooks->write_drawing) return std::unexpected(std::string(kNoFileFormats));
   if (options.binary && file_kind_from_extension(path) != FileKind::Dxf)
     return std::unexpected(std::string("binary applies to DXF files only"));
-  if (!options.binary && options.version == 255) return hooks->write_drawing_bytes(drawing, path);
-  const SaveHook* versioned = save_hook();
+  if (!options.binary && options.version == 255) return hooks->write_drawing(drawing, path);
+  const SaveHook* versioned = write_drawing_with_options();
   if (!versioned || !*versioned) return std::unexpected(std::string(kVersionedWriterMissing));
   return (*versioned)(drawing, path, options);
 }

@@ -70,7 +70,7 @@ struct Fixture {
 doc::Drawing read_back(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  auto d = file_hooks()->read_drawing_bytes(bytes, path);
+  auto d = file_hooks()->read_drawing(bytes, path);
   EXPECT_TRUE(d) << (d ? "" : d.error());
   return d ? std::move(*d) : doc::new_drawing();
 }

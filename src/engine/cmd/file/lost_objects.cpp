@@ -23,7 +23,7 @@ namespace {
 
 bool carries_acis_text(const KeptModelerRecord& k) {
   // Group 1 or 3 inside the modeler subclass, or anywhere without subclass markers.
-  return doc::is_inline_acis_entity(k.type, k.tags, doc::Handle{}, {});
+  return doc::is_acis_less_solid(k.type, k.tags, doc::Handle{}, {});
 }
 
 std::string counts_list(const TypeCounts& counts) {

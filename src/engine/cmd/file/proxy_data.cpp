@@ -38,7 +38,7 @@ TypeCounts count_acis_less_solids(const doc::Drawing& drawing) {
   const auto records = acis_record_handles(drawing);
   TypeCounts counts;
   for_each_drawing_entity(drawing, true, [&](const doc::Entity& e) {
-    if (auto k = kept_modeler_record(e.kind); k && doc::is_inline_acis_entity(k->type, k->tags, e.handle, records))
+    if (auto k = kept_modeler_record(e.kind); k && doc::is_acis_less_solid(k->type, k->tags, e.handle, records))
       add_saturating(counts, ascii_upper(std::string(k->type)));
   });
   return counts;

@@ -9,7 +9,7 @@ namespace quodra::engine {
 namespace {
 
 TEST(RecoveryFileJson, KeysInByteOrderWithEveryField) {
-  const std::vector<RecoveryFile> files{
+  const std::vector<RecoverableAutosave> files{
       {"/state/autosave/Plan_1-a_2.sv$", "Plan \"A\"", 1704067200, 0},
       {"/state/autosave/B_1-a_3.sv$", "B", 0, 18446744073709551615u}};
   EXPECT_EQ(recovery_file_to_json_value(files[0]).dump(),

@@ -29,8 +29,8 @@ std::optional<SaveRequest> save_request_for(const Session& session, std::string_
   }
   if (!path || !doc) return std::nullopt;
   const FileFormatHooks* hooks = file_hooks();
-  if (!hooks || !hooks->write_drawing_bytes) return std::nullopt;
-  if ((options.binary || options.version != 255) && (!save_hook() || !*save_hook())) return std::nullopt;
+  if (!hooks || !hooks->write_drawing) return std::nullopt;
+  if ((options.binary || options.version != 255) && (!write_drawing_with_options() || !*write_drawing_with_options())) return std::nullopt;
   const FileKind kind = file_kind_from_extension(*path);
   if (kind != FileKind::Dxf && kind != FileKind::Dwg && kind != FileKind::Dwt) return std::nullopt;
   if (options.binary && kind != FileKind::Dxf) return std::nullopt;

@@ -132,8 +132,8 @@ std::expected<LoadedDrawing, CommandError> load_drawing(const std::string& path)
   auto bytes = read_file_unless_assistant(path, kDrawingFileLimit);
   if (!bytes) return std::unexpected(publish_error(fmt::format("{}: {}", path, bytes.error().message)));
   const FileFormatHooks* hooks = file_hooks();
-  if (!hooks || !hooks->read_drawing_bytes) return std::unexpected(publish_error(std::string(kNoFileFormats)));
-  auto drawing = hooks->read_drawing_bytes(*bytes, path);
+  if (!hooks || !hooks->read_drawing) return std::unexpected(publish_error(std::string(kNoFileFormats)));
+  auto drawing = hooks->read_drawing(*bytes, path);
   if (!drawing) return std::unexpected(publish_error(fmt::format("{}: {}", path, drawing.error())));
   return LoadedDrawing{fs::path(path).filename().string(), std::move(*drawing)};
 }

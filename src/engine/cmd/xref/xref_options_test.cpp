@@ -243,7 +243,7 @@ TEST_F(XrefOptions, SavedFilesLeaveOutTheLoadedContent) {
     EXPECT_TRUE(r) << error_of(r);
     std::ifstream in(path(name), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto read = file_hooks()->read_drawing_bytes(bytes, path(name));  // the file alone: no reference loaded
+    auto read = file_hooks()->read_drawing(bytes, path(name));  // the file alone: no reference loaded
     EXPECT_TRUE(read) << (read ? "" : read.error());
     return read ? *read : doc::new_drawing();
   };
