@@ -215,9 +215,9 @@ std::expected<Transport, Failure> make_transport(const RunnerOptions& o, const E
   bool usable = !token.empty() && token.size() <= 512;
   for (unsigned char c : token) usable = usable && c >= 0x21 && c <= 0x7E;
   if (!usable) return std::unexpected(Failure{std::string(kTokenHint), 2});
-  auto account = std::make_shared<assistant::SharedAccount>(assistant::new_memory_credential_store());
+  auto account = assistant::new_shared_account(assistant::new_memory_credential_store());
   account->set_token(token);
-  return Transport{std::make_unique<assistant::HostedBackend>(*o.server, "1.0.12", account), account};
+  return Transport{assistant::new_hosted_backend(*o.server, "1.0.12", account), account};
 }
 
 std::expected<std::vector<std::string>, Failure> read_script(const std::string& path) {
@@ -387,7 +387,7 @@ std::expected<void, Failure> run_assistant_script(const std::vector<std::string>
       continue;
     }
     std::string answer;
-    auto sink = [&](const assistant::AgentEvent& e) {
+    auto print_agent_event = [&](const assistant::AgentEvent& e) {
       using K = assistant::AgentEvent::Kind;
       if (e.kind == K::Text) {
         if (answer.size() < 65536) answer += e.text;
@@ -405,7 +405,8 @@ std::expected<void, Failure> run_assistant_script(const std::vector<std::string>
     assistant::AssistantTarget target(*session);
     assistant::TurnOutcome outcome;
     try {
-      outcome = assistant::agent_turn(conversation, instruction, *transport->backend, target, limit, never_stop, sink);
+      outcome = assistant::agent_turn(conversation, instruction, *transport->backend, target, limit, never_stop,
+                                      print_agent_event);
     } catch (...) {
       conversation = assistant::new_conversation();
       outcome = {};

@@ -75,16 +75,16 @@ struct HandleCollector {
 };
 
 // Replaces every string that is exactly "{last}"; false when one is met without a handle.
-bool substitute_last(json& v, const std::optional<doc::Handle>& last) {
+bool substitute_last(json& v, bool has_last, doc::Handle last_handle) {
   if (v.is_string()) {
     if (v.get_ref<const std::string&>() != "{last}") return true;
-    if (!last) return false;
-    v = doc::handle_hex(*last);
+    if (!has_last) return false;
+    v = doc::handle_hex(last_handle);
     return true;
   }
   if (v.is_array() || v.is_object())
     for (auto& e : v)
-      if (!substitute_last(e, last)) return false;
+      if (!substitute_last(e, has_last, last_handle)) return false;
   return true;
 }
 
@@ -160,7 +160,9 @@ CliResult cli_run(const RunArgs& args, OutputContext& ctx) {
     engine::new_drawing_document(session, session.settings.measureinit, "arial.ttf");
   }
   std::vector<ModelViewRecord> records = record_model_views(session);
-  std::optional<doc::Handle> last;
+  // The handle "{last}" stands for, kept between steps while one is known.
+  bool has_last = false;
+  doc::Handle last_handle{};
   // Input a script line had refused is a failure of its step like a failed command:
   // the run ends there.
   engine::ScriptWatch watch(session, true);
@@ -186,21 +188,22 @@ CliResult cli_run(const RunArgs& args, OutputContext& ctx) {
       }
     } else {
       json params = p.step->params.get();
-      if (!substitute_last(params, last)) {
+      if (!substitute_last(params, has_last, last_handle)) {
         if (auto r = step_failed(CliError::no_last_handle(p.step->text)); !r) return r;
         continue;
       }
       auto r = engine::run_command_handler(session, p.step->text, params);
       if (!r) {
         if (auto failed = step_failed(CliError::command(r.error())); !failed) return failed;
-        if (current_id(session) != before) last.reset();
+        if (current_id(session) != before) has_last = false;
         continue;
       }
       const engine::DocumentSlot* doc = session.current_document();
       HandleCollector c{doc ? doc->drawing.get() : nullptr, {}};
       c.top(*r);
       if (!c.found.empty()) {
-        last = c.found.back();
+        last_handle = c.found.back();
+        has_last = true;
         collected = true;
       }
       if (!r->is_null()) print_line(ctx, base::json_text(*r));
@@ -209,7 +212,7 @@ CliResult cli_run(const RunArgs& args, OutputContext& ctx) {
         if (auto failed = step_failed(CliError::message("--cmd " + p.step->text + ": " + refused->message)); !failed)
           return failed;
     }
-    if (!collected && current_id(session) != before) last.reset();
+    if (!collected && current_id(session) != before) has_last = false;
   }
   for (const std::string& line : session.history) print_note(ctx, line);
   if (args.save)

@@ -59,9 +59,9 @@ Json text_item(std::string text) { return Json{{"text", std::move(text)}, {"type
 
 }  // namespace
 
-std::vector<Json> routine_tool() { return {Json::parse(kRoutineTool)}; }
+std::vector<ToolSpec> routine_tool() { return {Json::parse(kRoutineTool)}; }
 
-std::vector<Json> assistant_tool_list() {
+std::vector<ToolSpec> assistant_tool_list() {
   Json catalog = mcp::tool_catalog(false);
   Json tools = catalog.is_object() && catalog.contains("tools") ? catalog["tools"] : Json::array();
   std::vector<Json> out;
@@ -84,7 +84,7 @@ std::expected<Json, std::string> check_routine_arguments(std::string_view name, 
   return mcp::check_tool_arguments(name, nullptr, arguments);
 }
 
-Json tool_definitions(const std::vector<Json>& tools) {
+Json tool_definitions(const std::vector<ToolSpec>& tools) {
   Json out = Json::array();
   for (const Json& s : tools) {
     auto member = [&](const char* key) { return s.is_object() && s.contains(key) ? s[key] : Json(); };
@@ -95,7 +95,7 @@ Json tool_definitions(const std::vector<Json>& tools) {
   return out;
 }
 
-std::vector<std::string> tool_names(const std::vector<Json>& tools) {
+std::vector<std::string> tool_names(const std::vector<ToolSpec>& tools) {
   std::vector<std::string> names;
   for (const Json& s : tools)
     if (s.is_object())

@@ -13,17 +13,20 @@
 
 namespace quodra::assistant {
 
-/// The ten tools offered to the model, `command_line` first and `routine` last; each a
-/// JSON object with `name`, `description` and `inputSchema`.
-std::vector<Json> assistant_tool_list();
+/// One tool as the catalogue gives it: a JSON object with `name`, `description` and
+/// `inputSchema`.
+using ToolSpec = Json;
+
+/// The ten tools offered to the model, `command_line` first and `routine` last.
+std::vector<ToolSpec> assistant_tool_list();
 /// The single `routine` tool.
-std::vector<Json> routine_tool();
+std::vector<ToolSpec> routine_tool();
 /// The routine call's arguments tested against its schema, or the error text.
 std::expected<Json, std::string> check_routine_arguments(std::string_view name, const Json& arguments);
 
 /// The service's form of the tools: {description, input_schema, name}, in catalog order.
-Json tool_definitions(const std::vector<Json>& tools);
-std::vector<std::string> tool_names(const std::vector<Json>& tools);
+Json tool_definitions(const std::vector<ToolSpec>& tools);
+std::vector<std::string> tool_names(const std::vector<ToolSpec>& tools);
 
 inline constexpr std::size_t kToolTextLimit = 32768;
 inline constexpr std::string_view kCutNote =

@@ -507,6 +507,11 @@ std::expected<HttpReply, std::string> post_json(const HttpClient& client, const 
   return reply;
 }
 
+std::unique_ptr<HostedBackend> new_hosted_backend(std::string_view server_address, std::string app_version,
+                                                  std::shared_ptr<SharedAccount> account) {
+  return std::make_unique<HostedBackend>(server_address, std::move(app_version), std::move(account));
+}
+
 HostedBackend::HostedBackend(std::string_view server_address, std::string app_version,
                              std::shared_ptr<SharedAccount> account)
     : app_version_(std::move(app_version)), account_(std::move(account)) {

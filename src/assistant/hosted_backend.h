@@ -95,4 +95,9 @@ class HostedBackend final : public StepBackend {
   std::shared_ptr<SharedAccount> account_;
 };
 
+/// The backend of the assistant service at the address (trimmed, trailing slashes
+/// removed), sending the program's version and the account's credential with each step.
+std::unique_ptr<HostedBackend> new_hosted_backend(std::string_view server_address, std::string app_version,
+                                                  std::shared_ptr<SharedAccount> account);
+
 }  // namespace quodra::assistant

@@ -374,7 +374,7 @@ std::expected<Json, std::string> ControlBridge::exchange_control_request(std::st
   return std::move(*reply);
 }
 
-CallResult ControlBridge::call(std::string_view method, const Json& params) {
+CallResult ControlBridge::call_control_method(std::string_view method, const Json& params) {
   std::uint64_t id = next_id_++;
   Json request = Json::object();
   request["id"] = id;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "mcp/control_token.h"
 #include "mcp/tool_target.h"
 
 namespace quodra::mcp {
@@ -32,7 +33,9 @@ class ControlBridge final : public ToolTarget {
 
   /// One ControlRequest out, its ControlReply's result back, or an error text that says
   /// whether the program runs and whether sending again is safe.
-  CallResult call(std::string_view method, const Json& params) override;
+  CallResult call(std::string_view method, const Json& params) override {
+    return call_control_method(method, params);
+  }
   bool has_interface() const override { return true; }
   std::string description() const override;
 
@@ -58,13 +61,14 @@ class ControlBridge final : public ToolTarget {
   std::optional<std::uint16_t> peer_port() const;
   std::expected<void, Failure> handshake();
   std::expected<Json, std::string> exchange_control_request(std::string_view method, Json& request);
+  CallResult call_control_method(std::string_view method, const Json& params);
   void forget_token_and_disconnect();
   void disconnect();
 
   std::string address_;
   bool launch_hint_;
   BridgeLimits limits_;
-  std::optional<std::string> token_;
+  std::optional<ControlToken> token_;
   int fd_ = -1;      // the reading handle
   int out_fd_ = -1;  // the writing handle of the same socket
   std::string buffer_;  // bytes read past the last line

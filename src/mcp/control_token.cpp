@@ -63,7 +63,7 @@ std::expected<std::filesystem::path, TokenError> control_token_path(std::uint16_
   return std::filesystem::path(runtime) / "quodra" / fmt::format("vantel-control-{}.token", port);
 }
 
-std::expected<std::string, TokenError> read_control_token(std::uint16_t port) {
+std::expected<ControlToken, TokenError> read_control_token(std::uint16_t port) {
   auto path = control_token_path(port);
   if (!path) return std::unexpected(path.error());
   if (auto ok = check_private_folder(path->parent_path()); !ok) return std::unexpected(ok.error());

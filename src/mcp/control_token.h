@@ -13,6 +13,10 @@
 
 namespace quodra::mcp {
 
+/// The secret a desktop program's control server keeps in its token file: a text
+/// without surrounding white space, opaque to its clients.
+using ControlToken = std::string;
+
 /// A failure: its kind and its text. The text never holds the token.
 struct TokenError {
   std::error_code code;
@@ -26,7 +30,7 @@ std::expected<std::filesystem::path, TokenError> control_token_path(std::uint16_
 /// The token for the port: at most the file's first 1024 bytes, UTF-8, trimmed of white
 /// space. Refuses links, non-regular files, files of another user and files that group or
 /// others may read, and a folder that is not the user's own private one.
-std::expected<std::string, TokenError> read_control_token(std::uint16_t port);
+std::expected<ControlToken, TokenError> read_control_token(std::uint16_t port);
 
 /// The desktop program's side: creates the private folder when missing and writes the
 /// token into a new 0600 file (an old file for the port is removed first; the new one is

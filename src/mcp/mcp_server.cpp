@@ -19,7 +19,7 @@ namespace quodra::mcp {
 
 namespace {
 
-constexpr std::string_view kInstructions =
+constexpr std::string_view MCP_INSTRUCTIONS =
     "Quodra is a 2D CAD drafting program; its commands follow the common drafting command-line "
     "conventions. Coordinates are drawing units, with y pointing up. The fastest way to work is the "
     "`command_line` tool with typed command syntax, for example `line 0,0 100,0 100,50 c` (a closed "
@@ -38,7 +38,7 @@ Json initialize_result(McpServer& server, const Json& params) {
               {"capabilities",
                Json{{"resources", Json{{"listChanged", false}}}, {"tools", Json{{"listChanged", false}}}}},
               {"serverInfo", Json{{"name", "quodra"}, {"title", "Quodra"}, {"version", "1.0.12"}}},
-              {"instructions", fmt::format("{} Backend: {}.", kInstructions, server.target->description())}};
+              {"instructions", fmt::format("{} Backend: {}.", MCP_INSTRUCTIONS, server.target->description())}};
 }
 
 struct Resource {

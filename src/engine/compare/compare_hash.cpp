@@ -149,7 +149,7 @@ std::uint64_t block_compare_hash(CompareHashContext& ctx, std::string_view name,
       const bool has_path = e.kind.is<doc::Image>() || e.kind.is<doc::Table>();
       h.number(ctx.deep && has_path ? entity_compare_hash(ctx, with_resolved_paths(e.kind, ctx.folder), depth + 1)
                                     : entity_compare_hash(ctx, e.kind, depth + 1));
-      h.number(common_compare_hash(e));
+      h.number(properties_compare_hash(e));
       if (ctx.deep) h.text(common_rest_text(e.common));
     });
   }
@@ -158,7 +158,7 @@ std::uint64_t block_compare_hash(CompareHashContext& ctx, std::string_view name,
   return v;
 }
 
-std::uint64_t common_compare_hash(const doc::Entity& e) {
+std::uint64_t properties_compare_hash(const doc::Entity& e) {
   SipHasher13 h;
   h.text(base::ascii_to_lower(e.common.layer));
   std::visit(

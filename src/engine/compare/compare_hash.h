@@ -55,6 +55,6 @@ std::uint64_t entity_compare_hash(CompareHashContext& ctx, const doc::EntityKind
 std::uint64_t block_compare_hash(CompareHashContext& ctx, std::string_view name, int depth);
 /// Layer and linetype (ASCII case folded), colour, lineweight and the linetype scale
 /// at 6 decimals; nothing else.
-std::uint64_t common_compare_hash(const doc::Entity& entity);
+std::uint64_t properties_compare_hash(const doc::Entity& entity);
 
 }  // namespace quodra::engine

@@ -157,7 +157,7 @@ std::vector<CompareEntry> collect_compare_entries(const doc::Drawing& drawing, c
         truncated = true;
         return out;
       }
-      out.push_back({e, entity_compare_hash(ctx, e->kind, 0), common_compare_hash(*e)});
+      out.push_back({e, entity_compare_hash(ctx, e->kind, 0), properties_compare_hash(*e)});
     }
   return out;
 }

@@ -20,8 +20,7 @@ std::optional<std::string> typed_text(const CommandInput& input) {
 
 StepResult write_and_report(Session& session, const std::filesystem::path& path, std::string_view content,
                             std::string_view label) {
-  auto ok = write_file_atomic(path, content);
-  if (!ok) return std::unexpected(CommandError::message("Can't write " + path.string() + ": " + ok.error().message));
+  if (auto ok = write_file_or_message(path, content); !ok) return std::unexpected(ok.error());
   session_echo(session, std::string(label) + " " + path.string());
   return Step::Done;
 }
@@ -34,6 +33,15 @@ std::string proposed_file_name(const Session& session, std::string_view part, st
 }
 
 }  // namespace
+
+std::expected<void, CommandError> write_file_or_message(const std::filesystem::path& path, std::string_view bytes,
+                                                        std::optional<std::string_view> shown) {
+  auto ok = write_file_atomic(path, bytes);
+  if (!ok)
+    return std::unexpected(CommandError::message(
+        fmt::format("Can't write {}: {}", shown ? std::string(*shown) : path.string(), ok.error().message)));
+  return {};
+}
 
 Prompt file_save_prompt(const std::optional<std::filesystem::path>& pending_overwrite, const Session& session,
                         std::string_view title, std::string_view part, std::string_view extension) {

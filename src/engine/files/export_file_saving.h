@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <expected>
 #include <optional>
 #include <string_view>
 
@@ -18,6 +19,11 @@ namespace quodra::engine {
 /// ("{part}.{extension}" for a drawing without a file).
 Prompt file_save_prompt(const std::optional<std::filesystem::path>& pending_overwrite, const Session& session,
                         std::string_view title, std::string_view part, std::string_view extension);
+
+/// Writes the bytes whole (write_file_atomic); a failure is the message "Can't write
+/// {path}: {error}", the path as `shown` (the path itself when none).
+std::expected<void, CommandError> write_file_or_message(const std::filesystem::path& path, std::string_view bytes,
+                                                        std::optional<std::string_view> shown = std::nullopt);
 
 /// One input step; Enter at the name saves nothing. `pending_overwrite` is the caller's:
 /// set while the answer is read as Yes or No for that path.

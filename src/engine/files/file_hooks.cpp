@@ -47,7 +47,7 @@ bool install_file_hooks(FileFormatHooks hooks) { return file_cell().set(std::mov
 bool install_save_hook(SaveHook hook) { return save_cell().set(std::move(hook)); }
 bool install_dxf_text_hooks(DxfTextHooks hooks) { return dxf_cell().set(std::move(hooks)); }
 const FileFormatHooks* file_hooks() { return file_cell().get(); }
-const SaveHook* write_drawing_with_options() { return save_cell().get(); }
+const SaveHook* save_hook() { return save_cell().get(); }
 const DxfTextHooks* dxf_text_hooks() { return dxf_cell().get(); }
 
 }  // namespace quodra::engine

@@ -57,8 +57,12 @@ struct SaveOptions {
   bool binary = false;
   std::uint8_t version = 255;
 };
-using SaveHook =
-    std::function<std::expected<std::string, std::string>(const doc::Drawing&, const std::string& path, SaveOptions)>;
+/// The versioned writer: a drawing's bytes for a path, in binary DXF or at a chosen
+/// version, or the text the user reads.
+struct SaveHook {
+  std::function<std::expected<std::string, std::string>(const doc::Drawing&, const std::string& path, SaveOptions)>
+      write_drawing_with_options;
+};
 
 /// Whole documents to DXF text and back.
 struct DxfTextHooks {
@@ -74,7 +78,7 @@ bool install_dxf_text_hooks(DxfTextHooks hooks);
 
 /// The installed tables; null until installed. Safe to read from any thread.
 const FileFormatHooks* file_hooks();
-const SaveHook* write_drawing_with_options();
+const SaveHook* save_hook();
 const DxfTextHooks* dxf_text_hooks();
 
 /// The refusal of engine code that reads another drawing while no hooks are installed.

@@ -37,7 +37,7 @@ std::string truncate_with_ellipsis(std::string_view text, std::size_t n) {
   return std::string(text.substr(0, cut)) + "...";
 }
 
-KeptRoutineListing read_routines_folder(const fs::path& folder, const RoutineNameReader& read_name) {
+KeptRoutineListing list_kept_routines(const fs::path& folder, const RoutineNameReader& read_name) {
   KeptRoutineListing out;
   auto listing = list_folder_unless_assistant(folder);
   if (!listing) return out;

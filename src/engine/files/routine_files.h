@@ -20,7 +20,7 @@ namespace quodra::engine {
 using RoutineNameReader = std::function<std::expected<std::string, std::string>(std::string_view text)>;
 
 /// Never fails: a refusal or an unreadable folder gives an empty listing.
-KeptRoutineListing read_routines_folder(const std::filesystem::path& folder, const RoutineNameReader& read_name);
+KeptRoutineListing list_kept_routines(const std::filesystem::path& folder, const RoutineNameReader& read_name);
 /// Writes "{name}.lsp" through "{name}.lsp.tmp"; an existing file is never replaced.
 std::expected<std::filesystem::path, FileError> save_routine_file(const std::filesystem::path& folder,
                                                                   std::string_view name, std::string_view text);

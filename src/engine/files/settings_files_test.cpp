@@ -122,7 +122,7 @@ TEST(RoutineFiles, FilesOthersCouldWriteAreNotKept) {
   spit(dir.path / "mine.lsp", "name:MINE");
   spit(dir.path / "shared.lsp", "name:SHARED");
   fs::permissions(dir.path / "shared.lsp", fs::perms(0666));
-  KeptRoutineListing listing = read_routines_folder(dir.path, routine_name);
+  KeptRoutineListing listing = list_kept_routines(dir.path, routine_name);
   ASSERT_EQ(listing.routines.size(), 1u);
   EXPECT_EQ(listing.routines[0].name, "MINE");
   EXPECT_EQ(listing.problems, std::vector<std::string>{"shared.lsp"});
@@ -130,7 +130,7 @@ TEST(RoutineFiles, FilesOthersCouldWriteAreNotKept) {
 
   // A folder that others may write lets them swap any file in it.
   fs::permissions(dir.path, fs::perms(0777));
-  listing = read_routines_folder(dir.path, routine_name);
+  listing = list_kept_routines(dir.path, routine_name);
   EXPECT_TRUE(listing.routines.empty());
   ASSERT_EQ(listing.refused.size(), 2u);
   EXPECT_EQ(listing.refused[0], "the folder " + dir.path.string() + " may be written by other users");
@@ -155,7 +155,7 @@ TEST(RoutineFiles, ListingLimitsProblemsAndSaving) {
   fs::create_directories(dir.path / "a_folder.lsp");
   const std::string long_name = std::string(70, 'x') + ".lsp";
   spit(dir.path / long_name, "junk");
-  KeptRoutineListing listing = read_routines_folder(dir.path, routine_name);
+  KeptRoutineListing listing = list_kept_routines(dir.path, routine_name);
   EXPECT_EQ(listing.routines.size(), 200u);
   EXPECT_EQ(listing.skipped, 5u);
   EXPECT_EQ(listing.routines.front().name, "R1000");
@@ -164,7 +164,7 @@ TEST(RoutineFiles, ListingLimitsProblemsAndSaving) {
                                                         std::string(64, 'x') + "..."}));
   {
     AssistantScope scope(true);
-    EXPECT_TRUE(read_routines_folder(dir.path, routine_name).routines.empty());
+    EXPECT_TRUE(list_kept_routines(dir.path, routine_name).routines.empty());
   }
   const fs::path routines = dir.path / "new";
   auto saved = save_routine_file(routines, "DOIT", "name:DOIT");

@@ -283,7 +283,7 @@ void reload_routines(Session& session) {
   if (engine::assistant_file_flag()) return;
   engine::KeptRoutineListing read;
   if (session.routines_folder)
-    read = engine::read_routines_folder(
+    read = engine::list_kept_routines(
         *session.routines_folder, [](std::string_view text) -> std::expected<std::string, std::string> {
           auto r = read_routine_file(text);
           if (!r) return std::unexpected(r.error());

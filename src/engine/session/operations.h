@@ -77,6 +77,9 @@ void resume_outer_command(Session& session);
 void set_pending_edited_text(Session& session, std::string text);
 /// Hands pending in-place edited text to the running command; true when it was taken.
 std::expected<bool, CommandError> commit_edited_text(Session& session);
+/// Before the session's documents change: text edited in place for the running command
+/// is handed to it (unless a LISP evaluation is pending); its refusal comes back.
+std::expected<void, CommandError> finish_text_edit(Session& session);
 bool end_transparent_over_editor(Session& session);
 
 // Ending and cancelling.

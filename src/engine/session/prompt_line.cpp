@@ -70,6 +70,13 @@ void resume_outer_command(Session& session) {
 
 void set_pending_edited_text(Session& session, std::string text) { session.pending_edit_text = std::move(text); }
 
+std::expected<void, CommandError> finish_text_edit(Session& session) {
+  if (!session.pending_edit_text || session.lisp_running) return {};
+  auto committed = commit_edited_text(session);
+  if (!committed) return std::unexpected(committed.error());
+  return {};
+}
+
 std::expected<bool, CommandError> commit_edited_text(Session& session) {
   const std::optional<TextEditorState> editor = text_editor_state(session);
   if (!session.pending_edit_text) {

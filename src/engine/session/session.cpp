@@ -67,7 +67,7 @@ DocumentSlot new_document_slot(DrawingPtr drawing, std::string title, std::optio
   slot.drawing = std::move(drawing);
   slot.id = g_next_document_id.fetch_add(1, std::memory_order_relaxed);
   slot.title = std::move(title);
-  if (slot.drawing) slot.left_out = left_out_memo(*slot.drawing, path);
+  if (slot.drawing) slot.unread_records_notice = left_out_memo(*slot.drawing, path);
   slot.path = std::move(path);
   return slot;
 }

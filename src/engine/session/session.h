@@ -98,7 +98,8 @@ struct DocumentSlot {
   std::uint64_t id = 0;  // unique per program run, from 1
   std::string title;
   std::optional<std::string> path;
-  std::optional<LeftOutMemo> left_out;  // what the file it was opened from holds beyond the drawing
+  // What the file it was opened from holds beyond the drawing.
+  std::optional<LeftOutMemo> unread_records_notice;
   std::optional<std::string> current_layout;  // none: model space
   std::optional<doc::Handle> active_viewport_handle;
   std::vector<SpaceView> views;

@@ -20,8 +20,8 @@ std::vector<RecoveryOffer> list_offers(const engine::Autosaver& service) {
 
 }  // namespace
 
-void start_autosave(Documents& docs, std::unique_ptr<engine::Autosaver>& service,
-                    const std::filesystem::path& default_folder) {
+void start_autosave_service(Documents& docs, std::unique_ptr<engine::Autosaver>& service,
+                            const std::filesystem::path& default_folder) {
   use_default_autosave_folder(default_folder.string());
   auto started = std::make_unique<engine::Autosaver>();
   if (const std::string folder = engine::save_file_path(); !folder.empty()) engine::remove_orphan_locks(folder);
@@ -29,13 +29,13 @@ void start_autosave(Documents& docs, std::unique_ptr<engine::Autosaver>& service
   service = std::move(started);
 }
 
-std::size_t refresh_recovery_offers(Documents& docs, const engine::Autosaver* service) {
+std::size_t refresh_recovery_list(Documents& docs, const engine::Autosaver* service) {
   if (service) docs.recovery_offers = list_offers(*service);
   return docs.recovery_offers.size();
 }
 
-std::expected<void, std::string> recover_offer(Documents& docs, DocumentsHost& host, engine::Autosaver* service,
-                                               std::size_t index) {
+std::expected<void, std::string> open_recovery_entry(Documents& docs, DocumentsHost& host, engine::Autosaver* service,
+                                                    std::size_t index) {
   if (index >= docs.recovery_offers.size()) return std::unexpected(std::string("no such recovery file"));
   const RecoveryOffer offer = docs.recovery_offers[index];
   auto result =
@@ -50,7 +50,7 @@ std::expected<void, std::string> recover_offer(Documents& docs, DocumentsHost& h
   return {};
 }
 
-void discard_recovery_offer(Documents& docs, std::size_t index) {
+void discard_recovery_entry(Documents& docs, std::size_t index) {
   if (index >= docs.recovery_offers.size()) return;
   const std::string path = docs.recovery_offers[index].path;
   docs.recovery_offers.erase(docs.recovery_offers.begin() + static_cast<std::ptrdiff_t>(index));

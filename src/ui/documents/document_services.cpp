@@ -374,7 +374,7 @@ UiCommandAnswer answer_ui_command(AppState& app, Wiring& w, std::string_view id,
   }
   if (id == "drawingrecovery") {
     if (!params.is_null()) return {};
-    w.recovery_open = refresh_recovery_offers(w.docs, app.autosave.get()) > 0;
+    w.recovery_open = refresh_recovery_list(w.docs, app.autosave.get()) > 0;
     if (!w.recovery_open) engine::session_echo(app.session, "No autosaved drawings are waiting to be recovered.");
     request_repaint(app);
     return done;
@@ -691,7 +691,7 @@ void install_document_services(AppState& app, UiState* settings,
   s.save_as_path = [w](AppState& a, const std::string& path) { answer_save_as(a, *w, path); };
 
   if (!app.state_folder) return;
-  start_autosave(w->docs, app.autosave, *app.state_folder / "autosave");
+  start_autosave_service(w->docs, app.autosave, *app.state_folder / "autosave");
   if (const std::size_t n = w->docs.recovery_offers.size(); n > 0) {
     w->recovery_open = true;
     if (engine::log_enabled(engine::LogLevel::Info))

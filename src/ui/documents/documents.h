@@ -230,15 +230,15 @@ const engine::DocumentSlot* close_prompt_document(const Documents& docs, Documen
 // frame runs its periodic step, its fault step and its exit step.
 /// Starts the service in the SAVEFILEPATH folder (set to `default_folder` when empty)
 /// and lists the recovery copies earlier runs left.
-void start_autosave(Documents& docs, std::unique_ptr<engine::Autosaver>& service,
-                    const std::filesystem::path& default_folder);
+void start_autosave_service(Documents& docs, std::unique_ptr<engine::Autosaver>& service,
+                            const std::filesystem::path& default_folder);
 /// Lists the folder again (nothing changes without a service); the number of offers.
-std::size_t refresh_recovery_offers(Documents& docs, const engine::Autosaver* service);
+std::size_t refresh_recovery_list(Documents& docs, const engine::Autosaver* service);
 /// Opens an offer as an unsaved copy titled with its drawing's name; the service then
 /// keeps that copy as the reopened drawing's autosave file.
-std::expected<void, std::string> recover_offer(Documents& docs, DocumentsHost& host, engine::Autosaver* service,
-                                               std::size_t index);
-void discard_recovery_offer(Documents& docs, std::size_t index);
+std::expected<void, std::string> open_recovery_entry(Documents& docs, DocumentsHost& host, engine::Autosaver* service,
+                                                    std::size_t index);
+void discard_recovery_entry(Documents& docs, std::size_t index);
 
 /// Drops the offers without deleting their copies (DRAWINGRECOVERY lists them again).
 void dismiss_recovery_offers(Documents& docs);

@@ -788,17 +788,17 @@ TEST(Autosave, FolderSettingAndSchedule) {
   AutosaveFolder f;
   Documents docs;
   std::unique_ptr<engine::Autosaver> service;
-  start_autosave(docs, service, f.dir.path / "autosave");
+  start_autosave_service(docs, service, f.dir.path / "autosave");
   EXPECT_EQ(engine::save_file_path(), (f.dir.path / "autosave").string());
   // The default folder serves the autosave but is not pinned into the store.
   EXPECT_EQ(json::parse(autosave_settings_text())["saveFilePath"], "");
   ASSERT_TRUE(service);
   EXPECT_TRUE(docs.recovery_offers.empty());
-  EXPECT_EQ(refresh_recovery_offers(docs, nullptr), 0u);
+  EXPECT_EQ(refresh_recovery_list(docs, nullptr), 0u);
   // A folder chosen earlier stays.
   Documents again;
   std::unique_ptr<engine::Autosaver> other;
-  start_autosave(again, other, f.dir.path / "elsewhere");
+  start_autosave_service(again, other, f.dir.path / "elsewhere");
   EXPECT_EQ(engine::save_file_path(), (f.dir.path / "autosave").string());
   // A folder the user chose is stored as it stands.
   engine::set_save_file_path((f.dir.path / "mine").string());
@@ -828,7 +828,7 @@ TEST(Autosave, AKilledRunsCopyIsOfferedAndOpensWithItsContent) {
     FakeHost host;
     Documents docs;
     std::unique_ptr<engine::Autosaver> service;
-    start_autosave(docs, service, folder);
+    start_autosave_service(docs, service, folder);
     const std::string path = write_dxf_file(f.dir.path / "Plan.dxf", engine::build_bracket_sample());
     ASSERT_TRUE(host.run_command("open", json{{"path", path}}));
     engine::DocumentSlot& d = host.s.documents[0];
@@ -845,15 +845,15 @@ TEST(Autosave, AKilledRunsCopyIsOfferedAndOpensWithItsContent) {
   FakeHost host;
   Documents docs;
   std::unique_ptr<engine::Autosaver> service;
-  start_autosave(docs, service, folder);
+  start_autosave_service(docs, service, folder);
   ASSERT_EQ(docs.recovery_offers.size(), 2u);
   const std::size_t old_at = docs.recovery_offers[0].drawing == "Old" ? 0 : 1;
-  discard_recovery_offer(docs, old_at);
+  discard_recovery_entry(docs, old_at);
   EXPECT_FALSE(fs::exists(old));
   ASSERT_EQ(docs.recovery_offers.size(), 1u);
   EXPECT_EQ(docs.recovery_offers[0].drawing, "Plan.dxf");
-  EXPECT_EQ(recover_offer(docs, host, service.get(), 3).error(), "no such recovery file");
-  ASSERT_TRUE(recover_offer(docs, host, service.get(), 0));
+  EXPECT_EQ(open_recovery_entry(docs, host, service.get(), 3).error(), "no such recovery file");
+  ASSERT_TRUE(open_recovery_entry(docs, host, service.get(), 0));
   EXPECT_TRUE(docs.recovery_offers.empty());
   ASSERT_EQ(host.s.documents.size(), 1u);
   const engine::DocumentSlot& d = host.s.documents[0];
@@ -861,7 +861,7 @@ TEST(Autosave, AKilledRunsCopyIsOfferedAndOpensWithItsContent) {
   EXPECT_FALSE(d.path);
   EXPECT_EQ(d.drawing->model.count(), entities);
   // The reopened copy is this run's autosave file now, so it is offered no more.
-  EXPECT_EQ(refresh_recovery_offers(docs, service.get()), 0u);
+  EXPECT_EQ(refresh_recovery_list(docs, service.get()), 0u);
 }
 
 TEST(Autosave, LaterKeepsTheCopiesAndAFailedOpenKeepsItsOffer) {
@@ -875,23 +875,23 @@ TEST(Autosave, LaterKeepsTheCopiesAndAFailedOpenKeepsItsOffer) {
   FakeHost host;
   Documents docs;
   std::unique_ptr<engine::Autosaver> service;
-  start_autosave(docs, service, folder);
+  start_autosave_service(docs, service, folder);
   ASSERT_EQ(docs.recovery_offers.size(), 2u);
   const std::size_t gone_at = docs.recovery_offers[0].drawing == "Gone" ? 0 : 1;
   fs::remove(gone);
-  EXPECT_FALSE(recover_offer(docs, host, service.get(), gone_at));
+  EXPECT_FALSE(open_recovery_entry(docs, host, service.get(), gone_at));
   EXPECT_EQ(docs.recovery_offers.size(), 2u);
   EXPECT_TRUE(host.s.documents.empty());
   // Discarding clears a confirmation that waited; Later drops the list, not the files.
   docs.recovery_confirm = docs.recovery_offers[gone_at].path;
-  discard_recovery_offer(docs, gone_at);
+  discard_recovery_entry(docs, gone_at);
   EXPECT_FALSE(docs.recovery_confirm);
   docs.recovery_confirm = docs.recovery_offers[0].path;
   dismiss_recovery_offers(docs);
   EXPECT_TRUE(docs.recovery_offers.empty());
   EXPECT_FALSE(docs.recovery_confirm);
   EXPECT_TRUE(fs::exists(kept));
-  EXPECT_EQ(refresh_recovery_offers(docs, service.get()), 1u);
+  EXPECT_EQ(refresh_recovery_list(docs, service.get()), 1u);
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ bool check_save_loss(Documents& docs, DocumentsHost& host, std::string_view id, 
   }
   // The records left out when the file was read are still in that file; saving over it
   // drops them.
-  if (doc->left_out && same_path_components(doc->left_out->path, *path)) loss.records_left_out = doc->left_out->count;
+  if (const auto& notice = doc->unread_records_notice; notice && same_path_components(notice->path, *path))
+    loss.records_left_out = notice->count;
   if (loss.lost_objects.empty() && loss.records_left_out == 0) return false;
   if (docs.confirmed_loss && docs.confirmed_loss->same_loss(loss)) return false;
   if (!plain_save(params)) loss.params = std::make_shared<const nlohmann::json>(params);

@@ -162,7 +162,8 @@ std::unique_ptr<assistant::AssistantBackend> open_hosted_assistant(const std::st
   options.account = shared;
   options.repaint = repaint;
   auto account = std::make_unique<assistant::AccountService>(std::move(options));
-  auto backend = std::make_shared<assistant::HostedBackend>(server, std::move(app_version), shared);
+  std::shared_ptr<assistant::HostedBackend> backend =
+      assistant::new_hosted_backend(server, std::move(app_version), shared);
   return assistant::new_hosted_assistant(std::move(backend), std::move(account), shared,
                                          std::make_shared<BridgeTargets>(queue, repaint), std::move(repaint));
 }

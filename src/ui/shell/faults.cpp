@@ -35,7 +35,7 @@ bool run_guarded(AppState& app, const std::function<void()>& body) {
     FailureInfo info = current_failure_info();
     report_failure(info);
     app.fault_report_path = take_crash_report_path();
-    record_fault(app, failure_message(info.payload));
+    handle_frame_fault(app, failure_message(info.payload));
     return false;
   }
 }
@@ -75,7 +75,7 @@ std::string autosave_summary_line(std::uint64_t n, std::size_t u) {
   return tr_fill("Recovery copies of {n} drawings with unsaved changes were autosaved.", {{"n", fmt::format("{}", n)}});
 }
 
-void record_fault(AppState& app, std::string message) {
+void handle_frame_fault(AppState& app, std::string message) {
   const double now = program_ms();
   if (app.last_fault_time_ms && now - *app.last_fault_time_ms < kFaultRunMs) {
     if (app.fault_count < UINT32_MAX) ++app.fault_count;

@@ -17,7 +17,7 @@ inline constexpr double kFaultRunMs = 5000;
 /// Records a caught fault: counts the run, commits in-place text, makes the emergency
 /// autosave, stops the interface at the third fault of a run when every unsaved drawing
 /// has its recovery copy, and shows the message. Never fails.
-void record_fault(AppState& app, std::string message);
+void handle_frame_fault(AppState& app, std::string message);
 
 /// The line both notices show about recovery copies.
 std::string autosave_summary_line(std::uint64_t autosaved, std::size_t unsaved);

@@ -55,12 +55,12 @@ TEST(FrameGuard, AFailingNoticeIsSwallowed) {
 
 TEST(FaultRun, ThirdFaultWithinFiveSecondsStopsWhenNothingIsUnsaved) {
   auto app = app_with_drawing();
-  record_fault(*app, "one");
+  handle_frame_fault(*app, "one");
   *app->last_fault_time_ms -= 4900;
-  record_fault(*app, "two");
+  handle_frame_fault(*app, "two");
   EXPECT_EQ(app->fault_count, 2u);
   *app->last_fault_time_ms -= 4900;
-  record_fault(*app, "three");
+  handle_frame_fault(*app, "three");
   EXPECT_EQ(app->fault_count, 3u);
   EXPECT_TRUE(app->fault_stopped);  // no unsaved drawing: 0 copies cover them all
 
@@ -86,11 +86,11 @@ TEST(FaultRun, AnInterfaceBuildThatStopsShowsTheClosingScreenFirst) {
 
 TEST(FaultRun, AGapOfMoreThanFiveSecondsStartsANewRun) {
   auto app = app_with_drawing();
-  record_fault(*app, "one");
+  handle_frame_fault(*app, "one");
   *app->last_fault_time_ms -= 4900;
-  record_fault(*app, "two");
+  handle_frame_fault(*app, "two");
   *app->last_fault_time_ms -= 5100;
-  record_fault(*app, "three");
+  handle_frame_fault(*app, "three");
   EXPECT_EQ(app->fault_count, 1u);
   EXPECT_FALSE(app->fault_stopped);
 }
@@ -100,7 +100,7 @@ TEST(FaultRun, UnsavedDrawingWithoutRecoveryCopyKeepsRunning) {
   // An edit: the drawing is no longer the one saved.
   engine::DocumentSlot& slot = app->session.documents.front();
   slot.drawing = std::make_shared<const doc::Drawing>(*slot.drawing);
-  for (int i = 0; i < 3; ++i) record_fault(*app, "again");
+  for (int i = 0; i < 3; ++i) handle_frame_fault(*app, "again");
   EXPECT_EQ(app->fault_count, 3u);
   EXPECT_FALSE(app->fault_stopped);  // autosave is off: no copy of the unsaved drawing
   EXPECT_EQ(autosave_summary_line(app->fault_autosaved, unsaved_document_count(app->session)),
@@ -117,7 +117,7 @@ TEST(FaultNotice, SummaryLine) {
 // box of its own, so the message cannot go unseen by a stray click.
 TEST(FaultNotice, DismissClearsTheMessageAndNothingElse) {
   auto app = app_with_drawing();
-  record_fault(*app, "index 9 past the end");
+  handle_frame_fault(*app, "index 9 past the end");
   app->fault_report_path = "/tmp/crash-1.txt";
   testing::PointerFrames frames(*app);
   frames.body = [&] { show_fault_notice(*app); };

@@ -73,8 +73,8 @@ void clear_clipboard() { session_clipboard() = Clipboard{}; }
 std::optional<std::string> clipboard_to_dxf() {
   const Clipboard& clip = session_clipboard();
   if (clip.objects.empty() || clip.objects.size() > kMaxExchangeObjects) return std::nullopt;
-  const SaveHook* write = write_drawing_with_options();
-  if (!write) return std::nullopt;
+  const SaveHook* write = save_hook();
+  if (!write || !write->write_drawing_with_options) return std::nullopt;
   doc::Drawing d = doc::new_drawing();
   if (clip.snapshot) d.header = clip.snapshot->header;
   const auto renames = merge_clipboard_snapshot(d, clip);
@@ -85,7 +85,7 @@ std::optional<std::string> clipboard_to_dxf() {
     doc::ensure_layer(d, e.common.layer);
     doc::store_upsert_entity(d.model, std::move(e));
   }
-  auto bytes = (*write)(d, std::string(kExchangeName), SaveOptions{});
+  auto bytes = write->write_drawing_with_options(d, std::string(kExchangeName), SaveOptions{});
   if (!bytes || !base::is_valid_utf8(*bytes)) return std::nullopt;
   return std::move(*bytes);
 }

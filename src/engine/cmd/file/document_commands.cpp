@@ -144,6 +144,6 @@ class ScriptCommand final : public InteractiveCommand {
 
 }  // namespace
 
-std::expected<CommandPtr, CommandError> make_script_command(Session&) { return std::make_unique<ScriptCommand>(); }
+std::expected<CommandPtr, CommandError> new_script_command(Session&) { return std::make_unique<ScriptCommand>(); }
 
 }  // namespace quodra::engine

@@ -15,6 +15,6 @@ HandlerResult script_api(Session& session, const Json& args);
 /// The number of lines of a script text: a last line without a line feed counts.
 std::size_t script_line_count(std::string_view text);
 /// The interactive SCRIPT command: asks for a file and runs it.
-std::expected<CommandPtr, CommandError> make_script_command(Session& session);
+std::expected<CommandPtr, CommandError> new_script_command(Session& session);
 
 }  // namespace quodra::engine

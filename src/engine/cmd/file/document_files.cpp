@@ -73,10 +73,7 @@ bool paths_refer_to_same_file(std::string_view a, std::string_view b) {
 }
 
 std::expected<void, CommandError> end_command_before_document_change(Session& session) {
-  if (session.pending_edit_text && !session.lisp_running) {
-    auto committed = commit_edited_text(session);
-    if (!committed) return std::unexpected(committed.error());
-  }
+  if (auto finished = finish_text_edit(session); !finished) return finished;
   if (session.running) cancel_command(session);
   return {};
 }

@@ -258,12 +258,12 @@ void install_drawing_hooks() {
     return std::move(*b);
   };
   install_file_hooks(std::move(hooks));
-  install_save_hook([](const doc::Drawing& d, const std::string& path,
-                       SaveOptions o) -> std::expected<std::string, std::string> {
+  install_save_hook(SaveHook{[](const doc::Drawing& d, const std::string& path,
+                                SaveOptions o) -> std::expected<std::string, std::string> {
     auto b = write_drawing_file(d, path, DrawingWriteOptions{o.binary ? std::uint8_t(1) : std::uint8_t(0), o.version});
     if (!b) return std::unexpected(b.error().message_text());
     return std::move(*b);
-  });
+  }});
   DxfTextHooks text;
   text.write_dxf_text = [](const doc::Drawing& d) {
     auto b = encode_dxf(d, static_cast<std::uint8_t>(dxf::DrawingVersion::R2018), false);

@@ -81,7 +81,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> file_command_specs() {
       "adds .dwt)} \u2192 {name, path, bytes, notSaved?}",
       nullptr, require_document, layout_saveas_api);
   add(std::nullopt, "script", "Run Script...", {"Tools", "Run Script..."}, {"scr"},
-      "{path: script (.scr) file} | {data: base64} \u2192 {lines}", make_script_command, require_document, script_api);
+      "{path: script (.scr) file} | {data: base64} \u2192 {lines}", new_script_command, require_document, script_api);
   return specs;
 }
 

@@ -168,13 +168,13 @@ TEST(FileCommands, RecordsLeftOutAreForgottenOnceTheirFileIsSavedOver) {
   spit(path, "0\nSECTION\n2\nENTITIES\n0\nVERTEX\n8\n0\n10\n1\n20\n2\n30\n0\n"
              "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n5\n21\n5\n31\n0\n0\nENDSEC\n0\nEOF\n");
   ASSERT_TRUE(open_api(s, Json{{"path", path}}).has_value());
-  ASSERT_TRUE(s.current_document()->left_out);
-  const std::uint64_t count = s.current_document()->left_out->count;
+  ASSERT_TRUE(s.current_document()->unread_records_notice);
+  const std::uint64_t count = s.current_document()->unread_records_notice->count;
   ASSERT_TRUE(saveas_api(s, Json{{"path", (dir.path / "copy.dxf").string()}}).has_value());
-  ASSERT_TRUE(s.current_document()->left_out);
-  EXPECT_EQ(s.current_document()->left_out->count, count);
+  ASSERT_TRUE(s.current_document()->unread_records_notice);
+  EXPECT_EQ(s.current_document()->unread_records_notice->count, count);
   ASSERT_TRUE(saveas_api(s, Json{{"path", (dir.path / "." / "stray.dxf").string()}}).has_value());
-  EXPECT_FALSE(s.current_document()->left_out);
+  EXPECT_FALSE(s.current_document()->unread_records_notice);
 }
 
 TEST(FileCommands, BinaryFlagFollowsTheFile) {

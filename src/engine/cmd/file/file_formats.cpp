@@ -132,9 +132,9 @@ std::expected<std::string, std::string> encode_drawing(const doc::Drawing& drawi
   if (options.binary && file_kind_from_extension(path) != FileKind::Dxf)
     return std::unexpected(std::string("binary applies to DXF files only"));
   if (!options.binary && options.version == 255) return hooks->write_drawing(drawing, path);
-  const SaveHook* versioned = write_drawing_with_options();
-  if (!versioned || !*versioned) return std::unexpected(std::string(kVersionedWriterMissing));
-  return (*versioned)(drawing, path, options);
+  const SaveHook* versioned = save_hook();
+  if (!versioned || !versioned->write_drawing_with_options) return std::unexpected(std::string(kVersionedWriterMissing));
+  return versioned->write_drawing_with_options(drawing, path, options);
 }
 
 std::uint8_t drawing_version_index(const doc::Drawing& drawing) {

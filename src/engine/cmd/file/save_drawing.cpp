@@ -112,7 +112,7 @@ std::expected<std::uint64_t, CommandError> save_drawing_to_path(Session& session
     doc->path = path;
     doc->title = document_title_from_path(path);
     // The file no longer holds the records its reading left out.
-    if (doc->left_out && paths_refer_to_same_file(doc->left_out->path, path)) doc->left_out.reset();
+    if (auto& notice = doc->unread_records_notice; notice && paths_refer_to_same_file(notice->path, path)) notice.reset();
     // An UNDO Begin still open ends here: what it gathered becomes one step.
     label_undo_step(doc->undo, "Group");
     set_document_binary_flag(doc->id, options.binary);
@@ -191,10 +191,10 @@ HandlerResult save_command_wrapper(Session& session, const Json& args, SaveBody 
 }
 
 HandlerResult qsave_body(Session& session, const Json& args) {
+  auto targeted = save_target_path(session, args);
+  if (!targeted) return std::unexpected(targeted.error());
+  const std::optional<std::string>& target = *targeted;
   DocumentSlot* doc = session.current_document();
-  if (!doc) return std::unexpected(CommandError::no_active_document());
-  std::optional<std::string> target = string_arg(args, "path");
-  if (!target) target = doc->path;
   if (target) {
     FormatOptions options;
     options.binary = file_kind_from_extension(*target) == FileKind::Dxf && document_binary_flag(doc->id);
@@ -214,22 +214,36 @@ HandlerResult qsave_body(Session& session, const Json& args) {
 }
 
 HandlerResult saveas_body(Session& session, const Json& args) {
-  std::optional<std::string> path = string_arg(args, "path");
-  if (!path) return std::unexpected(CommandError::invalid_params("saveas", "`path` is required"));
-  auto options = parse_format_options("saveas", args);
-  if (!options) return std::unexpected(options.error());
-  const std::uint8_t version = options->version == 255 ? default_save_version(session, *path) : options->version;
-  auto bytes = save_drawing_to_path(session, "saveas", *path, *options);
+  auto parsed = saveas_arguments(args);
+  if (!parsed) return std::unexpected(parsed.error());
+  const auto& [path, options] = *parsed;
+  const std::uint8_t version = options.version == 255 ? default_save_version(session, path) : options.version;
+  auto bytes = save_drawing_to_path(session, "saveas", path, options);
   if (!bytes) return std::unexpected(bytes.error());
-  Json result = save_result(*path, *bytes);
-  if (is_drawing_kind_path(*path)) {
+  Json result = save_result(path, *bytes);
+  if (is_drawing_kind_path(path)) {
     result["version"] = version_year_text(version);
-    result["binary"] = options->binary;
+    result["binary"] = options.binary;
   }
   return result;
 }
 
 }  // namespace
+
+std::expected<std::optional<std::string>, CommandError> save_target_path(const Session& session, const Json& args) {
+  const DocumentSlot* doc = session.current_document();
+  if (!doc) return std::unexpected(CommandError::no_active_document());
+  if (std::optional<std::string> path = string_arg(args, "path")) return path;
+  return doc->path;
+}
+
+std::expected<SaveAsArguments, CommandError> saveas_arguments(const Json& args) {
+  std::optional<std::string> path = string_arg(args, "path");
+  if (!path) return std::unexpected(CommandError::invalid_params("saveas", "`path` is required"));
+  auto options = parse_format_options("saveas", args);
+  if (!options) return std::unexpected(options.error());
+  return SaveAsArguments{std::move(*path), *options};
+}
 
 HandlerResult qsave_api(Session& session, const Json& args) {
   HandlerResult result = save_command_wrapper(session, args, qsave_body, 255);

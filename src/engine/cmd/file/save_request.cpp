@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/file/file_formats.h"
+#include "engine/cmd/file/save_drawing.h"
 #include "engine/files/drawing_to_write.h"
 #include "engine/files/file_access.h"
 #include "engine/session/session.h"
@@ -13,24 +14,27 @@ namespace quodra::engine {
 std::optional<SaveRequest> save_request_for(const Session& session, std::string_view command, const Json& args) {
   const DocumentSlot* doc = session.current_document();
   std::optional<std::string> path;
-  if (args.is_object())
-    if (auto it = args.find("path"); it != args.end() && it->is_string()) path = it->get<std::string>();
   FormatOptions options;
   if (command == "qsave") {
-    if (!path && doc) path = doc->path;
+    auto target = save_target_path(session, args);
+    if (!target) return std::nullopt;
+    path = *target;
     if (path && doc)
       options.binary = document_binary_flag(doc->id) && file_kind_from_extension(*path) == FileKind::Dxf;
   } else if (command == "saveas") {
-    auto parsed = parse_format_options("saveas", args);
+    auto parsed = saveas_arguments(args);
     if (!parsed) return std::nullopt;
-    options = *parsed;
+    path = std::move(parsed->path);
+    options = parsed->options;
   } else {
     return std::nullopt;
   }
   if (!path || !doc) return std::nullopt;
   const FileFormatHooks* hooks = file_hooks();
   if (!hooks || !hooks->write_drawing) return std::nullopt;
-  if ((options.binary || options.version != 255) && (!write_drawing_with_options() || !*write_drawing_with_options())) return std::nullopt;
+  const SaveHook* versioned = save_hook();
+  if ((options.binary || options.version != 255) && (!versioned || !versioned->write_drawing_with_options))
+    return std::nullopt;
   const FileKind kind = file_kind_from_extension(*path);
   if (kind != FileKind::Dxf && kind != FileKind::Dwg && kind != FileKind::Dwt) return std::nullopt;
   if (options.binary && kind != FileKind::Dxf) return std::nullopt;

@@ -163,6 +163,10 @@ HandlerResult import_page_setups(Session& session, const PageSetupSource& source
               {"tables", tables},     {"cleared", cleared},   {"message", message}};
 }
 
+std::expected<CommandPtr, CommandError> new_page_setup_import_command(Session&) {
+  return CommandPtr(std::make_unique<PsetupinCommand>());
+}
+
 HandlerResult psetupin_api(Session& session, const Json& args) {
   auto source = load_page_setup_source(args);
   if (!source) return std::unexpected(source.error());

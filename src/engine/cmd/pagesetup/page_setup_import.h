@@ -22,6 +22,9 @@ HandlerResult import_page_setups(Session& session, const PageSetupSource& source
                                  const std::vector<PageSetupChoice>& choices);
 HandlerResult psetupin_api(Session& session, const Json& args);
 
+/// The PSETUPIN command with nothing chosen and no source loaded yet.
+std::expected<CommandPtr, CommandError> new_page_setup_import_command(Session& session);
+
 class PsetupinCommand final : public InteractiveCommand {
  public:
   std::string_view name() const override { return "PSETUPIN"; }

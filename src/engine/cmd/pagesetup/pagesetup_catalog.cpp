@@ -125,7 +125,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> pagesetup_command_specs() {
                       "setups this drawing has; default false), list?: bool (only list the file's page setups) → "
                       "{imported, replaced, skipped, tables, cleared: setups that came without a table of the other "
                       "plot style kind than the drawing's, message} | {setups}",
-                  .factory = &new_command<PsetupinCommand>,
+                  .factory = new_page_setup_import_command,
                   .precondition = require_document,
                   .handler = psetupin_api,
                   .edits_drawing = true},

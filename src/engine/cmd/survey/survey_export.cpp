@@ -14,6 +14,7 @@
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/cmd/survey/survey_inputs.h"
 #include "engine/cmd/survey/survey_internal.h"
+#include "engine/files/export_file_saving.h"
 #include "engine/files/file_access.h"
 #include "engine/session/session.h"
 #include "engine/session/space_access.h"
@@ -127,8 +128,8 @@ HandlerResult surveyexport_api(Session& session, const Json& raw) {
   const std::uint64_t dropped = exported_text.left_out;
   Json result{{"count", count}, {"ignored", exported->ignored}};
   if (path) {
-    if (auto ok = write_file_atomic(absolute_path(session, *path), text); !ok)
-      return std::unexpected(CommandError::message(fmt::format("Can't write {}: {}", *path, ok.error().message)));
+    if (auto ok = write_file_or_message(absolute_path(session, *path), text, *path); !ok)
+      return std::unexpected(ok.error());
     result["path"] = *path;
     result["message"] = fmt::format("Wrote {} point{} to {}", count, plural(count), *path);
   } else {

@@ -21,7 +21,7 @@ struct XrefFixture : SessionFixture {
 
   /// Writes the drawing as a DXF file in the scratch folder; its full path.
   std::string write(const std::string& name, const doc::Drawing& d) {
-    auto bytes = (*write_drawing_with_options())(d, path(name), SaveOptions{});
+    auto bytes = save_hook()->write_drawing_with_options(d, path(name), SaveOptions{});
     EXPECT_TRUE(bytes) << name;
     std::ofstream(path(name), std::ios::binary) << (bytes ? *bytes : std::string());
     return path(name);

@@ -178,8 +178,7 @@ std::optional<std::uint64_t> begin_dialog_command(AppState& app, std::string_vie
   const engine::DocumentSlot* doc = s.current_document();
   if (!entry || !doc) return std::nullopt;
   // While a routine waits for input the edited text is left to it, as a typed start does.
-  if (s.pending_edit_text && !s.lisp_running)
-    if (auto committed = engine::commit_edited_text(s); !committed) return std::nullopt;
+  if (!engine::finish_text_edit(s)) return std::nullopt;
   if (s.running) engine::cancel_command(s);
   if (entry->precondition && entry->precondition(s)) return std::nullopt;
   s.repeat_command = std::string(entry->id);
