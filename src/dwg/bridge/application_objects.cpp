@@ -10,6 +10,11 @@ namespace quodra::dwg {
 
 namespace {
 
+// One bit of a record's data stream, or of its string stream; past the end of either the
+// reader gives 0 and is marked failed.
+bool read_data_bit(BitReader& data) { return data.b(); }
+bool read_string_bit(BitReader& strings) { return strings.b(); }
+
 constexpr std::uint64_t kMaxRecordBytes = 33'554'432;
 constexpr std::uint64_t kMaxStreamBits = 4'294'967'295;
 constexpr std::size_t kMaxReferences = 100'000;
@@ -127,13 +132,13 @@ std::optional<ProxyObjectData> decode_object_framing(const DwgDocument& doc, con
   const std::uint64_t data_end = r2007 ? (strings.present ? strings.start : (handle_start > 0 ? handle_start - 1 : 0))
                                        : handle_start;
   if (data_end < data.position()) return std::nullopt;
-  auto read_bit = [](BitReader& r) { return r.b(); };
-  auto copied = copy_stream_bits(total_bits, data_end - data.position(), data, read_bit);
+  auto copied = copy_stream_bits(total_bits, data_end - data.position(), data, read_data_bit);
   if (!copied) return std::nullopt;
   out.data = std::move(*copied);
   if (r2007 && strings.present) {
     BitReader s(bytes, strings.start, strings.end);
-    auto str = copy_stream_bits(total_bits, strings.end > strings.start ? strings.end - strings.start : 0, s, read_bit);
+    auto str =
+        copy_stream_bits(total_bits, strings.end > strings.start ? strings.end - strings.start : 0, s, read_string_bit);
     if (!str || s.failed()) return std::nullopt;
     out.strings = std::move(*str);
   }
