@@ -13,7 +13,7 @@
 #include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/lost_objects.h"
-#include "engine/files/drawing_to_write.h"
+#include "engine/files/drawing_for_save.h"
 #include "engine/files/file_access.h"
 #include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"
@@ -158,7 +158,7 @@ CliResult write_drawing_output(engine::Session& session, const std::string& path
   if (drawing_file && doc->drawing->reference_edit)
     return std::unexpected(CliError::message(
         "A block reference is being edited in place: finish with REFCLOSE (Save or Discard) before saving."));
-  const std::shared_ptr<const doc::Drawing> drawing = drawing_file ? engine::drawing_to_write(*doc) : doc->drawing;
+  const std::shared_ptr<const doc::Drawing> drawing = drawing_file ? engine::drawing_for_save(*doc) : doc->drawing;
   render::LeftOutWatch left_out;
   std::uint64_t size = 0;
   if (kind == engine::FileKind::Svg || kind == engine::FileKind::Png || kind == engine::FileKind::Pdf ||

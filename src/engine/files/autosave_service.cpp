@@ -12,7 +12,7 @@
 #include "engine/files/autosave.h"
 #include "engine/files/autosave_files.h"
 #include "engine/files/autosave_log.h"
-#include "engine/files/drawing_to_write.h"
+#include "engine/files/drawing_for_save.h"
 #include "engine/files/file_hooks.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
@@ -90,7 +90,7 @@ std::vector<AutosaveJob> autosave_plan(Autosaver& s, const std::vector<DocumentS
     st.autosaved_base = document_base_drawing(d);
     st.has_snapshot = true;
     st.changed_at.reset();
-    writes.push_back(AutosaveJob{std::nullopt, *st.file, drawing_to_write(d), d.id});
+    writes.push_back(AutosaveJob{std::nullopt, *st.file, drawing_for_save(d), d.id});
   }
   deletes.insert(deletes.end(), std::make_move_iterator(writes.begin()), std::make_move_iterator(writes.end()));
   return deletes;

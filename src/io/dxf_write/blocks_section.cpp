@@ -44,18 +44,36 @@ void write_block_pairs(DxfPairWriter& w, std::string_view record, std::string_vi
   w.text(100, "AcDbBlockEnd");
 }
 
+bool is_overall_viewport(const doc::Entity& e) {
+  const auto* v = e.kind.get_if<doc::Viewport>();
+  return v && v->id == 1;
+}
+
 // A viewport of ID 1 is the layout's own view of the sheet; readers expect it first.
 void write_paper_entities(EntityWriteArgs& a, const doc::DrawingLayout& l) {
   a.ctx.references.for_each_written(l.entities, [&](const doc::Entity& e) {
-    if (const auto* v = e.kind.get_if<doc::Viewport>(); v && v->id == 1) write_entity_pairs(a, e);
+    if (is_overall_viewport(e)) write_entity_pairs(a, e);
   });
-  a.ctx.references.for_each_written(l.entities, [&](const doc::Entity& e) {
-    if (const auto* v = e.kind.get_if<doc::Viewport>(); v && v->id == 1) return;
-    write_entity_pairs(a, e);
-  });
+  PaperSpaceWalk walk = paper_space_walk(a.ctx.references, l.entities);
+  while (const doc::Entity* e = next_paper_space_entity(walk)) write_entity_pairs(a, *e);
 }
 
 }  // namespace
+
+PaperSpaceWalk paper_space_walk(const ReferenceContent& refs, const doc::EntityStore& store) {
+  PaperSpaceWalk walk;
+  walk.entities.reserve(store.count());
+  refs.for_each_written(store, [&](const doc::Entity& e) { walk.entities.push_back(&e); });
+  return walk;
+}
+
+const doc::Entity* next_paper_space_entity(PaperSpaceWalk& walk) {
+  while (walk.at < walk.entities.size()) {
+    const doc::Entity* e = walk.entities[walk.at++];
+    if (!is_overall_viewport(*e)) return e;
+  }
+  return nullptr;
+}
 
 void write_blocks_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
   w.text(0, "SECTION");

@@ -50,6 +50,17 @@ std::vector<dxf::DxfPair> cell_style_to_dxf_pairs(const doc::CellStyle& c, std::
 /// (ByLayer 256, ByBlock 0, a true colour its nearest index).
 void border_color_pairs(const doc::CellBorder* const (&borders)[6], std::size_t first,
                         std::vector<dxf::DxfPair>& out);
+/// The entities of one paper space as the file holds them, in draw order, walked one at
+/// a time.
+struct PaperSpaceWalk {
+  std::vector<const doc::Entity*> entities;
+  std::size_t at = 0;
+};
+PaperSpaceWalk paper_space_walk(const ReferenceContent& refs, const doc::EntityStore& store);
+/// The next entity of the walk other than the layout's own sheet viewport (ID 1); null
+/// after the last.
+const doc::Entity* next_paper_space_entity(PaperSpaceWalk& walk);
+
 /// Inserts each item under its name upper-cased in ASCII (nothing trimmed); of names
 /// equal so, the last item's handle stays.
 void build_name_handle_map(std::span<const NameHandle> items, std::unordered_map<std::string, std::string>& map);

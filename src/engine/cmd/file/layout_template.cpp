@@ -16,7 +16,7 @@
 #include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/lost_objects.h"
-#include "engine/files/drawing_to_write.h"
+#include "engine/files/drawing_for_save.h"
 #include "engine/files/file_access.h"
 #include "engine/files/guarded_files.h"
 #include "engine/layouts/layout_names.h"
@@ -141,7 +141,7 @@ HandlerResult layout_saveas_api(Session& session, const Json& args) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   // In the Block Editor the layouts are the whole drawing's, as a save would write them.
-  const std::shared_ptr<const doc::Drawing> whole = drawing_to_write(*doc);
+  const std::shared_ptr<const doc::Drawing> whole = drawing_for_save(*doc);
   const doc::Drawing& d = whole ? *whole : *doc->drawing;
   if (d.reference_edit || doc->drawing->reference_edit)
     return std::unexpected(

@@ -14,7 +14,7 @@
 #include "engine/files/atomic_write.h"
 #include "engine/files/backup_copy.h"
 #include "engine/files/base64_text.h"
-#include "engine/files/drawing_to_write.h"
+#include "engine/files/drawing_for_save.h"
 #include "engine/files/file_access.h"
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_tables.h"
@@ -37,7 +37,7 @@ std::expected<std::string, CommandError> encode_for_save(Session& session, std::
   const DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
   // In the Block Editor the file gets the whole drawing, not the block shown.
-  auto bytes = encode_drawing(*drawing_to_write(*doc), path, options);
+  auto bytes = encode_drawing(*drawing_for_save(*doc), path, options);
   if (!bytes) return std::unexpected(CommandError::invalid_params(std::string(command), bytes.error()));
   return std::move(*bytes);
 }

@@ -5,7 +5,7 @@
 
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/save_drawing.h"
-#include "engine/files/drawing_to_write.h"
+#include "engine/files/drawing_for_save.h"
 #include "engine/files/file_access.h"
 #include "engine/session/session.h"
 
@@ -41,7 +41,7 @@ std::optional<SaveRequest> save_request_for(const Session& session, std::string_
   if (doc->drawing->reference_edit) return std::nullopt;
   // In the Block Editor this is the drawing set aside with the edited block written
   // back, as the save writes it, never the working drawing on screen.
-  return SaveRequest{*path, drawing_to_write(*doc), options, doc->drawing};
+  return SaveRequest{*path, drawing_for_save(*doc), options, doc->drawing};
 }
 
 }  // namespace quodra::engine

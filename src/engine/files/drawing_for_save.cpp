@@ -1,4 +1,4 @@
-#include "engine/files/drawing_to_write.h"
+#include "engine/files/drawing_for_save.h"
 
 #include "doc/drawing.h"
 #include "engine/blocks/block_editor_session.h"
@@ -22,7 +22,7 @@ std::optional<std::string> layout_to_name(const DocumentSlot& slot, const doc::D
 
 }  // namespace
 
-std::shared_ptr<const doc::Drawing> drawing_to_write(const DocumentSlot& slot) {
+std::shared_ptr<const doc::Drawing> drawing_for_save(const DocumentSlot& slot) {
   std::shared_ptr<const doc::Drawing> d = drawing_without_xref_content(whole_drawing(slot));
   if (!d) return d;
   std::optional<std::string> layout = layout_to_name(slot, *d);

@@ -15,6 +15,6 @@ struct DocumentSlot;
 /// (`whole_drawing`: with the Block Editor's content saved into the block it edits), with
 /// loaded external references left without their content (`drawing_without_xref_content`),
 /// naming as its current layout the one the document shows or showed last.
-std::shared_ptr<const doc::Drawing> drawing_to_write(const DocumentSlot& slot);
+std::shared_ptr<const doc::Drawing> drawing_for_save(const DocumentSlot& slot);
 
 }  // namespace quodra::engine
