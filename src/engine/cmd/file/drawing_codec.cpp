@@ -97,6 +97,12 @@ std::expected<std::string, DrawingFileError> encode_dwg(const doc::Drawing& draw
   return std::move(*bytes);
 }
 
+std::expected<std::string, DrawingFileError> encode_dxf_or_dwg(const doc::Drawing& drawing, const std::string& path) {
+  const std::uint8_t own = drawing_version_index(drawing);
+  if (file_kind_from_extension(path) == FileKind::Dxf) return encode_dxf(drawing, own, false);
+  return encode_dwg(drawing, raised_dwg_version(drawing, own));
+}
+
 std::expected<doc::Drawing, DrawingFileError> read_drawing_file(std::string_view bytes, const std::string& path,
                                                                 std::string* taken) {
   if (has_dwg_signature(bytes)) {
@@ -129,11 +135,13 @@ std::expected<std::string, DrawingFileError> write_drawing_file(const doc::Drawi
   const std::uint8_t version = options.version == 255 ? own : options.version;
   switch (file_kind_from_extension(path)) {
     case FileKind::Dxf:
+      if (!options.binary && options.version == 255) return encode_dxf_or_dwg(drawing, path);
       return encode_dxf(drawing, version, options.binary != 0);
     case FileKind::Dwg:
     case FileKind::Dwt:
       if (options.binary) return std::unexpected(binary_refused(path));
-      return encode_dwg(drawing, options.version == 255 ? raised_dwg_version(drawing, own) : version);
+      if (options.version == 255) return encode_dxf_or_dwg(drawing, path);
+      return encode_dwg(drawing, version);
     default:
       if (options.binary) return std::unexpected(binary_refused(path));
       return export_drawing_by_kind(drawing, path, std::nullopt);
@@ -145,7 +153,7 @@ std::expected<std::string, DrawingFileError> write_drawing_own_version(const doc
   switch (file_kind_from_extension(path)) {
     case FileKind::Dxf:
     case FileKind::Dwg:
-      return write_drawing_file(drawing, path, DrawingWriteOptions{});
+      return encode_dxf_or_dwg(drawing, path);
     default:
       return export_drawing_by_kind(drawing, path, std::nullopt);
   }

@@ -73,6 +73,10 @@ std::expected<void, DrawingFileError> export_drawing_by_kind_to(base::ByteSink& 
 std::expected<std::string, DrawingFileError> write_drawing_own_version(const doc::Drawing& drawing,
                                                                        const std::string& path);
 
+/// A DXF (as text) or DWG path's bytes at the drawing's own version (2018 when it names
+/// none), a DWG raised to 2004, or to 2013 when the drawing holds proxy data.
+std::expected<std::string, DrawingFileError> encode_dxf_or_dwg(const doc::Drawing& drawing, const std::string& path);
+
 /// The DWG bytes at exactly this version index (0-5).
 std::expected<std::string, DrawingFileError> encode_dwg(const doc::Drawing& drawing, std::uint8_t version);
 
