@@ -38,23 +38,33 @@ void use_default_autosave_folder(const std::string& folder) {
   default_folder() = folder;
 }
 
-void restore_autosave_settings(std::string_view stored) {
+AutosaveSettings parse_autosave_settings(std::string_view stored) {
+  AutosaveSettings out;
   const nlohmann::json j = nlohmann::json::parse(stored, nullptr, false);
-  if (!j.is_object()) return;
-  if (auto it = j.find("savetime"); it != j.end())
-    if (const auto minutes = capped_whole_minutes(*it)) engine::set_save_time_minutes(*minutes);
-  if (auto it = j.find("saveFilePath"); it != j.end() && it->is_string())
-    engine::set_save_file_path(it->get<std::string>());
-  if (auto it = j.find("backup"); it != j.end() && it->is_boolean()) engine::set_isavebak(it->get<bool>());
+  if (!j.is_object()) return out;
+  if (auto it = j.find("savetime"); it != j.end()) out.savetime = capped_whole_minutes(*it);
+  if (auto it = j.find("saveFilePath"); it != j.end() && it->is_string()) out.save_file_path = it->get<std::string>();
+  if (auto it = j.find("backup"); it != j.end() && it->is_boolean()) out.backup = it->get<bool>();
+  return out;
+}
+
+AutosaveSettings current_autosave_settings() {
+  std::string folder = engine::save_file_path();
+  if (!default_folder().empty() && folder == default_folder()) folder.clear();
+  return AutosaveSettings{engine::save_time_minutes(), std::move(folder), engine::isavebak()};
+}
+
+void restore_autosave_settings(std::string_view stored) {
+  const AutosaveSettings s = parse_autosave_settings(stored);
+  if (s.savetime) engine::set_save_time_minutes(*s.savetime);
+  if (s.save_file_path) engine::set_save_file_path(*s.save_file_path);
+  if (s.backup) engine::set_isavebak(*s.backup);
 }
 
 std::string autosave_settings_text() {
   // nlohmann's object keeps its keys in byte order: backup, saveFilePath, savetime.
-  std::string folder = engine::save_file_path();
-  if (!default_folder().empty() && folder == default_folder()) folder.clear();
-  const nlohmann::json j{{"savetime", engine::save_time_minutes()},
-                         {"saveFilePath", folder},
-                         {"backup", engine::isavebak()}};
+  const AutosaveSettings s = current_autosave_settings();
+  const nlohmann::json j{{"savetime", *s.savetime}, {"saveFilePath", *s.save_file_path}, {"backup", *s.backup}};
   return j.dump();
 }
 
