@@ -1250,9 +1250,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   }
   // GL errors and a lost context found while painting reach the user once per change,
   // with an emergency autosave; the renderer has already logged them.
-  if (cs.gpu)
-    if (std::optional<gpu::GpuNotice> notice = cs.gpu->monitor()->take_gpu_notice())
-      record_graphics_failure(app, std::move(notice->message), notice->error_count, notice->lost);
+  if (cs.gpu) check_graphics_device_failure(app, *cs.gpu->monitor());
   engine::DocumentSlot* slot = s.current_document();
   if (!slot || !slot->drawing) {
     cs.transform.reset();

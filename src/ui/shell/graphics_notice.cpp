@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/files/autosave_service.h"
+#include "ui/gpu/gpu_monitor.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/prompt_rows.h"
 #include "ui/look/theme.h"
@@ -13,6 +14,11 @@
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
+
+void check_graphics_device_failure(AppState& app, gpu::GpuDeviceMonitor& monitor) {
+  if (std::optional<gpu::GpuNotice> notice = monitor.take_gpu_notice())
+    record_graphics_failure(app, std::move(notice->message), notice->error_count, notice->lost);
+}
 
 void record_graphics_failure(AppState& app, std::string error, std::uint64_t error_count, bool device_lost) {
   std::uint64_t autosaved = 0;

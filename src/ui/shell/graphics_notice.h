@@ -23,6 +23,13 @@ struct GraphicsNotice {
 /// and adds the new autosaves to its count).
 void record_graphics_failure(AppState& app, std::string error, std::uint64_t error_count, bool device_lost);
 
+namespace gpu {
+class GpuDeviceMonitor;
+}
+/// Each frame: a graphics-device failure the renderer's monitor found since the last
+/// check is recorded (record_graphics_failure), once per change.
+void check_graphics_device_failure(AppState& app, gpu::GpuDeviceMonitor& monitor);
+
 /// The notice's headline, autosave line and advice, in that order.
 std::vector<std::string> graphics_notice_lines(const GraphicsNotice& notice);
 
