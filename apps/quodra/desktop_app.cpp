@@ -702,7 +702,7 @@ void DesktopApp::save() {
   }
 }
 
-void DesktopApp::on_exit() {
+void DesktopApp::app_on_exit() {
   ui::AppState& app = *state_;
   persist_workspace(true);
   if (app.services.on_exit) app.services.on_exit(app);
@@ -1027,7 +1027,7 @@ LoopResult run_window_loop(StartupState startup) {
     }
     if (!control_failure) {
       app.save();
-      app.on_exit();
+      app.app_on_exit();
     }
     ui::gpu::release_retired_textures();
   }

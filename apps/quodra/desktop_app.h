@@ -63,7 +63,7 @@ class DesktopApp {
   void logic();
   void ui();
   void save();
-  void on_exit();
+  void app_on_exit();
 
  private:
   void persist_workspace(bool at_exit);
