@@ -58,7 +58,9 @@ void write_common_properties(DxfPairWriter& w, const doc::Common& c, const doc::
     if (const auto* t = std::get_if<doc::Color::True>(&c.color.v))
       w.integer(420, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
   }
-  const auto by_layer = [](const doc::Lineweight& lw) { return std::holds_alternative<doc::Lineweight::ByLayer>(lw.v); };
+  const auto by_layer = [](const doc::Lineweight& lw) {
+    return std::holds_alternative<doc::Lineweight::ByLayer>(lw.v);
+  };
   if (!by_layer(c.lineweight) || (base && !by_layer(base->lineweight)))
     w.integer(370, lineweight_number(c.lineweight));
 }

@@ -67,7 +67,8 @@ void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosave
   observe_item_here("Later", "button");
   if (asked.open) {
     // The command runner has put the failure in the history already: the notice only.
-    if (auto opened = open_recovery_entry(docs, host, service, *asked.open); !opened) host.set_status_message(opened.error());
+    if (auto opened = open_recovery_entry(docs, host, service, *asked.open); !opened)
+      host.set_status_message(opened.error());
   } else if (asked.discard) {
     discard_recovery_entry(docs, *asked.discard);
   } else if (asked.keep) {

@@ -47,8 +47,8 @@ std::string recovery_time_cell(std::uint64_t now, std::uint64_t saved, std::uint
 
 std::string recovery_saved_tooltip(std::uint64_t saved) { return "Autosaved " + utc_date_time_text(saved) + " UTC"; }
 
-void recovery_list_rows(std::span<const engine::RecoverableAutosave> copies, const std::optional<std::string>& confirming,
-                        std::uint64_t now, RecoveryRowRequests& out) {
+void recovery_list_rows(std::span<const engine::RecoverableAutosave> copies,
+                        const std::optional<std::string>& confirming, std::uint64_t now, RecoveryRowRequests& out) {
   for (std::size_t i = 0; i < copies.size(); ++i) {
     const engine::RecoverableAutosave& copy = copies[i];
     ImGui::PushID(static_cast<int>(i));

@@ -39,7 +39,7 @@ struct RecoveryRowRequests {
 
 /// One row per copy in a four-column table (already begun by the caller): name, time
 /// and size, and Open and Discard, or the discard confirmation for `confirming`.
-void recovery_list_rows(std::span<const engine::RecoverableAutosave> copies, const std::optional<std::string>& confirming,
-                        std::uint64_t now, RecoveryRowRequests& out);
+void recovery_list_rows(std::span<const engine::RecoverableAutosave> copies,
+                        const std::optional<std::string>& confirming, std::uint64_t now, RecoveryRowRequests& out);
 
 }  // namespace quodra::ui

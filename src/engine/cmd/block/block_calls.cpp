@@ -288,8 +288,10 @@ HandlerResult wblock_api(Session& session, const Json& args) {
     doc::store_upsert_entity(out.model, std::move(e));
   }
   const SaveHook* writer = save_hook();
-  if (!writer || !writer->write_drawing_with_options) return std::unexpected(invalid_params("wblock", std::string(kNoFileFormats)));
-  std::expected<std::string, std::string> bytes = writer->write_drawing_with_options(out, std::string(*path), SaveOptions{});
+  if (!writer || !writer->write_drawing_with_options)
+    return std::unexpected(invalid_params("wblock", std::string(kNoFileFormats)));
+  std::expected<std::string, std::string> bytes =
+      writer->write_drawing_with_options(out, std::string(*path), SaveOptions{});
   if (!bytes) return std::unexpected(invalid_params("wblock", bytes.error()));
   if (auto w = write_file_unless_assistant(std::string(*path), *bytes); !w)
     return std::unexpected(output_write_error("wblock", std::string(*path), w.error()));

@@ -81,7 +81,8 @@ HandlerResult recover_handler(Session& session, const Json& args) {
     name = text_member(args, "name").value_or("Drawing.dxf");
   }
   const FileFormatHooks* hooks = file_hooks();
-  if (!hooks || !hooks->read_drawing) return std::unexpected(CommandError::invalid_params("recover", std::string(kNoFileFormats)));
+  if (!hooks || !hooks->read_drawing)
+    return std::unexpected(CommandError::invalid_params("recover", std::string(kNoFileFormats)));
   // The recovery read takes what can be read of a damaged file; without one the plain
   // read serves.
   std::expected<RecoveredDrawing, std::string> drawing = std::unexpected(std::string());

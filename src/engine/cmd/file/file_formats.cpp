@@ -111,7 +111,8 @@ bool is_drawing_kind_path(std::string_view path) {
 std::expected<LoadedDrawing, CommandError> read_loaded_drawing(std::string_view bytes, std::string name,
                                                                std::optional<std::string> path) {
   const FileFormatHooks* hooks = file_hooks();
-  if (!hooks || !hooks->read_drawing) return std::unexpected(CommandError::invalid_params("open", std::string(kNoFileFormats)));
+  if (!hooks || !hooks->read_drawing)
+    return std::unexpected(CommandError::invalid_params("open", std::string(kNoFileFormats)));
   auto drawing = hooks->read_drawing(bytes, name);
   return loaded_drawing(std::move(drawing), starts_with_binary_sentinel(bytes), std::move(name), std::move(path));
 }
@@ -133,7 +134,8 @@ std::expected<std::string, std::string> encode_drawing(const doc::Drawing& drawi
     return std::unexpected(std::string("binary applies to DXF files only"));
   if (!options.binary && options.version == 255) return hooks->write_drawing(drawing, path);
   const SaveHook* versioned = save_hook();
-  if (!versioned || !versioned->write_drawing_with_options) return std::unexpected(std::string(kVersionedWriterMissing));
+  if (!versioned || !versioned->write_drawing_with_options)
+    return std::unexpected(std::string(kVersionedWriterMissing));
   return versioned->write_drawing_with_options(drawing, path, options);
 }
 

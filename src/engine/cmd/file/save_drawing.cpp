@@ -112,7 +112,8 @@ std::expected<std::uint64_t, CommandError> save_drawing_to_path(Session& session
     doc->path = path;
     doc->title = document_title_from_path(path);
     // The file no longer holds the records its reading left out.
-    if (auto& notice = doc->unread_records_notice; notice && paths_refer_to_same_file(notice->path, path)) notice.reset();
+    if (auto& notice = doc->unread_records_notice; notice && paths_refer_to_same_file(notice->path, path))
+      notice.reset();
     // An UNDO Begin still open ends here: what it gathered becomes one step.
     label_undo_step(doc->undo, "Group");
     set_document_binary_flag(doc->id, options.binary);
