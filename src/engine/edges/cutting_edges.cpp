@@ -72,7 +72,10 @@ std::vector<Vec2> crossings_near_box(const Segment& subject, const geom::Extents
     for (Vec2 x : geom::segment_intersections(subject, edge, false)) out.push_back(x);
   };
   const bool test = edge_box_finite(box);
+  // A finite box turned inside out holds no point, so no boxed edge can meet it.
+  const bool inverted = test && (box.max.x < box.min.x || box.max.y < box.min.y);
   for (const BoxedEdge& e : boxed) {
+    if (inverted) break;
     if (test && !(e.max.x >= e.min.x && e.max.y >= e.min.y && e.min.x <= box.max.x && e.max.x >= box.min.x &&
                   e.min.y <= box.max.y && e.max.y >= box.min.y))
       continue;

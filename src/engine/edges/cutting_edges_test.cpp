@@ -70,6 +70,11 @@ TEST(CuttingEdges, CrossingsSkipOnlyEdgesWhoseBoxMissesTheSubject) {
   // An unbounded subject box meets every edge; an inverted one no boxed edge.
   EXPECT_EQ(crossings_near_box(subject, {{-kInf, -1}, {10, 1}}, b.boxed, {}).size(), 2u);
   EXPECT_TRUE(crossings_near_box(subject, {{10, 1}, {-1, -1}}, b.boxed, {}).empty());
+  // Inverted on one axis only, even where the edge's wide box straddles both bounds.
+  const std::vector<Segment> slanted{LineGeom{{0, -1}, {3, 1}}};
+  const EdgesWithBoxes s = edges_with_boxes(slanted);
+  EXPECT_EQ(crossings_near_box(subject, {{0, -1}, {3, 1}}, s.boxed, {}).size(), 1u);
+  EXPECT_TRUE(crossings_near_box(subject, {{2, -1}, {1, 1}}, s.boxed, {}).empty());
 }
 
 TEST(CuttingEdges, AnyCurveEdgeStopsAtTheFirstPieceThatPasses) {
