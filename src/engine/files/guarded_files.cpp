@@ -197,6 +197,8 @@ bool is_read_only_file(const std::string& path) {
 }
 
 std::string explain_write_error(const std::string& path, const FileError& error) {
+  // The assistant's refusal already says what happened and what to do.
+  if (error.message == kAssistantFileRefusal) return error.message;
   std::optional<std::string_view> reason;
   const bool read_only = is_read_only_file(path);
   if (error.code == std::errc::text_file_busy || error.code == std::errc::device_or_resource_busy) {

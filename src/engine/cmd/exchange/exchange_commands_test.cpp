@@ -11,6 +11,7 @@
 #include "engine/cmd/exchange/exchange_commands.h"
 #include "engine/cmd/file/drawing_codec.h"
 #include "engine/cmd/file/file_ops.h"
+#include "engine/files/guarded_files.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -78,6 +79,14 @@ TEST_F(ExchangeFixture, ExportFormatsAndErrors) {
   EXPECT_TRUE(failed.error().text().starts_with("invalid parameters for `export`: " + nowhere +
                                                 ": its folder doesn't exist"))
       << failed.error().text();
+  // During an assistant turn the refusal is the whole reason, with no write-failure gloss.
+  {
+    AssistantScope assistant(true);
+    const std::string kept = (dir / "kept.dxf").string();
+    EXPECT_EQ(export_api(s, Json{{"path", kept}}).error().text(),
+              "invalid parameters for `export`: " + kept + ": " + std::string(kAssistantFileRefusal));
+    EXPECT_FALSE(std::filesystem::exists(kept));
+  }
 }
 
 TEST_F(ExchangeFixture, ImportMergesTablesBlocksAndModelSpace) {
