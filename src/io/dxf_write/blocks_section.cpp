@@ -25,12 +25,12 @@ void write_block_pairs(DxfPairWriter& w, std::string_view record, std::string_vi
   w.text(5, w.new_handle());
   w.text(330, record);
   w.text(100, "AcDbEntity");
-  if (paper) w.integer(67, 1);
+  if (paper) w.push_int_pair(67, 1);
   w.text(8, "0");
   w.text(100, "AcDbBlockBegin");
   w.text(2, name);
-  w.integer(70, flags);
-  w.point(10, base);
+  w.push_int_pair(70, flags);
+  w.push_point_pairs(10, base);
   w.text(3, name);
   w.text(1, xref_path);
   if (!description.empty()) w.text(4, description);
@@ -39,7 +39,7 @@ void write_block_pairs(DxfPairWriter& w, std::string_view record, std::string_vi
   w.text(5, w.new_handle());
   w.text(330, record);
   w.text(100, "AcDbEntity");
-  if (paper) w.integer(67, 1);
+  if (paper) w.push_int_pair(67, 1);
   w.text(8, "0");
   w.text(100, "AcDbBlockEnd");
 }

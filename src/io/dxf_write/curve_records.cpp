@@ -21,7 +21,7 @@ void extrusion(DxfPairWriter& w, const doc::Vec3& e) {
   double len = std::hypot(std::hypot(x, y), z);
   x /= len, y /= len, z /= len;
   if (x == 0.0 && y == 0.0 && z == 1.0) return;
-  w.point(210, x, y, z);
+  w.push_point_pairs(210, x, y, z);
 }
 
 // A knot vector that fits the control points: clamped and uniform. Used only when the
@@ -51,28 +51,28 @@ void write_spline_body(DxfPairWriter& w, const geom::Spline& s) {
   }
   const bool rational = has_control && !s.weights.empty();
   if (rational) flags += 4;
-  w.integer(70, flags);
-  w.integer(71, std::int64_t(degree));
-  w.integer(72, std::int64_t(knots.size()));
-  w.integer(73, std::int64_t(has_control ? nc : 0));
-  w.integer(74, std::int64_t(s.fit.size()));
+  w.push_int_pair(70, flags);
+  w.push_int_pair(71, std::int64_t(degree));
+  w.push_int_pair(72, std::int64_t(knots.size()));
+  w.push_int_pair(73, std::int64_t(has_control ? nc : 0));
+  w.push_int_pair(74, std::int64_t(s.fit.size()));
   w.real(42, 1e-10);
   w.real(43, 1e-10);
   // The fit data as the spline was made: refitting its fit points later needs the same
   // tolerance and end tangents to give the same curve.
   if (!s.fit.empty()) {
     w.real(44, s.fit_opts.tolerance);
-    if (const auto& t = s.fit_opts.start_tangent) w.point(12, t->x, t->y, 0.0);
-    if (const auto& t = s.fit_opts.end_tangent) w.point(13, t->x, t->y, 0.0);
+    if (const auto& t = s.fit_opts.start_tangent) w.push_point_pairs(12, t->x, t->y, 0.0);
+    if (const auto& t = s.fit_opts.end_tangent) w.push_point_pairs(13, t->x, t->y, 0.0);
   }
   for (double k : knots) w.real(40, k);
   // Each weight follows its own control point; a shorter weight list leaves the rest bare.
   if (has_control)
     for (std::size_t i = 0; i < nc; ++i) {
-      w.point(10, s.control[i].x, s.control[i].y, 0.0);
+      w.push_point_pairs(10, s.control[i].x, s.control[i].y, 0.0);
       if (rational && i < s.weights.size()) w.real(41, s.weights[i]);
     }
-  for (const geom::Vec2& p : s.fit) w.point(11, p.x, p.y, 0.0);
+  for (const geom::Vec2& p : s.fit) w.push_point_pairs(11, p.x, p.y, 0.0);
 }
 
 // The record a helix was read from, while the helix still has the parameters read from
@@ -86,29 +86,29 @@ const doc::HelixFileForm* kept_helix_form(const doc::Helix& h) {
 // reads the spline's end recovers the top radius.
 void write_helix_spline(DxfPairWriter& w, const doc::Helix& h) {
   if (const doc::HelixFileForm* kept = kept_helix_form(h)) {
-    w.integer(70, 0);
-    w.integer(71, std::int64_t(kept->degree));
-    w.integer(72, std::int64_t(kept->knots.size()));
-    w.integer(73, std::int64_t(kept->control.size()));
-    w.integer(74, 0);
+    w.push_int_pair(70, 0);
+    w.push_int_pair(71, std::int64_t(kept->degree));
+    w.push_int_pair(72, std::int64_t(kept->knots.size()));
+    w.push_int_pair(73, std::int64_t(kept->control.size()));
+    w.push_int_pair(74, 0);
     w.real(42, 1e-10);
     w.real(43, 1e-10);
     for (double k : kept->knots) w.real(40, k);
-    for (const doc::Vec3& c : kept->control) w.point(10, c);
+    for (const doc::Vec3& c : kept->control) w.push_point_pairs(10, c);
     return;
   }
   const doc::FittedHelix fitted = doc::fit_helix(h);
   const geom::Spline& s = fitted.spline;
-  w.integer(70, 0);
-  w.integer(71, std::int64_t(s.degree));
-  w.integer(72, std::int64_t(s.knots.size()));
-  w.integer(73, std::int64_t(s.control.size()));
-  w.integer(74, 0);
+  w.push_int_pair(70, 0);
+  w.push_int_pair(71, std::int64_t(s.degree));
+  w.push_int_pair(72, std::int64_t(s.knots.size()));
+  w.push_int_pair(73, std::int64_t(s.control.size()));
+  w.push_int_pair(74, 0);
   w.real(42, 1e-10);
   w.real(43, 1e-10);
   for (double k : s.knots) w.real(40, k);
   for (std::size_t i = 0; i < s.control.size() && i < fitted.heights.size(); ++i)
-    w.point(10, s.control[i].x, s.control[i].y, fitted.heights[i]);
+    w.push_point_pairs(10, s.control[i].x, s.control[i].y, fitted.heights[i]);
 }
 
 }  // namespace
@@ -120,42 +120,42 @@ void write_curve_entity(EntityWriteArgs& a, const doc::Entity& e) {
   if (const auto* l = e.kind.get_if<doc::Line>()) {
     write_entity_head(a, "LINE", h, c, "AcDbLine");
     thickness(w, c);
-    w.point(10, l->a);
-    w.point(11, l->b);
+    w.push_point_pairs(10, l->a);
+    w.push_point_pairs(11, l->b);
     extrusion(w, c.extrusion());
   } else if (const auto* p = e.kind.get_if<doc::Point>()) {
     write_entity_head(a, "POINT", h, c, "AcDbPoint");
-    w.point(10, p->p);
+    w.push_point_pairs(10, p->p);
     thickness(w, c);
     if (p->angle != 0.0) w.angle_deg(50, p->angle);
   } else if (const auto* ci = e.kind.get_if<doc::Circle>()) {
     write_entity_head(a, "CIRCLE", h, c, "AcDbCircle");
     thickness(w, c);
-    w.point(10, ci->center);
+    w.push_point_pairs(10, ci->center);
     w.real(40, ci->radius);
   } else if (const auto* ar = e.kind.get_if<doc::Arc>()) {
     write_entity_head(a, "ARC", h, c, "AcDbCircle");
     thickness(w, c);
-    w.point(10, ar->center);
+    w.push_point_pairs(10, ar->center);
     w.real(40, ar->radius);
     w.text(100, "AcDbArc");
     w.angle_deg(50, ar->start);
     w.angle_deg(51, ar->end);
   } else if (const auto* el = e.kind.get_if<doc::Ellipse>()) {
     write_entity_head(a, "ELLIPSE", h, c, "AcDbEllipse");
-    w.point(10, el->center);
-    w.point(11, el->major);
+    w.push_point_pairs(10, el->center);
+    w.push_point_pairs(11, el->major);
     w.real(40, el->ratio);
     w.real(41, el->start);
     w.real(42, el->end);
   } else if (const auto* r = e.kind.get_if<doc::Ray>()) {
     write_entity_head(a, "RAY", h, c, "AcDbRay");
-    w.point(10, r->base);
-    w.point(11, r->dir);
+    w.push_point_pairs(10, r->base);
+    w.push_point_pairs(11, r->dir);
   } else if (const auto* x = e.kind.get_if<doc::XLine>()) {
     write_entity_head(a, "XLINE", h, c, "AcDbXline");
-    w.point(10, x->base);
-    w.point(11, x->dir);
+    w.push_point_pairs(10, x->base);
+    w.push_point_pairs(11, x->dir);
   } else if (const auto* s = e.kind.get_if<doc::Spline>()) {
     write_entity_head(a, "SPLINE", h, c, "AcDbSpline");
     write_spline_body(w, *s);
@@ -163,25 +163,25 @@ void write_curve_entity(EntityWriteArgs& a, const doc::Entity& e) {
     write_entity_head(a, "HELIX", h, c, "AcDbSpline");
     write_helix_spline(w, *hx);
     w.text(100, "AcDbHelix");
-    w.integer(90, 29);
-    w.integer(91, 63);
-    w.point(10, hx->center);
+    w.push_int_pair(90, 29);
+    w.push_int_pair(91, 63);
+    w.push_point_pairs(10, hx->center);
     const doc::HelixFileForm* kept = kept_helix_form(*hx);
     if (kept) {
-      w.point(11, kept->start);
-      w.point(12, kept->axis);
+      w.push_point_pairs(11, kept->start);
+      w.push_point_pairs(12, kept->axis);
     } else {
       double sa = hx->start_angle;
-      w.point(11, hx->center.x + hx->base_radius * std::cos(sa), hx->center.y + hx->base_radius * std::sin(sa),
+      w.push_point_pairs(11, hx->center.x + hx->base_radius * std::cos(sa), hx->center.y + hx->base_radius * std::sin(sa),
               hx->center.z);
-      w.point(12, 0.0, 0.0, 1.0);
+      w.push_point_pairs(12, 0.0, 0.0, 1.0);
     }
     // The record's radius is the base radius; the top radius travels as the spline's end.
     w.real(40, hx->base_radius);
     w.real(41, hx->turns);
     w.real(42, kept && kept->turn_height ? *kept->turn_height : hx->turns > 0 ? hx->height / hx->turns : 0.0);
-    w.integer(290, hx->ccw ? 1 : 0);
-    w.integer(280, std::int64_t(hx->constrain));
+    w.push_int_pair(290, hx->ccw ? 1 : 0);
+    w.push_int_pair(280, std::int64_t(hx->constrain));
   }
   write_kept_xdata(w, xdata_of(c));
 }

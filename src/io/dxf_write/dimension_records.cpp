@@ -43,8 +43,8 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
   auto short_int = [&](std::int64_t code, std::int64_t v) {
     if (v < -32768 || v > 32767) return;
     begin();
-    w.integer(1070, code);
-    w.integer(1070, v);
+    w.push_int_pair(1070, code);
+    w.push_int_pair(1070, v);
   };
   const auto known = [](std::string h) { return h == "0" ? std::nullopt : std::optional<std::string>(std::move(h)); };
   const DxfNameLookups lookups{
@@ -72,7 +72,7 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
       continue;
     }
     begin();
-    w.integer(1070, f->code);
+    w.push_int_pair(1070, f->code);
     if (const auto* r = std::get_if<double>(&*v)) w.real(1040, *r);
     else if (const auto* t = std::get_if<std::string>(&*v)) w.text(1000, *t);
     else w.text(1005, std::get<DxfHandleText>(*v).text);
@@ -80,8 +80,8 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
   }
   // Other readers apply the first and second arrow blocks only with DIMSAH on.
   if (separate_arrows) {
-    w.integer(1070, 173);
-    w.integer(1070, 1);
+    w.push_int_pair(1070, 173);
+    w.push_int_pair(1070, 1);
   }
   for (std::size_t i = 0; i < unmodelled.size(); ++i) {
     const doc::RawTag& t = unmodelled[i];
@@ -114,7 +114,7 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   if (auto it = a.ctx.dimension_blocks.find(e.handle.value); it != a.ctx.dimension_blocks.end()) block = it->second;
   else if (d.block) block = *d.block;
   w.text(2, block);
-  w.point(10, d.defpt);
+  w.push_point_pairs(10, d.defpt);
   // The record states what the graphics measure and where they put the text, also for a
   // dimension that keeps its own block: a stored measurement may be stale.
   MadeDimension measured;
@@ -124,7 +124,7 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
     const render::DimGraphics g = render::dimension_graphics(a.drawing, d, nullptr, render::DimTextGeometry::Skipped);
     measured = MadeDimension{g.measurement, g.text_position};
   }
-  w.point(11, d.user_text_pos ? d.text_mid : doc::Vec3{measured.text_position.x, measured.text_position.y, 0.0});
+  w.push_point_pairs(11, d.user_text_pos ? d.text_mid : doc::Vec3{measured.text_position.x, measured.text_position.y, 0.0});
   std::int64_t type = std::visit(
       [arc_record](const auto& k) -> std::int64_t {
         using T = std::decay_t<decltype(k)>;
@@ -140,7 +140,7 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
       d.kind.v);
   if (jogged_record) type = 32 + 9;
   if (d.user_text_pos) type += 128;
-  w.integer(70, type);
+  w.push_int_pair(70, type);
   w.real(42, measured.measurement);
   if (!d.text.empty()) w.text(1, single_line_value(a.ctx, d.text));
   w.text(3, d.style);
@@ -159,64 +159,64 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
         using T = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<T, doc::DimKind::Linear>) {
           w.text(100, "AcDbAlignedDimension");
-          w.point(13, d.p13);
-          w.point(14, d.p14);
+          w.push_point_pairs(13, d.p13);
+          w.push_point_pairs(14, d.p14);
           w.angle_deg(50, k.rotation);
           w.text(100, "AcDbRotatedDimension");
         } else if constexpr (std::is_same_v<T, doc::DimKind::Aligned>) {
           w.text(100, "AcDbAlignedDimension");
-          w.point(13, d.p13);
-          w.point(14, d.p14);
+          w.push_point_pairs(13, d.p13);
+          w.push_point_pairs(14, d.p14);
         } else if constexpr (std::is_same_v<T, doc::DimKind::ArcLength>) {
           if (arc_record) {
             w.text(100, "AcDbArcDimension");
-            w.point(13, d.p13);
-            w.point(14, d.p14);
-            w.point(15, d.p15);
-            w.integer(70, 0);
+            w.push_point_pairs(13, d.p13);
+            w.push_point_pairs(14, d.p14);
+            w.push_point_pairs(15, d.p15);
+            w.push_int_pair(70, 0);
             w.real(40, wrap_angle(std::atan2(d.p13.y - d.p15.y, d.p13.x - d.p15.x)));
             w.real(41, wrap_angle(std::atan2(d.p14.y - d.p15.y, d.p14.x - d.p15.x)));
-            w.integer(71, 0);
-            w.point(16, d.p16);
-            w.point(17, doc::Vec3{});
+            w.push_int_pair(71, 0);
+            w.push_point_pairs(16, d.p16);
+            w.push_point_pairs(17, doc::Vec3{});
           } else {
             w.text(100, "AcDbAlignedDimension");
-            w.point(13, d.p13);
-            w.point(14, d.p14);
+            w.push_point_pairs(13, d.p13);
+            w.push_point_pairs(14, d.p14);
           }
         } else if constexpr (std::is_same_v<T, doc::DimKind::Angular>) {
           w.text(100, "AcDb2LineAngularDimension");
-          w.point(13, d.p13);
-          w.point(14, d.p14);
-          w.point(15, d.p15);
-          w.point(16, d.p16);
+          w.push_point_pairs(13, d.p13);
+          w.push_point_pairs(14, d.p14);
+          w.push_point_pairs(15, d.p15);
+          w.push_point_pairs(16, d.p16);
         } else if constexpr (std::is_same_v<T, doc::DimKind::Angular3P>) {
           w.text(100, "AcDb3PointAngularDimension");
-          w.point(13, d.p13);
-          w.point(14, d.p14);
-          w.point(15, d.p15);
+          w.push_point_pairs(13, d.p13);
+          w.push_point_pairs(14, d.p14);
+          w.push_point_pairs(15, d.p15);
         } else if constexpr (std::is_same_v<T, doc::DimKind::Diameter>) {
           w.text(100, "AcDbDiametricDimension");
-          w.point(15, d.p15);
+          w.push_point_pairs(15, d.p15);
           w.real(40, 0.0);
         } else if constexpr (std::is_same_v<T, doc::DimKind::Radius>) {
           if (jogged_record) {
             // 13 the shown centre, 14 the jog, 15 the point on the curve, 40 the jog angle
             // (0: the style's).
             w.text(100, "AcDbRadialDimensionLarge");
-            w.point(13, d.marks.jogged->center);
-            w.point(14, d.marks.jogged->jog);
-            w.point(15, d.p15);
+            w.push_point_pairs(13, d.marks.jogged->center);
+            w.push_point_pairs(14, d.marks.jogged->jog);
+            w.push_point_pairs(15, d.p15);
             w.real(40, 0.0);
             return;
           }
           w.text(100, "AcDbRadialDimension");
-          w.point(15, d.p15);
+          w.push_point_pairs(15, d.p15);
           w.real(40, 0.0);
         } else {
           w.text(100, "AcDbOrdinateDimension");
-          w.point(13, d.p13);
-          w.point(14, d.p14);
+          w.push_point_pairs(13, d.p13);
+          w.push_point_pairs(14, d.p14);
         }
       },
       d.kind.v);
@@ -248,7 +248,7 @@ std::vector<dxf::DxfPair> arclen_xdata_pairs(const geom::Vec3& p15) {
   PairList w;
   w.text(1000, "ARCLEN");
   w.text(1002, "{");
-  w.point(1010, p15);
+  w.push_point_pairs(1010, p15);
   w.text(1002, "}");
   return std::move(w.out);
 }
@@ -264,19 +264,19 @@ std::vector<dxf::DxfPair> assoc_xdata_pairs(const std::vector<doc::DimAssoc>& as
     std::visit(
         [&](const auto& s) {
           using T = std::decay_t<decltype(s)>;
-          if constexpr (std::is_same_v<T, doc::DimSnap::Start>) w.integer(1070, 0);
-          else if constexpr (std::is_same_v<T, doc::DimSnap::End>) w.integer(1070, 1);
-          else if constexpr (std::is_same_v<T, doc::DimSnap::Mid>) w.integer(1070, 2);
-          else if constexpr (std::is_same_v<T, doc::DimSnap::Center>) w.integer(1070, 3);
+          if constexpr (std::is_same_v<T, doc::DimSnap::Start>) w.push_int_pair(1070, 0);
+          else if constexpr (std::is_same_v<T, doc::DimSnap::End>) w.push_int_pair(1070, 1);
+          else if constexpr (std::is_same_v<T, doc::DimSnap::Mid>) w.push_int_pair(1070, 2);
+          else if constexpr (std::is_same_v<T, doc::DimSnap::Center>) w.push_int_pair(1070, 3);
           else if constexpr (std::is_same_v<T, doc::DimSnap::OnCircle>) {
-            w.integer(1070, 4);
+            w.push_int_pair(1070, 4);
             w.real(1040, s.angle);
           } else if constexpr (std::is_same_v<T, doc::DimSnap::Intersection>) {
-            w.integer(1070, 5);
+            w.push_int_pair(1070, 5);
             w.handle(1005, s.other.value);
           } else {
-            w.integer(1070, 6);
-            w.integer(1071, std::int64_t(std::min<std::uint64_t>(s.index, 2147483647)));
+            w.push_int_pair(1070, 6);
+            w.push_int_pair(1071, std::int64_t(std::min<std::uint64_t>(s.index, 2147483647)));
           }
         },
         as.snap.v);
@@ -293,25 +293,25 @@ std::vector<dxf::DxfPair> marks_xdata_pairs(const doc::DimMarks& marks) {
   w.text(1002, "{");
   if (marks.jog_line) {
     w.text(1000, "JOGLINE");
-    w.point(1010, *marks.jog_line);
+    w.push_point_pairs(1010, *marks.jog_line);
   }
   if (marks.jogged) {
     w.text(1000, "JOGGED");
-    w.point(1010, marks.jogged->center);
-    w.point(1010, marks.jogged->jog);
+    w.push_point_pairs(1010, marks.jogged->center);
+    w.push_point_pairs(1010, marks.jogged->jog);
   }
   // A reader looks at no more than 4096 pairs of the group: 512 breaks fit.
   constexpr std::size_t kMaxWrittenBreaks = 512;
   for (std::size_t i = 0; i < marks.breaks.size() && i < kMaxWrittenBreaks; ++i) {
     const doc::DimBreak& b = marks.breaks[i];
     w.text(1000, "BREAK");
-    w.point(1010, b.at);
+    w.push_point_pairs(1010, b.at);
     w.real(1040, b.size);
-    w.integer(1070, b.automatic ? 1 : 0);
+    w.push_int_pair(1070, b.automatic ? 1 : 0);
   }
   if (marks.inspect) {
     w.text(1000, "INSPECT");
-    w.integer(1070, marks.inspect->shape);
+    w.push_int_pair(1070, marks.inspect->shape);
     w.text(1000, marks.inspect->label);
     w.text(1000, marks.inspect->rate);
   }

@@ -94,20 +94,20 @@ void DxfPairWriter::count_record(std::string_view type) {
 
 void DxfPairWriter::angle_deg(std::int32_t code, double radians) { real(code, radians * kDegPerRad); }
 
-void DxfPairWriter::point(std::int32_t code, const geom::Vec3& p) { point(code, p.x, p.y, p.z); }
+void DxfPairWriter::push_point_pairs(std::int32_t code, const geom::Vec3& p) { push_point_pairs(code, p.x, p.y, p.z); }
 
-void DxfPairWriter::point(std::int32_t code, double x, double y, double z) {
+void DxfPairWriter::push_point_pairs(std::int32_t code, double x, double y, double z) {
   real(code, x);
   real(code + 10, y);
   real(code + 20, z);
 }
 
-void DxfPairWriter::point2(std::int32_t code, double x, double y) {
+void DxfPairWriter::push_point2_pairs(std::int32_t code, double x, double y) {
   real(code, x);
   real(code + 10, y);
 }
 
-void DxfPairWriter::brace_group(std::string_view name, std::int32_t inner, const std::vector<std::string>& handles) {
+void DxfPairWriter::push_brace_group(std::string_view name, std::int32_t inner, const std::vector<std::string>& handles) {
   std::string open = "{";
   open += name;
   text(102, open);

@@ -130,18 +130,18 @@ class DxfPairWriter {
   void real(std::int32_t code, double v);
   /// An angle held in radians, written in degrees.
   void angle_deg(std::int32_t code, double radians);
-  void integer(std::int32_t code, std::int64_t v) {
+  void push_int_pair(std::int32_t code, std::int64_t v) {
     if (bytes_) integer_bytes(code, v);
     else pairs.push_back(dxf::DxfPair::integer(code, v));
   }
   void handle(std::int32_t code, std::uint64_t h) { text(code, handle_text(h)); }
   /// x, y, z under code, code + 10, code + 20.
-  void point(std::int32_t code, const geom::Vec3& p);
-  void point(std::int32_t code, double x, double y, double z);
+  void push_point_pairs(std::int32_t code, const geom::Vec3& p);
+  void push_point_pairs(std::int32_t code, double x, double y, double z);
   /// x, y under code, code + 10.
-  void point2(std::int32_t code, double x, double y);
+  void push_point2_pairs(std::int32_t code, double x, double y);
   /// 102 "{name", the handles under `inner`, 102 "}".
-  void brace_group(std::string_view name, std::int32_t inner, const std::vector<std::string>& handles);
+  void push_brace_group(std::string_view name, std::int32_t inner, const std::vector<std::string>& handles);
 
  private:
   void text_bytes(std::int32_t code, std::string_view v);

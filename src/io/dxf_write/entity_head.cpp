@@ -29,9 +29,9 @@ std::int64_t lineweight_number(const doc::Lineweight& lw) {
 
 void write_color_pairs(DxfPairWriter& w, const doc::Color& c, int index_code, int rgb_code) {
   if (c.is_by_layer()) return;
-  w.integer(index_code, color_number(c));
+  w.push_int_pair(index_code, color_number(c));
   if (const auto* t = std::get_if<doc::Color::True>(&c.v))
-    w.integer(rgb_code, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
+    w.push_int_pair(rgb_code, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
 }
 
 void write_kept_color_name(DxfPairWriter& w, const doc::Color& c,
@@ -54,15 +54,15 @@ void write_common_properties(DxfPairWriter& w, const doc::Common& c, const doc::
   if (!base::ascii_iequal(c.linetype, "ByLayer") || (base && !base::ascii_iequal(base->linetype, "ByLayer")))
     w.text(6, c.linetype);
   if (!c.color.is_by_layer() || (base && !base->color.is_by_layer())) {
-    w.integer(62, color_number(c.color));
+    w.push_int_pair(62, color_number(c.color));
     if (const auto* t = std::get_if<doc::Color::True>(&c.color.v))
-      w.integer(420, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
+      w.push_int_pair(420, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
   }
   const auto by_layer = [](const doc::Lineweight& lw) {
     return std::holds_alternative<doc::Lineweight::ByLayer>(lw.v);
   };
   if (!by_layer(c.lineweight) || (base && !by_layer(base->lineweight)))
-    w.integer(370, lineweight_number(c.lineweight));
+    w.push_int_pair(370, lineweight_number(c.lineweight));
 }
 
 void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_view handle, const doc::Common& c,
@@ -83,26 +83,26 @@ void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_vi
       if (it != w.reactors.end()) reactors.insert(reactors.end(), it->second.begin(), it->second.end());
     }
   }
-  if (!reactors.empty()) w.brace_group("ACAD_REACTORS", 330, reactors);
-  if (xdict) w.brace_group("ACAD_XDICTIONARY", 360, {*xdict});
+  if (!reactors.empty()) w.push_brace_group("ACAD_REACTORS", 330, reactors);
+  if (xdict) w.push_brace_group("ACAD_XDICTIONARY", 360, {*xdict});
   w.text(330, a.owner);
   w.text(100, "AcDbEntity");
-  if (a.paper_space) w.integer(67, 1);
+  if (a.paper_space) w.push_int_pair(67, 1);
   write_common_properties(w, c, nullptr);
   write_kept_color_name(w, c.color, kept ? kept->color_name : std::nullopt);
   if (!std::isnan(c.ltscale()) && std::fabs(c.ltscale() - 1.0) > 1e-12) w.real(48, c.ltscale());
-  if (!c.visible) w.integer(60, 1);
+  if (!c.visible) w.push_int_pair(60, 1);
   if (std::holds_alternative<doc::Transparency::ByBlock>(c.transparency.v)) {
-    w.integer(440, 0x1000000);
+    w.push_int_pair(440, 0x1000000);
   } else if (const auto* p = std::get_if<doc::Transparency::Percent>(&c.transparency.v)) {
     int t = p->value > 90 ? 90 : p->value;
-    w.integer(440, 0x2000000 + ((100 - t) * 255) / 100);
+    w.push_int_pair(440, 0x2000000 + ((100 - t) * 255) / 100);
   }
   std::string_view ps = base::trim_unicode(c.plot_style());
   if (!ps.empty() && !base::ascii_iequal(ps, "ByLayer")) {
     auto it = w.plot_style_handles.find(base::ascii_to_upper(ps));
     if (it != w.plot_style_handles.end()) w.text(390, it->second);
-    else if (base::ascii_iequal(ps, "ByBlock")) w.integer(380, 1);
+    else if (base::ascii_iequal(ps, "ByBlock")) w.push_int_pair(380, 1);
   }
   if (kept)
     for (const doc::RawTag& t : kept->leading_pairs) w.pair(raw_tag_pair(t));

@@ -121,14 +121,14 @@ std::string mline_style_handle(const std::vector<std::pair<std::string, std::str
 struct PairList {
   std::vector<dxf::DxfPair> out;
   void text(std::int32_t code, std::string_view v) { out.push_back(dxf::DxfPair::text(code, v)); }
-  void integer(std::int32_t code, std::int64_t v) { out.push_back(dxf::DxfPair::integer(code, v)); }
+  void push_int_pair(std::int32_t code, std::int64_t v) { out.push_back(dxf::DxfPair::integer(code, v)); }
   void real(std::int32_t code, double v) { out.push_back(dxf::DxfPair::real(code, std::isfinite(v) ? v : 0.0)); }
-  void point2(std::int32_t code, double x, double y) {
+  void push_point2_pairs(std::int32_t code, double x, double y) {
     real(code, x);
     real(code + 10, y);
   }
-  void point(std::int32_t code, const geom::Vec3& p) {
-    point2(code, p.x, p.y);
+  void push_point_pairs(std::int32_t code, const geom::Vec3& p) {
+    push_point2_pairs(code, p.x, p.y);
     real(code + 20, p.z);
   }
   void handle(std::int32_t code, std::uint64_t h) { text(code, handle_text(h)); }

@@ -51,44 +51,44 @@ namespace {
 
 // An edge loop: 93 edge count, then per edge 72 type and its groups; angles in degrees.
 void write_hatch_edges(DxfPairWriter& w, const std::vector<doc::HatchEdge>& edges) {
-  w.integer(93, std::int64_t(edges.size()));
+  w.push_int_pair(93, std::int64_t(edges.size()));
   for (const doc::HatchEdge& e : edges) {
     if (const auto* l = std::get_if<doc::HatchEdge::Line>(&e.v)) {
-      w.integer(72, 1);
-      w.point2(10, l->a.x, l->a.y);
-      w.point2(11, l->b.x, l->b.y);
+      w.push_int_pair(72, 1);
+      w.push_point2_pairs(10, l->a.x, l->a.y);
+      w.push_point2_pairs(11, l->b.x, l->b.y);
     } else if (const auto* a = std::get_if<doc::HatchEdge::Arc>(&e.v)) {
-      w.integer(72, 2);
-      w.point2(10, a->center.x, a->center.y);
+      w.push_int_pair(72, 2);
+      w.push_point2_pairs(10, a->center.x, a->center.y);
       w.real(40, a->radius);
       w.angle_deg(50, a->start);
       w.angle_deg(51, a->end);
-      w.integer(73, a->ccw ? 1 : 0);
+      w.push_int_pair(73, a->ccw ? 1 : 0);
     } else if (const auto* el = std::get_if<doc::HatchEdge::EllipseArc>(&e.v)) {
-      w.integer(72, 3);
-      w.point2(10, el->center.x, el->center.y);
-      w.point2(11, el->major.x, el->major.y);
+      w.push_int_pair(72, 3);
+      w.push_point2_pairs(10, el->center.x, el->center.y);
+      w.push_point2_pairs(11, el->major.x, el->major.y);
       w.real(40, el->ratio);
       w.angle_deg(50, el->start);
       w.angle_deg(51, el->end);
-      w.integer(73, el->ccw ? 1 : 0);
+      w.push_int_pair(73, el->ccw ? 1 : 0);
     } else if (const auto* s = std::get_if<geom::Spline>(&e.v)) {
       bool rational = !s->weights.empty();
-      w.integer(72, 4);
-      w.integer(94, std::int64_t(s->degree));
-      w.integer(73, rational ? 1 : 0);
-      w.integer(74, s->closed ? 1 : 0);
-      w.integer(95, std::int64_t(s->knots.size()));
-      w.integer(96, std::int64_t(s->control.size()));
+      w.push_int_pair(72, 4);
+      w.push_int_pair(94, std::int64_t(s->degree));
+      w.push_int_pair(73, rational ? 1 : 0);
+      w.push_int_pair(74, s->closed ? 1 : 0);
+      w.push_int_pair(95, std::int64_t(s->knots.size()));
+      w.push_int_pair(96, std::int64_t(s->control.size()));
       for (double k : s->knots) w.real(40, k);
       for (std::size_t i = 0; i < s->control.size(); ++i) {
-        w.point2(10, s->control[i].x, s->control[i].y);
+        w.push_point2_pairs(10, s->control[i].x, s->control[i].y);
         if (rational) w.real(42, i < s->weights.size() ? s->weights[i] : 1.0);
       }
-      w.integer(97, std::int64_t(s->fit.size()));
-      for (const geom::Vec2& p : s->fit) w.point2(11, p.x, p.y);
-      if (s->fit_opts.start_tangent) w.point2(12, s->fit_opts.start_tangent->x, s->fit_opts.start_tangent->y);
-      if (s->fit_opts.end_tangent) w.point2(13, s->fit_opts.end_tangent->x, s->fit_opts.end_tangent->y);
+      w.push_int_pair(97, std::int64_t(s->fit.size()));
+      for (const geom::Vec2& p : s->fit) w.push_point2_pairs(11, p.x, p.y);
+      if (s->fit_opts.start_tangent) w.push_point2_pairs(12, s->fit_opts.start_tangent->x, s->fit_opts.start_tangent->y);
+      if (s->fit_opts.end_tangent) w.push_point2_pairs(13, s->fit_opts.end_tangent->x, s->fit_opts.end_tangent->y);
     }
   }
 }
@@ -99,24 +99,24 @@ void write_hatch(EntityWriteArgs& a, const doc::Entity& e, const doc::Hatch& h) 
   DxfPairWriter& w = a.w;
   std::string own = handle_text(e.handle.value);
   write_entity_head(a, "HATCH", own, e.common, "AcDbHatch");
-  w.point(10, 0.0, 0.0, h.elevation);
-  w.point(210, 0.0, 0.0, 1.0);
+  w.push_point_pairs(10, 0.0, 0.0, h.elevation);
+  w.push_point_pairs(210, 0.0, 0.0, 1.0);
   w.text(2, h.pattern);
-  w.integer(70, h.solid ? 1 : 0);
-  w.integer(71, h.associative ? 1 : 0);
-  w.integer(91, std::int64_t(h.loops.size()));
+  w.push_int_pair(70, h.solid ? 1 : 0);
+  w.push_int_pair(71, h.associative ? 1 : 0);
+  w.push_int_pair(91, std::int64_t(h.loops.size()));
   for (const doc::HatchLoop& l : h.loops) {
     // The exact curves the loop was read with, while its outline is still theirs.
     if (!l.edges.empty() && flatten_hatch_edges(l.edges, l.splines_flattened) == l.vertices) {
-      w.integer(92, l.outer ? 1 : 0);
+      w.push_int_pair(92, l.outer ? 1 : 0);
       write_hatch_edges(w, l.edges);
     } else {
-      w.integer(92, 2 + (l.outer ? 1 : 0));
+      w.push_int_pair(92, 2 + (l.outer ? 1 : 0));
       bool bulges = std::any_of(l.vertices.begin(), l.vertices.end(),
                                 [](const geom::PolyVertex& v) { return v.bulge != 0.0; });
-      w.integer(72, bulges ? 1 : 0);
-      w.integer(73, 1);
-      w.integer(93, std::int64_t(l.vertices.size()));
+      w.push_int_pair(72, bulges ? 1 : 0);
+      w.push_int_pair(73, 1);
+      w.push_int_pair(93, std::int64_t(l.vertices.size()));
       for (const geom::PolyVertex& v : l.vertices) {
         w.real(10, v.p.x);
         w.real(20, v.p.y);
@@ -126,22 +126,22 @@ void write_hatch(EntityWriteArgs& a, const doc::Entity& e, const doc::Hatch& h) 
     std::vector<std::string> kept;
     for (doc::Handle s : l.sources)
       if (hatch_source_kept(h, own, w.reactors, s)) kept.push_back(handle_text(s.value));
-    w.integer(97, std::int64_t(kept.size()));
+    w.push_int_pair(97, std::int64_t(kept.size()));
     for (const std::string& k : kept) w.text(330, k);
   }
-  w.integer(75, h.style);
-  w.integer(76, 1);
+  w.push_int_pair(75, h.style);
+  w.push_int_pair(76, 1);
   if (!h.solid) {
     double A = h.angle, S = h.scale;
     w.angle_deg(52, A);
     w.real(41, S);
-    w.integer(77, 0);
+    w.push_int_pair(77, 0);
     // A hatch of a built-in pattern keeps no lines of its own; the file carries them,
     // since a reader draws a pattern hatch from its lines, not from its name.
     std::optional<doc::HatchPattern> standard;
     if (h.pattern_lines.empty()) standard = doc::standard_hatch_pattern_for(a.drawing, h.pattern);
     const std::vector<doc::PatternLine>& lines = standard ? standard->lines : h.pattern_lines;
-    w.integer(78, std::int64_t(lines.size()));
+    w.push_int_pair(78, std::int64_t(lines.size()));
     for (const doc::PatternLine& p : lines) {
       const PlacedPatternLine placed = place_pattern_line(p, A, S, h.origin);
       w.real(53, placed.angle);
@@ -149,26 +149,26 @@ void write_hatch(EntityWriteArgs& a, const doc::Entity& e, const doc::Hatch& h) 
       w.real(44, placed.y);
       w.real(45, placed.dx);
       w.real(46, placed.dy);
-      w.integer(79, std::int64_t(p.dashes.size()));
+      w.push_int_pair(79, std::int64_t(p.dashes.size()));
       for (double d : p.dashes) w.real(49, d * pattern_placing_scale(S));
     }
   }
-  w.integer(98, 0);
+  w.push_int_pair(98, 0);
   if (h.gradient) {
     const doc::Gradient& g = *h.gradient;
-    w.integer(450, 1);
-    w.integer(451, 0);
+    w.push_int_pair(450, 1);
+    w.push_int_pair(451, 0);
     w.real(460, g.angle);
     w.real(461, g.centered ? 0.0 : 1.0);
-    w.integer(452, 0);
+    w.push_int_pair(452, 0);
     w.real(462, 0.0);
-    w.integer(453, 2);
+    w.push_int_pair(453, 2);
     for (int i = 0; i < 2; ++i) {
       const doc::Color& c = i == 0 ? g.color1 : g.color2;
       w.real(463, double(i));
-      w.integer(63, color_number(c));
+      w.push_int_pair(63, color_number(c));
       if (const auto* t = std::get_if<doc::Color::True>(&c.v))
-        w.integer(421, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
+        w.push_int_pair(421, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
     }
     w.text(470, g.name);
   }
@@ -181,20 +181,20 @@ void write_hatch(EntityWriteArgs& a, const doc::Entity& e, const doc::Hatch& h) 
     w.text(1000, "GRADIENT");
     w.text(1000, truncate_to_255_bytes(g.name));
     w.real(1040, g.angle);
-    w.integer(1070, g.centered ? 1 : 0);
+    w.push_int_pair(1070, g.centered ? 1 : 0);
     w.text(1000, doc::color_display_name(g.color1));
     w.text(1000, doc::color_display_name(g.color2));
   }
   if (h.origin.x != 0.0 || h.origin.y != 0.0 || h.background) {
     if (!open) w.text(1001, "VANTEL");
     w.text(1000, "HATCH");
-    w.point(1011, h.origin.x, h.origin.y, 0.0);
+    w.push_point_pairs(1011, h.origin.x, h.origin.y, 0.0);
     w.text(1000, h.background ? doc::color_display_name(*h.background) : std::string());
   }
 }
 
 void write_corners(DxfPairWriter& w, const std::array<geom::Vec3, 4>& c) {
-  for (int i = 0; i < 4; ++i) w.point(10 + i, c[std::size_t(i)]);
+  for (int i = 0; i < 4; ++i) w.push_point_pairs(10 + i, c[std::size_t(i)]);
 }
 
 void write_mline(EntityWriteArgs& a, const doc::Entity& e, const doc::MLine& m) {
@@ -204,14 +204,14 @@ void write_mline(EntityWriteArgs& a, const doc::Entity& e, const doc::MLine& m) 
   w.text(2, base::first_chars(m.style, 32));
   w.text(340, mline_style_handle(a.ctx.objects.mline_style_handles, m.style));
   w.real(40, m.scale);
-  w.integer(70, std::int64_t(m.justification));
+  w.push_int_pair(70, std::int64_t(m.justification));
   std::int64_t flags = (m.vertices.empty() ? 0 : 1) | (m.closed ? 2 : 0) | (m.no_start_caps ? 4 : 0) | (m.no_end_caps ? 8 : 0);
-  w.integer(71, flags);
+  w.push_int_pair(71, flags);
   std::size_t n = m.vertices.size();
-  w.integer(72, std::int64_t(n));
-  w.integer(73, std::int64_t(m.def.elements.size()));
-  w.point(10, n ? m.vertices[0].p : geom::Vec3{});
-  w.point(210, 0.0, 0.0, 1.0);
+  w.push_int_pair(72, std::int64_t(n));
+  w.push_int_pair(73, std::int64_t(m.def.elements.size()));
+  w.push_point_pairs(10, n ? m.vertices[0].p : geom::Vec3{});
+  w.push_point_pairs(210, 0.0, 0.0, 1.0);
   // Directions, unit miters and the distance of each element along its miter, from the
   // same computation that draws the multiline, so other readers see it where we do.
   const std::vector<geom::Vec2> dirs = doc::mline_segment_directions(m);
@@ -223,9 +223,9 @@ void write_mline(EntityWriteArgs& a, const doc::Entity& e, const doc::MLine& m) 
     const geom::Vec2 W = i < miters.size() ? miters[i] : geom::Vec2{0, 1};
     const double stretch = geom::length(W);
     const geom::Vec2 miter = stretch > 1e-9 ? W / stretch : geom::Vec2{};
-    w.point(11, m.vertices[i].p);
-    w.point(12, dir.x, dir.y, 0.0);
-    w.point(13, miter.x, miter.y, 0.0);
+    w.push_point_pairs(11, m.vertices[i].p);
+    w.push_point_pairs(12, dir.x, dir.y, 0.0);
+    w.push_point_pairs(13, miter.x, miter.y, 0.0);
     for (std::size_t k = 0; k < m.def.elements.size(); ++k) {
       const double along = offsets[k] * stretch;
       std::vector<double> params = {std::isfinite(along) ? along : 0.0};
@@ -253,9 +253,9 @@ void write_mline(EntityWriteArgs& a, const doc::Entity& e, const doc::MLine& m) 
       } else {
         params.push_back(0.0);
       }
-      w.integer(74, std::int64_t(params.size()));
+      w.push_int_pair(74, std::int64_t(params.size()));
       for (double v : params) w.real(41, v);
-      w.integer(75, 0);
+      w.push_int_pair(75, 0);
     }
   }
 }
@@ -278,19 +278,19 @@ void write_wipeout(EntityWriteArgs& a, const doc::Entity& e, const doc::Wipeout&
     return std::isinf(e) ? std::numeric_limits<double>::max() : e > 0 ? e : 1.0;
   };
   const double wd = extent(x0, x1), ht = extent(y0, y1);
-  w.integer(90, 0);
-  w.point(10, x0, y0, 0.0);
-  w.point(11, wd, 0.0, 0.0);
-  w.point(12, 0.0, ht, 0.0);
-  w.point2(13, 1.0, 1.0);
-  w.integer(70, 7);
-  w.integer(280, 1);
-  w.integer(281, 50);
-  w.integer(282, 50);
-  w.integer(283, 0);
-  w.integer(71, 2);
-  w.integer(91, std::int64_t(ring.size()));
-  for (const geom::Vec2& p : ring) w.point2(14, (p.x - x0) / wd - 0.5, 0.5 - (p.y - y0) / ht);
+  w.push_int_pair(90, 0);
+  w.push_point_pairs(10, x0, y0, 0.0);
+  w.push_point_pairs(11, wd, 0.0, 0.0);
+  w.push_point_pairs(12, 0.0, ht, 0.0);
+  w.push_point2_pairs(13, 1.0, 1.0);
+  w.push_int_pair(70, 7);
+  w.push_int_pair(280, 1);
+  w.push_int_pair(281, 50);
+  w.push_int_pair(282, 50);
+  w.push_int_pair(283, 0);
+  w.push_int_pair(71, 2);
+  w.push_int_pair(91, std::int64_t(ring.size()));
+  for (const geom::Vec2& p : ring) w.push_point2_pairs(14, (p.x - x0) / wd - 0.5, 0.5 - (p.y - y0) / ht);
 }
 
 }  // namespace
@@ -314,13 +314,13 @@ void write_fill_entity(EntityWriteArgs& a, const doc::Entity& e) {
   } else if (const auto* f = e.kind.get_if<doc::Face3d>()) {
     write_entity_head(a, "3DFACE", h, c, "AcDbFace");
     write_corners(w, f->corners);
-    w.integer(70, f->hidden_edges);
+    w.push_int_pair(70, f->hidden_edges);
   } else if (const auto* tol = e.kind.get_if<doc::Tolerance>()) {
     write_entity_head(a, "TOLERANCE", h, c, "AcDbFcf");
     w.text(3, tol->style);
-    w.point(10, tol->insert);
+    w.push_point_pairs(10, tol->insert);
     w.text(1, tol->text);  // its "^J" separates the frame's rows
-    w.point(11, tol->dir);
+    w.push_point_pairs(11, tol->dir);
   } else if (const auto* m = e.kind.get_if<doc::MLine>()) {
     write_mline(a, e, *m);
   } else if (const auto* wo = e.kind.get_if<doc::Wipeout>()) {

@@ -75,7 +75,7 @@ void write_row(DxfPairWriter& w, const HeaderRow& row, const doc::HeaderValue& v
       auto i = doc::header_value_as_int(v);
       if (!i) return;
       w.text(9, var);
-      w.integer(row.code, *i);
+      w.push_int_pair(row.code, *i);
       return;
     }
     case 2:
@@ -166,7 +166,7 @@ void write_dim_value(DxfPairWriter& w, const doc::DimVariable& f, const DxfField
   } else if (const auto* i = std::get_if<std::int64_t>(&v)) {
     if (*i < -32768 || *i > 32767) return;
     w.text(9, var);
-    w.integer(70, *i);
+    w.push_int_pair(70, *i);
   } else if (const auto* t = std::get_if<std::string>(&v)) {
     w.text(9, var);
     w.text(1, *t);
@@ -217,14 +217,14 @@ void write_other_variables(DxfPairWriter& w, const doc::Drawing& d) {
           using T = std::decay_t<decltype(v)>;
           w.text(9, var);
           if constexpr (std::is_same_v<T, std::int64_t>) {
-            if (v >= -32768 && v <= 32767) w.integer(70, v);
-            else w.integer(90, v);
+            if (v >= -32768 && v <= 32767) w.push_int_pair(70, v);
+            else w.push_int_pair(90, v);
           } else if constexpr (std::is_same_v<T, double>) {
             w.real(40, v);
           } else if constexpr (std::is_same_v<T, std::string>) {
             w.text(1, v);
           } else {
-            w.point(10, v);
+            w.push_point_pairs(10, v);
           }
         },
         value);
@@ -245,7 +245,7 @@ void write_paper_limits(DxfPairWriter& w, const doc::Drawing& d) {
     }
     if (!p) continue;
     w.text(9, std::string("$") + name);
-    w.point2(10, p->x, p->y);
+    w.push_point2_pairs(10, p->x, p->y);
   }
 }
 
@@ -254,7 +254,7 @@ bool named_plot_styles(const doc::Drawing& d) { return doc::plot_style_mode(d) =
 void write_plot_style_header_vars(DxfPairWriter& w, const doc::Drawing& d) {
   bool named = named_plot_styles(d);
   w.text(9, "$PSTYLEMODE");
-  w.integer(290, named ? 0 : 1);
+  w.push_int_pair(290, named ? 0 : 1);
   std::string style = doc::header_text_or(d.header, "CPLOTSTYLE", "ByLayer");
   std::string_view t = base::trim_unicode(style);
   std::optional<std::string> handle;
@@ -264,7 +264,7 @@ void write_plot_style_header_vars(DxfPairWriter& w, const doc::Drawing& d) {
     if (it != w.plot_style_handles.end()) handle = it->second;
   }
   w.text(9, "$CEPSNTYPE");
-  w.integer(380, handle ? 3 : (base::ascii_iequal(t, "ByBlock") ? 1 : 0));
+  w.push_int_pair(380, handle ? 3 : (base::ascii_iequal(t, "ByBlock") ? 1 : 0));
   if (handle) {
     w.text(9, "$CEPSNID");
     w.text(390, *handle);
@@ -341,9 +341,9 @@ namespace {
 void write_extents_rows(DxfPairWriter& w, const geom::Extents& b) {
   if (b.is_empty()) return;
   w.text(9, "$EXTMIN");
-  w.point(10, b.min.x, b.min.y, 0.0);
+  w.push_point_pairs(10, b.min.x, b.min.y, 0.0);
   w.text(9, "$EXTMAX");
-  w.point(10, b.max.x, b.max.y, 0.0);
+  w.push_point_pairs(10, b.max.x, b.max.y, 0.0);
 }
 
 }  // namespace
@@ -425,10 +425,10 @@ void write_classes_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     w.text(1, r.record);
     w.text(2, r.cls);
     w.text(3, "ObjectDBX Classes");
-    w.integer(90, r.proxy);
-    if (ctx.content_version != 0) w.integer(91, 0);  // the count, set once all is written
-    w.integer(280, 0);
-    w.integer(281, r.entity);
+    w.push_int_pair(90, r.proxy);
+    if (ctx.content_version != 0) w.push_int_pair(91, 0);  // the count, set once all is written
+    w.push_int_pair(280, 0);
+    w.push_int_pair(281, r.entity);
   }
   std::vector<std::string> own;
   for (const Row& r : rows)

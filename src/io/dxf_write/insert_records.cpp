@@ -31,16 +31,16 @@ void write_insert_entity(EntityWriteArgs& a, const doc::Entity& e) {
   auto xdict = a.ctx.kept_entity_xdicts.find(e.handle.value);
   write_entity_head(a, "INSERT", own, e.common, "AcDbBlockReference",
                     xdict == a.ctx.kept_entity_xdicts.end() ? nullptr : &xdict->second);
-  if (!ins.attribs.empty()) w.integer(66, 1);
+  if (!ins.attribs.empty()) w.push_int_pair(66, 1);
   w.text(2, ins.block);
-  w.point(10, ins.insert);
+  w.push_point_pairs(10, ins.insert);
   w.real(41, ins.scale.x);
   w.real(42, ins.scale.y);
   w.real(43, ins.scale.z);
   w.angle_deg(50, ins.rotation);
   if (ins.cols >= 2 || ins.rows >= 2) {
-    w.integer(70, ins.cols);
-    w.integer(71, ins.rows);
+    w.push_int_pair(70, ins.cols);
+    w.push_int_pair(71, ins.rows);
     w.real(44, ins.col_spacing);
     w.real(45, ins.row_spacing);
   }
@@ -53,7 +53,7 @@ void write_insert_entity(EntityWriteArgs& a, const doc::Entity& e) {
     w.text(330, own);
     w.text(100, "AcDbEntity");
     write_common_properties(w, res, &def);
-    if (!def.visible) w.integer(60, 1);
+    if (!def.visible) w.push_int_pair(60, 1);
     w.text(100, "AcDbText");
     write_attribute_text(w, a.drawing, at, a.ctx);
   }

@@ -482,7 +482,7 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
             std::string_view name = base::trim_ascii(t.value);
             while (name.starts_with('{')) name.remove_prefix(1);
             // All under the code of the group's last reference, as the group was read.
-            w.brace_group(name, close > i + 1 ? tags[close - 1].code : 330, refs);
+            w.push_brace_group(name, close > i + 1 ? tags[close - 1].code : 330, refs);
           }
         }
         // The 102 that ended the group without closing it is looked at again.
@@ -589,7 +589,7 @@ void write_kept_classes(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
       if (kept_value_unreadable(t)) continue;
       w.pair(raw_tag_pair(t));
       if (!counted && !placed && t.code == 90) {
-        w.integer(91, 0);
+        w.push_int_pair(91, 0);
         placed = true;
       }
     }

@@ -24,10 +24,10 @@ void write_leader(EntityWriteArgs& a, std::string_view handle, const doc::Common
   DxfPairWriter& w = a.w;
   write_entity_head(a, "LEADER", handle, c, "AcDbLeader");
   w.text(3, l.style);
-  w.integer(71, l.arrow ? 1 : 0);
-  w.integer(72, l.spline ? 1 : 0);
-  w.integer(76, std::int64_t(l.vertices.size()));
-  for (const geom::Vec3& v : l.vertices) w.point(10, v);
+  w.push_int_pair(71, l.arrow ? 1 : 0);
+  w.push_int_pair(72, l.spline ? 1 : 0);
+  w.push_int_pair(76, std::int64_t(l.vertices.size()));
+  for (const geom::Vec3& v : l.vertices) w.push_point_pairs(10, v);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ void write_content_attributes(DxfPairWriter& w, const DxfWriteContext& ctx, cons
     auto def = std::find_if(defs.begin(), defs.end(), [&](const auto& p) { return base::ascii_iequal(*p.second, at.tag); });
     if (def == defs.end()) continue;
     w.handle(330, def->first);
-    w.integer(177, written++);
+    w.push_int_pair(177, written++);
     w.real(44, 0.0);
     w.text(302, at.text.value);
   }
@@ -124,55 +124,55 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
     att_v = at <= 3 ? 0 : at <= 6 ? 2 : 4;
     att_h = (at - 1) % 3;
   }
-  w.integer(270, 2);
+  w.push_int_pair(270, 2);
   w.text(300, "CONTEXT_DATA{");
   w.real(40, 1.0);
   // The dogleg's end, on the content's side of the landing.
-  w.point(10, m.landing.x + dir * m.dogleg, m.landing.y, m.landing.z);
+  w.push_point_pairs(10, m.landing.x + dir * m.dogleg, m.landing.y, m.landing.z);
   w.real(41, text ? text->height : style_height);
   w.real(140, m.arrow_size);
   w.real(145, style_gap);
-  w.integer(174, att_v);
-  w.integer(175, att_v);
-  w.integer(176, att_h);
-  w.integer(177, 1);
-  w.integer(290, text ? 1 : 0);
+  w.push_int_pair(174, att_v);
+  w.push_int_pair(175, att_v);
+  w.push_int_pair(176, att_h);
+  w.push_int_pair(177, 1);
+  w.push_int_pair(290, text ? 1 : 0);
   if (text) {
     const doc::MText& t = *text;
     w.text(304, t.contents);
-    w.point(11, 0.0, 0.0, 1.0);
+    w.push_point_pairs(11, 0.0, 0.0, 1.0);
     if (text_style != "0") w.text(340, text_style);
-    w.point(12, t.insert);
-    w.point(13, std::cos(t.rotation), std::sin(t.rotation), 0.0);
+    w.push_point_pairs(12, t.insert);
+    w.push_point_pairs(13, std::cos(t.rotation), std::sin(t.rotation), 0.0);
     w.real(42, t.rotation);
     w.real(43, t.width);
     w.real(44, 0.0);
     w.real(45, t.line_spacing);
-    w.integer(170, t.line_spacing_exact ? 2 : 1);
-    w.integer(90, -1056964608);
-    w.integer(171, att_h + 1);
-    w.integer(172, 1);
-    w.integer(91, -939524096);
+    w.push_int_pair(170, t.line_spacing_exact ? 2 : 1);
+    w.push_int_pair(90, -1056964608);
+    w.push_int_pair(171, att_h + 1);
+    w.push_int_pair(172, 1);
+    w.push_int_pair(91, -939524096);
     w.real(141, 1.5);
-    w.integer(92, 0);
-    w.integer(291, 0);
-    w.integer(292, 0);
-    w.integer(173, 0);
-    w.integer(293, 0);
+    w.push_int_pair(92, 0);
+    w.push_int_pair(291, 0);
+    w.push_int_pair(292, 0);
+    w.push_int_pair(173, 0);
+    w.push_int_pair(293, 0);
     w.real(142, 0.0);
     w.real(143, 0.0);
-    w.integer(294, 0);
-    w.integer(295, 0);
+    w.push_int_pair(294, 0);
+    w.push_int_pair(295, 0);
   }
-  w.integer(296, has_block ? 1 : 0);
+  w.push_int_pair(296, has_block ? 1 : 0);
   if (has_block) {
     const doc::Insert& b = *m.block;
     w.text(341, block);
-    w.point(14, 0.0, 0.0, 1.0);
-    w.point(15, b.insert);
-    w.point(16, b.scale);
+    w.push_point_pairs(14, 0.0, 0.0, 1.0);
+    w.push_point_pairs(15, b.insert);
+    w.push_point_pairs(16, b.scale);
     w.real(46, b.rotation);
-    w.integer(93, -1056964608);
+    w.push_int_pair(93, -1056964608);
     // Insert point, rotation and scale about the block's base point, as a reference
     // places the block.
     doc::Vec3 base{};
@@ -185,67 +185,67 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
                             0,      0,       0,  1};
     for (double v : mtx) w.real(47, v);
   }
-  w.point(110, 0.0, 0.0, m.landing.z);
-  w.point(111, 1.0, 0.0, 0.0);
-  w.point(112, 0.0, 1.0, 0.0);
-  w.integer(297, 0);
+  w.push_point_pairs(110, 0.0, 0.0, m.landing.z);
+  w.push_point_pairs(111, 1.0, 0.0, 0.0);
+  w.push_point_pairs(112, 0.0, 1.0, 0.0);
+  w.push_int_pair(297, 0);
   // Without leader lines there is no leader block: the content's own position places
   // the content.
   if (!m.leaders.empty()) {
     w.text(302, "LEADER{");
-    w.integer(290, 1);
-    w.integer(291, 1);
-    w.point(10, m.landing);
-    w.point(11, dir, 0.0, 0.0);
-    w.integer(90, 0);
+    w.push_int_pair(290, 1);
+    w.push_int_pair(291, 1);
+    w.push_point_pairs(10, m.landing);
+    w.push_point_pairs(11, dir, 0.0, 0.0);
+    w.push_int_pair(90, 0);
     w.real(40, m.dogleg);
     std::int64_t index = 0;
     for (const auto& line : m.leaders) {
       w.text(304, "LEADER_LINE{");
-      for (const geom::Vec3& v : line) w.point(10, v);
-      w.integer(91, index++);
+      for (const geom::Vec3& v : line) w.push_point_pairs(10, v);
+      w.push_int_pair(91, index++);
       w.text(305, "}");
     }
-    w.integer(271, 0);
+    w.push_int_pair(271, 0);
     w.text(303, "}");
   }
-  w.integer(272, 9);
-  w.integer(273, 9);
+  w.push_int_pair(272, 9);
+  w.push_int_pair(273, 9);
   w.text(301, "}");
   w.text(340, style);
   // Every property is the entity's own, not its style's.
-  w.integer(90, 593617);
-  w.integer(170, m.leaders.empty() ? 0 : m.spline ? 2 : 1);
-  w.integer(91, -1056964608);
-  w.integer(171, -2);
-  w.integer(290, 1);
-  w.integer(291, m.dogleg > 0 ? 1 : 0);
+  w.push_int_pair(90, 593617);
+  w.push_int_pair(170, m.leaders.empty() ? 0 : m.spline ? 2 : 1);
+  w.push_int_pair(91, -1056964608);
+  w.push_int_pair(171, -2);
+  w.push_int_pair(290, 1);
+  w.push_int_pair(291, m.dogleg > 0 ? 1 : 0);
   w.real(41, m.dogleg);
   w.real(42, m.arrow_size);
-  w.integer(172, has_block ? 1 : text ? 2 : 0);
+  w.push_int_pair(172, has_block ? 1 : text ? 2 : 0);
   if (text_style != "0") w.text(343, text_style);
-  w.integer(173, att_v);
-  w.integer(95, att_v);
-  w.integer(174, 1);
-  w.integer(175, att_h);
-  w.integer(92, -1056964608);
-  w.integer(292, 0);
+  w.push_int_pair(173, att_v);
+  w.push_int_pair(95, att_v);
+  w.push_int_pair(174, 1);
+  w.push_int_pair(175, att_h);
+  w.push_int_pair(92, -1056964608);
+  w.push_int_pair(292, 0);
   if (has_block) {
     w.text(344, block);
-    w.integer(93, -1056964608);
-    w.point(10, m.block->scale);
+    w.push_int_pair(93, -1056964608);
+    w.push_point_pairs(10, m.block->scale);
     w.real(43, m.block->rotation);
-    w.integer(176, 1);
+    w.push_int_pair(176, 1);
     write_content_attributes(w, a.ctx, *m.block);
   }
-  w.integer(293, 0);
-  w.integer(294, 0);
-  w.integer(178, 0);
-  w.integer(179, 1);
+  w.push_int_pair(293, 0);
+  w.push_int_pair(294, 0);
+  w.push_int_pair(178, 0);
+  w.push_int_pair(179, 1);
   w.real(45, 1.0);
-  w.integer(271, 0);
-  w.integer(272, 9);
-  w.integer(273, 9);
+  w.push_int_pair(271, 0);
+  w.push_int_pair(272, 9);
+  w.push_int_pair(273, 9);
   write_kept_xdata(w, xdata_of(e.common));
 }
 

@@ -23,7 +23,7 @@ void object_head(DxfPairWriter& w, std::string_view type, std::string_view handl
                  bool reactor = true) {
   w.text(0, type);
   w.text(5, handle);
-  if (reactor) w.brace_group("ACAD_REACTORS", 330, {std::string(owner)});
+  if (reactor) w.push_brace_group("ACAD_REACTORS", 330, {std::string(owner)});
   w.text(330, owner);
 }
 
@@ -34,7 +34,7 @@ void dictionary(DxfPairWriter& w, std::string_view handle, std::string_view owne
                 bool hard_owner = true, bool reactor = true) {
   object_head(w, "DICTIONARY", handle, owner, reactor && owner != "0");
   w.text(100, "AcDbDictionary");
-  if (hard_owner) w.integer(281, 1);
+  if (hard_owner) w.push_int_pair(281, 1);
   for (const auto& [name, h] : entries) {
     w.text(3, name);
     w.text(350, h);
@@ -75,18 +75,18 @@ void write_plot_settings_body(DxfPairWriter& w, const doc::Drawing& d, const doc
   if (ps.lineweights) flags |= 128;
   if (ps.plot_transparency) flags |= 2048;
   if (model_setup) flags |= 1024;
-  w.integer(70, flags);
+  w.push_int_pair(70, flags);
   bool mm = ps.paper_mm || doc::header_int_or(d.header, "MEASUREMENT", 0) == 1;
-  w.integer(72, mm ? 1 : 0);
-  w.integer(73, ps.landscape ? 1 : 0);
+  w.push_int_pair(72, mm ? 1 : 0);
+  w.push_int_pair(73, ps.landscape ? 1 : 0);
   int type = 5;
   if (ps.plot_area == "display") type = 0;
   else if (ps.plot_area == "extents") type = 1;
   else if (ps.plot_area == "limits") type = 2;
   else if (ps.plot_area == "window") type = 4;
-  w.integer(74, type);
+  w.push_int_pair(74, type);
   w.text(7, ps.plot_style_table);
-  w.integer(75, ps.scale_to_fit ? 0 : 16);
+  w.push_int_pair(75, ps.scale_to_fit ? 0 : 16);
   w.real(147, scale);
   w.real(148, 0.0);
   w.real(149, 0.0);
@@ -99,24 +99,24 @@ void write_layout(DxfPairWriter& w, const doc::Drawing& d, std::string_view hand
   write_plot_settings_body(w, d, ps, page_setup);
   w.text(100, "AcDbLayout");
   w.text(1, name);
-  w.integer(70, flags);
-  w.integer(71, tab);
-  w.point2(10, 0.0, 0.0);
-  w.point2(11, 12.0, 9.0);
-  w.point(12, 0.0, 0.0, 0.0);
-  w.point(14, 0.0, 0.0, 0.0);
-  w.point(15, 0.0, 0.0, 0.0);
+  w.push_int_pair(70, flags);
+  w.push_int_pair(71, tab);
+  w.push_point2_pairs(10, 0.0, 0.0);
+  w.push_point2_pairs(11, 12.0, 9.0);
+  w.push_point_pairs(12, 0.0, 0.0, 0.0);
+  w.push_point_pairs(14, 0.0, 0.0, 0.0);
+  w.push_point_pairs(15, 0.0, 0.0, 0.0);
   w.real(146, 0.0);
-  w.point(13, 0.0, 0.0, 0.0);
-  w.point(16, 1.0, 0.0, 0.0);
-  w.point(17, 0.0, 1.0, 0.0);
-  w.integer(76, 0);
+  w.push_point_pairs(13, 0.0, 0.0, 0.0);
+  w.push_point_pairs(16, 1.0, 0.0, 0.0);
+  w.push_point_pairs(17, 0.0, 1.0, 0.0);
+  w.push_int_pair(76, 0);
   w.text(330, record);
   if (view && std::isfinite(view->center_x) && std::isfinite(view->center_y) && std::isfinite(view->height)) {
     w.text(1001, "VANTEL");
     w.text(1000, "PSVIEW");
     w.text(1002, "{");
-    w.point(1010, view->center_x, view->center_y, 0.0);
+    w.push_point_pairs(1010, view->center_x, view->center_y, 0.0);
     w.real(1040, view->height);
     w.text(1002, "}");
   }
@@ -135,16 +135,16 @@ void write_mline_style(DxfPairWriter& w, const doc::MLineStyle& s, std::string_v
   if (s.end_caps.line) flags |= 256;
   if (s.end_caps.inner_arcs) flags |= 512;
   if (s.end_caps.outer_arc) flags |= 1024;
-  w.integer(70, flags);
+  w.push_int_pair(70, flags);
   w.text(3, s.description);
   // Colours are ACI numbers only: a true colour is written as its nearest index.
-  w.integer(62, s.fill ? color_number(*s.fill) : 256);
+  w.push_int_pair(62, s.fill ? color_number(*s.fill) : 256);
   w.angle_deg(51, s.start_caps.angle);
   w.angle_deg(52, s.end_caps.angle);
-  w.integer(71, std::int64_t(s.elements.size()));
+  w.push_int_pair(71, std::int64_t(s.elements.size()));
   for (const doc::MLineElement& e : s.elements) {
     w.real(49, e.offset);
-    w.integer(62, color_number(e.color));
+    w.push_int_pair(62, color_number(e.color));
     // A blank name would be a linetype no record defines; it means the multiline's own.
     // The two logical names are written as other readers spell them; only the exact
     // seven letters are, so a name with a blank around it stays the name it is.
@@ -159,51 +159,51 @@ void write_mleader_style(DxfPairWriter& w, const DxfWriteContext& ctx, const doc
                          std::string_view h, std::string_view owner) {
   object_head(w, "MLEADERSTYLE", h, owner);
   w.text(100, "AcDbMLeaderStyle");
-  w.integer(179, 2);
-  w.integer(170, 2);
-  w.integer(171, 1);
-  w.integer(172, 0);
-  w.integer(90, 2);
+  w.push_int_pair(179, 2);
+  w.push_int_pair(170, 2);
+  w.push_int_pair(171, 1);
+  w.push_int_pair(172, 0);
+  w.push_int_pair(90, 2);
   w.real(40, 0.0);
   w.real(41, 0.0);
-  w.integer(173, 1);
-  w.integer(91, -1056964608);
+  w.push_int_pair(173, 1);
+  w.push_int_pair(91, -1056964608);
   // The leader line's linetype: ByBlock, as the colour and weight around it.
   if (auto lt = ctx.linetype_handles.find("BYBLOCK"); lt != ctx.linetype_handles.end()) w.text(340, lt->second);
-  w.integer(92, -2);
-  w.integer(290, 1);
+  w.push_int_pair(92, -2);
+  w.push_int_pair(290, 1);
   w.real(42, s.landing_gap);
-  w.integer(291, 1);
+  w.push_int_pair(291, 1);
   w.real(43, s.dogleg);
   w.text(3, "");
   w.real(44, s.arrow_size);
   w.text(300, "");
   // No text style record of that name: readers then take Standard.
   if (std::string th = writer_handle_by_name(ctx, s.text_style); th != "0") w.text(342, th);
-  w.integer(174, 1);
-  w.integer(178, 1);
-  w.integer(175, 1);
-  w.integer(176, 0);
-  w.integer(93, -1056964608);
+  w.push_int_pair(174, 1);
+  w.push_int_pair(178, 1);
+  w.push_int_pair(175, 1);
+  w.push_int_pair(176, 0);
+  w.push_int_pair(93, -1056964608);
   w.real(45, s.text_height);
-  w.integer(292, 0);
-  w.integer(297, 0);
+  w.push_int_pair(292, 0);
+  w.push_int_pair(297, 0);
   w.real(46, 4.0);
-  w.integer(94, -1056964608);
+  w.push_int_pair(94, -1056964608);
   w.real(47, 1.0);
   w.real(49, 1.0);
   w.real(140, 1.0);
-  w.integer(293, 1);
+  w.push_int_pair(293, 1);
   w.real(141, 0.0);
-  w.integer(294, 1);
-  w.integer(177, 0);
+  w.push_int_pair(294, 1);
+  w.push_int_pair(177, 0);
   w.real(142, 1.0);
-  w.integer(295, 0);
-  w.integer(296, s.annotative ? 1 : 0);
+  w.push_int_pair(295, 0);
+  w.push_int_pair(296, s.annotative ? 1 : 0);
   w.real(143, 0.125);
-  w.integer(271, 0);
-  w.integer(272, 9);
-  w.integer(273, 9);
+  w.push_int_pair(271, 0);
+  w.push_int_pair(272, 9);
+  w.push_int_pair(273, 9);
 }
 
 // Whether a scale is one to one by its units, whatever its name; units that cannot
@@ -228,12 +228,12 @@ void write_table_style(DxfPairWriter& w, const FileRecords& records, const doc::
   object_head(w, "TABLESTYLE", h, owner);
   w.text(100, "AcDbTableStyle");
   w.text(3, "");
-  w.integer(70, 0);
-  w.integer(71, 0);
+  w.push_int_pair(70, 0);
+  w.push_int_pair(71, 0);
   w.real(40, s.margin);
   w.real(41, s.margin);
-  w.integer(280, s.title ? 0 : 1);
-  w.integer(281, s.header ? 0 : 1);
+  w.push_int_pair(280, s.title ? 0 : 1);
+  w.push_int_pair(281, s.header ? 0 : 1);
   for (const char* n : {"Data", "Header", "Title"}) {
     doc::CellStyle c = doc::table_cell_style(s, n);
     // Both branches views: with "Standard" a char array, the conditional would make a
@@ -285,28 +285,28 @@ std::vector<dxf::DxfPair> write_image_definition_objects(const ImageDefinitions&
     w.text(5, def.handle);
     std::vector<std::string> reactors = {dict};
     for (const auto& r : def.reactors) reactors.push_back(r.first);
-    w.brace_group("ACAD_REACTORS", 330, reactors);
+    w.push_brace_group("ACAD_REACTORS", 330, reactors);
     w.text(330, dict);
     w.text(100, "AcDbRasterImageDef");
-    w.integer(90, 0);
+    w.push_int_pair(90, 0);
     w.text(1, def.path);
-    w.point2(10, def.size.x, def.size.y);
-    w.point2(11, def.pixel_size.x, def.pixel_size.y);
-    w.integer(280, 1);
-    w.integer(281, def.resolution_units);
+    w.push_point2_pairs(10, def.size.x, def.size.y);
+    w.push_point2_pairs(11, def.pixel_size.x, def.pixel_size.y);
+    w.push_int_pair(280, 1);
+    w.push_int_pair(281, def.resolution_units);
     for (const auto& [reactor, image] : def.reactors) {
       object_head(w, "IMAGEDEF_REACTOR", reactor, image, false);
       w.text(100, "AcDbRasterImageDefReactor");
-      w.integer(90, 2);
+      w.push_int_pair(90, 2);
       w.text(330, image);
     }
   }
   object_head(w, "RASTERVARIABLES", images.variables_handle, owner);
   w.text(100, "AcDbRasterVariables");
-  w.integer(90, 0);
-  w.integer(70, 1);  // image frames shown, as Quodra draws them
-  w.integer(71, 1);
-  w.integer(72, 0);
+  w.push_int_pair(90, 0);
+  w.push_int_pair(70, 1);  // image frames shown, as Quodra draws them
+  w.push_int_pair(71, 1);
+  w.push_int_pair(72, 0);
   return std::move(w.pairs);
 }
 
@@ -360,8 +360,8 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     object_head(w, "GROUP", h, o.groups);
     w.text(100, "AcDbGroup");
     w.text(300, g->description);
-    w.integer(70, g->name.front() == '*' ? 1 : 0);
-    w.integer(71, g->selectable ? 1 : 0);
+    w.push_int_pair(70, g->name.front() == '*' ? 1 : 0);
+    w.push_int_pair(71, g->selectable ? 1 : 0);
     // A member that is gone would be a reference to nothing in the file. A multileader
     // written as its parts has no record of its own: its parts are the members.
     for (doc::Handle m : g->members) {
@@ -400,7 +400,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   for (const auto& [n, h] : o.plot_styles) styles.emplace_back(n, h);
   object_head(w, "ACDBDICTIONARYWDFLT", o.plot_style_names, o.root);
   w.text(100, "AcDbDictionary");
-  w.integer(281, 1);
+  w.push_int_pair(281, 1);
   for (const auto& [n, h] : styles) {
     w.text(3, n);
     w.text(350, h);
@@ -412,7 +412,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   for (const PayloadRecord& p : o.payloads) {
     object_head(w, "XRECORD", p.handle, o.root);
     w.text(100, "AcDbXrecord");
-    w.integer(280, 1);
+    w.push_int_pair(280, 1);
     for (const std::string& chunk : p.chunks) w.text(1, chunk);
   }
 
@@ -423,11 +423,11 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     const doc::AnnoScale& s = d.scales[i];
     object_head(w, "SCALE", o.scales[i].second, o.scale_list);
     w.text(100, "AcDbScale");
-    w.integer(70, 0);
+    w.push_int_pair(70, 0);
     w.text(300, truncate_to_255_bytes(s.name));
     w.real(140, s.paper_units);
     w.real(141, s.drawing_units);
-    w.integer(290, is_unit_scale(s) ? 1 : 0);
+    w.push_int_pair(290, is_unit_scale(s) ? 1 : 0);
   }
 
   std::vector<std::uint64_t> assoc_dims;
@@ -438,34 +438,34 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     std::string dh = handle_text(dim);
     object_head(w, "DICTIONARY", xdict, dh);
     w.text(100, "AcDbDictionary");
-    w.integer(280, 1);
-    w.integer(281, 1);
+    w.push_int_pair(280, 1);
+    w.push_int_pair(281, 1);
     w.text(3, "ACAD_DIMASSOC");
     w.text(360, assoc);
     object_head(w, "DIMASSOC", assoc, xdict);
     w.text(100, "AcDbDimAssoc");
     w.text(330, dh);
     auto refs = ctx.dim_assoc_refs.find(dim);
-    w.integer(90, refs == ctx.dim_assoc_refs.end() ? 0 : refs->second.flags);
-    w.integer(70, 0);
-    w.integer(71, 0);
+    w.push_int_pair(90, refs == ctx.dim_assoc_refs.end() ? 0 : refs->second.flags);
+    w.push_int_pair(70, 0);
+    w.push_int_pair(71, 0);
     if (refs == ctx.dim_assoc_refs.end()) continue;
     for (const OsnapPointRef& r : refs->second.refs) {
       w.text(1, "AcDbOsnapPointRef");
-      w.integer(72, r.snap);
+      w.push_int_pair(72, r.snap);
       w.handle(331, r.handle);
-      w.integer(73, r.segment > 0 ? 2 : 0);
-      w.integer(91, r.segment);
+      w.push_int_pair(73, r.segment > 0 ? 2 : 0);
+      w.push_int_pair(91, r.segment);
       w.text(301, "");
       w.real(40, r.parameter);
-      w.point(10, r.point.x, r.point.y, r.point.z);
+      w.push_point_pairs(10, r.point.x, r.point.y, r.point.z);
       if (r.intersection) {
         w.handle(332, r.other);
-        w.integer(74, 0);
-        w.integer(92, 0);
+        w.push_int_pair(74, 0);
+        w.push_int_pair(92, 0);
         w.text(302, "");
       }
-      w.integer(75, 0);
+      w.push_int_pair(75, 0);
     }
   }
 
@@ -497,8 +497,8 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     if (!p.xdict.empty()) {
       object_head(w, "DICTIONARY", p.xdict, p.record);
       w.text(100, "AcDbDictionary");
-      w.integer(280, 1);
-      w.integer(281, 1);
+      w.push_int_pair(280, 1);
+      w.push_int_pair(281, 1);
       w.text(3, "ACAD_SORTENTS");
       w.text(360, p.table);
     }

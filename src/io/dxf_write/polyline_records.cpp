@@ -94,25 +94,25 @@ void write_polyface_mesh(EntityWriteArgs& a, const doc::Entity& e, const doc::Po
   const doc::Common& c = e.common;
   std::string own = handle_text(e.handle.value);
   write_entity_head(a, "POLYLINE", own, c, "AcDbPolyFaceMesh");
-  w.integer(66, 1);
-  w.point(10, 0.0, 0.0, 0.0);
-  w.integer(70, 64);
-  w.integer(71, std::int64_t(mesh.points.size()));
-  w.integer(72, std::int64_t(mesh.faces.size()));
+  w.push_int_pair(66, 1);
+  w.push_point_pairs(10, 0.0, 0.0, 0.0);
+  w.push_int_pair(70, 64);
+  w.push_int_pair(71, std::int64_t(mesh.points.size()));
+  w.push_int_pair(72, std::int64_t(mesh.faces.size()));
   write_kept_xdata(w, xdata_of(c));
   EntityWriteArgs sub{a.w, a.drawing, a.ctx, own, a.paper_space};
   for (const geom::Vec3& v : mesh.points) {
     write_entity_head(sub, "VERTEX", w.new_handle(), c, "AcDbVertex");
     w.text(100, "AcDbPolyFaceMeshVertex");
-    w.point(10, v);
-    w.integer(70, 192);
+    w.push_point_pairs(10, v);
+    w.push_int_pair(70, 192);
   }
   for (const doc::MeshFace& f : mesh.faces) {
     write_entity_head(sub, "VERTEX", w.new_handle(), c, "AcDbFaceRecord");
-    w.point(10, 0.0, 0.0, 0.0);
-    w.integer(70, 128);
+    w.push_point_pairs(10, 0.0, 0.0, 0.0);
+    w.push_int_pair(70, 128);
     for (std::size_t k = 0; k < 4; ++k)
-      if (f[k] != 0 || k < 3) w.integer(71 + int(k), f[k]);
+      if (f[k] != 0 || k < 3) w.push_int_pair(71 + int(k), f[k]);
   }
   write_entity_head(sub, "SEQEND", w.new_handle(), c, "");
 }
@@ -124,8 +124,8 @@ void write_polyline_entity(EntityWriteArgs& a, const doc::Entity& e) {
   const doc::Common& c = e.common;
   if (const auto* p = e.kind.get_if<doc::LwPolyline>()) {
     write_entity_head(a, "LWPOLYLINE", handle_text(e.handle.value), c, "AcDbPolyline");
-    w.integer(90, std::int64_t(p->vertices.size()));
-    w.integer(70, (p->closed ? 1 : 0) | (p->plinegen ? 128 : 0));
+    w.push_int_pair(90, std::int64_t(p->vertices.size()));
+    w.push_int_pair(70, (p->closed ? 1 : 0) | (p->plinegen ? 128 : 0));
     // The constant width holds beside the vertices' own widths (it draws over them), and
     // a vertex names its widths only when it has one.
     if (p->const_width > 0.0) w.real(43, p->const_width);
@@ -146,10 +146,10 @@ void write_polyline_entity(EntityWriteArgs& a, const doc::Entity& e) {
   } else if (const auto* p3 = e.kind.get_if<doc::Polyline3d>()) {
     std::string own = handle_text(e.handle.value);
     write_entity_head(a, "POLYLINE", own, c, "AcDb3dPolyline");
-    w.integer(66, 1);
-    w.point(10, 0.0, 0.0, 0.0);
+    w.push_int_pair(66, 1);
+    w.push_point_pairs(10, 0.0, 0.0, 0.0);
     if (c.thickness() != 0.0) w.real(39, c.thickness());
-    w.integer(70, 8 | (p3->closed ? 1 : 0));
+    w.push_int_pair(70, 8 | (p3->closed ? 1 : 0));
     write_kept_xdata(w, xdata_of(c));
     // The vertices and the closing record carry only the polyline's layer: the
     // polyline's own properties are its vertices'.
@@ -165,8 +165,8 @@ void write_polyline_entity(EntityWriteArgs& a, const doc::Entity& e) {
       part_head("VERTEX");
       w.text(100, "AcDbVertex");
       w.text(100, "AcDb3dPolylineVertex");
-      w.point(10, v);
-      w.integer(70, 32);
+      w.push_point_pairs(10, v);
+      w.push_int_pair(70, 32);
     }
     part_head("SEQEND");
   } else if (const auto* r = e.kind.get_if<doc::Region>()) {

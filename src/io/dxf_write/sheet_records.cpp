@@ -30,26 +30,26 @@ std::vector<dxf::DxfPair> keyed_group(std::string_view key, std::vector<std::str
 std::vector<dxf::DxfPair> write_image_body_pairs(const doc::Image& img, std::string_view definition,
                                                  std::string_view reactor) {
   PairList w;
-  w.integer(90, 0);
-  w.point(10, img.insert);
-  w.point(11, img.u);
-  w.point(12, img.v);
-  w.point2(13, img.size.x, img.size.y);
+  w.push_int_pair(90, 0);
+  w.push_point_pairs(10, img.insert);
+  w.push_point_pairs(11, img.u);
+  w.push_point_pairs(12, img.v);
+  w.push_point2_pairs(13, img.size.x, img.size.y);
   w.text(340, definition);
-  w.integer(70, img.display);
-  w.integer(280, img.clipping ? 1 : 0);
-  w.integer(281, std::min<std::int64_t>(img.brightness, 100));
-  w.integer(282, std::min<std::int64_t>(img.contrast, 100));
-  w.integer(283, std::min<std::int64_t>(img.fade, 100));
+  w.push_int_pair(70, img.display);
+  w.push_int_pair(280, img.clipping ? 1 : 0);
+  w.push_int_pair(281, std::min<std::int64_t>(img.brightness, 100));
+  w.push_int_pair(282, std::min<std::int64_t>(img.contrast, 100));
+  w.push_int_pair(283, std::min<std::int64_t>(img.fade, 100));
   w.text(360, reactor);
-  w.integer(71, img.clip.size() < 3 ? 1 : 2);
+  w.push_int_pair(71, img.clip.size() < 3 ? 1 : 2);
   if (img.clip.size() < 2) {
-    w.integer(91, 2);
-    w.point2(14, -0.5, -0.5);
-    w.point2(14, img.size.x - 0.5, img.size.y - 0.5);
+    w.push_int_pair(91, 2);
+    w.push_point2_pairs(14, -0.5, -0.5);
+    w.push_point2_pairs(14, img.size.x - 0.5, img.size.y - 0.5);
   } else {
-    w.integer(91, std::int64_t(img.clip.size()));
-    for (const geom::Vec2& p : img.clip) w.point2(14, p.x, p.y);
+    w.push_int_pair(91, std::int64_t(img.clip.size()));
+    for (const geom::Vec2& p : img.clip) w.push_point2_pairs(14, p.x, p.y);
   }
   return std::move(w.out);
 }
@@ -99,17 +99,17 @@ void write_overall_viewport(EntityWriteArgs& a, const doc::Entity& e) {
   w.text(5, w.new_handle());
   w.text(330, a.owner);
   w.text(100, "AcDbEntity");
-  w.integer(67, 1);
+  w.push_int_pair(67, 1);
   w.text(8, "0");
   w.text(100, "AcDbViewport");
-  w.point(10, cx, cy, 0.0);
+  w.push_point_pairs(10, cx, cy, 0.0);
   w.real(40, width);
   w.real(41, height);
-  w.integer(68, 1);
-  w.integer(69, 1);
-  w.point2(12, cx, cy);
+  w.push_int_pair(68, 1);
+  w.push_int_pair(69, 1);
+  w.push_point2_pairs(12, cx, cy);
   w.real(45, height);
-  w.integer(90, 32768);
+  w.push_int_pair(90, 32768);
   w.text(1001, "VANTEL");
   w.text(1000, "PAPERVIEW");
 }
@@ -118,12 +118,12 @@ void write_viewport(EntityWriteArgs& a, const doc::Entity& e, const doc::Viewpor
   write_overall_viewport(a, e);
   DxfPairWriter& w = a.w;
   write_entity_head(a, "VIEWPORT", handle_text(e.handle.value), e.common, "AcDbViewport");
-  w.point(10, v.center);
+  w.push_point_pairs(10, v.center);
   w.real(40, v.width);
   w.real(41, v.height);
-  w.integer(68, v.on ? (v.id == 0 ? 1 : std::min<std::int64_t>(v.id, 32767)) : 0);
-  w.integer(69, v.id);
-  w.point2(12, v.view_center.x, v.view_center.y);
+  w.push_int_pair(68, v.on ? (v.id == 0 ? 1 : std::min<std::int64_t>(v.id, 32767)) : 0);
+  w.push_int_pair(69, v.id);
+  w.push_point2_pairs(12, v.view_center.x, v.view_center.y);
   w.real(45, v.view_height);
   // A clip boundary that was erased, or the viewport itself, would leave a reference to
   // nothing (or a loop) that other readers reject: the viewport is then written unclipped.
@@ -133,7 +133,7 @@ void write_viewport(EntityWriteArgs& a, const doc::Entity& e, const doc::Viewpor
   if (v.locked) flags |= 0x4000;
   if (!v.on) flags |= 0x20000;
   if (clipped) flags |= 0x10000;
-  w.integer(90, flags);
+  w.push_int_pair(90, flags);
   if (clipped) w.handle(340, v.clip->value);
   for (const std::string& name : v.frozen_layers) {
     auto it = w.layer_handles.find(base::ascii_to_upper(name));

@@ -17,23 +17,23 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
   DxfPairWriter& w = a.w;
   write_entity_head(a, "ACAD_TABLE", handle_text(e.handle.value), e.common, "AcDbBlockReference");
   w.text(2, it->second.first);
-  w.point(10, t.insert);
+  w.push_point_pairs(10, t.insert);
   w.text(100, "AcDbTable");
-  w.integer(280, 0);
+  w.push_int_pair(280, 0);
   w.text(342, handle_by_name_or_first(a.ctx.objects.table_style_handles, t.style));
   w.text(343, it->second.second);
-  w.point(11, 1.0, 0.0, 0.0);
+  w.push_point_pairs(11, 1.0, 0.0, 0.0);
   // Readers hold at most this many rows and columns; a larger count would promise cells
   // the record does not carry for them.
   const std::size_t rows_n = std::min(t.row_heights.size(), render::kMaxLayoutRowsCols);
   const std::size_t cols_n = std::min(t.col_widths.size(), render::kMaxLayoutRowsCols);
-  w.integer(90, 0);
-  w.integer(91, std::int64_t(rows_n));
-  w.integer(92, std::int64_t(cols_n));
-  w.integer(93, 0);
-  w.integer(94, 0);
-  w.integer(95, 0);
-  w.integer(96, 0);
+  w.push_int_pair(90, 0);
+  w.push_int_pair(91, std::int64_t(rows_n));
+  w.push_int_pair(92, std::int64_t(cols_n));
+  w.push_int_pair(93, 0);
+  w.push_int_pair(94, 0);
+  w.push_int_pair(95, 0);
+  w.push_int_pair(96, 0);
   for (std::size_t r = 0; r < rows_n; ++r) w.real(141, t.row_heights[r]);
   for (std::size_t c = 0; c < cols_n; ++c) w.real(142, t.col_widths[c]);
   // Other readers mark every position of a merge: the anchor with its span, each
@@ -43,8 +43,8 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
     for (std::size_t c = 0; c < cols_n; ++c) {
       const doc::TableCell* cell = r < t.cells.size() && c < t.cells[r].size() ? &t.cells[r][c] : nullptr;
       const bool covered = r < grid.grid.size() && c < grid.grid[r].size() && grid.grid[r][c];
-      w.integer(171, 1);
-      w.integer(172, 0);
+      w.push_int_pair(171, 1);
+      w.push_int_pair(172, 0);
       std::int64_t rows = 1, cols = 1;
       if (covered) {
         rows = cols = 0;
@@ -55,12 +55,12 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
         rows = std::clamp<std::int64_t>(cell->merged->first, 1, 32767);
         cols = std::clamp<std::int64_t>(cell->merged->second, 1, 32767);
       }
-      w.integer(173, covered || rows > 1 || cols > 1 ? 1 : 0);
-      w.integer(174, 0);
-      w.integer(175, cols);
-      w.integer(176, rows);
-      w.integer(91, 0);
-      w.integer(178, 0);
+      w.push_int_pair(173, covered || rows > 1 || cols > 1 ? 1 : 0);
+      w.push_int_pair(174, 0);
+      w.push_int_pair(175, cols);
+      w.push_int_pair(176, rows);
+      w.push_int_pair(91, 0);
+      w.push_int_pair(178, 0);
       w.real(145, 0.0);
       // A height that is none (zero, negative, not finite) is left out rather than
       // written as a cell height of 0.
@@ -76,8 +76,8 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
   // name, then the table's own extension data.
   w.text(1001, "VANTEL");
   w.text(1000, "TABLE");
-  w.integer(1070, t.title ? 1 : 0);
-  w.integer(1070, t.header ? 1 : 0);
+  w.push_int_pair(1070, t.title ? 1 : 0);
+  w.push_int_pair(1070, t.header ? 1 : 0);
   w.real(1040, t.text_height);  // one that is not finite is written 0.0, read as none
   w.text(1000, t.style);
   for (const std::string& s : table_extra_xdata_strings(t)) w.text(1000, s);

@@ -56,14 +56,14 @@ using Symbol = ReferenceContent::Symbol;
 
 double fin(double v, double fallback = 0.0) { return std::isfinite(v) ? v : fallback; }
 
-std::string table_head(DxfPairWriter& w, std::string_view name, std::size_t count) {
+std::string write_table_head(DxfPairWriter& w, std::string_view name, std::size_t count) {
   w.text(0, "TABLE");
   w.text(2, name);
   std::string h = w.new_handle();
   w.text(5, h);
   w.text(330, "0");
   w.text(100, "AcDbSymbolTable");
-  w.integer(70, std::int64_t(count));
+  w.push_int_pair(70, std::int64_t(count));
   return h;
 }
 
@@ -76,13 +76,14 @@ const KeptRecord* kept_record(const DxfWriteContext& ctx, std::string_view type,
   return it == ctx.kept_records.end() ? nullptr : &it->second;
 }
 
-std::string record_head(DxfPairWriter& w, std::string_view type, std::string_view table, std::string_view subclass,
-                        int handle_code = 5, const KeptRecord* kept = nullptr) {
+// A dimension style's handle goes under 105, every other record's under 5.
+std::string write_table_record_head(DxfPairWriter& w, std::string_view type, std::string_view table,
+                                    std::string_view subclass, const KeptRecord* kept = nullptr) {
   w.text(0, type);
   std::string h = kept && !kept->handle.empty() ? kept->handle : w.new_handle();
-  w.text(handle_code, h);
-  if (kept && !kept->reactors.empty()) w.brace_group("ACAD_REACTORS", 330, kept->reactors);
-  if (kept && !kept->xdict.empty()) w.brace_group("ACAD_XDICTIONARY", 360, {kept->xdict});
+  w.text(type == "DIMSTYLE" ? 105 : 5, h);
+  if (kept && !kept->reactors.empty()) w.push_brace_group("ACAD_REACTORS", 330, kept->reactors);
+  if (kept && !kept->xdict.empty()) w.push_brace_group("ACAD_XDICTIONARY", 360, {kept->xdict});
   w.text(330, table);
   w.text(100, "AcDbSymbolTableRecord");
   w.text(100, subclass);
@@ -103,8 +104,8 @@ void write_annotative_xdata(DxfPairWriter& w) {
   w.text(1001, "AcadAnnotative");
   w.text(1000, "AnnotativeData");
   w.text(1002, "{");
-  w.integer(1070, 1);
-  w.integer(1070, 1);
+  w.push_int_pair(1070, 1);
+  w.push_int_pair(1070, 1);
   w.text(1002, "}");
 }
 
@@ -148,7 +149,7 @@ void write_vport_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
     if (c.name.empty() || base::ascii_iequal(c.name, "*Active")) continue;
     for (const doc::VportTile& t : c.tiles) rows.emplace_back(c.name, t);
   }
-  std::string t = table_head(w, "VPORT", rows.size());
+  std::string t = write_table_head(w, "VPORT", rows.size());
   geom::Vec3 sb = header_point(d, "SNAPBASE", {0, 0, 0});
   geom::Vec3 su = header_point(d, "SNAPUNIT", {0.5, 0.5, 0});
   geom::Vec3 gu = header_point(d, "GRIDUNIT", {0.5, 0.5, 0});
@@ -160,21 +161,21 @@ void write_vport_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
   std::size_t row = 0;
   for (const auto& [name, tile] : rows) {
     const bool active = row++ < active_rows;
-    record_head(w, "VPORT", t, "AcDbViewportTableRecord");
+    write_table_record_head(w, "VPORT", t, "AcDbViewportTableRecord");
     w.text(2, name);
-    w.integer(70, 0);
+    w.push_int_pair(70, 0);
     bool ll = std::isfinite(tile.lower_left.x) && std::isfinite(tile.lower_left.y);
     bool ur = std::isfinite(tile.upper_right.x) && std::isfinite(tile.upper_right.y);
     bool ce = std::isfinite(tile.center.x) && std::isfinite(tile.center.y);
-    w.point2(10, ll ? tile.lower_left.x : 0.0, ll ? tile.lower_left.y : 0.0);
-    w.point2(11, ur ? tile.upper_right.x : 1.0, ur ? tile.upper_right.y : 1.0);
+    w.push_point2_pairs(10, ll ? tile.lower_left.x : 0.0, ll ? tile.lower_left.y : 0.0);
+    w.push_point2_pairs(11, ur ? tile.upper_right.x : 1.0, ur ? tile.upper_right.y : 1.0);
     const std::size_t center_at = w.pairs.size();
-    w.point2(12, ce ? tile.center.x : 0.0, ce ? tile.center.y : 0.0);
-    w.point2(13, sb.x, sb.y);
-    w.point2(14, su.x, su.y);
-    w.point2(15, gu.x, gu.y);
-    w.point(16, 0.0, 0.0, 1.0);
-    w.point(17, 0.0, 0.0, 0.0);
+    w.push_point2_pairs(12, ce ? tile.center.x : 0.0, ce ? tile.center.y : 0.0);
+    w.push_point2_pairs(13, sb.x, sb.y);
+    w.push_point2_pairs(14, su.x, su.y);
+    w.push_point2_pairs(15, gu.x, gu.y);
+    w.push_point_pairs(16, 0.0, 0.0, 1.0);
+    w.push_point_pairs(17, 0.0, 0.0, 0.0);
     if (active && computed && ctx.extents_later) ctx.active_view_at = {center_at, w.pairs.size()};
     w.real(40, std::isfinite(tile.height) && tile.height > 0 ? tile.height : 1.0);
     w.real(41, std::isfinite(tile.aspect) && tile.aspect > 0 ? tile.aspect : 1.0);
@@ -203,18 +204,18 @@ struct PendingStyle {
 std::vector<PendingStyle> write_ltype_table(DxfPairWriter& w, DxfWriteContext& ctx) {
   std::vector<PendingStyle> pending;
   const std::vector<const doc::Linetype*> linetypes = written_records(ctx.records.linetypes(), ctx.references, Symbol::Linetype);
-  std::string t = table_head(w, "LTYPE", linetypes.size());
+  std::string t = write_table_head(w, "LTYPE", linetypes.size());
   for (const doc::Linetype* written : linetypes) {
     const doc::Linetype& lt = *written;
     const KeptRecord* kept = kept_record(ctx, "LTYPE", lt.name);
-    std::string h = record_head(w, "LTYPE", t, "AcDbLinetypeTableRecord", 5, kept);
+    std::string h = write_table_record_head(w, "LTYPE", t, "AcDbLinetypeTableRecord", kept);
     ctx.linetype_handles.emplace(base::ascii_to_upper(lt.name), h);
     w.text(2, lt.name);
     // A name with "|" is an external reference's linetype: marked as resolved from it.
-    w.integer(70, lt.name.find('|') != std::string::npos ? 48 : 0);
+    w.push_int_pair(70, lt.name.find('|') != std::string::npos ? 48 : 0);
     w.text(3, lt.description);
-    w.integer(72, 65);
-    w.integer(73, std::int64_t(lt.elements.size()));
+    w.push_int_pair(72, 65);
+    w.push_int_pair(73, std::int64_t(lt.elements.size()));
     w.real(40, pattern_length(lt));
     for (const doc::LinetypeElement& e : lt.elements) {
       w.real(49, e.length);
@@ -222,9 +223,9 @@ std::vector<PendingStyle> write_ltype_table(DxfPairWriter& w, DxfWriteContext& c
       if (e.absolute_rotation) flags |= 1;
       if (e.text) flags |= 2;
       else if (e.shape) flags |= 4;
-      w.integer(74, flags);
+      w.push_int_pair(74, flags);
       if (flags & 6) {
-        w.integer(75, e.text ? 0 : *e.shape);
+        w.push_int_pair(75, e.text ? 0 : *e.shape);
         pending.push_back({&e, w.pairs.size()});
         w.text(340, "0");
         w.real(46, e.scale);
@@ -241,7 +242,7 @@ std::vector<PendingStyle> write_ltype_table(DxfPairWriter& w, DxfWriteContext& c
 }
 
 void write_layer_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
-  std::string t = table_head(w, "LAYER", d.layers.size());
+  std::string t = write_table_head(w, "LAYER", d.layers.size());
   // A layer names a plot style only where the file has plot styles; one it names that
   // the file lacks falls back to Normal.
   auto plot_style_handle = [&](std::string_view style) -> std::optional<std::string> {
@@ -253,12 +254,12 @@ void write_layer_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteCo
   };
   for (const doc::Layer& l : d.layers) {
     const KeptRecord* kept = kept_record(ctx, "LAYER", l.name);
-    std::string h = record_head(w, "LAYER", t, "AcDbLayerTableRecord", 5, kept);
+    std::string h = write_table_record_head(w, "LAYER", t, "AcDbLayerTableRecord", kept);
     w.layer_handles.insert_or_assign(base::ascii_to_upper(l.name), h);  // of two names in different case, the later one
     w.text(2, l.name);
     // An external reference's layer (its name holds "|") is marked as depending on it.
     const bool xref = l.name.find('|') != std::string::npos;
-    w.integer(70, (l.frozen ? 1 : 0) | (l.vp_freeze_new ? 2 : 0) | (l.locked ? 4 : 0) | (xref ? 48 : 0));
+    w.push_int_pair(70, (l.frozen ? 1 : 0) | (l.vp_freeze_new ? 2 : 0) | (l.locked ? 4 : 0) | (xref ? 48 : 0));
     // A layer's own colour cannot be by block, by layer or index 0: those are written as
     // 1, 255 and 1.
     std::int64_t color = 0;
@@ -266,20 +267,20 @@ void write_layer_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteCo
     else if (l.color.is_by_block()) color = 1;
     else if (const auto* i = std::get_if<doc::Color::Index>(&l.color.v)) color = std::max<std::int64_t>(i->value, 1);
     else color = color_number(l.color);
-    w.integer(62, l.on ? color : -color);
+    w.push_int_pair(62, l.on ? color : -color);
     if (const auto* tc = std::get_if<doc::Color::True>(&l.color.v))
-      w.integer(420, std::int64_t(tc->value.r) * 65536 + std::int64_t(tc->value.g) * 256 + tc->value.b);
+      w.push_int_pair(420, std::int64_t(tc->value.r) * 65536 + std::int64_t(tc->value.g) * 256 + tc->value.b);
     write_kept_color_name(w, l.color, kept ? kept->color_name : std::nullopt);
     w.text(6, l.linetype);
-    if (!l.plot) w.integer(290, 0);
-    w.integer(370, lineweight_number(l.lineweight));
+    if (!l.plot) w.push_int_pair(290, 0);
+    w.push_int_pair(370, lineweight_number(l.lineweight));
     if (const std::optional<std::string> ps = plot_style_handle(l.plot_style)) w.text(390, *ps);
     if (kept)
       for (const doc::RawTag& tag : kept->leading_pairs) w.pair(raw_tag_pair(tag));
     if (l.transparency > 0) {
       int tp = l.transparency > 90 ? 90 : l.transparency;
       w.text(1001, "AcCmTransparency");
-      w.integer(1071, 0x2000000 + ((100 - tp) * 255) / 100);
+      w.push_int_pair(1071, 0x2000000 + ((100 - tp) * 255) / 100);
     }
     if (!l.description.empty()) {
       w.text(1001, "AcAecLayerStandard");
@@ -307,18 +308,18 @@ void write_style_table(DxfPairWriter& w, DxfWriteContext& ctx) {
                    std::any_of(shapes.begin(), shapes.end(), [&](const std::string& s) { return base::ascii_iequal(s, n); });
       if (!known) shapes.push_back(n);
     }
-  std::string t = table_head(w, "STYLE", styles.size() + shapes.size());
+  std::string t = write_table_head(w, "STYLE", styles.size() + shapes.size());
   for (const doc::TextStyle* written : styles) {
     const doc::TextStyle& s = *written;
     const KeptRecord* kept = kept_record(ctx, "STYLE", s.name);
-    std::string h = record_head(w, "STYLE", t, "AcDbTextStyleTableRecord", 5, kept);
+    std::string h = write_table_record_head(w, "STYLE", t, "AcDbTextStyleTableRecord", kept);
     ctx.text_style_handles.emplace(base::ascii_to_upper(s.name), h);
     w.text(2, s.name);
-    w.integer(70, s.vertical ? 4 : 0);
+    w.push_int_pair(70, s.vertical ? 4 : 0);
     w.real(40, s.height);
     w.real(41, s.width_factor);
     w.angle_deg(50, s.oblique);
-    w.integer(71, (s.backwards ? 2 : 0) | (s.upside_down ? 4 : 0));
+    w.push_int_pair(71, (s.backwards ? 2 : 0) | (s.upside_down ? 4 : 0));
     w.real(42, 0.2);
     bool stroke = is_stroke_font(s.font);
     w.text(3, stroke ? std::string_view("txt") : std::string_view(s.font));
@@ -332,14 +333,14 @@ void write_style_table(DxfPairWriter& w, DxfWriteContext& ctx) {
     kept_record_xdata(w, kept);
   }
   for (const std::string& n : shapes) {
-    std::string h = record_head(w, "STYLE", t, "AcDbTextStyleTableRecord");
+    std::string h = write_table_record_head(w, "STYLE", t, "AcDbTextStyleTableRecord");
     ctx.shape_file_handles.emplace(base::ascii_to_upper(n), h);
     w.text(2, "");
-    w.integer(70, 1);
+    w.push_int_pair(70, 1);
     w.real(40, 0.0);
     w.real(41, 1.0);
     w.real(50, 0.0);
-    w.integer(71, 0);
+    w.push_int_pair(71, 0);
     w.real(42, 0.2);
     w.text(3, n);
     w.text(4, "");
@@ -368,24 +369,24 @@ void resolve_linetype_styles(DxfPairWriter& w, const DxfWriteContext& ctx, const
 }
 
 void write_view_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
-  std::string t = table_head(w, "VIEW", d.views.size());
+  std::string t = write_table_head(w, "VIEW", d.views.size());
   for (const doc::NamedView& v : d.views) {
     const KeptRecord* kept = kept_record(ctx, "VIEW", v.name);
-    record_head(w, "VIEW", t, "AcDbViewTableRecord", 5, kept);
+    write_table_record_head(w, "VIEW", t, "AcDbViewTableRecord", kept);
     w.text(2, v.name);
-    w.integer(70, v.layout ? 1 : 0);
+    w.push_int_pair(70, v.layout ? 1 : 0);
     w.real(40, v.height);
-    w.point2(10, v.center.x, v.center.y);
+    w.push_point2_pairs(10, v.center.x, v.center.y);
     w.real(41, v.width);
-    w.point(11, 0.0, 0.0, 1.0);
-    w.point(12, 0.0, 0.0, 0.0);
+    w.push_point_pairs(11, 0.0, 0.0, 1.0);
+    w.push_point_pairs(12, 0.0, 0.0, 0.0);
     w.real(42, 50.0);
     w.real(43, 0.0);
     w.real(44, 0.0);
     w.angle_deg(50, v.twist);
-    w.integer(71, 0);
-    w.integer(281, 0);
-    w.integer(72, 0);
+    w.push_int_pair(71, 0);
+    w.push_int_pair(281, 0);
+    w.push_int_pair(72, 0);
     const bool layout = v.layout && !v.layout->empty();
     if (v.layer_state || layout) {
       w.text(1001, "VANTEL");
@@ -404,16 +405,16 @@ void write_view_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteCon
 }
 
 void write_ucs_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
-  std::string t = table_head(w, "UCS", d.ucss.size());
+  std::string t = write_table_head(w, "UCS", d.ucss.size());
   for (const doc::UcsRecord& u : d.ucss) {
     const KeptRecord* kept = kept_record(ctx, "UCS", u.name);
-    record_head(w, "UCS", t, "AcDbUCSTableRecord", 5, kept);
+    write_table_record_head(w, "UCS", t, "AcDbUCSTableRecord", kept);
     w.text(2, u.name);
-    w.integer(70, 0);
-    w.point(10, u.origin);
-    w.point(11, u.x_axis);
-    w.point(12, u.y_axis);
-    w.integer(79, 0);
+    w.push_int_pair(70, 0);
+    w.push_point_pairs(10, u.origin);
+    w.push_point_pairs(11, u.x_axis);
+    w.push_point_pairs(12, u.y_axis);
+    w.push_int_pair(79, 0);
     w.real(146, 0.0);
     kept_record_xdata(w, kept);
   }
@@ -457,17 +458,17 @@ void write_dimstyle_table(DxfPairWriter& w, DxfWriteContext& ctx) {
   w.text(330, "0");
   w.text(100, "AcDbSymbolTable");
   const std::vector<const doc::DimStyle*> styles = written_records(ctx.records.dim_styles(), ctx.references, Symbol::DimStyle);
-  w.integer(70, std::int64_t(styles.size()));
+  w.push_int_pair(70, std::int64_t(styles.size()));
   w.text(100, "AcDbDimStyleTable");
-  w.integer(71, 0);
+  w.push_int_pair(71, 0);
   const doc::DimStyle standard = doc::standard_dim_style();
   for (const doc::DimStyle* written : styles) {
     const doc::DimStyle& s = *written;
     const KeptRecord* kept = kept_record(ctx, "DIMSTYLE", s.name);
-    std::string h = record_head(w, "DIMSTYLE", t, "AcDbDimStyleTableRecord", 105, kept);
+    std::string h = write_table_record_head(w, "DIMSTYLE", t, "AcDbDimStyleTableRecord", kept);
     ctx.dim_style_handles.emplace(base::ascii_to_upper(s.name), h);
     w.text(2, s.name);
-    w.integer(70, 0);
+    w.push_int_pair(70, 0);
     std::vector<dxf::DxfPair> vars;  // the DIMVARS list: 1070 group code, then the value
     for (int code : kDimStyleRecordOrder) {
       const doc::DimVariable* field = dim_variable_by_code(code);
@@ -488,17 +489,17 @@ void write_dimstyle_table(DxfPairWriter& w, DxfWriteContext& ctx) {
         case doc::DimVariable::Angle:
           if (std::isfinite(std::get<double>(*v))) w.real(f.code, std::get<double>(*v) * kRadPerDeg);
           break;
-        case doc::DimVariable::Int: w.integer(f.code, std::get<std::int64_t>(*v)); break;
-        case doc::DimVariable::Bool: w.integer(f.code, std::get<bool>(*v) ? 1 : 0); break;
+        case doc::DimVariable::Int: w.push_int_pair(f.code, std::get<std::int64_t>(*v)); break;
+        case doc::DimVariable::Bool: w.push_int_pair(f.code, std::get<bool>(*v) ? 1 : 0); break;
         case doc::DimVariable::Text: {
           // An empty DIMPOST still says "no suffix"; other empty texts are left out.
           const std::string& t = std::get<std::string>(*v);
           if (!t.empty() || f.code == 3) w.text(f.code, t);
           break;
         }
-        case doc::DimVariable::Color: w.integer(f.code, color_number(std::get<doc::Color>(*v))); break;
+        case doc::DimVariable::Color: w.push_int_pair(f.code, color_number(std::get<doc::Color>(*v))); break;
         case doc::DimVariable::Char: {
-          w.integer(f.code, separator_code(std::get<std::string>(*v)));
+          w.push_int_pair(f.code, separator_code(std::get<std::string>(*v)));
           break;
         }
         case doc::DimVariable::TextStyle: {
@@ -534,7 +535,7 @@ void write_dimstyle_table(DxfPairWriter& w, DxfWriteContext& ctx) {
       w.pairs.resize(at);
     }
     // Other readers take the first and second arrowheads only when DIMSAH says so.
-    if (!base::trim_ascii(s.arrow_block1).empty() || !base::trim_ascii(s.arrow_block2).empty()) w.integer(173, 1);
+    if (!base::trim_ascii(s.arrow_block1).empty() || !base::trim_ascii(s.arrow_block2).empty()) w.push_int_pair(173, 1);
     if (s.annotative) write_annotative_xdata(w);
     if (!vars.empty()) {
       w.text(1001, "VANTEL");
@@ -550,15 +551,15 @@ void write_dimstyle_table(DxfPairWriter& w, DxfWriteContext& ctx) {
 
 void write_block_record_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
   std::size_t count = 1 + ctx.layouts.size() + ctx.blocks.size() + ctx.generated_blocks.size();
-  std::string t = table_head(w, "BLOCK_RECORD", count);
+  std::string t = write_table_head(w, "BLOCK_RECORD", count);
   auto record = [&](std::string_view handle, std::string_view name, std::string_view layout) {
     w.text(0, "BLOCK_RECORD");
     w.text(5, handle);
     if (auto x = ctx.kept_block_xdicts.find(std::string(handle)); x != ctx.kept_block_xdicts.end())
-      w.brace_group("ACAD_XDICTIONARY", 360, {x->second});
+      w.push_brace_group("ACAD_XDICTIONARY", 360, {x->second});
     else
       for (const SortentsPlan& p : ctx.sortents)
-        if (p.record == handle && !p.xdict.empty()) w.brace_group("ACAD_XDICTIONARY", 360, {p.xdict});
+        if (p.record == handle && !p.xdict.empty()) w.push_brace_group("ACAD_XDICTIONARY", 360, {p.xdict});
     w.text(330, t);
     w.text(100, "AcDbSymbolTableRecord");
     w.text(100, "AcDbBlockTableRecord");
@@ -569,9 +570,9 @@ void write_block_record_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
   for (const LayoutBlock& l : ctx.layouts) record(l.record_handle, l.name, l.layout_handle);
   for (const WrittenBlock& b : ctx.blocks) {
     record(b.record_handle, b.name, "0");
-    w.integer(70, b.def->units);
-    w.integer(280, b.def->explodable ? 1 : 0);
-    w.integer(281, b.def->scale_uniformly ? 1 : 0);
+    w.push_int_pair(70, b.def->units);
+    w.push_int_pair(280, b.def->explodable ? 1 : 0);
+    w.push_int_pair(281, b.def->scale_uniformly ? 1 : 0);
     if (auto x = ctx.kept_block_xdata.find(base::ascii_to_upper(b.name)); x != ctx.kept_block_xdata.end())
       for (const doc::RawTag& t : x->second) w.pair(raw_tag_pair(t));
     // An associative array's parameters travel with its block, so that a reread array
@@ -650,7 +651,7 @@ void write_appid_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
   tmp.text(5, t);
   tmp.text(330, "0");
   tmp.text(100, "AcDbSymbolTable");
-  tmp.integer(70, std::int64_t(names.size()));
+  tmp.push_int_pair(70, std::int64_t(names.size()));
   for (const std::string& n : names) {
     tmp.text(0, "APPID");
     tmp.text(5, w.new_handle());
@@ -658,7 +659,7 @@ void write_appid_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
     tmp.text(100, "AcDbSymbolTableRecord");
     tmp.text(100, "AcDbRegAppTableRecord");
     tmp.text(2, n);
-    tmp.integer(70, 0);
+    tmp.push_int_pair(70, 0);
   }
   tmp.text(0, "ENDTAB");
 }

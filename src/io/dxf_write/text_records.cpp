@@ -43,15 +43,15 @@ geom::Vec3 text_first_alignment_point(const doc::Drawing& d, const doc::Text& t)
 }
 
 void write_text_geometry(DxfPairWriter& w, const doc::Text& t, geom::Vec3 first, const DxfWriteContext& ctx) {
-  w.point(10, first);
+  w.push_point_pairs(10, first);
   w.real(40, t.height);
   w.text(1, single_line_value(ctx, t.value));
   if (t.rotation != 0.0) w.angle_deg(50, t.rotation);
   if (!(std::fabs(t.width_factor - 1.0) <= 1e-12)) w.real(41, t.width_factor);
   if (t.oblique != 0.0) w.angle_deg(51, t.oblique);
   w.text(7, t.style);
-  if (t.halign != doc::TextHAlign::Left) w.integer(72, std::int64_t(t.halign));
-  if (t.align_pt) w.point(11, *t.align_pt);
+  if (t.halign != doc::TextHAlign::Left) w.push_int_pair(72, std::int64_t(t.halign));
+  if (t.align_pt) w.push_point_pairs(11, *t.align_pt);
 }
 
 namespace {
@@ -60,12 +60,12 @@ void write_attribute_tail(DxfPairWriter& w, const doc::Attrib& at, const std::st
                           const DxfWriteContext& ctx) {
   const std::uint8_t version = ctx.content_version;
   w.text(100, prompt ? "AcDbAttributeDefinition" : "AcDbAttribute");
-  if (version > 2) w.integer(280, 0);
+  if (version > 2) w.push_int_pair(280, 0);
   if (prompt) w.text(3, single_line_value(ctx, *prompt));
   w.text(2, at.tag);
-  w.integer(70, (at.invisible ? 1 : 0) | (at.constant ? 2 : 0) | (at.modes.verify ? 4 : 0) | (at.modes.preset ? 8 : 0));
-  if (at.text.valign != doc::TextVAlign::Baseline) w.integer(74, std::int64_t(at.text.valign));
-  if (version > 1) w.integer(280, at.modes.lock_position ? 1 : 0);
+  w.push_int_pair(70, (at.invisible ? 1 : 0) | (at.constant ? 2 : 0) | (at.modes.verify ? 4 : 0) | (at.modes.preset ? 8 : 0));
+  if (at.text.valign != doc::TextVAlign::Baseline) w.push_int_pair(74, std::int64_t(at.text.valign));
+  if (version > 1) w.push_int_pair(280, at.modes.lock_position ? 1 : 0);
 }
 
 // The layout of MText columns: the DWG route reads the column data without the count,
@@ -86,23 +86,23 @@ bool writes_embedded_mtext(const DxfWriteContext& ctx) {
 void write_attribute_mtext(DxfPairWriter& w, const doc::Attrib& at, bool definition, const DxfWriteContext& ctx) {
   std::optional<doc::MText> mt = doc::attrib_mtext(at);
   if (!mt) return;
-  w.integer(71, definition ? 4 : 2);
-  w.integer(72, definition ? 0 : 1);
-  w.point(11, at.text.align_pt ? *at.text.align_pt : at.text.insert);
+  w.push_int_pair(71, definition ? 4 : 2);
+  w.push_int_pair(72, definition ? 0 : 1);
+  w.push_point_pairs(11, at.text.align_pt ? *at.text.align_pt : at.text.insert);
   w.text(101, "Embedded Object");
-  w.point(10, mt->insert);
+  w.push_point_pairs(10, mt->insert);
   w.real(40, mt->height);
   w.real(41, mt->width);
   w.real(46, 0.0);
-  w.integer(71, mt->attach >= 1 && mt->attach <= 9 ? mt->attach : 1);
-  w.integer(72, 5);
+  w.push_int_pair(71, mt->attach >= 1 && mt->attach <= 9 ? mt->attach : 1);
+  w.push_int_pair(72, 5);
   std::string contents = multiline_value(ctx, mt->contents);
   auto pieces = split_text_chunks(contents);
   for (std::size_t i = 0; i + 1 < pieces.size(); ++i) w.text(3, pieces[i]);
   w.text(1, pieces.back());
   w.text(7, mt->style);
-  if (mt->rotation != 0.0) w.point(11, std::cos(mt->rotation), std::sin(mt->rotation), 0.0);
-  w.integer(73, mt->line_spacing_exact ? 2 : 1);
+  if (mt->rotation != 0.0) w.push_point_pairs(11, std::cos(mt->rotation), std::sin(mt->rotation), 0.0);
+  w.push_int_pair(73, mt->line_spacing_exact ? 2 : 1);
   w.real(44, mt->line_spacing);
 }
 
@@ -119,7 +119,7 @@ void write_text_body(DxfPairWriter& w, const doc::Drawing& d, const doc::Text& t
   write_text_geometry(w, t, first, ctx);
   if (!attribute) {
     w.text(100, "AcDbText");
-    if (t.valign != doc::TextVAlign::Baseline) w.integer(73, std::int64_t(t.valign));
+    if (t.valign != doc::TextVAlign::Baseline) w.push_int_pair(73, std::int64_t(t.valign));
     return;
   }
   write_attribute_tail(w, *attribute, prompt, ctx);
@@ -127,11 +127,11 @@ void write_text_body(DxfPairWriter& w, const doc::Drawing& d, const doc::Text& t
 
 void write_mtext_body(EntityWriteArgs& a, const doc::MText& m) {
   DxfPairWriter& w = a.w;
-  w.point(10, m.insert);
+  w.push_point_pairs(10, m.insert);
   w.real(40, m.height);
   w.real(41, m.width);
-  w.integer(71, m.attach >= 1 && m.attach <= 9 ? m.attach : 1);
-  w.integer(72, 5);
+  w.push_int_pair(71, m.attach >= 1 && m.attach <= 9 ? m.attach : 1);
+  w.push_int_pair(72, 5);
   std::string contents = multiline_value(a.ctx, m.contents);
   auto pieces = split_text_chunks(contents);
   for (std::size_t i = 0; i + 1 < pieces.size(); ++i) w.text(3, pieces[i]);
@@ -140,21 +140,21 @@ void write_mtext_body(EntityWriteArgs& a, const doc::MText& m) {
   if (a.ctx.content_version_given) {
     // A DWG keeps the direction only (read back to the same angle), and the heights of
     // columns follow under 50, where a reader would take the first for the angle.
-    w.point(11, std::cos(m.rotation), std::sin(m.rotation), 0.0);
+    w.push_point_pairs(11, std::cos(m.rotation), std::sin(m.rotation), 0.0);
   } else if (m.rotation != 0.0) {
     w.angle_deg(50, m.rotation);
   }
-  w.integer(73, m.line_spacing_exact ? 2 : 1);
+  w.push_int_pair(73, m.line_spacing_exact ? 2 : 1);
   w.real(44, m.line_spacing);
   if (m.background) {
     std::int64_t mask = m.background->mask & (1 | 2 | 16);
     if (mask != 0) {
-      w.integer(90, mask);
+      w.push_int_pair(90, mask);
       if ((mask & 3) == 1 && m.background->color) {
         const doc::Color& bc = *m.background->color;
-        w.integer(63, color_number(bc));
+        w.push_int_pair(63, color_number(bc));
         if (const auto* t = std::get_if<doc::Color::True>(&bc.v))
-          w.integer(421, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
+          w.push_int_pair(421, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
       }
       double s = m.background->scale;
       w.real(45, std::isfinite(s) ? std::clamp(s, 1.0, 5.0) : 1.5);
