@@ -19,7 +19,7 @@ namespace {
 
 // Values that name other records, whose names compare ignoring ASCII case.
 bool names_a_record(const DimVariable& v) {
-  return v.kind == DimVariable::TextStyle || v.kind == DimVariable::Block || v.kind == DimVariable::Linetype;
+  return v.kind == DimFieldKind::TextStyle || v.kind == DimFieldKind::ArrowBlock || v.kind == DimFieldKind::Linetype;
 }
 
 json finite_or_null(double x) { return std::isfinite(x) ? json(x) : json(nullptr); }

@@ -139,14 +139,15 @@ std::optional<std::string_view> dim_style_field_name(std::string_view name);
 std::optional<std::string_view> dim_variable_of_field(std::string_view key);
 /// A dimension variable with the style field it stands for, its DXF group code (in
 /// DIMSTYLE records, the header and the overrides of dimensions) and what its value is.
+/// What a dimension variable holds. Angle: degrees in the style, radians in files;
+/// Separator: one character, its code in files; TextStyle, ArrowBlock and Linetype: the
+/// name of a record, compared ignoring case.
+enum class DimFieldKind : std::uint8_t { Real, Int, Flag, Text, Color, Separator, TextStyle, ArrowBlock, Linetype, Angle };
 struct DimVariable {
-  /// Angle: degrees in the style, radians in files; Char: one character, its code in
-  /// files; TextStyle, Block and Linetype: the name of a record, compared ignoring case.
-  enum Kind : std::uint8_t { Real, Int, Bool, Text, Color, Char, TextStyle, Block, Linetype, Angle };
   std::string_view field;     ///< "textHeight"
   std::string_view variable;  ///< "DIMTXT"
   int code;
-  Kind kind;
+  DimFieldKind kind;
 };
 /// The 69 dimension variables in header order (DIMSCALE, DIMASZ, … DIMJOGANG); every
 /// field but "name" and "annotative" has one.

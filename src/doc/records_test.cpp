@@ -40,11 +40,11 @@ TEST(DimStyle, DimensionVariableKindsAndCodesFitTheirFields) {
     EXPECT_EQ(find_dim_variable(v.variable), &v);
     const json value = dim_style_field_value(standard_dim_style(), v.field);
     switch (v.kind) {
-      case DimVariable::Real:
-      case DimVariable::Angle: EXPECT_TRUE(value.is_number_float()) << v.variable; break;
-      case DimVariable::Int: EXPECT_TRUE(value.is_number_integer()) << v.variable; break;
-      case DimVariable::Bool: EXPECT_TRUE(value.is_boolean()) << v.variable; break;
-      case DimVariable::Color: EXPECT_TRUE(value.is_object()) << v.variable; break;
+      case DimFieldKind::Real:
+      case DimFieldKind::Angle: EXPECT_TRUE(value.is_number_float()) << v.variable; break;
+      case DimFieldKind::Int: EXPECT_TRUE(value.is_number_integer()) << v.variable; break;
+      case DimFieldKind::Flag: EXPECT_TRUE(value.is_boolean()) << v.variable; break;
+      case DimFieldKind::Color: EXPECT_TRUE(value.is_object()) << v.variable; break;
       default: EXPECT_TRUE(value.is_string()) << v.variable;
     }
   }

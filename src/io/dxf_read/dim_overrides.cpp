@@ -44,28 +44,28 @@ std::optional<nlohmann::json> dim_pair_to_json(const doc::DimVariable& f, const 
   };
   std::int64_t i = dxf::pair_value_as_int(p);
   switch (f.kind) {
-    case doc::DimVariable::Real: return nlohmann::json(pair_real_value(p));
-    case doc::DimVariable::Angle: {
+    case doc::DimFieldKind::Real: return nlohmann::json(pair_real_value(p));
+    case doc::DimFieldKind::Angle: {
       const double deg = degrees_from_radians(pair_real_value(p));
       if (!std::isfinite(deg)) return std::nullopt;
       return nlohmann::json(deg);
     }
-    case doc::DimVariable::Int: return nlohmann::json(i);
-    case doc::DimVariable::Bool: return nlohmann::json(i != 0);
-    case doc::DimVariable::Text: return nlohmann::json(std::string(pair_text(p, scratch)));
-    case doc::DimVariable::Char: {
+    case doc::DimFieldKind::Int: return nlohmann::json(i);
+    case doc::DimFieldKind::Flag: return nlohmann::json(i != 0);
+    case doc::DimFieldKind::Text: return nlohmann::json(std::string(pair_text(p, scratch)));
+    case doc::DimFieldKind::Separator: {
       auto c = char_of_code(i);
       if (!c) return std::nullopt;
       return nlohmann::json(*c);
     }
-    case doc::DimVariable::Color: {
+    case doc::DimFieldKind::Color: {
       if (i < -32768 || i > 32767) return std::nullopt;
       doc::Color c = i == 0 ? doc::Color::by_block() : (i >= 1 && i <= 255) ? doc::Color::index(std::uint8_t(i)) : doc::Color::by_layer();
       return doc::color_to_json(c);
     }
-    case doc::DimVariable::TextStyle: return lookup(ctx.text_style_names);
-    case doc::DimVariable::Block: return is_null_handle(p) ? nlohmann::json("") : lookup(ctx.block_record_names);
-    case doc::DimVariable::Linetype: return is_null_handle(p) ? nlohmann::json("") : lookup(ctx.linetype_names);
+    case doc::DimFieldKind::TextStyle: return lookup(ctx.text_style_names);
+    case doc::DimFieldKind::ArrowBlock: return is_null_handle(p) ? nlohmann::json("") : lookup(ctx.block_record_names);
+    case doc::DimFieldKind::Linetype: return is_null_handle(p) ? nlohmann::json("") : lookup(ctx.linetype_names);
   }
   return std::nullopt;
 }
@@ -80,10 +80,10 @@ doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ct
     const doc::DimVariable* f = dim_code_field(dxf::pair_value_as_int(list[i]));
     const dxf::DxfPair& value = list[++i];
     if (!f) continue;
-    const bool names_record = f->kind == doc::DimVariable::Block || f->kind == doc::DimVariable::Linetype;
+    const bool names_record = f->kind == doc::DimFieldKind::ArrowBlock || f->kind == doc::DimFieldKind::Linetype;
     // A null handle names no block or linetype, at once; other handles may name records
     // read later, so they wait in `pending` when it is given.
-    const bool waits = f->kind == doc::DimVariable::TextStyle || (names_record && !is_null_handle(value));
+    const bool waits = f->kind == doc::DimFieldKind::TextStyle || (names_record && !is_null_handle(value));
     if (pending && waits) {
       pending->emplace_back(f->field, handle_key(dxf::pair_value_to_string(value)));
       continue;
@@ -139,11 +139,11 @@ void name_dim_override_refs(doc::Drawing& d, const DxfReadContext& ctx) {
   for (const DxfReadContext::DimOverrideRef& r : ctx.dim_override_refs) {
     const doc::DimVariable* f = doc::find_dim_variable_of_field(r.field);
     if (!f) continue;
-    const auto& names = f->kind == doc::DimVariable::TextStyle ? ctx.text_style_names
-                        : f->kind == doc::DimVariable::Block   ? ctx.block_record_names
+    const auto& names = f->kind == doc::DimFieldKind::TextStyle ? ctx.text_style_names
+                        : f->kind == doc::DimFieldKind::ArrowBlock   ? ctx.block_record_names
                                                            : ctx.linetype_names;
     // An arrow block given as handle 0 is the default arrow, a blank name.
-    const bool default_arrow = f->kind == doc::DimVariable::Block && r.target == "0";
+    const bool default_arrow = f->kind == doc::DimFieldKind::ArrowBlock && r.target == "0";
     auto it = names.find(r.target);
     if (!default_arrow && (it == names.end() || it->second.empty())) continue;
     auto v = doc::normalize_dim_override(r.field, nlohmann::json(default_arrow ? std::string() : it->second));

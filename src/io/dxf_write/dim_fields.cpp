@@ -30,7 +30,7 @@ std::optional<DimFieldValue> dim_field_value(const doc::DimStyle& s, std::string
   return std::nullopt;
 }
 
-std::optional<DxfFieldValue> dxf_field_value(doc::DimVariable::Kind kind, const nlohmann::json& j,
+std::optional<DxfFieldValue> dxf_field_value(doc::DimFieldKind kind, const nlohmann::json& j,
                                              const DxfNameLookups& lookups) {
   auto handle = [&](const auto& lookup, bool blank_is_null) -> std::optional<DxfFieldValue> {
     if (!j.is_string()) return std::nullopt;
@@ -43,37 +43,37 @@ std::optional<DxfFieldValue> dxf_field_value(doc::DimVariable::Kind kind, const 
     return DxfHandleText{std::move(*h)};
   };
   switch (kind) {
-    case doc::DimVariable::Real:
-    case doc::DimVariable::Angle: {
+    case doc::DimFieldKind::Real:
+    case doc::DimFieldKind::Angle: {
       if (!j.is_number()) return std::nullopt;
       const double v = j.get<double>();
       if (!std::isfinite(v)) return std::nullopt;
-      return kind == doc::DimVariable::Angle ? v * kRadPerDeg : v;
+      return kind == doc::DimFieldKind::Angle ? v * kRadPerDeg : v;
     }
-    case doc::DimVariable::Int:
+    case doc::DimFieldKind::Int:
       if (j.is_number_unsigned() && j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
         return std::nullopt;
       if (!j.is_number_integer()) return std::nullopt;
       return j.get<std::int64_t>();
-    case doc::DimVariable::Bool:
+    case doc::DimFieldKind::Flag:
       if (!j.is_boolean()) return std::nullopt;
       return std::int64_t(j.get<bool>() ? 1 : 0);
-    case doc::DimVariable::Text:
+    case doc::DimFieldKind::Text:
       if (!j.is_string()) return std::nullopt;
       return j.get<std::string>();
-    case doc::DimVariable::Color: {
+    case doc::DimFieldKind::Color: {
       auto c = doc::color_from_value(j);
       if (!c) return std::nullopt;
       return color_number(*c);
     }
-    case doc::DimVariable::Char:
+    case doc::DimFieldKind::Separator:
       if (!j.is_string()) return std::nullopt;
       return separator_code(j.get_ref<const std::string&>());
-    case doc::DimVariable::TextStyle:
+    case doc::DimFieldKind::TextStyle:
       return handle(lookups.text_style, false);
-    case doc::DimVariable::Block:
+    case doc::DimFieldKind::ArrowBlock:
       return handle(lookups.block, true);
-    case doc::DimVariable::Linetype:
+    case doc::DimFieldKind::Linetype:
       return handle(lookups.linetype, true);
   }
   return std::nullopt;

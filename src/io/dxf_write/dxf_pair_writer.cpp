@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/overloads.h"
 #include "dxf/pair_writer.h"
 
 namespace quodra::io {
@@ -105,6 +106,20 @@ void DxfPairWriter::push_point_pairs(std::int32_t code, double x, double y, doub
 void DxfPairWriter::push_point2_pairs(std::int32_t code, double x, double y) {
   real(code, x);
   real(code + 10, y);
+}
+
+void DxfPairWriter::push_typed_value(std::int32_t code, DxfTypedValue v, bool xdata) {
+  std::visit(base::Overloads{
+                 [&](double r) { real(xdata ? 1040 : code, r); },
+                 [&](std::int64_t i) { push_int_pair(xdata ? 1070 : code, i); },
+                 [&](DxfTypedValue::Text& t) {
+                   if (xdata || !t.value.empty()) text(xdata ? 1000 : code, t.value);
+                 },
+                 [&](DxfTypedValue::Handle& h) {
+                   if (xdata || h.value != "0") text(xdata ? 1005 : code, h.value);
+                 },
+             },
+             v.value);
 }
 
 void DxfPairWriter::push_brace_group(std::string_view name, std::int32_t inner, const std::vector<std::string>& handles) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "doc/handle.h"
@@ -51,6 +52,18 @@ class PendingShares {
 
 /// Entity handle -> handle texts of the associative hatches that use it as boundary.
 using HatchReactorMap = std::unordered_map<std::uint64_t, std::vector<std::string>>;
+
+/// A value on its way to a pair, typed so that one helper can place it both in a record
+/// and in extended data, where each type has its own group code.
+struct DxfTypedValue {
+  struct Text {
+    std::string value;
+  };
+  struct Handle {
+    std::string value;
+  };
+  std::variant<double, std::int64_t, Text, Handle> value;
+};
 
 /// The pair list under construction and the handle counter. Invariant: every handle
 /// handed out by new_handle is at or above the start value and unique within one file
@@ -140,6 +153,10 @@ class DxfPairWriter {
   void push_point_pairs(std::int32_t code, double x, double y, double z);
   /// x, y under code, code + 10.
   void push_point2_pairs(std::int32_t code, double x, double y);
+  /// One pair of `v` under `code`, or in extended data under 1040, 1070, 1000 or 1005 by
+  /// its type. Outside extended data an empty text and the null handle "0" are left out:
+  /// readers take their defaults for a missing group, not for an empty one.
+  void push_typed_value(std::int32_t code, DxfTypedValue v, bool xdata);
   /// 102 "{name", the handles under `inner`, 102 "}".
   void push_brace_group(std::string_view name, std::int32_t inner, const std::vector<std::string>& handles);
 

@@ -2466,6 +2466,69 @@ TEST(DxfWriter, DimensionStyleRecordsSayWhenTheirArrowheadsDiffer) {
   EXPECT_NE(std::find(rec.begin(), rec.end(), std::pair<int, std::string>{50, "0.026179938779914945"}), rec.end());
 }
 
+// A typed value keeps its own group code in a record and takes its type's code in
+// extended data, where an empty text and the null handle are still written.
+TEST(DxfWriter, TypedValuesTakeTheirPlaceInRecordsAndExtendedData) {
+  using Text = DxfTypedValue::Text;
+  using Handle = DxfTypedValue::Handle;
+  struct Case {
+    DxfTypedValue value;
+    bool xdata;
+    std::vector<std::pair<int, std::string>> pairs;
+  };
+  const Case cases[] = {
+      {{2.5}, false, {{41, "2.5"}}},
+      {{std::numeric_limits<double>::quiet_NaN()}, true, {{1040, "0.0"}}},
+      {{std::int64_t(-3)}, true, {{1070, "-3"}}},
+      {{Text{""}}, false, {}},
+      {{Text{""}}, true, {{1000, ""}}},
+      {{Handle{"0"}}, false, {}},
+      {{Handle{"0"}}, true, {{1005, "0"}}},
+      {{Handle{"1A"}}, false, {{41, "1A"}}},
+  };
+  for (const Case& c : cases) {
+    DxfPairWriter w(0);
+    w.push_typed_value(41, c.value, c.xdata);
+    std::vector<std::pair<int, std::string>> got;
+    for (const dxf::DxfPair& p : w.pairs) got.emplace_back(p.code, dxf::pair_value_to_string(p));
+    EXPECT_EQ(got, c.pairs) << c.value.value.index() << " " << c.xdata;
+  }
+}
+
+// A variable that a version's DIMSTYLE record cannot hold goes to the program's DIMVARS
+// list when it is not the standard style's; the text fill, once the record holds it,
+// is still written only when changed.
+TEST(DxfWriter, DimensionStyleVariablesAVersionCannotHoldGoToExtendedData) {
+  doc::Drawing d = sample_new_drawing();
+  doc::DimStyle s = doc::standard_dim_style();
+  s.name = "Arch";
+  s.fixed_ext_length = 2.5;  // DIMFXL, 49: in the record from 2004 on
+  s.text_fill = 1;           // DIMTFILL, 69: in the record from 2007 on, when changed
+  d.dim_styles.push_back(s);
+  const std::vector<std::pair<int, std::string>> dimvars_head = {{1001, "VANTEL"}, {1000, "DIMVARS"}, {1002, "{"}};
+  auto has = [](const auto& rec, const std::vector<std::pair<int, std::string>>& run) {
+    return std::search(rec.begin(), rec.end(), run.begin(), run.end()) != rec.end();
+  };
+  const auto v2000 = record_pairs(document_to_dxf_pairs(d, 0), "DIMSTYLE", "Arch");
+  EXPECT_TRUE(has(v2000, {{1070, "49"}, {1040, "2.5"}}));
+  EXPECT_TRUE(has(v2000, {{1070, "69"}, {1070, "1"}}));
+  const auto v2004 = record_pairs(document_to_dxf_pairs(d, 1), "DIMSTYLE", "Arch");
+  EXPECT_TRUE(has(v2004, {{49, "2.5"}}));
+  EXPECT_TRUE(has(v2004, {{1070, "69"}, {1070, "1"}}));
+  const auto v2007 = record_pairs(document_to_dxf_pairs(d, 2), "DIMSTYLE", "Arch");
+  EXPECT_TRUE(has(v2007, {{69, "1"}}));
+  EXPECT_FALSE(has(v2007, dimvars_head));
+  // The standard style's values are nowhere in an old record: not in it, not in DIMVARS.
+  d.dim_styles.back() = doc::standard_dim_style();
+  d.dim_styles.back().name = "Arch";
+  for (std::uint8_t version : {0, 5}) {
+    const auto rec = record_pairs(document_to_dxf_pairs(d, version), "DIMSTYLE", "Arch");
+    ASSERT_FALSE(rec.empty());
+    EXPECT_FALSE(has(rec, dimvars_head)) << int(version);
+    for (const auto& [code, v] : rec) EXPECT_NE(code, 69) << int(version);
+  }
+}
+
 // A dimension style names its linetypes as typed; the record still points at the
 // linetype whatever the letter case and blanks around the name.
 TEST(DxfWriter, DimensionStyleLinetypeNamesFindTheirRecord) {

@@ -109,25 +109,25 @@ std::optional<DxfFieldValue> header_dim_value(const doc::HeaderMap& h, const doc
   if (!v) return std::nullopt;
   const std::string* text = std::get_if<std::string>(v);
   switch (f.kind) {
-    case doc::DimVariable::TextStyle:
-    case doc::DimVariable::Block:
-    case doc::DimVariable::Linetype:
-    case doc::DimVariable::Text:
+    case doc::DimFieldKind::TextStyle:
+    case doc::DimFieldKind::ArrowBlock:
+    case doc::DimFieldKind::Linetype:
+    case doc::DimFieldKind::Text:
       if (text) return *text;
       return std::nullopt;
-    case doc::DimVariable::Char:
+    case doc::DimFieldKind::Separator:
       if (text) return separator_code(*text);
       if (auto i = doc::header_value_as_int(*v)) return *i;
       return std::nullopt;
-    case doc::DimVariable::Real:
+    case doc::DimFieldKind::Real:
       if (auto r = doc::header_value_as_real(*v)) return *r;
       return std::nullopt;
-    case doc::DimVariable::Angle:
+    case doc::DimFieldKind::Angle:
       if (auto r = doc::header_value_as_real(*v)) return *r * kRadPerDeg;
       return std::nullopt;
-    case doc::DimVariable::Int:
-    case doc::DimVariable::Bool:
-    case doc::DimVariable::Color:
+    case doc::DimFieldKind::Int:
+    case doc::DimFieldKind::Flag:
+    case doc::DimFieldKind::Color:
       if (auto i = doc::header_value_as_int(*v)) return *i;
       return std::nullopt;
   }
@@ -140,11 +140,11 @@ std::optional<DxfFieldValue> header_dim_value(const doc::HeaderMap& h, const doc
 std::optional<DxfFieldValue> style_dim_value(const doc::DimStyle& s, const doc::DimVariable& f) {
   const nlohmann::json v = doc::dim_style_field_value(s, f.field);
   switch (f.kind) {
-    case doc::DimVariable::TextStyle:
-    case doc::DimVariable::Block:
+    case doc::DimFieldKind::TextStyle:
+    case doc::DimFieldKind::ArrowBlock:
       if (v.is_string()) return v.get<std::string>();
       return std::nullopt;
-    case doc::DimVariable::Linetype:
+    case doc::DimFieldKind::Linetype:
       return std::nullopt;
     default:
       return dxf_field_value(f.kind, v, {});
@@ -155,11 +155,11 @@ std::optional<DxfFieldValue> style_dim_value(const doc::DimStyle& s, const doc::
 // style under 7 and a linetype under 6, each only when not blank.
 void write_dim_value(DxfPairWriter& w, const doc::DimVariable& f, const DxfFieldValue& v) {
   const std::string var = "$" + std::string(f.variable);
-  if (f.kind == doc::DimVariable::TextStyle || f.kind == doc::DimVariable::Linetype) {
+  if (f.kind == doc::DimFieldKind::TextStyle || f.kind == doc::DimFieldKind::Linetype) {
     const std::string& t = std::get<std::string>(v);
     if (base::trim_ascii(t).empty()) return;
     w.text(9, var);
-    w.text(f.kind == doc::DimVariable::TextStyle ? 7 : 6, t);
+    w.text(f.kind == doc::DimFieldKind::TextStyle ? 7 : 6, t);
   } else if (const auto* r = std::get_if<double>(&v)) {
     w.text(9, var);
     w.real(40, *r);

@@ -144,7 +144,7 @@ struct DxfNameLookups {
 /// character as the code point of the first one (46 for none); a text style, block or
 /// linetype name as its record's handle (a blank block or linetype name as "0"); an
 /// angle in degrees as radians. None for any other value or an unregistered name.
-std::optional<DxfFieldValue> dxf_field_value(doc::DimVariable::Kind kind, const nlohmann::json& value,
+std::optional<DxfFieldValue> dxf_field_value(doc::DimFieldKind kind, const nlohmann::json& value,
                                              const DxfNameLookups& lookups);
 
 /// A dimension style field as a value: real, integer, text, flag or colour.

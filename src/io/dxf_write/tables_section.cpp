@@ -7,7 +7,11 @@
 #include <set>
 #include <numbers>
 
+#include <nlohmann/json.hpp>
+
 #include "base/ascii.h"
+#include "doc/color_names.h"
+#include "doc/dim_style.h"
 #include "base/utf8.h"
 #include "doc/header_vars.h"
 #include "io/dxf_write/entity_writer.h"
@@ -421,33 +425,147 @@ void write_ucs_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteCont
   w.text(0, "ENDTAB");
 }
 
-// Where a dimension variable goes in a DIMSTYLE record: some have a group code only
-// from 2004 on, the text fill only from 2007 on (and only when it is not the standard
-// style's); older records keep them, when they differ from the standard style, in the
-// program's "DIMVARS" extended data.
-enum class DimVarPlace { Record, RecordWhenChanged, ExtendedData };
+// Where a dimension variable goes in a DIMSTYLE record: always in it; in it from 2004
+// on (older records keep it in the program's "DIMVARS" extended data); or in it from
+// 2007 on, below that in "DIMVARS", and in both places only when it is not the standard
+// style's.
+enum class DimFieldWhere : std::uint8_t { Always, From2004, From2007WhenChanged };
 
-DimVarPlace dim_var_place(int code, std::uint8_t version) {
-  const bool from_2004 = code == 49 || code == 50 || code == 90 || code == 290 || code == 345 || code == 346 || code == 347;
-  const bool from_2007 = code == 69 || code == 70;
-  if (from_2004 && version < 1) return DimVarPlace::ExtendedData;
-  if (from_2007) return version < 2 ? DimVarPlace::ExtendedData : DimVarPlace::RecordWhenChanged;
-  return DimVarPlace::Record;
-}
+struct DimFieldRow {
+  std::string_view field;
+  int code;
+  doc::DimFieldKind kind;
+  DimFieldWhere where;
+};
 
-// The order of the dimension variables in a DIMSTYLE record, by group code: the order
-// other programs write them in, which is not the order of the style's fields.
-constexpr int kDimStyleRecordOrder[] = {
-    3,   4,   40,  41,  42,  43,  44,  45,  46,  47,  48,  140, 141, 142, 143, 144, 146, 147,
-    148, 71,  72,  73,  74,  75,  76,  77,  78,  170, 171, 176, 177, 178, 179, 271, 272, 273,
-    275, 276, 277, 278, 280, 284, 285, 340, 342, 343, 344, 49,  50,  69,  70,  79,  90,  145,
-    172, 174, 175, 279, 281, 282, 283, 289, 290, 341, 345, 346, 347, 371, 372};
-static_assert(std::size(kDimStyleRecordOrder) == 69);
+// The dimension variables of a DIMSTYLE record in the order other programs write them
+// in, which is not the order of the style's fields.
+using K = doc::DimFieldKind;
+using Where = DimFieldWhere;
+constexpr DimFieldRow DIM_FIELD_TABLE[] = {
+    {"post", 3, K::Text, Where::Always},
+    {"altPost", 4, K::Text, Where::Always},
+    {"scale", 40, K::Real, Where::Always},
+    {"arrowSize", 41, K::Real, Where::Always},
+    {"extOffset", 42, K::Real, Where::Always},
+    {"baselineSpacing", 43, K::Real, Where::Always},
+    {"extExtend", 44, K::Real, Where::Always},
+    {"round", 45, K::Real, Where::Always},
+    {"dimLineExtend", 46, K::Real, Where::Always},
+    {"tolPlus", 47, K::Real, Where::Always},
+    {"tolMinus", 48, K::Real, Where::Always},
+    {"textHeight", 140, K::Real, Where::Always},
+    {"centerMark", 141, K::Real, Where::Always},
+    {"tickSize", 142, K::Real, Where::Always},
+    {"altFactor", 143, K::Real, Where::Always},
+    {"linearFactor", 144, K::Real, Where::Always},
+    {"tolScale", 146, K::Real, Where::Always},
+    {"textGap", 147, K::Real, Where::Always},
+    {"altRound", 148, K::Real, Where::Always},
+    {"tolerance", 71, K::Flag, Where::Always},
+    {"limits", 72, K::Flag, Where::Always},
+    {"textInsideHorizontal", 73, K::Flag, Where::Always},
+    {"textOutsideHorizontal", 74, K::Flag, Where::Always},
+    {"suppressExt1", 75, K::Flag, Where::Always},
+    {"suppressExt2", 76, K::Flag, Where::Always},
+    {"textAbove", 77, K::Int, Where::Always},
+    {"zeroSuppression", 78, K::Int, Where::Always},
+    {"alt", 170, K::Flag, Where::Always},
+    {"altDecimals", 171, K::Int, Where::Always},
+    {"dimLineColor", 176, K::Color, Where::Always},
+    {"extLineColor", 177, K::Color, Where::Always},
+    {"textColor", 178, K::Color, Where::Always},
+    {"angularDecimals", 179, K::Int, Where::Always},
+    {"decimals", 271, K::Int, Where::Always},
+    {"tolDecimals", 272, K::Int, Where::Always},
+    {"altUnit", 273, K::Int, Where::Always},
+    {"angularUnit", 275, K::Int, Where::Always},
+    {"fractionFormat", 276, K::Int, Where::Always},
+    {"linearUnit", 277, K::Int, Where::Always},
+    {"decimalSeparator", 278, K::Separator, Where::Always},
+    {"textJust", 280, K::Int, Where::Always},
+    {"tolZeroSuppression", 284, K::Int, Where::Always},
+    {"altZeroSuppression", 285, K::Int, Where::Always},
+    {"textStyle", 340, K::TextStyle, Where::Always},
+    {"arrowBlock", 342, K::ArrowBlock, Where::Always},
+    {"arrowBlock1", 343, K::ArrowBlock, Where::Always},
+    {"arrowBlock2", 344, K::ArrowBlock, Where::Always},
+    {"fixedExtLength", 49, K::Real, Where::From2004},
+    {"jogAngle", 50, K::Angle, Where::From2004},
+    {"textFill", 69, K::Int, Where::From2007WhenChanged},
+    {"textFillColor", 70, K::Color, Where::From2007WhenChanged},
+    {"angularZeroSuppression", 79, K::Int, Where::Always},
+    {"arcSymbol", 90, K::Int, Where::From2004},
+    {"textVerticalPos", 145, K::Real, Where::Always},
+    {"forceLineInside", 172, K::Flag, Where::Always},
+    {"textInside", 174, K::Flag, Where::Always},
+    {"suppressOutsideArrows", 175, K::Flag, Where::Always},
+    {"textMove", 279, K::Int, Where::Always},
+    {"suppressDim1", 281, K::Flag, Where::Always},
+    {"suppressDim2", 282, K::Flag, Where::Always},
+    {"tolJust", 283, K::Int, Where::Always},
+    {"fit", 289, K::Int, Where::Always},
+    {"fixedExt", 290, K::Flag, Where::From2004},
+    {"leaderArrowBlock", 341, K::ArrowBlock, Where::Always},
+    {"dimLinetype", 345, K::Linetype, Where::From2004},
+    {"extLinetype1", 346, K::Linetype, Where::From2004},
+    {"extLinetype2", 347, K::Linetype, Where::From2004},
+    {"dimLineweight", 371, K::Int, Where::Always},
+    {"extLineweight", 372, K::Int, Where::Always},
+};
+static_assert(std::size(DIM_FIELD_TABLE) == 69);
 
-const doc::DimVariable* dim_variable_by_code(int code) {
-  for (const doc::DimVariable& f : doc::DIM_STYLE_VARS)
-    if (f.code == code) return &f;
-  return nullptr;
+// A member of a dimension style's JSON form as the value of its DIMSTYLE group; none for
+// a value of the wrong type, one that is not finite, or a record no map holds.
+std::optional<DxfTypedValue> dim_field_to_dxf_value(const nlohmann::json& v, doc::DimFieldKind kind,
+                                                    const DxfWriteContext& ctx) {
+  auto finite_real = [&](double scale) -> std::optional<DxfTypedValue> {
+    if (!v.is_number()) return std::nullopt;
+    const double r = v.get<double>() * scale;
+    if (!std::isfinite(r)) return std::nullopt;
+    return DxfTypedValue{r};
+  };
+  auto found = [](std::string h) -> std::optional<DxfTypedValue> {
+    if (h == "0") return std::nullopt;
+    return DxfTypedValue{DxfTypedValue::Handle{std::move(h)}};
+  };
+  switch (kind) {
+    case K::Real: return finite_real(1.0);
+    case K::Angle: return finite_real(kRadPerDeg);
+    case K::Int:
+      if (!v.is_number_integer()) return std::nullopt;
+      if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(INT64_MAX)) return std::nullopt;
+      return DxfTypedValue{v.get<std::int64_t>()};
+    case K::Flag:
+      if (!v.is_boolean()) return std::nullopt;
+      return DxfTypedValue{std::int64_t(v.get<bool>() ? 1 : 0)};
+    case K::Text:
+      if (!v.is_string()) return std::nullopt;
+      return DxfTypedValue{DxfTypedValue::Text{v.get<std::string>()}};
+    case K::Color: {
+      auto c = doc::color_from_value(v);
+      if (!c) return std::nullopt;
+      return DxfTypedValue{color_number(*c)};
+    }
+    case K::Separator:
+      if (!v.is_string()) return std::nullopt;
+      return DxfTypedValue{separator_code(v.get_ref<const std::string&>())};
+    // A style naming no text style record names none: readers take Standard.
+    case K::TextStyle:
+      if (!v.is_string()) return std::nullopt;
+      return found(writer_handle_by_name(ctx, v.get_ref<const std::string&>()));
+    case K::ArrowBlock:
+    case K::Linetype: {
+      if (!v.is_string()) return std::nullopt;
+      const std::string& name = v.get_ref<const std::string&>();
+      // A blank arrowhead is the standard one, named by the null handle; a blank linetype
+      // is no linetype at all.
+      if (base::trim_unicode(name).empty())
+        return kind == K::ArrowBlock ? std::optional(DxfTypedValue{DxfTypedValue::Handle{"0"}}) : std::nullopt;
+      return found(handle_by_name(kind == K::ArrowBlock ? ctx.block_handles : ctx.linetype_handles, name));
+    }
+  }
+  return std::nullopt;
 }
 
 void write_dimstyle_table(DxfPairWriter& w, DxfWriteContext& ctx) {
@@ -461,7 +579,7 @@ void write_dimstyle_table(DxfPairWriter& w, DxfWriteContext& ctx) {
   w.push_int_pair(70, std::int64_t(styles.size()));
   w.text(100, "AcDbDimStyleTable");
   w.push_int_pair(71, 0);
-  const doc::DimStyle standard = doc::standard_dim_style();
+  const nlohmann::json standard = doc::dim_style_to_value(doc::standard_dim_style());
   for (const doc::DimStyle* written : styles) {
     const doc::DimStyle& s = *written;
     const KeptRecord* kept = kept_record(ctx, "DIMSTYLE", s.name);
@@ -469,79 +587,42 @@ void write_dimstyle_table(DxfPairWriter& w, DxfWriteContext& ctx) {
     ctx.dim_style_handles.emplace(base::ascii_to_upper(s.name), h);
     w.text(2, s.name);
     w.push_int_pair(70, 0);
-    std::vector<dxf::DxfPair> vars;  // the DIMVARS list: 1070 group code, then the value
-    for (int code : kDimStyleRecordOrder) {
-      const doc::DimVariable* field = dim_variable_by_code(code);
-      if (!field) continue;
-      const doc::DimVariable& f = *field;
-      auto v = dim_field_value(s, f.field);
-      if (!v) continue;
-      DimVarPlace place = dim_var_place(f.code, ctx.dxf_version);
-      if (place != DimVarPlace::Record && v == dim_field_value(standard, f.field)) continue;
-      // Extended data: the value pairs go to a scratch writer and come back as 1040,
-      // 1070 or 1005 pairs behind their group code.
-      const std::size_t at = w.pairs.size();
-      switch (f.kind) {
-        // A value that is not finite is left out: the reader's default beats a made-up 0.
-        case doc::DimVariable::Real:
-          if (std::isfinite(std::get<double>(*v))) w.real(f.code, std::get<double>(*v));
-          break;
-        case doc::DimVariable::Angle:
-          if (std::isfinite(std::get<double>(*v))) w.real(f.code, std::get<double>(*v) * kRadPerDeg);
-          break;
-        case doc::DimVariable::Int: w.push_int_pair(f.code, std::get<std::int64_t>(*v)); break;
-        case doc::DimVariable::Bool: w.push_int_pair(f.code, std::get<bool>(*v) ? 1 : 0); break;
-        case doc::DimVariable::Text: {
-          // An empty DIMPOST still says "no suffix"; other empty texts are left out.
-          const std::string& t = std::get<std::string>(*v);
-          if (!t.empty() || f.code == 3) w.text(f.code, t);
-          break;
-        }
-        case doc::DimVariable::Color: w.push_int_pair(f.code, color_number(std::get<doc::Color>(*v))); break;
-        case doc::DimVariable::Char: {
-          w.push_int_pair(f.code, separator_code(std::get<std::string>(*v)));
-          break;
-        }
-        case doc::DimVariable::TextStyle: {
-          // A style naming no text style record names none: readers take Standard.
-          std::string th = writer_handle_by_name(ctx, std::get<std::string>(*v));
-          if (th != "0") w.text(f.code, th);
-          break;
-        }
-        case doc::DimVariable::Block: {
-          const std::string& b = std::get<std::string>(*v);
-          if (b.empty()) break;
-          std::string bh = handle_by_name(ctx.block_handles, b);
-          if (bh != "0") w.text(f.code, bh);
-          break;
-        }
-        case doc::DimVariable::Linetype: {
-          const std::string& lt = std::get<std::string>(*v);
-          if (lt.empty()) break;
-          std::string lh = handle_by_name(ctx.linetype_handles, lt);
-          if (lh != "0") w.text(f.code, lh);
-          break;
-        }
+    const nlohmann::json style = doc::dim_style_to_value(s);
+    DxfPairWriter vars(0);  // the DIMVARS list: 1070 group code, then the value
+    for (const DimFieldRow& row : DIM_FIELD_TABLE) {
+      auto member = style.find(row.field);
+      if (member == style.end()) continue;
+      std::optional<DxfTypedValue> x = dim_field_to_dxf_value(*member, row.kind, ctx);
+      if (!x) continue;
+      // A record's integers hold 16 bits: a number beyond them is left out, not cut.
+      if (auto* i = std::get_if<std::int64_t>(&x->value); i && (*i < -32768 || *i > 32767)) continue;
+      // An empty DIMPOST still says "no suffix".
+      if (auto* text = std::get_if<DxfTypedValue::Text>(&x->value); row.code == 3 && text && text->value.empty()) {
+        w.text(3, "");
+        continue;
       }
-      if (place != DimVarPlace::ExtendedData) continue;
-      for (std::size_t i = at; i < w.pairs.size(); ++i) {
-        dxf::DxfPair p = std::move(w.pairs[i]);
-        const bool handle = f.kind == doc::DimVariable::TextStyle || f.kind == doc::DimVariable::Block || f.kind == doc::DimVariable::Linetype;
-        const bool real = f.kind == doc::DimVariable::Real || f.kind == doc::DimVariable::Angle;
-        p.code = handle ? 1005 : real ? 1040 : f.kind == doc::DimVariable::Text ? 1000 : 1070;
-        vars.push_back(dxf::DxfPair::integer(1070, f.code));
-        vars.push_back(std::move(p));
+      const bool in_xdata = (row.where == Where::From2004 && ctx.dxf_version < 1) ||
+                            (row.where == Where::From2007WhenChanged && ctx.dxf_version < 2);
+      const bool when_changed = in_xdata || row.where == Where::From2007WhenChanged;
+      if (when_changed) {
+        auto std_member = standard.find(row.field);
+        if (std_member != standard.end() && *std_member == *member) continue;
       }
-      w.pairs.resize(at);
+      if (in_xdata) {
+        vars.push_int_pair(1070, row.code);
+        vars.push_typed_value(row.code, std::move(*x), true);
+      } else {
+        w.push_typed_value(row.code, std::move(*x), false);
+      }
     }
     // Other readers take the first and second arrowheads only when DIMSAH says so.
     if (!base::trim_ascii(s.arrow_block1).empty() || !base::trim_ascii(s.arrow_block2).empty()) w.push_int_pair(173, 1);
     if (s.annotative) write_annotative_xdata(w);
-    if (!vars.empty()) {
+    if (!vars.pairs.empty()) {
       w.text(1001, "VANTEL");
       w.text(1000, "DIMVARS");
       w.text(1002, "{");
-      w.pairs.insert(w.pairs.end(), std::make_move_iterator(vars.begin()), std::make_move_iterator(vars.end()));
+      for (dxf::DxfPair& p : vars.pairs) w.pair(std::move(p));
       w.text(1002, "}");
     }
     kept_record_xdata(w, kept);
