@@ -2079,6 +2079,55 @@ TEST(DxfWriter, LoadedReferenceContentAndItsSymbolsAreNotSaved) {
   EXPECT_EQ(d.text_styles.size(), text_styles);
 }
 
+// An attribute is written with its definition's properties under its own overrides:
+// on the block reference's layer where that is "0", and with a ByLayer value written
+// out where the definition has another one, so that it does not fall back to it.
+TEST(DxfWriter, AttributesWriteTheirPropertiesAgainstTheirDefinition) {
+  doc::Drawing d = sample_new_drawing();
+  auto door = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("door"));
+  doc::Common red = doc::default_common();
+  red.color = doc::Color::index(1);
+  doc::AttDef def;
+  def.tag = "NUMBER";
+  door->entities.upsert(doc::Entity{doc::Handle{0x600}, red, def});
+  d.blocks["door"] = door;
+  d.layers.push_back(doc::new_layer("Walls"));
+  doc::Insert ins{"door"};
+  doc::Attrib plain;
+  plain.tag = "number";  // letter case aside, the definition's tag
+  doc::Attrib by_layer = plain;
+  by_layer.props.color = doc::Color::by_layer();
+  doc::Attrib stray;
+  stray.tag = "NONE";
+  stray.props.layer = "Doors";
+  ins.attribs = {plain, by_layer, stray};
+  doc::Common walls = doc::default_common();
+  walls.layer = "Walls";
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), walls, ins));
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  std::vector<std::vector<std::pair<int, std::string>>> attribs;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].code != 0 || dxf::pair_value_to_string(pairs[i]) != "ATTRIB") continue;
+    auto& rec = attribs.emplace_back();
+    for (std::size_t j = i + 1; j < pairs.size() && pairs[j].code != 0; ++j)
+      rec.emplace_back(pairs[j].code, dxf::pair_value_to_string(pairs[j]));
+  }
+  ASSERT_EQ(attribs.size(), 3u);
+  auto value = [](const auto& rec, int code) -> std::optional<std::string> {
+    for (const auto& [c, v] : rec)
+      if (c == code) return v;
+    return std::nullopt;
+  };
+  EXPECT_EQ(value(attribs[0], 8), "Walls");
+  EXPECT_EQ(value(attribs[0], 62), "1");
+  EXPECT_EQ(value(attribs[1], 62), "256");
+  // No definition: default properties, nothing written for them.
+  EXPECT_EQ(value(attribs[2], 8), "Doors");
+  EXPECT_EQ(value(attribs[2], 62), std::nullopt);
+  EXPECT_EQ(value(attribs[2], 6), std::nullopt);
+  EXPECT_EQ(value(attribs[2], 370), std::nullopt);
+}
+
 // The header's extents measure what the file holds: a reference inserted in model space
 // adds nothing of the content loaded into it.
 TEST(DxfWriter, ExtentsLeaveOutAReferencesLoadedContent) {
