@@ -369,6 +369,14 @@ geom::Extents saved_model_extents(const doc::Drawing& d, const DxfWriteContext& 
        &ctx.references.spaces()});
 }
 
+void write_header_variables(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
+  for (const HeaderRow& row : HEADER_VARIABLES)
+    if (const auto* v = doc::header_var(d.header, row.name)) write_row(w, row, *v);
+  write_dim_variables(w, d, ctx);
+  write_other_variables(w, d);
+  write_paper_limits(w, d);
+}
+
 std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
   w.text(0, "SECTION");
   w.text(2, "HEADER");
@@ -378,11 +386,7 @@ std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const 
   w.text(3, dxf_write_code_page(d, ctx.dxf_version));
   if (!ctx.extents_later)
     write_extents_rows(w, saved_model_extents(d, ctx));
-  for (const HeaderRow& row : HEADER_VARIABLES)
-    if (const auto* v = doc::header_var(d.header, row.name)) write_row(w, row, *v);
-  write_dim_variables(w, d, ctx);
-  write_other_variables(w, d);
-  write_paper_limits(w, d);
+  write_header_variables(w, d, ctx);
   write_plot_style_header_vars(w, d);
   w.text(9, "$HANDSEED");
   std::size_t at = w.pairs.size();

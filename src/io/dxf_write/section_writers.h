@@ -91,6 +91,9 @@ void write_kept_classes(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
 /// and with the blocks made for dimensions as their graphics, as the file read back
 /// measures it.
 geom::Extents saved_model_extents(const doc::Drawing& d, const DxfWriteContext& ctx);
+/// The drawing's header variables, each as 9 with its name and then its value pairs; the
+/// dimension variables the header lacks come from its current dimension style.
+void write_header_variables(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
 /// HEADER; returns the position of the $HANDSEED value pair.
 std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
 /// Puts the $EXTMIN and $EXTMAX rows of a model space box (none for an empty one) into a
