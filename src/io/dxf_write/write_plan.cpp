@@ -644,21 +644,20 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   o.payloads.push_back({w.new_handle(), "VANTEL_HANDSEED", {handle_text(w.kept_seed())}});
   if (const doc::HeaderValue* m = doc::header_var(d.header, "CMLEADERSTYLE"))
     if (const auto* t = std::get_if<std::string>(m)) o.payloads.push_back({w.new_handle(), "VANTEL_MLEADERSTYLE", {*t}});
-  if (auto t = constraints_payload_text(d, references.records_left_out()))
-    o.payloads.push_back({w.new_handle(), "VANTEL_CONSTRAINTS", payload_text_chunks(*t)});
-  if (!d.layer_states.empty())
-    o.payloads.push_back(
-        {w.new_handle(), "VANTEL_LAYERSTATES", payload_text_chunks(encode_layer_states_payload(d.layer_states))});
-  if (auto t = plot_styles_payload_text(d.plot_style_tables))
-    o.payloads.push_back({w.new_handle(), "VANTEL_PLOTSTYLES", payload_text_chunks(*t)});
-  if (auto t = annotation_payload_text(d, references.records_left_out(), &references.spaces()))
-    o.payloads.push_back({w.new_handle(), "VANTEL_ANNOTATION", payload_text_chunks(*t)});
+  if (auto c = constraints_payload_chunks(d, references.records_left_out()))
+    o.payloads.push_back({w.new_handle(), "VANTEL_CONSTRAINTS", std::move(*c)});
+  if (auto c = layer_states_payload_chunks(d.layer_states))
+    o.payloads.push_back({w.new_handle(), "VANTEL_LAYERSTATES", std::move(*c)});
+  if (auto c = plot_styles_payload_chunks(d.plot_style_tables))
+    o.payloads.push_back({w.new_handle(), "VANTEL_PLOTSTYLES", std::move(*c)});
+  if (auto c = annotation_payload_chunks(d, references.records_left_out(), &references.spaces()))
+    o.payloads.push_back({w.new_handle(), "VANTEL_ANNOTATION", std::move(*c)});
   // The cell-style payload's number is taken whether or not it is written. Each
   // TABLESTYLE keeps its own cell styles too; the payload holds them for a reader that
   // drops a table style's extended data, as the DWG route does.
   std::string cell_styles_handle = w.new_handle();
-  if (auto t = kept_cell_styles_text(written_table_styles(ctx.records, references)))
-    o.payloads.push_back({std::move(cell_styles_handle), "VANTEL_CELLSTYLES", payload_text_chunks(*t)});
+  if (auto c = cell_styles_payload_chunks(written_table_styles(ctx.records, references)))
+    o.payloads.push_back({std::move(cell_styles_handle), "VANTEL_CELLSTYLES", std::move(*c)});
 
   o.scale_list = w.new_handle();
   for (const doc::AnnoScale& s : d.scales) o.scales.emplace_back(s.name, w.new_handle());

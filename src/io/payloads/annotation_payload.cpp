@@ -1,6 +1,7 @@
 // Annotation payload: read strictly, written with all five members, applied value by
 // value so that a bad scale or a handle naming nothing changes nothing.
 #include "io/payloads/annotation_payload.h"
+#include "io/payloads/json_payload.h"
 
 #include <cmath>
 #include <ranges>
@@ -46,6 +47,30 @@ Json scales_json(std::span<const doc::AnnoScale> scales) {
     a.push_back(std::move(j));
   }
   return a;
+}
+
+// Every entity of a kind that takes annotation scales and carries some: model space in
+// draw order, then each layout's paper space in the drawing's order of layouts.
+std::vector<AnnoObject> annotative_entity_entries(const doc::Drawing& d, const doc::PreEditSpaces* spaces) {
+  std::vector<AnnoObject> out;
+  auto add = [&](const doc::EntityStore& store) {
+    auto note = [&](const doc::Entity& e) {
+      if (e.common.anno_scales().empty() || !doc::takes_anno_scales(e.kind)) return;
+      out.push_back({fmt::format("{:X}", e.handle.value), {e.common.anno_scales().begin(), e.common.anno_scales().end()}});
+    };
+    if (spaces) spaces->for_each(store, note);
+    else store.for_each(note);
+  };
+  add(d.model);
+  for (const doc::DrawingLayout& l : d.layouts) add(l.entities);
+  return out;
+}
+
+Json write_anno_object_json(const AnnoObject& o) {
+  Json j = Json::object();
+  j["handle"] = o.handle;
+  j["scales"] = scales_json(o.scales);
+  return j;
 }
 
 bool blank(std::string_view s) { return base::trim_unicode(s).empty(); }
@@ -111,19 +136,7 @@ std::optional<std::string> annotation_payload_text(const doc::Drawing& d,
   for (const auto& [name, b] : d.blocks)
     if (b && b->annotative && !(blocks_left_out && blocks_left_out->contains(b.get()))) blocks.push_back(name);
   Json objects = Json::array();
-  auto add = [&](const doc::EntityStore& store) {
-    auto note = [&](const doc::Entity& e) {
-      if (e.common.anno_scales().empty() || !doc::takes_anno_scales(e.kind)) return;
-      Json o = Json::object();
-      o["handle"] = fmt::format("{:X}", e.handle.value);
-      o["scales"] = scales_json(std::span(e.common.anno_scales().begin(), e.common.anno_scales().end()));
-      objects.push_back(std::move(o));
-    };
-    if (spaces) spaces->for_each(store, note);
-    else store.for_each(note);
-  };
-  add(d.model);
-  for (const doc::DrawingLayout& l : d.layouts) add(l.entities);
+  for (const AnnoObject& o : annotative_entity_entries(d, spaces)) objects.push_back(write_anno_object_json(o));
   if (scale == "1:1" && all == 1 && blocks.empty() && objects.empty()) return std::nullopt;
   Json root = Json::object();
   root["version"] = 1;
@@ -166,6 +179,14 @@ bool apply_annotation_payload(doc::Drawing& d, const AnnoPayload& p) {
     if (doc::Entity* e = edit_in_spaces(d, *h)) e->common.set_anno_scales(std::move(taken));
   }
   return true;
+}
+
+std::optional<std::vector<std::string>> annotation_payload_chunks(
+    const doc::Drawing& d, const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out,
+    const doc::PreEditSpaces* spaces) {
+  auto text = annotation_payload_text(d, blocks_left_out, spaces);
+  if (!text) return std::nullopt;
+  return payload_text_chunks(*text);
 }
 
 }  // namespace quodra::io

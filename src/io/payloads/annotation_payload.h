@@ -41,6 +41,10 @@ std::expected<AnnoPayload, std::string> decode_annotation_payload(std::string_vi
 std::optional<std::string> annotation_payload_text(
     const doc::Drawing& d, const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out = nullptr,
     const doc::PreEditSpaces* spaces = nullptr);
+/// That text cut into the chunks an XRECORD stores (payload_text_chunks).
+std::optional<std::vector<std::string>> annotation_payload_chunks(
+    const doc::Drawing& d, const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out = nullptr,
+    const doc::PreEditSpaces* spaces = nullptr);
 
 /// Applies a version-1 payload of at most 1,000,000 blocks and objects, checking each
 /// value as it goes; false when it was refused.

@@ -1,6 +1,7 @@
 // Cell-style payloads: a cell style read over the standard "Data" style, so every key
 // is optional; written with all twelve keys.
 #include "io/payloads/cell_styles_payload.h"
+#include "io/payloads/json_payload.h"
 
 #include "io/payloads/cell_style_json.h"
 #include "io/payloads/program_xdata.h"
@@ -183,6 +184,12 @@ std::optional<std::string> kept_cell_styles_text(const std::vector<doc::TableSty
   root["version"] = 1;
   root["styles"] = std::move(entries);
   return pj::compact(root);
+}
+
+std::optional<std::vector<std::string>> cell_styles_payload_chunks(const std::vector<doc::TableStyle>& styles) {
+  auto text = kept_cell_styles_text(styles);
+  if (!text) return std::nullopt;
+  return payload_text_chunks(*text);
 }
 
 }  // namespace quodra::io

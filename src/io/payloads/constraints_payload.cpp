@@ -1,6 +1,7 @@
 // Constraints payload: records read strictly from objects or positional arrays, written
 // compact in declared key order.
 #include "io/payloads/constraints_payload.h"
+#include "io/payloads/json_payload.h"
 
 #include <algorithm>
 #include <array>
@@ -245,6 +246,25 @@ bool block_qualifies(const std::string& name, const doc::BlockDefinition& b) {
   return !b.xref_path && !b.anonymous && !name.starts_with('*') && (!b.constraints.empty() || !b.parameters.empty());
 }
 
+// The named blocks of their own with a constraint model, in block-name order.
+std::vector<BlockParametric> parametric_blocks(const doc::Drawing& d,
+                                               const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out) {
+  std::vector<BlockParametric> out;
+  for (const auto& [name, b] : d.blocks) {  // the map's order is byte order
+    if (!b || !block_qualifies(name, *b) || (blocks_left_out && blocks_left_out->contains(b.get()))) continue;
+    out.push_back({name, b->constraints, b->parameters});
+  }
+  return out;
+}
+
+Json write_block_parametric_json(const BlockParametric& b) {
+  Json j = Json::object();
+  j["name"] = b.name;
+  j["constraints"] = constraint_list_json(b.constraints);
+  j["parameters"] = parameter_list_json(b.parameters);
+  return j;
+}
+
 }  // namespace
 
 Json constraint_to_json(const doc::Constraint& c) {
@@ -288,14 +308,7 @@ std::expected<ConstraintsPayload, std::string> parse_constraints_payload(std::st
 std::optional<std::string> constraints_payload_text(const doc::Drawing& d,
                                                     const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out) {
   Json blocks = Json::array();
-  for (const auto& [name, b] : d.blocks) {  // the map's order is byte order
-    if (!b || !block_qualifies(name, *b) || (blocks_left_out && blocks_left_out->contains(b.get()))) continue;
-    Json j = Json::object();
-    j["name"] = name;
-    j["constraints"] = constraint_list_json(b->constraints);
-    j["parameters"] = parameter_list_json(b->parameters);
-    blocks.push_back(std::move(j));
-  }
+  for (const BlockParametric& b : parametric_blocks(d, blocks_left_out)) blocks.push_back(write_block_parametric_json(b));
   if (d.constraints.empty() && d.parametric.parameters.empty() &&
       d.parametric.settings == doc::default_parametric_settings() && blocks.empty())
     return std::nullopt;
@@ -333,6 +346,13 @@ bool apply_constraints_payload(doc::Drawing& d, ConstraintsPayload p) {
     b.parameters = std::move(bp.parameters);
   }
   return true;
+}
+
+std::optional<std::vector<std::string>> constraints_payload_chunks(
+    const doc::Drawing& d, const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out) {
+  auto text = constraints_payload_text(d, blocks_left_out);
+  if (!text) return std::nullopt;
+  return payload_text_chunks(*text);
 }
 
 }  // namespace quodra::io

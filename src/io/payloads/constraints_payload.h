@@ -45,6 +45,9 @@ std::expected<ConstraintsPayload, std::string> parse_constraints_payload(std::st
 /// `blocks_left_out` are left out.
 std::optional<std::string> constraints_payload_text(
     const doc::Drawing& d, const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out = nullptr);
+/// That text cut into the chunks an XRECORD stores (payload_text_chunks).
+std::optional<std::vector<std::string>> constraints_payload_chunks(
+    const doc::Drawing& d, const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out = nullptr);
 
 /// Applies a version-1 payload within its limits (1,000,000 constraints, and as many
 /// block constraints and parameters together); false when it was refused.

@@ -372,4 +372,9 @@ std::expected<std::vector<doc::Layer>, std::string> parse_layer_list_json(std::s
   return out;
 }
 
+std::optional<std::vector<std::string>> layer_states_payload_chunks(const std::vector<doc::LayerState>& states) {
+  if (states.empty()) return std::nullopt;
+  return payload_text_chunks(encode_layer_states_payload(states));
+}
+
 }  // namespace quodra::io

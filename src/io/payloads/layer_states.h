@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ std::expected<doc::Lineweight, std::string> lineweight_from_json(const nlohmann:
 
 /// The compact payload text: {"version":1,"states":[...]}.
 std::string encode_layer_states_payload(const std::vector<doc::LayerState>& states);
+/// The chunks an XRECORD stores of that text; none without a saved layer state.
+std::optional<std::vector<std::string>> layer_states_payload_chunks(const std::vector<doc::LayerState>& states);
 /// Reads the payload text through the capped, depth-limited parser; the version is not
 /// checked here.
 std::expected<LayerStatesPayload, std::string> decode_layer_states_payload(std::string_view text);

@@ -1,6 +1,7 @@
 // Plot-styles payload: tables and styles written with only the keys that differ from
 // their defaults, read strictly with every key optional but the version.
 #include "io/payloads/plot_styles_payload.h"
+#include "io/payloads/json_payload.h"
 
 #include "io/payloads/program_xdata.h"
 #include "io/payloads/record_json.h"
@@ -91,7 +92,13 @@ std::expected<doc::PlotStyleTable, std::string> table_from_json(const Json& v) {
   return t;
 }
 
-Json style_json(const doc::PlotStyle& s) {
+// The JSON texts of the enumeration values; "object" is the object's own style.
+std::string_view end_style_name(doc::EndStyle v) { return nth(kEnds, std::size_t(v)); }
+std::string_view join_style_name(doc::JoinStyle v) { return nth(kJoins, std::size_t(v)); }
+std::string_view fill_style_name(doc::FillStyle v) { return nth(kFills, std::size_t(v)); }
+
+// A style's members that differ from the defaults: one holding only defaults is its name.
+Json write_plot_style_json(const doc::PlotStyle& s) {
   Json j = Json::object();
   j["name"] = s.name;
   if (!s.description.empty()) j["description"] = s.description;
@@ -100,13 +107,27 @@ Json style_json(const doc::PlotStyle& s) {
   if (s.screening < 100) j["screening"] = s.screening;
   if (s.linetype) j["linetype"] = *s.linetype;
   if (s.lineweight) j["lineweight"] = *s.lineweight;
-  if (s.end != doc::EndStyle::Object) j["end"] = nth(kEnds, std::size_t(s.end));
-  if (s.join != doc::JoinStyle::Object) j["join"] = nth(kJoins, std::size_t(s.join));
-  if (s.fill != doc::FillStyle::Object) j["fill"] = nth(kFills, std::size_t(s.fill));
+  if (s.end != doc::EndStyle::Object) j["end"] = end_style_name(s.end);
+  if (s.join != doc::JoinStyle::Object) j["join"] = join_style_name(s.join);
+  if (s.fill != doc::FillStyle::Object) j["fill"] = fill_style_name(s.fill);
   if (!s.adaptive) j["adaptive"] = false;
   if (!s.dither) j["dither"] = false;
   if (s.pen != 0) j["pen"] = s.pen;
   if (s.virtual_pen != 0) j["virtualPen"] = s.virtual_pen;
+  return j;
+}
+
+Json write_plot_style_table_json(const doc::PlotStyleTable& t) {
+  Json j = Json::object();
+  j["name"] = t.name;
+  j["description"] = t.description;
+  j["kind"] = nth(kKinds, std::size_t(t.kind));
+  j["styles"] = Json::array();
+  for (const doc::PlotStyle& s : t.styles) j["styles"].push_back(write_plot_style_json(s));
+  if (t.scale_factor != 1.0) j["scaleFactor"] = t.scale_factor;
+  if (t.apply_scale_factor) j["applyScaleFactor"] = true;
+  if (!t.lineweights.empty()) j["lineweights"] = t.lineweights;
+  if (t.lineweights_in_inches) j["lineweightsInInches"] = true;
   return j;
 }
 
@@ -135,20 +156,14 @@ std::optional<std::string> plot_styles_payload_text(const std::vector<doc::PlotS
   Json root = Json::object();
   root["version"] = 1;
   root["tables"] = Json::array();
-  for (const doc::PlotStyleTable& t : tables) {
-    Json j = Json::object();
-    j["name"] = t.name;
-    j["description"] = t.description;
-    j["kind"] = nth(kKinds, std::size_t(t.kind));
-    j["styles"] = Json::array();
-    for (const doc::PlotStyle& s : t.styles) j["styles"].push_back(style_json(s));
-    if (t.scale_factor != 1.0) j["scaleFactor"] = t.scale_factor;
-    if (t.apply_scale_factor) j["applyScaleFactor"] = true;
-    if (!t.lineweights.empty()) j["lineweights"] = t.lineweights;
-    if (t.lineweights_in_inches) j["lineweightsInInches"] = true;
-    root["tables"].push_back(std::move(j));
-  }
+  for (const doc::PlotStyleTable& t : tables) root["tables"].push_back(write_plot_style_table_json(t));
   return pj::compact(root);
+}
+
+std::optional<std::vector<std::string>> plot_styles_payload_chunks(const std::vector<doc::PlotStyleTable>& tables) {
+  auto text = plot_styles_payload_text(tables);
+  if (!text) return std::nullopt;
+  return payload_text_chunks(*text);
 }
 
 }  // namespace quodra::io

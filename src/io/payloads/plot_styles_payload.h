@@ -23,5 +23,7 @@ std::expected<PlotStylesPayload, std::string> decode_plot_styles_payload(std::st
 
 /// The payload text, or none when there is no table; keys at their defaults are left out.
 std::optional<std::string> plot_styles_payload_text(const std::vector<doc::PlotStyleTable>& tables);
+/// That text cut into the chunks an XRECORD stores (payload_text_chunks).
+std::optional<std::vector<std::string>> plot_styles_payload_chunks(const std::vector<doc::PlotStyleTable>& tables);
 
 }  // namespace quodra::io
