@@ -19,6 +19,17 @@ namespace quodra::io {
 using pj::Json;
 using pj::Status;
 
+namespace {
+
+Json write_vec2_json(const geom::Vec2& p) {
+  Json j = Json::object();
+  j["x"] = p.x;
+  j["y"] = p.y;
+  return j;
+}
+
+}  // namespace
+
 std::string array_params_to_json(const doc::ArrayParams& p) {
   Json j = Json::object();
   j["source"] = p.source;
@@ -34,10 +45,7 @@ std::string array_params_to_json(const doc::ArrayParams& p) {
   } else {
     const auto& q = std::get<doc::PolarArray>(p.kind);
     kind["type"] = "polar";
-    Json center = Json::object();
-    center["x"] = q.center.x;
-    center["y"] = q.center.y;
-    kind["center"] = std::move(center);
+    kind["center"] = write_vec2_json(q.center);
     kind["items"] = q.items;
     kind["fill"] = q.fill;
     kind["rotate"] = q.rotate;
