@@ -101,6 +101,19 @@ PlacedPatternLine place_pattern_line(const doc::PatternLine& p, double angle, do
 /// The scale a hatch's pattern lines are placed by, as they are drawn: its own scale when
 /// finite and above 1e-9, else 1 (a zero or negative scale would fold or mirror them).
 double pattern_placing_scale(double scale);
+/// The handles a MULTILEADER record names: its multileader style, and "0" or the text
+/// style of its text and the block record of its block.
+struct MultileaderHandles {
+  std::string style;
+  std::string text_style = "0";
+  std::string block = "0";
+};
+/// The MULTILEADER pairs after the subclass marker: the context data, then the
+/// multileader's own properties.
+void write_multileader_body(DxfPairWriter& w, const DxfWriteContext& ctx, const doc::MLeader& m,
+                            const MultileaderHandles& h);
+/// The MLINE pairs after the subclass marker, naming the style under its handle.
+void write_mline_body(DxfPairWriter& w, const doc::MLine& m, std::string_view style_handle);
 /// The MTEXT body after its subclass marker.
 void write_mtext_body(EntityWriteArgs& a, const doc::MText& m);
 /// The columns of a multiline text, nothing without them: mode 0 the embedded-object

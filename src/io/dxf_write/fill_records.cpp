@@ -197,12 +197,12 @@ void write_corners(DxfPairWriter& w, const std::array<geom::Vec3, 4>& c) {
   for (int i = 0; i < 4; ++i) w.push_point_pairs(10 + i, c[std::size_t(i)]);
 }
 
-void write_mline(EntityWriteArgs& a, const doc::Entity& e, const doc::MLine& m) {
-  DxfPairWriter& w = a.w;
-  write_entity_head(a, "MLINE", handle_text(e.handle.value), e.common, "AcDbMline");
-  // Readers hold a style name of at most 32 characters; the lookup below uses it whole.
+}  // namespace
+
+void write_mline_body(DxfPairWriter& w, const doc::MLine& m, std::string_view style_handle) {
+  // Readers hold a style name of at most 32 characters; the handle names it whole.
   w.text(2, base::first_chars(m.style, 32));
-  w.text(340, mline_style_handle(a.ctx.objects.mline_style_handles, m.style));
+  w.text(340, style_handle);
   w.real(40, m.scale);
   w.push_int_pair(70, std::int64_t(m.justification));
   std::int64_t flags = (m.vertices.empty() ? 0 : 1) | (m.closed ? 2 : 0) | (m.no_start_caps ? 4 : 0) | (m.no_end_caps ? 8 : 0);
@@ -259,6 +259,8 @@ void write_mline(EntityWriteArgs& a, const doc::Entity& e, const doc::MLine& m) 
     }
   }
 }
+
+namespace {
 
 void write_wipeout(EntityWriteArgs& a, const doc::Entity& e, const doc::Wipeout& wo) {
   DxfPairWriter& w = a.w;
@@ -322,7 +324,8 @@ void write_fill_entity(EntityWriteArgs& a, const doc::Entity& e) {
     w.text(1, tol->text);  // its "^J" separates the frame's rows
     w.push_point_pairs(11, tol->dir);
   } else if (const auto* m = e.kind.get_if<doc::MLine>()) {
-    write_mline(a, e, *m);
+    write_entity_head(a, "MLINE", h, c, "AcDbMline");
+    write_mline_body(w, *m, mline_style_handle(a.ctx.objects.mline_style_handles, m->style));
   } else if (const auto* wo = e.kind.get_if<doc::Wipeout>()) {
     write_wipeout(a, e, *wo);
   }

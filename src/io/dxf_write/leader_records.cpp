@@ -96,19 +96,16 @@ void write_content_attributes(DxfPairWriter& w, const DxfWriteContext& ctx, cons
   }
 }
 
-void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLeader& m) {
-  DxfPairWriter& w = a.w;
-  write_entity_head(a, "MULTILEADER", handle_text(e.handle.value), e.common, "AcDbMLeader");
-  std::string style = handle_by_name_or_first(a.ctx.objects.mleader_style_handles, m.style);
-  // "0" when the text's style is not written: the record then names none.
-  std::string text_style = m.text ? writer_handle_by_name(a.ctx, m.text->style) : "0";
-  std::string block = m.block ? handle_by_name(a.ctx.block_handles, m.block->block) : "0";
+}  // namespace
+
+void write_multileader_body(DxfPairWriter& w, const DxfWriteContext& ctx, const doc::MLeader& m,
+                            const MultileaderHandles& h) {
   // One content only: a block that is written wins over the text.
-  const bool has_block = m.block && block != "0";
+  const bool has_block = m.block && h.block != "0";
   const doc::MText* text = has_block ? nullptr : (m.text ? &*m.text : nullptr);
   double style_height = 0.18, style_gap = 0.09;
-  for (const doc::MLeaderStyle* s : a.ctx.records.mleader_styles())
-    if (base::ascii_iequal(s->name, m.style) && a.ctx.references.written(ReferenceContent::Symbol::MLeaderStyle, s->name)) {
+  for (const doc::MLeaderStyle* s : ctx.records.mleader_styles())
+    if (base::ascii_iequal(s->name, m.style) && ctx.references.written(ReferenceContent::Symbol::MLeaderStyle, s->name)) {
       style_height = s->text_height;
       style_gap = s->landing_gap;
       break;
@@ -141,7 +138,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
     const doc::MText& t = *text;
     w.text(304, t.contents);
     w.push_point_pairs(11, 0.0, 0.0, 1.0);
-    if (text_style != "0") w.text(340, text_style);
+    if (h.text_style != "0") w.text(340, h.text_style);
     w.push_point_pairs(12, t.insert);
     w.push_point_pairs(13, std::cos(t.rotation), std::sin(t.rotation), 0.0);
     w.real(42, t.rotation);
@@ -167,7 +164,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.push_int_pair(296, has_block ? 1 : 0);
   if (has_block) {
     const doc::Insert& b = *m.block;
-    w.text(341, block);
+    w.text(341, h.block);
     w.push_point_pairs(14, 0.0, 0.0, 1.0);
     w.push_point_pairs(15, b.insert);
     w.push_point_pairs(16, b.scale);
@@ -176,7 +173,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
     // Insert point, rotation and scale about the block's base point, as a reference
     // places the block.
     doc::Vec3 base{};
-    if (doc::SharedBlock def = a.ctx.records.block(b.block)) base = def->base_point;
+    if (doc::SharedBlock def = ctx.records.block(b.block)) base = def->base_point;
     const double c = std::cos(b.rotation), s = std::sin(b.rotation);
     const double sx = b.scale.x, sy = b.scale.y, sz = b.scale.z;
     const double mtx[16] = {sx * c, -sy * s, 0, b.insert.x - (sx * c * base.x - sy * s * base.y),
@@ -212,7 +209,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.push_int_pair(272, 9);
   w.push_int_pair(273, 9);
   w.text(301, "}");
-  w.text(340, style);
+  w.text(340, h.style);
   // Every property is the entity's own, not its style's.
   w.push_int_pair(90, 593617);
   w.push_int_pair(170, m.leaders.empty() ? 0 : m.spline ? 2 : 1);
@@ -223,7 +220,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.real(41, m.dogleg);
   w.real(42, m.arrow_size);
   w.push_int_pair(172, has_block ? 1 : text ? 2 : 0);
-  if (text_style != "0") w.text(343, text_style);
+  if (h.text_style != "0") w.text(343, h.text_style);
   w.push_int_pair(173, att_v);
   w.push_int_pair(95, att_v);
   w.push_int_pair(174, 1);
@@ -231,12 +228,12 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.push_int_pair(92, -1056964608);
   w.push_int_pair(292, 0);
   if (has_block) {
-    w.text(344, block);
+    w.text(344, h.block);
     w.push_int_pair(93, -1056964608);
     w.push_point_pairs(10, m.block->scale);
     w.real(43, m.block->rotation);
     w.push_int_pair(176, 1);
-    write_content_attributes(w, a.ctx, *m.block);
+    write_content_attributes(w, ctx, *m.block);
   }
   w.push_int_pair(293, 0);
   w.push_int_pair(294, 0);
@@ -246,7 +243,19 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.push_int_pair(271, 0);
   w.push_int_pair(272, 9);
   w.push_int_pair(273, 9);
-  write_kept_xdata(w, xdata_of(e.common));
+}
+
+namespace {
+
+void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLeader& m) {
+  write_entity_head(a, "MULTILEADER", handle_text(e.handle.value), e.common, "AcDbMLeader");
+  MultileaderHandles h;
+  h.style = handle_by_name_or_first(a.ctx.objects.mleader_style_handles, m.style);
+  // "0" when the text's style is not written: the record then names none.
+  h.text_style = m.text ? writer_handle_by_name(a.ctx, m.text->style) : "0";
+  h.block = m.block ? handle_by_name(a.ctx.block_handles, m.block->block) : "0";
+  write_multileader_body(a.w, a.ctx, m, h);
+  write_kept_xdata(a.w, xdata_of(e.common));
 }
 
 }  // namespace
