@@ -242,7 +242,7 @@ void write_table_style(DxfPairWriter& w, const FileRecords& records, const doc::
         records.text_style(c.text_style) ? std::string_view(c.text_style) : std::string_view("Standard");
     for (dxf::DxfPair& p : cell_style_to_dxf_pairs(c, text_style)) w.pair(std::move(p));
   }
-  std::vector<std::string> own = cell_styles_xdata_strings(s);
+  std::vector<std::string> own = table_style_xdata_strings(s);
   if (own.empty()) return;
   w.text(1001, "VANTEL");
   for (const std::string& t : own) w.text(1000, t);

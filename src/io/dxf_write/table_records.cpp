@@ -80,7 +80,7 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
   w.push_int_pair(1070, t.header ? 1 : 0);
   w.real(1040, t.text_height);  // one that is not finite is written 0.0, read as none
   w.text(1000, t.style);
-  for (const std::string& s : table_extra_xdata_strings(t)) w.text(1000, s);
+  for (const std::string& s : table_extra_texts(t)) w.text(1000, s);
   write_kept_xdata(w, xdata_of(e.common));
 }
 

@@ -165,7 +165,7 @@ std::expected<KeptCellStyles, std::string> parse_kept_cell_styles(std::string_vi
   return p;
 }
 
-std::vector<std::string> cell_styles_xdata_strings(const doc::TableStyle& t) {
+std::vector<std::string> table_style_xdata_strings(const doc::TableStyle& t) {
   if (t.cell_styles.empty()) return {};
   Json root = Json::object();
   root["v"] = 1;

@@ -30,7 +30,7 @@ std::expected<KeptCellStyles, std::string> parse_kept_cell_styles(std::string_vi
 
 /// Empty for a table style without own cell styles, else "CELLSTYLES" and the pieces
 /// of {"v":1,"styles":[...]} for 1000 groups.
-std::vector<std::string> cell_styles_xdata_strings(const doc::TableStyle& t);
+std::vector<std::string> table_style_xdata_strings(const doc::TableStyle& t);
 
 /// The drawing-wide payload text, or none when no table style has an own cell style.
 std::optional<std::string> kept_cell_styles_text(const std::vector<doc::TableStyle>& styles);

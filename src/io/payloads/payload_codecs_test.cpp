@@ -354,7 +354,7 @@ TEST(CellStylesPayload, FormsDefaultsAndRoundTrip) {
   EXPECT_EQ(h.format, doc::CellFormat::Percent);
 
   doc::TableStyle t = doc::standard_table_style();
-  EXPECT_TRUE(cell_styles_xdata_strings(t).empty());
+  EXPECT_TRUE(table_style_xdata_strings(t).empty());
   doc::CellStyle own;
   own.name = "Total";
   own.fill = doc::Color{doc::Color::True{{1, 2, 3}}};
@@ -363,7 +363,7 @@ TEST(CellStylesPayload, FormsDefaultsAndRoundTrip) {
   own.format = doc::CellFormat::Decimal;
   own.text_style = std::string(300, 'x') + "\\\"é";
   t.cell_styles = {own, h};
-  auto strings = cell_styles_xdata_strings(t);
+  auto strings = table_style_xdata_strings(t);
   ASSERT_GE(strings.size(), 3u);
   EXPECT_EQ(strings[0], "CELLSTYLES");
   for (const auto& s : strings) EXPECT_LE(s.size(), 250u);
@@ -405,19 +405,19 @@ TEST(TableExtra, FormsDefaultsAndWrittenMembers) {
 
   doc::Table t;
   t.cells.assign(4, std::vector<doc::TableCell>(3));
-  EXPECT_TRUE(table_extra_xdata_strings(t).empty());
+  EXPECT_TRUE(table_extra_texts(t).empty());
   t.data_link = doc::DataLink{"a.xlsx", 2};
-  EXPECT_EQ(table_extra_xdata_strings(t), (std::vector<std::string>{"TABLEX", R"({"v":1,"link":{"path":"a.xlsx","startRow":2}})"}));
+  EXPECT_EQ(table_extra_texts(t), (std::vector<std::string>{"TABLEX", R"({"v":1,"link":{"path":"a.xlsx","startRow":2}})"}));
   t.data_link.reset();
   t.row_styles = {"Title", "Header", "Data"};
   t.cells[0][2].style = "Data";
   t.cells[3][1].formula = "=A1+B1";
-  EXPECT_EQ(table_extra_xdata_strings(t),
+  EXPECT_EQ(table_extra_texts(t),
             (std::vector<std::string>{"TABLEX", R"({"v":1,"rows":["Title","Header","Data"],"cells":[[0,2,"Data",null],[3,1,"","=A1+B1"]]})"}));
 
   t.breaks = doc::TableBreak{true, doc::TableBreakDirection::Down, false, true, 5.0, {1, 2}, 0.25, {{1, 2}}};
   t.data_link = doc::DataLink{std::string(300, 'p'), 1};
-  auto strings = table_extra_xdata_strings(t);
+  auto strings = table_extra_texts(t);
   ASSERT_GT(strings.size(), 2u);
   auto back = parse_table_extra(joined(strings, 1));
   ASSERT_TRUE(back);

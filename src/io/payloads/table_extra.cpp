@@ -123,7 +123,7 @@ std::expected<TableExtra, std::string> parse_table_extra(std::string_view text) 
   return x;
 }
 
-std::vector<std::string> table_extra_xdata_strings(const doc::Table& t) {
+std::vector<std::string> table_extra_texts(const doc::Table& t) {
   Json cells = Json::array();
   for (std::size_t r = 0; r < t.cells.size(); ++r)
     for (std::size_t c = 0; c < t.cells[r].size(); ++c) {

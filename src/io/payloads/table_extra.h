@@ -35,7 +35,7 @@ std::expected<TableExtra, std::string> parse_table_extra(std::string_view text);
 
 /// Empty when the table has nothing of its own to keep, else "TABLEX" and the pieces
 /// of the payload text for 1000 groups.
-std::vector<std::string> table_extra_xdata_strings(const doc::Table& t);
+std::vector<std::string> table_extra_texts(const doc::Table& t);
 
 /// Applies a version-1 payload to a table read from the file, within the table's grid
 /// and the model's limits; a payload of another version changes nothing.
