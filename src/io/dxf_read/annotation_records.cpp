@@ -135,7 +135,7 @@ doc::Insert read_insert_geometry(PairSpan pairs, doc::Vec3 ex) {
 doc::Leader read_leader_geometry(PairSpan pairs) {
   doc::Leader l;
   PairSpan own = own_pairs(pairs);
-  l.style = pair_text_or(own, 3, "Standard");
+  l.style = pair_text_or(own, 3, default_style_name());
   l.arrow = pair_int_or(own, 71, 1) != 0;
   l.spline = pair_int_or(own, 72, 0) != 0;
   l.vertices = pair_vertices(own, 10);
@@ -145,7 +145,7 @@ doc::Leader read_leader_geometry(PairSpan pairs) {
 doc::Tolerance read_tolerance_geometry(PairSpan pairs) {
   doc::Tolerance t;
   PairSpan own = own_pairs(pairs);
-  t.style = pair_text_or(own, 3, "Standard");
+  t.style = pair_text_or(own, 3, default_style_name());
   t.insert = pair_point(own, 10);
   // A direction with no length in the plan (or none at all) cannot orient the frame.
   const doc::Vec3 dir = pair_point(own, 11);
@@ -196,7 +196,7 @@ doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex, bool arc_re
   // An empty name is no block: the dimension is drawn from its points.
   d.block = pair_text_opt(own, 2);
   if (d.block && d.block->empty()) d.block.reset();
-  d.style = pair_text_or(own, 3, "Standard");
+  d.style = pair_text_or(own, 3, default_style_name());
   d.defpt = pair_point(own, 10);
   // Only a dimension seen from below is turned into world coordinates; the arc point
   // of an angular one is turned with its text so that the arc stays on its side.

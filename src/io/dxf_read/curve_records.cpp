@@ -354,7 +354,7 @@ geom::Vec2 unit_or_zero(double x, double y) {
 
 }  // namespace
 
-doc::MLine read_mline_geometry(PairSpan pairs) {
+doc::MLine read_mline(PairSpan pairs) {
   doc::MLine m;
   PairSpan own = own_pairs(pairs);
   std::size_t from = 0;

@@ -110,7 +110,7 @@ double norm_2pi(double a) {
   return r < 2 * M_PI ? r : 0.0;
 }
 
-std::vector<doc::DimAssoc> circle_assoc(const doc::Drawing& d, const doc::Dimension& dim, PairSpan body) {
+std::vector<doc::DimAssoc> circle_dim_assoc(const doc::Drawing& d, const doc::Dimension& dim, PairSpan body) {
   bool radius = std::holds_alternative<doc::DimKind::Radius>(dim.kind.v);
   for (PairSpan ref : references(body, "AcDbOsnapPointRef")) {
     std::int64_t type = pair_int_or(ref, 72, 0);
@@ -158,7 +158,7 @@ void apply_dim_assoc(doc::Drawing& d, PairSpan pairs) {
 
   std::vector<doc::DimAssoc> list;
   if (std::holds_alternative<doc::DimKind::Radius>(dim->kind.v) || std::holds_alternative<doc::DimKind::Diameter>(dim->kind.v)) {
-    list = circle_assoc(d, *dim, body);
+    list = circle_dim_assoc(d, *dim, body);
   } else {
     std::vector<std::string_view> kept;
     std::int64_t flags = pair_int_or(body, 90, 0);

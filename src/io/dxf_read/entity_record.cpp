@@ -162,10 +162,11 @@ void pattern_lines_to_definition(doc::Hatch& h) {
   }
 }
 
-void retain_finite(std::vector<doc::PolyVertex>& v) {
+std::vector<doc::PolyVertex> retain_finite_vertices(std::vector<doc::PolyVertex> v) {
   std::erase_if(v, [](const doc::PolyVertex& x) {
     return !(std::isfinite(x.p.x) && std::isfinite(x.p.y) && std::isfinite(x.bulge));
   });
+  return v;
 }
 
 std::vector<doc::PolyVertex> lw_vertices(PairSpan pairs) {
@@ -197,7 +198,7 @@ doc::Region read_region(std::vector<doc::PolyVertex> first, PairSpan program) {
   PairSpan g = xdata_keyed_block(program, "REGION");
   doc::HatchLoop l0;
   l0.vertices = std::move(first);
-  retain_finite(l0.vertices);
+  l0.vertices = retain_finite_vertices(std::move(l0.vertices));
   if (const auto* p = first_pair(g, 1070)) l0.outer = dxf::pair_value_as_int(*p) != 0;
   r.loops.push_back(std::move(l0));
   std::optional<doc::HatchLoop> cur;
@@ -229,7 +230,7 @@ doc::Region read_region(std::vector<doc::PolyVertex> first, PairSpan program) {
     }
   }
   if (cur) r.loops.push_back(std::move(*cur));
-  for (auto& l : r.loops) retain_finite(l.vertices);
+  for (auto& l : r.loops) l.vertices = retain_finite_vertices(std::move(l.vertices));
   std::erase_if(r.loops, [](const doc::HatchLoop& l) { return l.vertices.size() < 2; });
   return r;
 }
@@ -258,6 +259,16 @@ std::array<doc::Vec3, 4> corners(PairSpan pairs) {
 }
 
 }  // namespace
+
+std::string concat_text_2_3(PairSpan pairs) {
+  std::string out, scratch;
+  for (const auto& p : pairs)
+    // A text is kept to 1 MiB: a file cannot make one cell or name grow without end.
+    if ((p.code == 2 || p.code == 3) && out.size() < (1u << 20)) out.append(pair_text(p, scratch));
+  return out;
+}
+
+std::string_view default_style_name() { return "Standard"; }
 
 std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::string_view type, PairSpan pairs,
                                                                          std::uint64_t& cell_budget) {
@@ -352,8 +363,8 @@ std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::s
   }
   if (type == "TEXT") return done(read_text_geometry(pairs, ex));
   if (type == "MTEXT") return done(read_mtext_geometry(pairs, ex));
-  if (type == "ATTDEF") return done(doc::AttDef{read_attrib_geometry(pairs, ex)});
-  if (type == "MLINE") return done(read_mline_geometry(pairs));
+  if (type == "ATTDEF") return done(doc::AttDef{read_attdef(pairs, common)});
+  if (type == "MLINE") return done(read_mline(pairs));
   if (type == "SPLINE") return done(read_spline_geometry(pairs));
   if (type == "HELIX") return done(read_helix_geometry(pairs));
   if (type == "IMAGE") return done(read_image_geometry(pairs));

@@ -45,7 +45,18 @@ std::string decode_mtext_carets(std::string s);
 
 doc::Text read_text_geometry(PairSpan pairs, doc::Vec3 extrusion);
 doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 extrusion);
-doc::Attrib read_attrib_geometry(PairSpan pairs, doc::Vec3 extrusion);
+/// The texts of the record's 2 and 3 pairs joined in order (a cell's text in chunks).
+std::string concat_text_2_3(PairSpan pairs);
+/// The style a record names when it names none.
+std::string_view default_style_name();
+/// The attribute part of an ATTDEF or ATTRIB record; its property overrides aside.
+doc::Attrib read_attdef(PairSpan pairs, const doc::Common& c);
+/// The verify, preset and lock flags of an attribute from its pairs before any
+/// embedded multiline text.
+doc::AttribModes read_attrib_modes(PairSpan front);
+/// The properties an ATTRIB record sets apart from its block reference: a layer other
+/// than the owner's, and any colour, linetype and lineweight it names.
+doc::AttribProps read_attrib_props(PairSpan pairs, const doc::Common& c, std::string_view owner_layer);
 doc::Insert read_insert_geometry(PairSpan pairs, doc::Vec3 extrusion);
 doc::Leader read_leader_geometry(PairSpan pairs);
 doc::Tolerance read_tolerance_geometry(PairSpan pairs);
@@ -67,7 +78,7 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs);
 doc::Gradient hatch_gradient_defaults();
 doc::Spline read_spline_geometry(PairSpan pairs);
 doc::Helix read_helix_geometry(PairSpan pairs);
-doc::MLine read_mline_geometry(PairSpan pairs);
+doc::MLine read_mline(PairSpan pairs);
 
 /// Attributes after a block reference: ATTRIB records up to SEQEND, consumed by moving
 /// the cursor.

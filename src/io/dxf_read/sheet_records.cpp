@@ -213,18 +213,9 @@ doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget) {
     while (j < area.size() && area[j].code != 171) ++j;
     PairSpan cell = area.subspan(i + 1, j - i - 1);
     doc::TableCell c;
-    std::string tail;
-    bool has_tail = false;
-    for (const auto& p : cell) {
-      if (p.code == 2 || p.code == 3) {
-        if (c.text.size() < (1u << 20)) c.text.append(pair_text(p, scratch));
-      } else if (p.code == 1 && !has_tail) {
-        tail = std::string(pair_text(p, scratch));
-        has_tail = true;
-      }
-    }
+    c.text = concat_text_2_3(cell);
     // Cell texts carry no caret notation: a caret before a letter is that caret.
-    c.text += tail;
+    if (const auto* tail = first_pair(cell, 1)) c.text += pair_text(*tail, scratch);
     c.merged = cell_merge(cell);
     c.text_height = cell_text_height(cell);
     cells.push_back(std::move(c));
@@ -245,7 +236,7 @@ doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget) {
       marker = i;
       break;
     }
-  t.style = "Standard";
+  t.style = default_style_name();
   if (marker < own.size()) {
     PairSpan rest = own.subspan(marker + 1);
     std::vector<std::int64_t> flags;

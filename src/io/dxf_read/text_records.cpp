@@ -311,7 +311,41 @@ doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 ex) {
   return m;
 }
 
-doc::Attrib read_attrib_geometry(PairSpan pairs, doc::Vec3 ex) {
+doc::AttribModes read_attrib_modes(PairSpan front) {
+  doc::AttribModes m;
+  std::int64_t f = pair_int_or(front, 70, 0);
+  m.verify = f & 4;
+  m.preset = f & 8;
+  // The lock flag is a 280 after the tag; the 280 before it is the record's version.
+  std::string scratch;
+  std::size_t tag = 0;
+  for (std::size_t i = 0; i < front.size(); ++i)
+    if (front[i].code == 100 && base::trim_ascii(pair_text(front[i], scratch)).starts_with("AcDbAttribute")) {
+      tag = i;
+      break;
+    }
+  while (tag < front.size() && front[tag].code != 2) ++tag;
+  for (std::size_t i = tag + 1; i < front.size(); ++i)
+    if (front[i].code == 280 && dxf::pair_value_as_int(front[i]) != 0) m.lock_position = true;
+  return m;
+}
+
+doc::AttribProps read_attrib_props(PairSpan pairs, const doc::Common& c, std::string_view owner_layer) {
+  doc::AttribProps props;
+  PairSpan cp = entity_common_pairs(pairs);
+  std::string scratch;
+  if (const auto* l = first_pair(cp, 8)) {
+    std::string_view layer = pair_text(*l, scratch);
+    if (!layer.empty() && !base::ascii_iequal(layer, owner_layer)) props.layer = c.layer;
+  }
+  if (has_code(cp, 62) || has_code(cp, 420)) props.color = c.color;
+  if (const auto* lt = first_pair(cp, 6); lt && !pair_text(*lt, scratch).empty()) props.linetype = c.linetype;
+  if (has_code(cp, 370)) props.lineweight = c.lineweight;
+  return props;
+}
+
+doc::Attrib read_attdef(PairSpan pairs, const doc::Common& c) {
+  const doc::Vec3 ex = c.extrusion();
   doc::Attrib a;
   // The text part stands before any embedded multiline object (group 101).
   std::size_t cut = pairs.size();
@@ -336,14 +370,7 @@ doc::Attrib read_attrib_geometry(PairSpan pairs, doc::Vec3 ex) {
   std::int64_t f = pair_int_or(head, 70, 0);
   a.invisible = f & 1;
   a.constant = f & 2;
-  a.modes.verify = f & 4;
-  a.modes.preset = f & 8;
-  // The lock flag is a 280 after the tag; the 280 before it is the record's version.
-  std::size_t tag = text_end < head.size() ? text_end : 0;
-  while (tag < head.size() && head[tag].code != 2) ++tag;
-  a.modes.lock_position = false;
-  for (std::size_t i = tag + 1; i < head.size(); ++i)
-    if (head[i].code == 280 && dxf::pair_value_as_int(head[i]) != 0) a.modes.lock_position = true;
+  a.modes = read_attrib_modes(head);
   if (cut + 1 < pairs.size()) {
     PairSpan emb = pairs.subspan(cut + 1);
     doc::MultilineAttrib ml;
@@ -368,15 +395,8 @@ std::vector<doc::Attrib> read_attrib_sequence(const std::vector<PositionedRecord
     const auto& r = records[cursor];
     if (r.type == "ATTRIB") {
       doc::Common c = read_entity_common(r.pairs);
-      doc::Attrib a = read_attrib_geometry(r.pairs, c.extrusion());
-      PairSpan cp = entity_common_pairs(r.pairs);
-      if (const auto* l = first_pair(cp, 8)) {
-        std::string_view layer = pair_text(*l, scratch);
-        if (!layer.empty() && !base::ascii_iequal(layer, owner_layer)) a.props.layer = c.layer;
-      }
-      if (has_code(cp, 62) || has_code(cp, 420)) a.props.color = c.color;
-      if (const auto* lt = first_pair(cp, 6); lt && !pair_text(*lt, scratch).empty()) a.props.linetype = c.linetype;
-      if (has_code(cp, 370)) a.props.lineweight = c.lineweight;
+      doc::Attrib a = read_attdef(r.pairs, c);
+      a.props = read_attrib_props(r.pairs, c, owner_layer);
       if (out.size() < 100'000) out.push_back(std::move(a));
       ++cursor;
       continue;
