@@ -45,6 +45,9 @@ std::string decode_mtext_carets(std::string s);
 
 doc::Text read_text_geometry(PairSpan pairs, doc::Vec3 extrusion);
 doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 extrusion);
+/// The columns of a multiline text record and their width (0 when it gives none):
+/// from its main pairs, else its embedded object, else the program's extended data.
+std::optional<std::pair<doc::MTextColumns, double>> read_mtext_columns(PairSpan pairs);
 /// The texts of the record's 2 and 3 pairs joined in order (a cell's text in chunks).
 std::string concat_text_2_3(PairSpan pairs);
 /// The style a record names when it names none.

@@ -198,6 +198,57 @@ std::string decode_mtext_carets(std::string s) {
   return out;
 }
 
+std::optional<std::pair<doc::MTextColumns, double>> read_mtext_columns(PairSpan pairs) {
+  PairSpan main = pairs;
+  PairSpan embedded;  // from the first 101 pair on
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    if (pairs[i].code == 101) {
+      main = pairs.subspan(0, i);
+      embedded = pairs.subspan(i);
+      break;
+    }
+  main = own_pairs(main);
+  PairSpan front = main;
+  for (std::size_t i = 0; i < main.size(); ++i)
+    if (main[i].code == 75) {
+      front = main.subspan(0, i);
+      break;
+    }
+  if (front.size() == main.size()) {
+    if (auto c = embedded_columns(embedded, pair_real_or(main, 46, 0.0))) return c;
+  } else if (front.size() < main.size()) {
+    PairSpan cols = main.subspan(front.size());
+    std::int64_t kind = pair_int_or(cols, 75, 0);
+    if (kind == 1 || kind == 2) {
+      doc::MTextColumns c;
+      c.kind = kind == 2 ? doc::MTextColumnKind::Dynamic : doc::MTextColumnKind::Static;
+      std::vector<double> heights;
+      for (const auto& p : cols)
+        if (p.code == 50 && heights.size() < 1000) {
+          double h = pair_real_value(p);
+          heights.push_back(h > 0 ? h : 0.0);
+        }
+      auto count = pair_int_opt(cols, 76);
+      if (count && std::int64_t(heights.size()) == *count + 1) heights.erase(heights.begin());
+      c.count = std::uint16_t(std::clamp<std::int64_t>(count ? *count : std::int64_t(heights.size()), 1, 1000));
+      c.auto_height = pair_int_or(cols, 79, 0) != 0;
+      c.flow_reversed = pair_int_or(cols, 78, 0) != 0;
+      double g = pair_real_or(cols, 49, 0.0);
+      c.gutter = g > 0 ? g : 0.0;
+      double cw = pair_real_or(cols, 48, 0.0);
+      double defined = std::max(0.0, pair_real_or(main, 46, 0.0));
+      if (c.kind == doc::MTextColumnKind::Dynamic && !c.auto_height) {
+        for (double h : heights) c.height = std::max(c.height, h);
+        c.heights = std::move(heights);
+      } else {
+        c.height = !heights.empty() && heights.front() > 0 ? heights.front() : defined;
+      }
+      return std::make_pair(std::move(c), cw > 0 ? cw : 0.0);
+    }
+  }
+  return xdata_columns(pairs, pair_real_opt(main, 46));
+}
+
 doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 ex) {
   doc::MText m;
   PairSpan main = pairs;
@@ -267,47 +318,10 @@ doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 ex) {
     bg.scale = std::clamp(pair_real_or(front, 45, 1.5), 1.0, 5.0);
     m.background = bg;
   }
-  if (front.size() == main.size()) {
-    if (auto c = embedded_columns(embedded, pair_real_or(main, 46, 0.0))) {
-      if (c->second > 0) m.width = c->second;
-      m.columns = std::move(c->first);
-    }
-  } else if (front.size() < main.size()) {
-    PairSpan cols = main.subspan(front.size());
-    std::int64_t kind = pair_int_or(cols, 75, 0);
-    if (kind == 1 || kind == 2) {
-      doc::MTextColumns c;
-      c.kind = kind == 2 ? doc::MTextColumnKind::Dynamic : doc::MTextColumnKind::Static;
-      std::vector<double> heights;
-      for (const auto& p : cols)
-        if (p.code == 50 && heights.size() < 1000) {
-          double h = pair_real_value(p);
-          heights.push_back(h > 0 ? h : 0.0);
-        }
-      auto count = pair_int_opt(cols, 76);
-      if (count && std::int64_t(heights.size()) == *count + 1) heights.erase(heights.begin());
-      c.count = std::uint16_t(std::clamp<std::int64_t>(count ? *count : std::int64_t(heights.size()), 1, 1000));
-      c.auto_height = pair_int_or(cols, 79, 0) != 0;
-      c.flow_reversed = pair_int_or(cols, 78, 0) != 0;
-      double g = pair_real_or(cols, 49, 0.0);
-      c.gutter = g > 0 ? g : 0.0;
-      double cw = pair_real_or(cols, 48, 0.0);
-      double defined = std::max(0.0, pair_real_or(main, 46, 0.0));
-      if (c.kind == doc::MTextColumnKind::Dynamic && !c.auto_height) {
-        for (double h : heights) c.height = std::max(c.height, h);
-        c.heights = std::move(heights);
-      } else {
-        c.height = !heights.empty() && heights.front() > 0 ? heights.front() : defined;
-      }
-      if (cw > 0) m.width = cw;
-      m.columns = std::move(c);
-    }
+  if (auto c = read_mtext_columns(pairs)) {
+    if (c->second > 0) m.width = c->second;
+    m.columns = std::move(c->first);
   }
-  if (!m.columns)
-    if (auto c = xdata_columns(pairs, pair_real_opt(main, 46))) {
-      if (c->second > 0) m.width = c->second;
-      m.columns = std::move(c->first);
-    }
   return m;
 }
 
