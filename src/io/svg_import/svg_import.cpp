@@ -123,7 +123,7 @@ struct Walk {
 
   // Names compare as layer names do, ignoring ASCII case, so that "Wall" and "wall"
   // share one layer rather than making two the drawing can't tell apart.
-  void set_layer(std::string_view label) {
+  void set_svg_layer(std::string_view label) {
     std::string name = svg_layer_name(label);
     for (const std::string& known : im.layer_names)
       if (base::ascii_iequal(known, name)) {
@@ -145,7 +145,7 @@ struct Walk {
     if (layer) {
       std::optional<std::string> label;
       if (auto l = svg_attr(e, "inkscape:label")) label = std::string(*l);
-      if (auto name = svg_layer_group_name(std::move(label), e)) set_layer(*name);
+      if (auto name = svg_layer_group_name(std::move(label), e)) set_svg_layer(*name);
     }
     if (e.name == "svg" && im.matrices.size() == 1) im.matrices.front() = svg_document_mapping(e);
     if (im.matrices.size() >= kSvgGroupLimit)

@@ -35,15 +35,15 @@ struct ArcTo {
   double rx = 0, ry = 0, rotation = 0;
   Vec2 end;
 };
-using Segment = std::variant<LineTo, CubicTo, ArcTo>;
+using SvgSegment = std::variant<LineTo, CubicTo, ArcTo>;
 
-Vec2 end_of(const Segment& s) {
+Vec2 end_of(const SvgSegment& s) {
   return std::visit([](const auto& v) { return v.end; }, s);
 }
 
-struct Subpath {
+struct SvgSubpath {
   Vec2 start;
-  std::vector<Segment> segments;
+  std::vector<SvgSegment> segments;
   bool closed = false;
 };
 
@@ -66,7 +66,7 @@ class PathParser {
  public:
   explicit PathParser(std::string_view d) : d_(d) {}
 
-  std::expected<std::vector<Subpath>, std::string> parse() {
+  std::expected<std::vector<SvgSubpath>, std::string> parse() {
     for (;;) {
       while (pos_ < d_.size() && is_separator(d_[pos_])) ++pos_;
       if (pos_ >= d_.size()) break;
@@ -77,7 +77,7 @@ class PathParser {
           current_.closed = true;
           subpaths_.push_back(std::move(current_));
         }
-        current_ = Subpath{start_, {}, false};
+        current_ = SvgSubpath{start_, {}, false};
         point_ = start_;
         command_ = 0;
         previous_ = 'Z';
@@ -133,7 +133,7 @@ class PathParser {
       case 'M':
         if (!current_.segments.empty()) subpaths_.push_back(std::move(current_));
         start_ = pt(0);
-        current_ = Subpath{start_, {}, false};
+        current_ = SvgSubpath{start_, {}, false};
         point_ = start_;
         break;
       case 'L': line(pt(0)); break;
@@ -174,8 +174,8 @@ class PathParser {
   char command_ = 0;
   char previous_ = 0;
   Vec2 start_, point_, last_c2_, last_q_;
-  Subpath current_;
-  std::vector<Subpath> subpaths_;
+  SvgSubpath current_;
+  std::vector<SvgSubpath> subpaths_;
 };
 
 double angle_between(Vec2 p, Vec2 q) {
@@ -197,12 +197,12 @@ class Emitter {
     scale_ = std::sqrt(std::fabs(det_));
   }
 
-  SvgResult emit(const Subpath& s) {
+  SvgResult emit(const SvgSubpath& s) {
     vertices_.clear();
     curve_.clear();
     p_ = m_.apply(s.start);
     Vec2 user = s.start;
-    for (const Segment& seg : s.segments) {
+    for (const SvgSegment& seg : s.segments) {
       SvgResult ok;
       if (const auto* l = std::get_if<LineTo>(&seg)) ok = line(l->end);
       else if (const auto* c = std::get_if<CubicTo>(&seg)) ok = cubic(*c);
@@ -394,7 +394,7 @@ SvgResult import_svg_path(SvgImporter& im, const SvgElement& element) {
   auto subpaths = PathParser(*d).parse();
   if (!subpaths) return std::unexpected(std::move(subpaths.error()));
   Emitter emitter(im);
-  for (const Subpath& s : *subpaths)
+  for (const SvgSubpath& s : *subpaths)
     if (auto ok = emitter.emit(s); !ok) return ok;
   return {};
 }
