@@ -424,40 +424,82 @@ void read_named_page_setups(const std::vector<PositionedRecord>& records, doc::D
   }
 }
 
+
+// What an image takes of its IMAGEDEF object: the file's path, the name the object's
+// dictionary entry gives it, a pixel size when it has a sound one, and its unit.
+struct ImageDefInfo {
+  std::string path;
+  std::string name;
+  geom::Vec2 pixel;
+  std::uint8_t units = 0;
+};
+
+// Notes a DICTIONARY's entries (the name a drawing lists an image under is its
+// definition's entry) and an IMAGEDEF object's definition, by handle.
+void read_image_def_object(std::unordered_map<std::uint64_t, ImageDefInfo>& defs,
+                           std::unordered_map<std::uint64_t, std::string>& entry_names, std::string_view type,
+                           PairSpan pairs) {
+  if (type == "DICTIONARY") {
+    for (auto& [name, handle] : dictionary_entries(pairs))
+      if (auto h = doc::parse_hex_handle(handle)) entry_names.insert_or_assign(h->value, std::move(name));
+  } else if (type == "IMAGEDEF") {
+    auto h = doc::parse_hex_handle(base::trim_ascii(pair_text_or(pairs, 5, "")));
+    if (!h) return;
+    const PairSpan own = pairs_from_marker(pairs, "AcDbRasterImageDef");
+    ImageDefInfo def;
+    def.path = pair_text_or(own, 1, "");
+    // A pixel size needs both of its values; a missing one leaves the image's own.
+    if (has_code(own, 11) && has_code(own, 21)) def.pixel = {pair_real_or(own, 11, 0), pair_real_or(own, 21, 0)};
+    const std::int64_t units = pair_int_or(own, 281, 0);
+    def.units = std::uint8_t(units >= 0 && units <= 255 ? units : 0);
+    defs.insert_or_assign(h->value, std::move(def));
+  }
+}
+
+// An image takes its definition's path and name (when `copy_texts`), its pixel size
+// when that is sound, and its resolution unit.
+void apply_image_def(doc::Image& img, bool copy_texts, const ImageDefInfo& def) {
+  if (copy_texts) {
+    img.path = def.path;
+    img.name = def.name;
+  }
+  const geom::Vec2 px = def.pixel;
+  if (std::isfinite(px.x) && std::isfinite(px.y) && px.x > 0 && px.y > 0) img.pixel_size = px;
+  img.resolution_units = def.units;
+}
+
+using MLineStyleMap = std::unordered_map<std::string, const doc::MLineStyle*>;
+
+// The styles by trimmed, upper-cased name; of two with one key the later counts.
+MLineStyleMap mline_style_map(const std::vector<doc::MLineStyle>& styles) {
+  MLineStyleMap map;
+  for (const doc::MLineStyle& s : styles) map.insert_or_assign(mline_style_key(s.name), &s);
+  return map;
+}
+
+// A multiline takes the style of its name when that places as many elements as its
+// record does; otherwise it keeps the definition its record gave.
+void apply_mline_style(doc::MLine& m, const MLineStyleMap& map) {
+  auto it = map.find(mline_style_key(m.style));
+  if (it != map.end() && it->second->elements.size() == m.def.elements.size()) m.def = *it->second;
+}
+
 }  // namespace
 
 void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx) {
   std::vector<PositionedRecord> records = split_records_with_positions(objects_pairs);
-  struct ImageDef {
-    std::string path;
-    geom::Vec2 pixel;
-    std::uint8_t units = 0;
-  };
-  std::unordered_map<std::uint64_t, ImageDef> defs;
+  std::unordered_map<std::uint64_t, ImageDefInfo> defs;
   // Paths and names copied into images, over the whole file: past it an image keeps
   // empty texts but still takes its pixel size and resolution unit.
   std::size_t image_text_budget = std::size_t(64) << 20;
-  // The name a drawing lists an image under is its definition's dictionary entry.
   std::unordered_map<std::uint64_t, std::string> entry_names;
   std::size_t mline_styles_read = 0;
   std::unordered_map<std::string, std::size_t> mline_style_at;  // upper-case name to its place
   for (std::size_t i = 0; i < d.mline_styles.size(); ++i) mline_style_at.try_emplace(base::ascii_to_upper(d.mline_styles[i].name), i);
   std::string scratch;
   for (const auto& r : records) {
-    if (r.type == "DICTIONARY") {
-      for (auto& [name, handle] : dictionary_entries(r.pairs))
-        if (auto h = doc::parse_hex_handle(handle)) entry_names.insert_or_assign(h->value, std::move(name));
-    } else if (r.type == "IMAGEDEF") {
-      auto h = doc::parse_hex_handle(base::trim_ascii(pair_text_or(r.pairs, 5, "")));
-      if (!h) continue;
-      const PairSpan own = pairs_from_marker(r.pairs, "AcDbRasterImageDef");
-      ImageDef def;
-      def.path = pair_text_or(own, 1, "");
-      // A pixel size needs both of its values; a missing one leaves the image's own.
-      if (has_code(own, 11) && has_code(own, 21)) def.pixel = {pair_real_or(own, 11, 0), pair_real_or(own, 21, 0)};
-      const std::int64_t units = pair_int_or(own, 281, 0);
-      def.units = std::uint8_t(units >= 0 && units <= 255 ? units : 0);
-      defs.insert_or_assign(h->value, std::move(def));
+    if (r.type == "DICTIONARY" || r.type == "IMAGEDEF") {
+      read_image_def_object(defs, entry_names, r.type, r.pairs);
     } else if (r.type == "MLINESTYLE") {
       if (mline_styles_read >= 10'000) continue;
       doc::MLineStyle s = read_mline_style(r.pairs);
@@ -472,10 +514,11 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
       }
     }
   }
+  for (auto& [handle, def] : defs)
+    if (auto entry = entry_names.find(handle); entry != entry_names.end()) def.name = entry->second;
   read_groups(records, d);
   read_named_page_setups(records, d);
-  std::unordered_map<std::string, const doc::MLineStyle*> mline_style_of;
-  for (const doc::MLineStyle& s : d.mline_styles) mline_style_of.insert_or_assign(mline_style_key(s.name), &s);
+  const MLineStyleMap mline_styles = mline_style_map(d.mline_styles);
   for_each_space_entity(d, [&](const doc::Entity& e, doc::Entity* mut) {
     if (const auto* im = e.kind.get_if<doc::Image>()) {
       if (!mut) return true;
@@ -484,16 +527,10 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
       img->name.clear();
       if (h)
         if (auto it = defs.find(h->value); it != defs.end()) {
-          auto entry = entry_names.find(h->value);
-          const std::string_view name = entry != entry_names.end() ? std::string_view(entry->second) : "";
-          if (const std::size_t n = it->second.path.size() + name.size(); n <= image_text_budget) {
-            image_text_budget -= n;
-            img->path = it->second.path;
-            img->name = name;
-          }
-          const geom::Vec2 px = it->second.pixel;
-          if (std::isfinite(px.x) && std::isfinite(px.y) && px.x > 0 && px.y > 0) img->pixel_size = px;
-          img->resolution_units = it->second.units;
+          const std::size_t n = it->second.path.size() + it->second.name.size();
+          const bool copy_texts = n <= image_text_budget;
+          if (copy_texts) image_text_budget -= n;
+          apply_image_def(*img, copy_texts, it->second);
         }
       return true;
     }
@@ -512,12 +549,9 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
       });
       return true;
     }
-    if (const auto* ml = e.kind.get_if<doc::MLine>()) {
+    if (e.kind.get_if<doc::MLine>()) {
       if (!mut) return true;
-      auto* m = mut->kind.get_if<doc::MLine>();
-      // The style of that name, when it places as many elements as the record does.
-      auto it = mline_style_of.find(mline_style_key(ml->style));
-      if (it != mline_style_of.end() && it->second->elements.size() == ml->def.elements.size()) m->def = *it->second;
+      apply_mline_style(*mut->kind.get_if<doc::MLine>(), mline_styles);
       return true;
     }
     return false;

@@ -176,7 +176,7 @@ struct Walk {
       if (auto ok = import_svg_element(im, e); !ok) fail(std::move(ok.error()));
       return;
     }
-    if (e.name == "style") im.count_left_out(SvgLeftOut::StyleSheet);
+    if (e.name == "style") im.count_left_out(LeftOutKind::StyleSheet);
     if (im.skip_depth > 0) {
       ++im.skip_depth;
       return;
@@ -186,8 +186,8 @@ struct Walk {
       return;
     }
     if (svg_skipped_name(e.name)) {
-      if (e.name == "text") im.count_left_out(SvgLeftOut::Text);
-      if (e.name == "image") im.count_left_out(SvgLeftOut::RasterImage);
+      if (e.name == "text") im.count_left_out(LeftOutKind::Text);
+      if (e.name == "image") im.count_left_out(LeftOutKind::RasterImage);
       im.skip_depth = 1;
       return;
     }

@@ -13,7 +13,7 @@
 namespace quodra::io {
 
 /// What an import leaves out, in the order of its note.
-enum class SvgLeftOut : std::uint8_t { Text, RasterImage, UseCopy, StyleSheet, RoundedRect };
+enum class LeftOutKind : std::uint8_t { Text, RasterImage, UseCopy, StyleSheet, RoundedRect };
 inline constexpr std::size_t kSvgLeftOutKinds = 5;
 
 using SvgResult = std::expected<void, std::string>;
@@ -30,7 +30,7 @@ struct SvgImporter {
   std::uint8_t next_layer_color = 1;
 
   const geom::Affine2& matrix() const { return matrices.back(); }
-  void count_left_out(SvgLeftOut kind) { ++left_out[static_cast<std::size_t>(kind)]; }
+  void count_left_out(LeftOutKind kind) { ++left_out[static_cast<std::size_t>(kind)]; }
 };
 
 /// True for the elements whose whole content an import ignores.

@@ -90,7 +90,7 @@ SvgResult import_svg_rect(SvgImporter& im, const SvgElement& e) {
     auto v = text ? parse_svg_length(*text) : std::nullopt;
     return v && *v > 0;
   };
-  if (positive("rx") || positive("ry")) im.count_left_out(SvgLeftOut::RoundedRect);
+  if (positive("rx") || positive("ry")) im.count_left_out(LeftOutKind::RoundedRect);
   return add_svg_entity(im, polyline_of({{mapped(im, x, y).xy()},
                                          {mapped(im, x + w, y).xy()},
                                          {mapped(im, x + w, y + h).xy()},
@@ -164,14 +164,14 @@ SvgResult import_svg_element(SvgImporter& im, const SvgElement& e) {
   if (im.skip_depth > 0) return {};
   if (svg_skipped_name(e.name)) {
     if (!svg_element_hidden(e)) {
-      if (e.name == "text") im.count_left_out(SvgLeftOut::Text);
-      if (e.name == "image") im.count_left_out(SvgLeftOut::RasterImage);
+      if (e.name == "text") im.count_left_out(LeftOutKind::Text);
+      if (e.name == "image") im.count_left_out(LeftOutKind::RasterImage);
     }
     return {};
   }
   if (svg_element_hidden(e)) return {};
   const std::string_view n = e.name;
-  if (n == "use") im.count_left_out(SvgLeftOut::UseCopy);
+  if (n == "use") im.count_left_out(LeftOutKind::UseCopy);
   else if (n == "path") return import_svg_path(im, e);
   else if (n == "rect") return import_svg_rect(im, e);
   else if (n == "line") return import_svg_line(im, e);
