@@ -272,7 +272,7 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
     std::string h = w.new_handle();
     ctx.kept_handle_map.emplace(o.handle.value, h);
     ctx.kept_objects.push_back({&o, std::move(h)});
-    collect_xdata_apps(o.tags, ctx.xdata_apps);
+    for (auto& app : xdata_application_names(o.tags)) ctx.xdata_apps.push_back(std::move(app));
   }
   // The root entries in the order the file listed them; any made since, by name.
   std::vector<const std::string*> entry_order;
@@ -315,7 +315,7 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
         else if (!h || !ctx.references.holds_space_entity(d, doc::Handle{*h})) whole = false;
       }
       if (whole) {
-        ctx.xdata_apps.emplace_back(base::trim_ascii(group.front().value));
+        for (auto& app : xdata_application_names(std::span(group.data(), 1))) ctx.xdata_apps.push_back(std::move(app));
         out.insert(out.end(), group.begin(), group.end());
       }
       i = end;
@@ -348,7 +348,7 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
       if (t.code == 1005)
         if (auto h = handle_value(t.value))
           if (auto x = renumbered(*h)) t.value = *x;
-    collect_xdata_apps(ext.xdata, ctx.xdata_apps);
+    for (auto& app : xdata_application_names(ext.xdata)) ctx.xdata_apps.push_back(std::move(app));
     rec->xdata = std::move(ext.xdata);
   }
   // The kept data of entities names kept objects by their handles of the file read:

@@ -171,9 +171,14 @@ std::vector<doc::RawTag> unmodelled_override_pairs(std::span<const doc::RawTag> 
   return out;
 }
 
-void collect_xdata_apps(std::span<const doc::RawTag> xdata, std::vector<std::string>& out) {
+std::vector<std::pair<std::string, std::string>> xdata_application_names(std::span<const doc::RawTag> xdata) {
+  std::vector<std::pair<std::string, std::string>> out;
   for (const doc::RawTag& t : xdata)
-    if (t.code == 1001) out.emplace_back(base::trim_ascii(t.value));
+    if (t.code == 1001) {
+      const std::string_view name = base::trim_ascii(t.value);
+      out.emplace_back(base::ascii_to_upper(name), name);
+    }
+  return out;
 }
 
 std::optional<BraceGroupEnd> brace_group_end(std::span<const doc::RawTag> tags, std::size_t open) {

@@ -68,8 +68,8 @@ std::optional<BraceGroupEnd> brace_group_end(std::span<const doc::RawTag> tags, 
 /// would close a group twice.
 bool stray_group_close(const doc::RawTag& t);
 
-/// Appends the application names (1001, trimmed) of kept extended data, in order of
-/// appearance.
-void collect_xdata_apps(std::span<const doc::RawTag> xdata, std::vector<std::string>& out);
+/// The application names (1001, trimmed) of extended data in order of appearance, each
+/// as (upper-case name, name as spelled).
+std::vector<std::pair<std::string, std::string>> xdata_application_names(std::span<const doc::RawTag> xdata);
 
 }  // namespace quodra::io

@@ -720,10 +720,8 @@ void write_appid_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
   // Other applications of kept extended data: one record each, spelled as the last use
   // spells it, in the order of their upper-case names.
   std::map<std::string, std::string> added;
-  for (const std::string& n : ctx.xdata_apps) {
-    std::string up = base::ascii_to_upper(n);
-    if (!n.empty() && !own.contains(up)) added.insert_or_assign(std::move(up), n);
-  }
+  for (const auto& [up, n] : ctx.xdata_apps)
+    if (!n.empty() && !own.contains(up)) added.insert_or_assign(up, n);
   for (auto& [up, n] : added) names.push_back(std::move(n));
   DxfPairWriter& tmp = w;
   tmp.text(0, "TABLE");

@@ -238,8 +238,9 @@ struct DxfWriteContext {
   /// by the multileader's handle, in the order its parts are written.
   std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> mleader_part_handles;
 
-  /// Application names of kept extended data, for the APPID table.
-  std::vector<std::string> xdata_apps;
+  /// Application names of kept extended data, for the APPID table: (upper case, as
+  /// spelled), in order of appearance.
+  std::vector<std::pair<std::string, std::string>> xdata_apps;
 
   bool has_helix = false;
   bool has_mleader = false;

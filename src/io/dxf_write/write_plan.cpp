@@ -81,8 +81,7 @@ void scan(Used& u, DxfWriteContext& ctx, const doc::EntityStore& store, bool dim
     // its applications would be names that reading the file back drops.
     const bool as_parts = e.kind.is<doc::MLeader>() && ctx.content_version < 2;
     if (!as_parts)
-      for (const doc::RawTag& t : e.common.xdata())
-        if (t.code == 1001) ctx.xdata_apps.push_back(std::string(base::trim_ascii(t.value)));
+      for (auto& app : xdata_application_names(e.common.xdata())) ctx.xdata_apps.push_back(std::move(app));
     e.kind.visit([&](const auto& k) {
       using T = std::decay_t<decltype(k)>;
       if constexpr (std::is_same_v<T, doc::Text>) {
