@@ -76,6 +76,10 @@ ImageDefinitions collect_image_definitions(std::span<const doc::Entity* const> e
 /// The image dictionary (owned by `owner`, the root dictionary), each definition with
 /// its reactors, and the raster variables; nothing without definitions.
 std::vector<dxf::DxfPair> write_image_definition_objects(const ImageDefinitions& images, std::string_view owner);
+/// The multiline styles written, each with a handle taken in list order; a style whose
+/// name is blank is dropped and takes none.
+std::vector<std::pair<std::string, std::string>> assign_mline_style_handles(
+    const std::vector<const doc::MLineStyle*>& styles, DxfPairWriter& w);
 /// The kept objects, references remapped (at the end of OBJECTS).
 void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
 /// Notes the class numbers of the CLASSES section just written, for renumbering proxies.

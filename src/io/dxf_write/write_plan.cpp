@@ -510,6 +510,15 @@ std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWrite
   return start;
 }
 
+// One handle per multiline style in list order; a style without a name takes none.
+std::vector<std::pair<std::string, std::string>> assign_mline_style_handles(
+    const std::vector<const doc::MLineStyle*>& styles, DxfPairWriter& w) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const doc::MLineStyle* s : styles)
+    if (!base::trim_unicode(s->name).empty()) out.emplace_back(s->name, w.new_handle());
+  return out;
+}
+
 std::uint64_t entities_of_made_dimension_blocks(const WritePlanStart& start) { return start.made_entities; }
 
 void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, WritePlanStart& start) {
@@ -610,7 +619,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   // section lists them; the groups and the multileader-style dictionary take theirs when
   // that section starts.
   o.mline_styles = w.new_handle();
-  for (const doc::MLineStyle* s : ctx.records.mline_styles()) o.mline_style_handles.emplace_back(s->name, w.new_handle());
+  o.mline_style_handles = assign_mline_style_handles(ctx.records.mline_styles(), w);
   // Associative dimensions: an extension dictionary and a DIMASSOC object each, for the
   // dimensions of the spaces only; one inside a block goes out without its associations.
   for (std::size_t i = 0; i < start.space_dimensions && i < u.dimensions.size(); ++i) {
