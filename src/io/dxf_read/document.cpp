@@ -358,7 +358,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   {
     auto entries = objects ? read_plot_style_name_dictionary(objects->pairs) : std::vector<std::pair<std::string, std::string>>{};
     d.plot_style_names = named_plot_style_list(entries);
-    for (auto& [handle, name] : entries) ctx.plot_style_name_handles[handle] = name;
+    ctx.plot_style_name_handles = plot_style_handle_map(entries);
   }
 
   // Handles run above the highest one in the file, unless the program kept its own seed.

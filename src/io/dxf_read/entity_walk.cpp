@@ -260,7 +260,7 @@ void EntityRecordReader::add(const std::vector<PositionedRecord>& records, std::
       // A table of this program's carries its own style name and text height; only the
       // others take them from the style their handle names.
       if (handle && !has_program_table_data(r.pairs))
-        ctx.table_style_refs.emplace_back(handle->value, pair_text_or(r.pairs, 342, ""));
+        ctx.pending_tables.push_back({handle->value, pair_text_or(r.pairs, 342, "")});
     }
     if (r.type == "POLYLINE") {
       auto pl = read_old_polyline(records, cursor, r.pairs);
@@ -282,11 +282,11 @@ void EntityRecordReader::add(const std::vector<PositionedRecord>& records, std::
           note_unsound_record(ctx.unsound_records, r.type, std::move(*why));
           continue;
         }
-      if (read->second.is<doc::MLeader>() && handle && ctx.mleader_refs.size() < 1'000'000) {
+      if (read->second.is<doc::MLeader>() && handle && ctx.pending_mleaders.size() < 1'000'000) {
         MultileaderData data = multileader_data_from_pairs(r.pairs);
-        ctx.mleader_refs.push_back({handle->value, data.style_handle, data.context_text_style_handle,
-                                    data.context_block_handle, data.text_style_handle, data.block_handle,
-                                    std::move(data.attributes)});
+        ctx.pending_mleaders.push_back({handle->value, data.style_handle, data.context_text_style_handle,
+                                         data.context_block_handle, data.text_style_handle, data.block_handle,
+                                         std::move(data.attributes)});
       }
       if (read->second.is<doc::Viewport>() && handle && ctx.viewports_frozen_by_name.size() < 1'000'000 &&
           viewport_freezes_by_name(r.pairs))

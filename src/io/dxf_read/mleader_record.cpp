@@ -269,15 +269,15 @@ doc::MLeader mleader_from_data(const MultileaderData& m) {
   return out;
 }
 
-void name_mleader_refs(doc::Drawing& d, const DxfReadContext& ctx,
-                       const std::unordered_map<std::string, std::string>& dictionary_names) {
+void apply_multileader_fixups(doc::Drawing& d, const DxfReadContext& ctx,
+                              const std::unordered_map<std::string, std::string>& dictionary_names) {
   auto named = [](const std::unordered_map<std::string, std::string>& map, const std::optional<std::string>& key) {
     const std::string* out = nullptr;
     if (key)
       if (auto it = map.find(*key); it != map.end() && !it->second.empty()) out = &it->second;
     return out;
   };
-  for (const DxfReadContext::MLeaderRefs& r : ctx.mleader_refs) {
+  for (const DxfReadContext::MLeaderFixup& r : ctx.pending_mleaders) {
     doc::Entity* e = edit_read_entity(d, doc::Handle{r.handle});
     doc::MLeader* m = e ? e->kind.get_if<doc::MLeader>() : nullptr;
     if (!m) continue;

@@ -53,7 +53,7 @@ doc::MLeader mleader_from_data(const MultileaderData& m);
 /// its style (through the dictionary names), text style and content block (an unknown
 /// block drops the block content); the content's attributes are made again from the
 /// block's attribute definitions, placed by the content, with the record's texts.
-void name_mleader_refs(doc::Drawing& d, const DxfReadContext& ctx,
-                       const std::unordered_map<std::string, std::string>& dictionary_names);
+void apply_multileader_fixups(doc::Drawing& d, const DxfReadContext& ctx,
+                              const std::unordered_map<std::string, std::string>& dictionary_names);
 
 }  // namespace quodra::io

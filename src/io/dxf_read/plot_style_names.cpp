@@ -62,6 +62,13 @@ std::vector<std::string> named_plot_style_list(const std::vector<std::pair<std::
   return out;
 }
 
+std::unordered_map<std::string, std::string> plot_style_handle_map(
+    const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::unordered_map<std::string, std::string> map;
+  for (const auto& [handle, name] : entries) map.insert_or_assign(handle, name);
+  return map;
+}
+
 void apply_plot_style_header(doc::HeaderMap& header, const std::unordered_map<std::string, std::string>& handles) {
   std::optional<std::int64_t> type;
   if (const auto* v = doc::header_var(header, "CEPSNTYPE")) type = doc::header_value_as_int(*v);

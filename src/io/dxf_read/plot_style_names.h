@@ -17,6 +17,9 @@ std::vector<std::pair<std::string, std::string>> read_plot_style_name_dictionary
 /// The drawing's list of named plot styles: special names and "Normal" left out,
 /// duplicates (ASCII case ignored) once.
 std::vector<std::string> named_plot_style_list(const std::vector<std::pair<std::string, std::string>>& entries);
+/// Handle text -> name of the entries; of two with one handle the later counts.
+std::unordered_map<std::string, std::string> plot_style_handle_map(
+    const std::vector<std::pair<std::string, std::string>>& entries);
 /// CEPSNTYPE and CEPSNID into CPLOTSTYLE; both removed from the header.
 void apply_plot_style_header(doc::HeaderMap& header, const std::unordered_map<std::string, std::string>& handles);
 

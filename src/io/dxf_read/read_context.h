@@ -78,16 +78,23 @@ struct DxfReadContext {
   std::unordered_map<std::string, std::string> xref_paths;
   std::unordered_set<std::string> table_block_names;  // upper-cased names of blocks drawn for tables
   /// Each table read: its handle and the text of its table-style handle (group 342).
-  std::vector<std::pair<std::uint64_t, std::string>> table_style_refs;
+  /// A table read without the program's own table data, which takes its style from the
+  /// TABLESTYLE object its 342 handle names once the objects are read.
+  struct PendingTable {
+    std::uint64_t handle = 0;
+    std::string style_handle;
+  };
+  std::vector<PendingTable> pending_tables;
   /// What entity records name by handle, named once the tables and objects are read
   /// (entities are read as the file streams in, before the TABLES section is).
-  struct MLeaderRefs {
+  /// What a multileader's record names by handle, settled once the file is read.
+  struct MLeaderFixup {
     std::uint64_t handle = 0;
     std::optional<std::string> style, text_style, block;  // handle keys, context values
     std::optional<std::string> top_text_style, top_block;  // tried when the context's name nothing
     std::vector<std::pair<std::string, std::string>> attributes;  ///< (definition handle, text)
   };
-  std::vector<MLeaderRefs> mleader_refs;
+  std::vector<MLeaderFixup> pending_mleaders;
   /// Viewports whose frozen layers were read by name, not as layer handles to look up.
   std::unordered_set<std::uint64_t> viewports_frozen_by_name;
   struct DimOverrideRef {

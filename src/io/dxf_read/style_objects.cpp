@@ -167,11 +167,11 @@ void apply_style_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadC
     put_by_name(d.table_styles, table_style_from_dxf(it->second, r.pairs, std::move(own)));
   }
 
-  name_mleader_refs(d, ctx, names);
+  apply_multileader_fixups(d, ctx, names);
   name_dim_override_refs(d, ctx);
 
   // Tables: the style their handle names, with that style's text height.
-  for (const auto& [handle, style_handle] : ctx.table_style_refs) {
+  for (const auto& [handle, style_handle] : ctx.pending_tables) {
     doc::Entity* e = d.model.edit(doc::Handle{handle});
     for (std::size_t i = 0; !e && i < d.layouts.size(); ++i) e = d.layouts[i].entities.edit(doc::Handle{handle});
     doc::Table* t = e ? e->kind.get_if<doc::Table>() : nullptr;
