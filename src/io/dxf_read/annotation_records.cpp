@@ -18,7 +18,7 @@ namespace {
 // The associations as the program's "ASSOC" group keeps them: one { } group per
 // dimension point, with the point's name, the object's handle (and a second one for an
 // intersection), the snap number and its angle or vertex index.
-std::vector<doc::DimAssoc> read_assoc_group(PairSpan block) {
+std::vector<doc::DimAssoc> read_assoc_group(DxfPairs block) {
   std::vector<doc::DimAssoc> out;
   std::string scratch;
   auto is_open = [&](const dxf::DxfPair& p) { return p.code == 1002 && base::trim_ascii(pair_text(p, scratch)) == "{"; };
@@ -26,7 +26,7 @@ std::vector<doc::DimAssoc> read_assoc_group(PairSpan block) {
     if (!is_open(block[i])) continue;
     std::size_t end = i + 1;
     while (end < block.size() && block[end].code != 1002) ++end;
-    PairSpan g = block.subspan(i + 1, end - i - 1);
+    DxfPairs g = block.subspan(i + 1, end - i - 1);
     i = end;
     const dxf::DxfPair* name = first_pair(g, 1000);
     const std::string point = name ? std::string(base::trim_unicode(pair_text(*name, scratch))) : std::string();
@@ -68,7 +68,7 @@ std::vector<doc::DimAssoc> read_assoc_group(PairSpan block) {
 
 // The marks as the program's "MARKS" group keeps them: each marker word followed by its
 // values in fixed places.
-doc::DimMarks read_marks_group(PairSpan block) {
+doc::DimMarks read_marks_group(DxfPairs block) {
   doc::DimMarks m;
   const std::size_t n = std::min<std::size_t>(block.size(), 4096);
   std::string scratch;
@@ -109,9 +109,9 @@ doc::DimMarks read_marks_group(PairSpan block) {
 
 }  // namespace
 
-doc::Insert read_insert_geometry(PairSpan pairs, doc::Vec3 ex) {
+doc::Insert read_insert_geometry(DxfPairs pairs, doc::Vec3 ex) {
   doc::Insert i;
-  PairSpan own = own_pairs(pairs);
+  DxfPairs own = own_pairs(pairs);
   i.block = pair_text_or(own, 2, "");
   i.insert = pair_point(own, 10);
   i.scale = {pair_real_or(own, 41, 1.0), pair_real_or(own, 42, 1.0), pair_real_or(own, 43, 1.0)};
@@ -132,9 +132,9 @@ doc::Insert read_insert_geometry(PairSpan pairs, doc::Vec3 ex) {
   return i;
 }
 
-doc::Leader read_leader_geometry(PairSpan pairs) {
+doc::Leader read_leader_geometry(DxfPairs pairs) {
   doc::Leader l;
-  PairSpan own = own_pairs(pairs);
+  DxfPairs own = own_pairs(pairs);
   l.style = pair_text_or(own, 3, default_style_name());
   l.arrow = pair_int_or(own, 71, 1) != 0;
   l.spline = pair_int_or(own, 72, 0) != 0;
@@ -142,9 +142,9 @@ doc::Leader read_leader_geometry(PairSpan pairs) {
   return l;
 }
 
-doc::Tolerance read_tolerance_geometry(PairSpan pairs) {
+doc::Tolerance read_tolerance_geometry(DxfPairs pairs) {
   doc::Tolerance t;
-  PairSpan own = own_pairs(pairs);
+  DxfPairs own = own_pairs(pairs);
   t.style = pair_text_or(own, 3, default_style_name());
   t.insert = pair_point(own, 10);
   // A direction with no length in the plan (or none at all) cannot orient the frame.
@@ -156,9 +156,9 @@ doc::Tolerance read_tolerance_geometry(PairSpan pairs) {
   return t;
 }
 
-doc::Wipeout read_wipeout_geometry(PairSpan pairs) {
+doc::Wipeout read_wipeout_geometry(DxfPairs pairs) {
   doc::Wipeout w;
-  PairSpan own = own_pairs(pairs);
+  DxfPairs own = own_pairs(pairs);
   doc::Vec3 ins = pair_point(own, 10), u = pair_point(own, 11), v = pair_point(own, 12);
   // Clip points are in pixel space centred on the image (-0.5..0.5 of a one-unit image).
   std::vector<geom::Vec2> clip = pair_points_2d(own, 14);
@@ -177,7 +177,7 @@ namespace {
 
 // The first point of the given codes (x, x + 10, x + 20) in an extended-data group;
 // none without its x or y.
-std::optional<doc::Vec3> xdata_point(PairSpan group, std::int32_t code) {
+std::optional<doc::Vec3> xdata_point(DxfPairs group, std::int32_t code) {
   const dxf::DxfPair *x = nullptr, *y = nullptr, *z = nullptr;
   for (const auto& p : group) {
     if (p.code == code && !x) x = &p;
@@ -190,9 +190,9 @@ std::optional<doc::Vec3> xdata_point(PairSpan group, std::int32_t code) {
 
 }  // namespace
 
-doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex, bool arc_record, bool jogged_record) {
+doc::Dimension read_dimension_geometry(DxfPairs pairs, doc::Vec3 ex, bool arc_record, bool jogged_record) {
   doc::Dimension d;
-  PairSpan own = own_pairs(pairs);
+  DxfPairs own = own_pairs(pairs);
   // An empty name is no block: the dimension is drawn from its points.
   d.block = pair_text_opt(own, 2);
   if (d.block && d.block->empty()) d.block.reset();
@@ -228,7 +228,7 @@ doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex, bool arc_re
   // not exist, an aligned DIMENSION whose program data holds the centre and p16.
   if (arc_record) {
     d.kind.v = doc::DimKind::ArcLength{};
-  } else if (PairSpan arc = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "ARCLEN"); !arc.empty()) {
+  } else if (DxfPairs arc = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "ARCLEN"); !arc.empty()) {
     if (auto centre = xdata_point(arc, 1010)) {
       d.kind.v = doc::DimKind::ArcLength{};
       d.p15 = *centre;
@@ -244,13 +244,13 @@ doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex, bool arc_re
   }
   if (std::optional<std::string> marks = xdata_text_after_key(pairs, "DIMMARKS")) {
     (void)read_dimension_marks(*marks, d.marks);  // marks that do not read are left off
-  } else if (PairSpan group = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "MARKS"); !group.empty()) {
+  } else if (DxfPairs group = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "MARKS"); !group.empty()) {
     doc::DimMarks m = read_marks_group(group);
     if (!m.jogged) m.jogged = d.marks.jogged;  // the jogged radius record's own jog
     d.marks = std::move(m);
   }
   // Associations kept with the dimension itself; a DIMASSOC object adds them otherwise.
-  if (PairSpan group = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "ASSOC"); !group.empty())
+  if (DxfPairs group = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "ASSOC"); !group.empty())
     d.assoc = read_assoc_group(group);
   // Oblique extension lines: group 52 in degrees from the dimension line's direction.
   const auto* linear = std::get_if<doc::DimKind::Linear>(&d.kind.v);

@@ -15,7 +15,7 @@
 
 namespace quodra::io {
 
-std::optional<std::string> record_xdictionary(PairSpan record) {
+std::optional<std::string> record_xdictionary(DxfPairs record) {
   std::optional<std::string> x = dxf_object_head(record).xdictionary;
   if (x && (x->empty() || *x == "0")) x.reset();
   return x;
@@ -59,7 +59,7 @@ void keep_block_xdictionaries(doc::Drawing& d, const DxfReadContext& ctx) {
 
 bool is_paper_block_key(std::string_view upper) { return upper.size() >= 12 && upper.substr(0, 12) == "*PAPER_SPACE"; }
 
-std::vector<ParsedBlock> read_blocks_section(PairSpan pairs, doc::Drawing& d, DxfReadContext& ctx,
+std::vector<ParsedBlock> read_blocks_section(DxfPairs pairs, doc::Drawing& d, DxfReadContext& ctx,
                                              std::map<std::string, std::uint64_t>& skipped_records) {
   std::vector<PositionedRecord> records = split_records_with_positions(pairs);
   for (const auto& r : records) {

@@ -25,7 +25,7 @@ struct LayoutTargets {
   std::string default_paper_layout = "Layout1";
 };
 
-std::vector<ParsedBlock> read_blocks_section(PairSpan pairs, doc::Drawing& d, DxfReadContext& ctx,
+std::vector<ParsedBlock> read_blocks_section(DxfPairs pairs, doc::Drawing& d, DxfReadContext& ctx,
                                              std::map<std::string, std::uint64_t>& skipped_records);
 
 void build_block_definitions(doc::Drawing& d, std::vector<ParsedBlock> blocks, DxfReadContext& ctx,
@@ -33,7 +33,7 @@ void build_block_definitions(doc::Drawing& d, std::vector<ParsedBlock> blocks, D
 
 /// The handle key of the extension dictionary a record names in its head (the first
 /// handle of its {ACAD_XDICTIONARY group, before extended data); none without one.
-std::optional<std::string> record_xdictionary(PairSpan record);
+std::optional<std::string> record_xdictionary(DxfPairs record);
 
 /// Whether a kept extension dictionary holds more than the entries the writer makes
 /// again itself (or is empty, and so stands for its owner's handle).

@@ -23,9 +23,9 @@ constexpr std::size_t kMaxPatternLines = 1024;
 constexpr std::size_t kMaxPatternDashes = 256;
 }  // namespace
 
-doc::Spline read_spline_geometry(PairSpan pairs) {
+doc::Spline read_spline_geometry(DxfPairs pairs) {
   doc::Spline s;
-  PairSpan own = own_pairs(pairs);
+  DxfPairs own = own_pairs(pairs);
   // Files hold degrees up to 10; a larger one is read as the highest they hold.
   std::int64_t deg = pair_int_or(own, 71, 3);
   s.degree = std::uint64_t(std::clamp<std::int64_t>(deg, 1, kMaxFileSplineDegree));
@@ -72,7 +72,7 @@ bool is_marker(const dxf::DxfPair& p, std::string_view name) {
   return p.code == 100 && std::holds_alternative<dxf::DxfString>(p.value) && std::get<dxf::DxfString>(p.value).view() == name;
 }
 
-std::optional<std::size_t> first_marker(PairSpan pairs, std::string_view name) {
+std::optional<std::size_t> first_marker(DxfPairs pairs, std::string_view name) {
   for (std::size_t i = 0; i < pairs.size(); ++i)
     if (is_marker(pairs[i], name)) return i;
   return std::nullopt;
@@ -80,7 +80,7 @@ std::optional<std::size_t> first_marker(PairSpan pairs, std::string_view name) {
 
 // The spline part of a HELIX record as it stands, when it is a plain (not rational)
 // spline whose knots and control points fit together; each control point keeps its z.
-std::optional<doc::HelixFileForm> helix_spline_form(PairSpan sp) {
+std::optional<doc::HelixFileForm> helix_spline_form(DxfPairs sp) {
   doc::HelixFileForm f;
   const std::int64_t degree = pair_int_or(sp, 71, 3);
   if (degree < 1 || degree > kMaxFileSplineDegree || has_code(sp, 41)) return std::nullopt;
@@ -101,7 +101,7 @@ std::optional<doc::HelixFileForm> helix_spline_form(PairSpan sp) {
 }
 
 // The point of the last pair of the code, with the first y and z that follow it.
-std::optional<doc::Vec3> last_point(PairSpan pairs, std::int32_t code) {
+std::optional<doc::Vec3> last_point(DxfPairs pairs, std::int32_t code) {
   for (std::size_t i = pairs.size(); i-- > 0;)
     if (pairs[i].code == code) return pair_point(pairs.subspan(i), code);
   return std::nullopt;
@@ -109,17 +109,17 @@ std::optional<doc::Vec3> last_point(PairSpan pairs, std::int32_t code) {
 
 }  // namespace
 
-doc::Helix read_helix_geometry(PairSpan pairs) {
+doc::Helix read_helix_geometry(DxfPairs pairs) {
   doc::Helix h;
-  PairSpan own = own_pairs(pairs);
+  DxfPairs own = own_pairs(pairs);
   // The helix groups follow the AcDbHelix marker; the spline part before it carries the
   // helix's approximation, whose end gives the top radius (and the height, when the
   // record has no turn height).
   const std::optional<std::size_t> helix_at = first_marker(own, "AcDbHelix");
   const std::optional<std::size_t> spline_at = first_marker(own, "AcDbSpline");
-  const PairSpan hp = helix_at ? own.subspan(*helix_at) : PairSpan{};
+  const DxfPairs hp = helix_at ? own.subspan(*helix_at) : DxfPairs{};
   const std::size_t spline_from = spline_at.value_or(0), spline_to = helix_at.value_or(own.size());
-  const PairSpan sp = spline_from < spline_to ? own.subspan(spline_from, spline_to - spline_from) : PairSpan{};
+  const DxfPairs sp = spline_from < spline_to ? own.subspan(spline_from, spline_to - spline_from) : DxfPairs{};
 
   const doc::Vec3 base = pair_point(hp, 10), start = pair_point(hp, 11), axis_in = pair_point(hp, 12);
   doc::Vec3 axis{0, 0, 1};
@@ -179,7 +179,7 @@ namespace {
 
 // The gradient groups: 450 = 1 turns the fill into a gradient; each 463 opens the next
 // of two colour slots, which a 63 index and a 421 true colour (preferred) fill.
-std::optional<doc::Gradient> read_hatch_gradient(PairSpan own) {
+std::optional<doc::Gradient> read_hatch_gradient(DxfPairs own) {
   std::size_t at = 0;
   while (at < own.size() && own[at].code != 450) ++at;
   if (at == own.size() || dxf::pair_value_as_int(own[at]) != 1) return std::nullopt;
@@ -220,9 +220,9 @@ doc::Gradient hatch_gradient_defaults() {
   return g;
 }
 
-std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
+std::optional<doc::Hatch> read_hatch_geometry(DxfPairs pairs) {
   doc::Hatch h;
-  PairSpan own = own_pairs(pairs);
+  DxfPairs own = own_pairs(pairs);
   std::string scratch;
   h.pattern = pair_text_or(own, 2, "SOLID");
   // A fill named SOLID is solid whatever its flag says: it has no pattern to draw.
@@ -354,9 +354,9 @@ geom::Vec2 unit_or_zero(double x, double y) {
 
 }  // namespace
 
-doc::MLine read_mline(PairSpan pairs) {
+doc::MLine read_mline(DxfPairs pairs) {
   doc::MLine m;
-  PairSpan own = own_pairs(pairs);
+  DxfPairs own = own_pairs(pairs);
   std::size_t from = 0;
   while (from < own.size() && !is_marker(own[from], "AcDbMline")) ++from;
   if (from == own.size()) from = 0;

@@ -15,7 +15,7 @@ namespace quodra::io {
 
 namespace {
 
-std::optional<doc::Handle> handle_of(PairSpan pairs, std::int32_t code) {
+std::optional<doc::Handle> handle_of(DxfPairs pairs, std::int32_t code) {
   std::string scratch;
   const dxf::DxfPair* p = first_pair(pairs, code);
   if (!p) return std::nullopt;
@@ -24,12 +24,12 @@ std::optional<doc::Handle> handle_of(PairSpan pairs, std::int32_t code) {
 
 // The references: each group-1 pair (with the given text, when one is given) starts one
 // and runs to the next; at most eight.
-std::vector<PairSpan> references(PairSpan body, std::string_view only) {
+std::vector<DxfPairs> references(DxfPairs body, std::string_view only) {
   std::vector<std::size_t> starts;
   std::string scratch;
   for (std::size_t i = 0; i < body.size() && starts.size() < 8; ++i)
     if (body[i].code == 1 && (only.empty() || pair_text(body[i], scratch) == only)) starts.push_back(i);
-  std::vector<PairSpan> out;
+  std::vector<DxfPairs> out;
   for (std::size_t k = 0; k < starts.size(); ++k) {
     std::size_t end = body.size();
     for (std::size_t i = starts[k] + 1; i < body.size(); ++i)
@@ -44,13 +44,13 @@ std::vector<PairSpan> references(PairSpan body, std::string_view only) {
 
 double dist2(doc::Vec2 a, double x, double y) { return (a.x - x) * (a.x - x) + (a.y - y) * (a.y - y); }
 
-std::optional<doc::DimSnap> intersection(const doc::Drawing& d, PairSpan ref) {
+std::optional<doc::DimSnap> intersection(const doc::Drawing& d, DxfPairs ref) {
   auto other = handle_of(ref, 332);
   if (!other || !doc::entity_by_handle(d, *other)) return std::nullopt;
   return doc::DimSnap{doc::DimSnap::Intersection{*other}};
 }
 
-std::optional<doc::DimSnap> snap_of(const doc::Drawing& d, const doc::Entity& e, PairSpan ref) {
+std::optional<doc::DimSnap> snap_of(const doc::Drawing& d, const doc::Entity& e, DxfPairs ref) {
   double x = pair_real_or(ref, 10, 0.0), y = pair_real_or(ref, 20, 0.0);
   std::int64_t g = pair_int_or(ref, 91, 0);
   bool edge = has_code(ref, 91) && g > 0 && pair_int_or(ref, 73, 0) == 2;
@@ -110,9 +110,9 @@ double norm_2pi(double a) {
   return r < 2 * M_PI ? r : 0.0;
 }
 
-std::vector<doc::DimAssoc> circle_dim_assoc(const doc::Drawing& d, const doc::Dimension& dim, PairSpan body) {
+std::vector<doc::DimAssoc> circle_dim_assoc(const doc::Drawing& d, const doc::Dimension& dim, DxfPairs body) {
   bool radius = std::holds_alternative<doc::DimKind::Radius>(dim.kind.v);
-  for (PairSpan ref : references(body, "AcDbOsnapPointRef")) {
+  for (DxfPairs ref : references(body, "AcDbOsnapPointRef")) {
     std::int64_t type = pair_int_or(ref, 72, 0);
     if (type != 3 && type != 4) continue;
     auto h = handle_of(ref, 331);
@@ -140,7 +140,7 @@ std::vector<std::string_view> slots(const doc::DimKind& k) {
 
 }  // namespace
 
-void apply_dim_assoc(doc::Drawing& d, PairSpan pairs) {
+void apply_dim_assoc(doc::Drawing& d, DxfPairs pairs) {
   std::string scratch;
   std::size_t at = pairs.size();
   for (std::size_t i = 0; i < pairs.size(); ++i)
@@ -149,7 +149,7 @@ void apply_dim_assoc(doc::Drawing& d, PairSpan pairs) {
       break;
     }
   if (at == pairs.size()) return;
-  PairSpan body = pairs.subspan(at);
+  DxfPairs body = pairs.subspan(at);
   auto dim_handle = handle_of(body, 330);
   if (!dim_handle) return;
   const doc::Entity* e = find_in_spaces(d, *dim_handle);
@@ -165,7 +165,7 @@ void apply_dim_assoc(doc::Drawing& d, PairSpan pairs) {
     std::vector<std::string_view> all = slots(dim->kind);
     for (std::size_t i = 0; i < all.size(); ++i)
       if (flags & (std::int64_t(1) << i)) kept.push_back(all[i]);
-    std::vector<PairSpan> refs = references(body, "");
+    std::vector<DxfPairs> refs = references(body, "");
     for (std::size_t k = 0; k < refs.size() && k < kept.size(); ++k) {
       auto main = handle_of(refs[k], 331);
       if (!main) continue;
@@ -177,7 +177,7 @@ void apply_dim_assoc(doc::Drawing& d, PairSpan pairs) {
   if (!list.empty()) (void)doc::set_dimension_assoc(d, *dim_handle, std::move(list));
 }
 
-void apply_dim_assoc_objects(PairSpan objects_pairs, doc::Drawing& d) {
+void apply_dim_assoc_objects(DxfPairs objects_pairs, doc::Drawing& d) {
   std::size_t n = 0;
   for (const PositionedRecord& r : split_records_with_positions(objects_pairs))
     if (r.type == "DIMASSOC" && n++ < 1'000'000) apply_dim_assoc(d, r.pairs);

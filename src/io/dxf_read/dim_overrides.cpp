@@ -70,7 +70,7 @@ std::optional<nlohmann::json> dim_pair_to_json(const doc::DimVariable& f, const 
   return std::nullopt;
 }
 
-doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ctx,
+doc::DimOverrides read_dim_override_list(DxfPairs list, const DxfReadContext& ctx,
                                          std::vector<std::pair<std::string, std::string>>* pending) {
   doc::DimOverrides out;
   std::size_t n = std::min<std::size_t>(list.size(), 8192);
@@ -95,9 +95,9 @@ doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ct
   return out;
 }
 
-std::optional<doc::DimOverrides> dimension_overrides(PairSpan record, std::optional<doc::Handle> handle,
+std::optional<doc::DimOverrides> dimension_overrides(DxfPairs record, std::optional<doc::Handle> handle,
                                                      DxfReadContext& ctx) {
-  PairSpan group = xdata_keyed_block(xdata_for_app(record, "ACAD"), "DSTYLE");
+  DxfPairs group = xdata_keyed_block(xdata_for_app(record, "ACAD"), "DSTYLE");
   if (group.empty()) return std::nullopt;
   std::vector<std::pair<std::string, std::string>> pending;
   doc::DimOverrides o = read_dim_override_list(group, ctx, handle ? &pending : nullptr);

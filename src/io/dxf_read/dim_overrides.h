@@ -28,13 +28,13 @@ std::optional<nlohmann::json> dim_pair_to_json(const doc::DimVariable& f, const 
 /// style field holds; codes not known and values the field cannot hold are passed over.
 /// Values given by handle (text styles, blocks, linetypes) are named through the read
 /// context, or, when `pending` is given, listed there as (field, handle key) instead.
-doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ctx,
+doc::DimOverrides read_dim_override_list(DxfPairs list, const DxfReadContext& ctx,
                                          std::vector<std::pair<std::string, std::string>>* pending = nullptr);
 
 /// The overrides of a DIMENSION record's "ACAD" "DSTYLE" group. For a record with a
 /// handle its values by handle are left in the read context for name_dim_override_refs;
 /// without one they are named through the tables read so far.
-std::optional<doc::DimOverrides> dimension_overrides(PairSpan record, std::optional<doc::Handle> handle,
+std::optional<doc::DimOverrides> dimension_overrides(DxfPairs record, std::optional<doc::Handle> handle,
                                                      DxfReadContext& ctx);
 
 /// The kept extended data of a read dimension without what its overrides now hold: the

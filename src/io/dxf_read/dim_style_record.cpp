@@ -53,7 +53,7 @@ void read_dim_style_record(const PositionedRecord& r, doc::Drawing& d, const Dxf
   }
   // What the record has no group code for in its version comes in the program's
   // "DIMVARS" list, and wins over the record's own pairs.
-  if (PairSpan vars = xdata_keyed_block(xdata_for_app(r.pairs, kProgramApp), "DIMVARS"); !vars.empty())
+  if (DxfPairs vars = xdata_keyed_block(xdata_for_app(r.pairs, kProgramApp), "DIMVARS"); !vars.empty())
     for (auto& [key, value] : read_dim_override_list(vars, ctx)) values.insert_or_assign(key, std::move(value));
   doc::DimStyle s = doc::standard_dim_style();
   s.name = *name;

@@ -11,6 +11,6 @@ void read_dim_style_record(const PositionedRecord& r, doc::Drawing& d, const Dxf
 
 /// The annotative flag of a record: the second 1070 of "AnnotativeData" in the
 /// "AcadAnnotative" block.
-bool annotative_flag(PairSpan record);
+bool annotative_flag(DxfPairs record);
 
 }  // namespace quodra::io

@@ -120,7 +120,7 @@ struct NonNumbers {
 
 // The highest handle a stretch of ENTITIES pairs names (0 if none), noting its number
 // groups that hold no number.
-std::uint64_t look_at_entity_pairs(PairSpan pairs, NonNumbers& non_numbers) {
+std::uint64_t look_at_entity_pairs(DxfPairs pairs, NonNumbers& non_numbers) {
   std::string scratch;
   std::uint64_t top = 0;
   std::string_view record;
@@ -239,7 +239,7 @@ class SectionWalk {
   template <class NextRun>
   static void cut_entities(const std::vector<dxf::DxfPair>& chunk, std::size_t from, std::size_t to, NextRun& next_run) {
     if (to > from) {
-      const PairSpan stretch = PairSpan(chunk).subspan(from, to - from);
+      const DxfPairs stretch = DxfPairs(chunk).subspan(from, to - from);
       split_records_with_positions(stretch, next_run(stretch));
     }
   }
@@ -294,7 +294,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   struct EntityRuns {
     std::vector<std::vector<PositionedRecord>> records;
     std::vector<std::vector<PreparedRecord>> prepared;
-    std::vector<PairSpan> stretches;  // the pairs each run was cut from
+    std::vector<DxfPairs> stretches;  // the pairs each run was cut from
     std::size_t used = 0;
     std::uint64_t max_handle = 0;  // of the stretches' pairs
     NonNumbers non_numbers;        // of the stretches' pairs
@@ -304,7 +304,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
         auto* runs = std::any_cast<EntityRuns>(&c.work);
         if (!runs) runs = &c.work.emplace<EntityRuns>();
         runs->used = 0;
-        walk.take(c.pairs, [&](PairSpan stretch) -> std::vector<PositionedRecord>& {
+        walk.take(c.pairs, [&](DxfPairs stretch) -> std::vector<PositionedRecord>& {
           if (runs->used == runs->records.size()) {
             runs->records.emplace_back();
             runs->prepared.emplace_back();

@@ -19,7 +19,7 @@ bool text_is(const dxf::DxfPair& p, std::string_view t) {
 }
 }  // namespace
 
-PairSpan entity_common_pairs(PairSpan pairs) {
+DxfPairs entity_common_pairs(DxfPairs pairs) {
   bool in_group = false, has_entity = false;
   for (const auto& p : pairs) {
     if (p.code == 102) in_group = opens_group(p);
@@ -42,9 +42,9 @@ PairSpan entity_common_pairs(PairSpan pairs) {
   return pairs;
 }
 
-doc::Common read_entity_common(PairSpan pairs) {
+doc::Common read_entity_common(DxfPairs pairs) {
   doc::Common c;
-  PairSpan cp = entity_common_pairs(pairs);
+  DxfPairs cp = entity_common_pairs(pairs);
   std::string scratch;
   bool got8 = false, got6 = false, got370 = false, got48 = false, got440 = false, got60 = false;
   for (const auto& p : cp) {
@@ -89,7 +89,7 @@ doc::Common read_entity_common(PairSpan pairs) {
   return c;
 }
 
-PlotStyleRef entity_plot_style_ref(PairSpan pairs) {
+PlotStyleRef entity_plot_style_ref(DxfPairs pairs) {
   std::string scratch;
   for (const auto& p : entity_common_pairs(pairs)) {
     if (p.code == 380 && dxf::pair_value_as_int(p) == 1) return {PlotStyleRef::ByBlock{}};
@@ -98,7 +98,7 @@ PlotStyleRef entity_plot_style_ref(PairSpan pairs) {
   return {};
 }
 
-doc::Unknown unknown_entity(std::string_view type, PairSpan pairs) {
+doc::Unknown unknown_entity(std::string_view type, DxfPairs pairs) {
   doc::Unknown u;
   u.dxf_type = std::string(type);
   u.tags.reserve(pairs.size());

@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-bool xdata_has_marker(PairSpan block, std::string_view marker) {
+bool xdata_has_marker(DxfPairs block, std::string_view marker) {
   std::string scratch;
   for (const auto& p : block)
     if (p.code == 1000 && base::trim_ascii(pair_text(p, scratch)) == marker) return true;
@@ -30,7 +30,7 @@ bool xdata_has_marker(PairSpan block, std::string_view marker) {
 // the pattern origin and the background colour, which no DXF group holds.
 // The gradient of a record without gradient groups: name, colours, angle and centring
 // after the marker.
-void read_gradient_marker(PairSpan program, std::size_t marker, doc::Hatch& h) {
+void read_gradient_marker(DxfPairs program, std::size_t marker, doc::Hatch& h) {
   doc::Gradient g = hatch_gradient_defaults();
   std::string scratch;
   int texts = 0;
@@ -53,7 +53,7 @@ void read_gradient_marker(PairSpan program, std::size_t marker, doc::Hatch& h) {
   h.gradient = g;
 }
 
-void read_hatch_program_data(PairSpan program, doc::Hatch& h, bool gradient_groups) {
+void read_hatch_program_data(DxfPairs program, doc::Hatch& h, bool gradient_groups) {
   std::string scratch;
   bool gradient_seen = false, hatch_seen = false;
   for (std::size_t i = 0; i < program.size(); ++i) {
@@ -169,7 +169,7 @@ std::vector<doc::PolyVertex> retain_finite_vertices(std::vector<doc::PolyVertex>
   return v;
 }
 
-std::vector<doc::PolyVertex> lw_vertices(PairSpan pairs) {
+std::vector<doc::PolyVertex> lw_vertices(DxfPairs pairs) {
   std::vector<doc::PolyVertex> out;
   if (auto n = pair_int_opt(pairs, 90); n && *n > 0) out.reserve(std::size_t(std::min<std::int64_t>(*n, std::int64_t(pairs.size()))));
   bool open = false;
@@ -193,9 +193,9 @@ std::vector<doc::PolyVertex> lw_vertices(PairSpan pairs) {
   return out;
 }
 
-doc::Region read_region(std::vector<doc::PolyVertex> first, PairSpan program) {
+doc::Region read_region(std::vector<doc::PolyVertex> first, DxfPairs program) {
   doc::Region r;
-  PairSpan g = xdata_keyed_block(program, "REGION");
+  DxfPairs g = xdata_keyed_block(program, "REGION");
   doc::HatchLoop l0;
   l0.vertices = std::move(first);
   l0.vertices = retain_finite_vertices(std::move(l0.vertices));
@@ -238,7 +238,7 @@ doc::Region read_region(std::vector<doc::PolyVertex> first, PairSpan program) {
 // A REGION record of another program: its groups are kept as they stand, and its outline
 // is read from the modeler data when that is the text form (groups 1, each continued by
 // the groups 3 after it).
-doc::Region read_modeler_region(std::string_view type, PairSpan pairs) {
+doc::Region read_modeler_region(std::string_view type, DxfPairs pairs) {
   doc::Region r;
   r.modeler = unknown_entity(type, pairs).tags;
   std::vector<std::string> lines;
@@ -252,7 +252,7 @@ doc::Region read_modeler_region(std::string_view type, PairSpan pairs) {
   return r;
 }
 
-std::array<doc::Vec3, 4> corners(PairSpan pairs) {
+std::array<doc::Vec3, 4> corners(DxfPairs pairs) {
   std::array<doc::Vec3, 4> c{pair_point(pairs, 10), pair_point(pairs, 11), pair_point(pairs, 12), {}};
   c[3] = has_code(pairs, 13) ? pair_point(pairs, 13) : c[2];
   return c;
@@ -260,7 +260,7 @@ std::array<doc::Vec3, 4> corners(PairSpan pairs) {
 
 }  // namespace
 
-std::string concat_text_2_3(PairSpan pairs) {
+std::string concat_text_2_3(DxfPairs pairs) {
   std::string out, scratch;
   for (const auto& p : pairs)
     // A text is kept to 1 MiB: a file cannot make one cell or name grow without end.
@@ -270,7 +270,7 @@ std::string concat_text_2_3(PairSpan pairs) {
 
 std::string_view default_style_name() { return "Standard"; }
 
-std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::string_view type, PairSpan pairs,
+std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::string_view type, DxfPairs pairs,
                                                                          std::uint64_t& cell_budget) {
   doc::Common common = read_entity_common(pairs);
   const doc::Vec3 ex = common.extrusion();
@@ -315,7 +315,7 @@ std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::s
     return done(doc::XLine{r});
   }
   if (type == "LWPOLYLINE") {
-    PairSpan program = xdata_for_app(pairs, kProgramApp);
+    DxfPairs program = xdata_for_app(pairs, kProgramApp);
     if (!program.empty() && xdata_has_marker(program, "REGIONPART")) return std::nullopt;
     auto verts = lw_vertices(pairs);
     if (mirrored)

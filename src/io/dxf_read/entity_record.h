@@ -16,23 +16,23 @@ namespace quodra::io {
 /// The geometry and common properties of a record, or none when the record cannot make
 /// an entity (an unreadable hatch, a program-written region part). Types not modelled
 /// give an Unknown entity that keeps every pair. `cell_budget` bounds table cells.
-std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::string_view type, PairSpan pairs,
+std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::string_view type, DxfPairs pairs,
                                                                          std::uint64_t& cell_budget);
 
 /// The entity-level properties of a record (plot style left "ByLayer").
-doc::Common read_entity_common(PairSpan pairs);
+doc::Common read_entity_common(DxfPairs pairs);
 /// The prefix of a record that holds the entity-level properties.
-PairSpan entity_common_pairs(PairSpan pairs);
+DxfPairs entity_common_pairs(DxfPairs pairs);
 /// The plot style an entity record names, before the names are known: ByBlock, or the
 /// handle text of a named style.
 struct PlotStyleRef {
   struct ByBlock {};
   std::variant<std::monostate, ByBlock, std::string> v;
 };
-PlotStyleRef entity_plot_style_ref(PairSpan pairs);
+PlotStyleRef entity_plot_style_ref(DxfPairs pairs);
 
 /// The unknown-entity form of a record: its type and every pair as text.
-doc::Unknown unknown_entity(std::string_view type, PairSpan pairs);
+doc::Unknown unknown_entity(std::string_view type, DxfPairs pairs);
 
 // Family readers, called by read_entity_record.
 /// The caret escapes of single-line text values (texts, attribute prompts, dimension
@@ -43,45 +43,45 @@ std::string decode_caret(std::string s);
 /// feed, "^M" a carriage return; a caret before any other character stays with it.
 std::string decode_mtext_carets(std::string s);
 
-doc::Text read_text_geometry(PairSpan pairs, doc::Vec3 extrusion);
-doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 extrusion);
+doc::Text read_text_geometry(DxfPairs pairs, doc::Vec3 extrusion);
+doc::MText read_mtext_geometry(DxfPairs pairs, doc::Vec3 extrusion);
 /// The columns of a multiline text record and their width (0 when it gives none):
 /// from its main pairs, else its embedded object, else the program's extended data.
-std::optional<std::pair<doc::MTextColumns, double>> read_mtext_columns(PairSpan pairs);
+std::optional<std::pair<doc::MTextColumns, double>> read_mtext_columns(DxfPairs pairs);
 /// The texts of the record's 2 and 3 pairs joined in order (a cell's text in chunks).
-std::string concat_text_2_3(PairSpan pairs);
+std::string concat_text_2_3(DxfPairs pairs);
 /// The style a record names when it names none.
 std::string_view default_style_name();
 /// The attribute part of an ATTDEF or ATTRIB record; its property overrides aside.
-doc::Attrib read_attdef(PairSpan pairs, const doc::Common& c);
+doc::Attrib read_attdef(DxfPairs pairs, const doc::Common& c);
 /// The verify, preset and lock flags of an attribute from its pairs before any
 /// embedded multiline text.
-doc::AttribModes read_attrib_modes(PairSpan front);
+doc::AttribModes read_attrib_modes(DxfPairs front);
 /// The properties an ATTRIB record sets apart from its block reference: a layer other
 /// than the owner's, and any colour, linetype and lineweight it names.
-doc::AttribProps read_attrib_props(PairSpan pairs, const doc::Common& c, std::string_view owner_layer);
-doc::Insert read_insert_geometry(PairSpan pairs, doc::Vec3 extrusion);
-doc::Leader read_leader_geometry(PairSpan pairs);
-doc::Tolerance read_tolerance_geometry(PairSpan pairs);
-doc::Wipeout read_wipeout_geometry(PairSpan pairs);
+doc::AttribProps read_attrib_props(DxfPairs pairs, const doc::Common& c, std::string_view owner_layer);
+doc::Insert read_insert_geometry(DxfPairs pairs, doc::Vec3 extrusion);
+doc::Leader read_leader_geometry(DxfPairs pairs);
+doc::Tolerance read_tolerance_geometry(DxfPairs pairs);
+doc::Wipeout read_wipeout_geometry(DxfPairs pairs);
 /// A DIMENSION record, with `arc_record` an ARC_DIMENSION record, with `jogged_record` a
 /// LARGE_RADIAL_DIMENSION record (a radius dimension with its jog).
-doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 extrusion, bool arc_record = false,
+doc::Dimension read_dimension_geometry(DxfPairs pairs, doc::Vec3 extrusion, bool arc_record = false,
                                         bool jogged_record = false);
-std::optional<doc::Viewport> read_viewport_geometry(PairSpan pairs);
+std::optional<doc::Viewport> read_viewport_geometry(DxfPairs pairs);
 /// True when a VIEWPORT record lists its frozen layers by name in the program's own data,
 /// rather than by layer handle (group 331) only.
-bool viewport_freezes_by_name(PairSpan pairs);
-doc::Image read_image_geometry(PairSpan pairs);
-doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget);
-doc::MLeader read_mleader_geometry(PairSpan pairs);
-std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs);
+bool viewport_freezes_by_name(DxfPairs pairs);
+doc::Image read_image_geometry(DxfPairs pairs);
+doc::Table read_table_geometry(DxfPairs pairs, std::uint64_t& cell_budget);
+doc::MLeader read_mleader_geometry(DxfPairs pairs);
+std::optional<doc::Hatch> read_hatch_geometry(DxfPairs pairs);
 /// The gradient a hatch record starts from before its groups: linear, blue to white,
 /// centred, at angle 0.
 doc::Gradient hatch_gradient_defaults();
-doc::Spline read_spline_geometry(PairSpan pairs);
-doc::Helix read_helix_geometry(PairSpan pairs);
-doc::MLine read_mline(PairSpan pairs);
+doc::Spline read_spline_geometry(DxfPairs pairs);
+doc::Helix read_helix_geometry(DxfPairs pairs);
+doc::MLine read_mline(DxfPairs pairs);
 
 /// Attributes after a block reference: ATTRIB records up to SEQEND, consumed by moving
 /// the cursor.
@@ -95,6 +95,6 @@ struct OldPolyline {
   std::vector<doc::EntityKind> further;
 };
 std::optional<OldPolyline> read_old_polyline(const std::vector<PositionedRecord>& records, std::size_t& cursor,
-                                             PairSpan polyline_pairs);
+                                             DxfPairs polyline_pairs);
 
 }  // namespace quodra::io

@@ -26,7 +26,7 @@ namespace quodra::io {
 namespace {
 
 // The program's table data: its extended data holds the marker "TABLE" (as written).
-bool has_program_table_data(PairSpan pairs) {
+bool has_program_table_data(DxfPairs pairs) {
   std::string scratch;
   for (const auto& p : xdata_for_app(pairs, kProgramApp))
     if (p.code == 1000 && pair_text(p, scratch) == "TABLE") return true;
@@ -45,7 +45,7 @@ namespace {
 
 // Extended data of other applications, kept with the entity for the writer; the
 // program's own groups are rebuilt from the model when it writes.
-void keep_foreign_xdata(std::string_view type, PairSpan pairs, doc::Common& common) {
+void keep_foreign_xdata(std::string_view type, DxfPairs pairs, doc::Common& common) {
   if (!has_code(pairs, 1001)) return;
   std::vector<doc::RawTag> kept = foreign_xdata(type, pairs, ExtensionForm::Entity);
   common.set_xdata(base::ThinVec<doc::RawTag>(std::move(kept)));
@@ -53,7 +53,7 @@ void keep_foreign_xdata(std::string_view type, PairSpan pairs, doc::Common& comm
 
 // The extension dictionary, reactors, colour book name and leading pairs of the record,
 // in the form the drawing keeps them; empty when it has none.
-std::vector<doc::RawTag> entity_extension(std::string_view type, PairSpan pairs, bool held_raw) {
+std::vector<doc::RawTag> entity_extension(std::string_view type, DxfPairs pairs, bool held_raw) {
   RecordExtension e = read_record_extension(type, pairs, ExtensionForm::Entity, held_raw);
   e.xdata.clear();  // the entity holds it
   return e.empty() ? std::vector<doc::RawTag>{} : record_extension_tags(e);
@@ -61,9 +61,9 @@ std::vector<doc::RawTag> entity_extension(std::string_view type, PairSpan pairs,
 
 // Handles of the further column texts that an MTEXT of older files lists in its
 // "ACAD" block between ACAD_MTEXT_COLUMNS_BEGIN and ACAD_MTEXT_COLUMNS_END.
-std::vector<std::uint64_t> linked_column_handles(PairSpan pairs) {
+std::vector<std::uint64_t> linked_column_handles(DxfPairs pairs) {
   std::vector<std::uint64_t> out;
-  PairSpan acad = xdata_for_app(pairs, "ACAD");
+  DxfPairs acad = xdata_for_app(pairs, "ACAD");
   std::string scratch;
   bool in = false;
   for (const auto& p : acad) {
@@ -142,7 +142,7 @@ namespace {
 // 0 (the mark of an object that is no part of a drawing, which other readers refuse in
 // a file) and a handle at the end of the range, which also sets `top`. Without one the
 // entity takes a new handle.
-std::optional<doc::Handle> record_handle(PairSpan pairs, std::string& scratch, bool& top) {
+std::optional<doc::Handle> record_handle(DxfPairs pairs, std::string& scratch, bool& top) {
   top = false;
   const auto* p5 = first_pair(pairs, 5);
   if (!p5) return std::nullopt;

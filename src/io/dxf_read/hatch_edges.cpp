@@ -93,7 +93,7 @@ void spend_curve_point_budget(doc::Hatch& hatch, std::uint64_t& budget) {
   }
 }
 
-std::optional<std::vector<doc::HatchEdge>> read_hatch_edges(PairSpan own, std::size_t& i, std::size_t count) {
+std::optional<std::vector<doc::HatchEdge>> read_hatch_edges(DxfPairs own, std::size_t& i, std::size_t count) {
   std::vector<doc::HatchEdge> edges;
   auto real_at = [&](std::size_t k) { return k < own.size() ? pair_real_value(own[k]) : 0.0; };
   auto int_at = [&](std::size_t k) { return k < own.size() ? dxf::pair_value_as_int(own[k]) : 0; };

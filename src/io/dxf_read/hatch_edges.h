@@ -34,6 +34,6 @@ void spend_curve_point_budget(doc::Hatch& hatch, std::uint64_t& budget);
 /// pair); `i` ends at the pair after the last edge (the loop's 97 source count, or the
 /// next loop). Edges of an unknown type are passed over; nothing when the loop holds
 /// fewer edges than `count`.
-std::optional<std::vector<doc::HatchEdge>> read_hatch_edges(PairSpan pairs, std::size_t& i, std::size_t count);
+std::optional<std::vector<doc::HatchEdge>> read_hatch_edges(DxfPairs pairs, std::size_t& i, std::size_t count);
 
 }  // namespace quodra::io

@@ -17,7 +17,7 @@ bool is_text(const dxf::DxfPair& p) {
 }
 bool is_real(const dxf::DxfPair& p) { return std::holds_alternative<double>(p.value); }
 
-void store_variable(doc::Drawing& d, const std::string& name, PairSpan v) {
+void store_variable(doc::Drawing& d, const std::string& name, DxfPairs v) {
   constexpr double pi = 3.141592653589793;
   if (name == "SNAPUNIT" || name == "GRIDUNIT") {
     const auto* px = first_pair(v, 10);
@@ -59,7 +59,7 @@ void store_variable(doc::Drawing& d, const std::string& name, PairSpan v) {
 
 }  // namespace
 
-void read_dxf_header(PairSpan pairs, doc::Drawing& d) {
+void read_dxf_header(DxfPairs pairs, doc::Drawing& d) {
   std::size_t i = 0;
   while (i < pairs.size() && pairs[i].code != 9) ++i;
   std::string scratch;

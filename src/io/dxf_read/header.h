@@ -7,6 +7,6 @@
 namespace quodra::io {
 
 /// Stores each $-variable of the section whose value shape is understood.
-void read_dxf_header(PairSpan pairs, doc::Drawing& d);
+void read_dxf_header(DxfPairs pairs, doc::Drawing& d);
 
 }  // namespace quodra::io

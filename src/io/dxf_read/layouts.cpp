@@ -16,7 +16,7 @@ namespace quodra::io {
 
 namespace {
 // Where a record's subclass marker stands; none without it.
-std::optional<std::size_t> marker_index(PairSpan pairs, std::string_view marker) {
+std::optional<std::size_t> marker_index(DxfPairs pairs, std::string_view marker) {
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const auto* s = std::get_if<dxf::DxfString>(&pairs[i].value);
     // Some writers pad the marker with blanks.
@@ -25,7 +25,7 @@ std::optional<std::size_t> marker_index(PairSpan pairs, std::string_view marker)
   return std::nullopt;
 }
 
-PairSpan subclass_part(PairSpan pairs, std::string_view marker) {
+DxfPairs subclass_part(DxfPairs pairs, std::string_view marker) {
   const auto i = marker_index(pairs, marker);
   if (!i) return {};
   std::size_t end = *i + 1;
@@ -35,7 +35,7 @@ PairSpan subclass_part(PairSpan pairs, std::string_view marker) {
 
 // The pairs that hold page settings: the AcDbPlotSettings part, or all the pairs
 // given when a writer left that marker out.
-PairSpan settings_part(PairSpan pairs) {
+DxfPairs settings_part(DxfPairs pairs) {
   return marker_index(pairs, "AcDbPlotSettings") ? subclass_part(pairs, "AcDbPlotSettings") : pairs;
 }
 
@@ -43,7 +43,7 @@ bool is_model_layout_name(std::string_view name) { return name.size() == 5 && ba
 
 // The page settings a file gives its Model tab; none when they only repeat what any
 // sheet starts with.
-std::optional<doc::PlotSettings> read_model_layout_settings(PairSpan pairs) {
+std::optional<doc::PlotSettings> read_model_layout_settings(DxfPairs pairs) {
   doc::PlotSettings s = read_plot_settings(pairs);
   const bool area_default = (s.plot_area == "extents" && s.scale_to_fit) ||
                             (s.plot_area == "layout" && !s.scale_to_fit && s.scale == 1.0);
@@ -92,11 +92,11 @@ void name_layouts_apart(std::vector<ParsedLayout>& layouts, const DxfReadContext
 
 }  // namespace
 
-PairSpan plot_settings_pairs(PairSpan pairs) { return subclass_part(pairs, "AcDbPlotSettings"); }
+DxfPairs plot_settings_pairs(DxfPairs pairs) { return subclass_part(pairs, "AcDbPlotSettings"); }
 
-doc::PlotSettings read_plot_settings(PairSpan all) {
+doc::PlotSettings read_plot_settings(DxfPairs all) {
   doc::PlotSettings s = doc::default_plot_settings();
-  PairSpan p = settings_part(all);
+  DxfPairs p = settings_part(all);
   if (p.empty()) return s;
   std::string dev = std::string(base::trim_ascii(pair_text_or(p, 2, "")));
   s.device = dev.empty() || base::ascii_iequal(dev, "none_device") ? "None" : dev;
@@ -155,9 +155,9 @@ doc::PlotSettings read_plot_settings(PairSpan all) {
   return s;
 }
 
-doc::PlotSettings adjust_model_plot_settings(PairSpan pairs, doc::PlotSettings s) {
+doc::PlotSettings adjust_model_plot_settings(DxfPairs pairs, doc::PlotSettings s) {
   // Model space plots its extents, display, limits or a window, never a sheet.
-  PairSpan p = settings_part(pairs);
+  DxfPairs p = settings_part(pairs);
   const auto flags = pair_int_opt(p, 70);
   if (s.plot_area == "layout") {
     s.plot_area = "extents";
@@ -170,13 +170,13 @@ doc::PlotSettings adjust_model_plot_settings(PairSpan pairs, doc::PlotSettings s
   return s;
 }
 
-ParsedLayout read_layout_object(PairSpan pairs) {
+ParsedLayout read_layout_object(DxfPairs pairs) {
   // The page settings stand before the AcDbLayout part. A record without that marker
   // is still a sheet: its settings are the defaults, its name and tab order the
   // record's own.
   const auto marker = marker_index(pairs, "AcDbLayout");
-  PairSpan settings = pairs.first(marker.value_or(0));
-  PairSpan lp = marker ? subclass_part(pairs, "AcDbLayout") : pairs;
+  DxfPairs settings = pairs.first(marker.value_or(0));
+  DxfPairs lp = marker ? subclass_part(pairs, "AcDbLayout") : pairs;
   ParsedLayout l;
   l.name = pair_text_or(lp, 1, "");
   std::int64_t tab = pair_int_or(lp, 71, 0);
@@ -189,7 +189,7 @@ ParsedLayout read_layout_object(PairSpan pairs) {
     if (p.code == 330) l.block_record = handle_key(dxf::pair_value_to_string(p));
   l.page_setup_name = pair_text_or(settings_part(settings), 1, "");
   // The view the layout was last shown with, kept by this program in its own data.
-  PairSpan view = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "PSVIEW");
+  DxfPairs view = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "PSVIEW");
   auto finite = [&](std::int32_t code) -> std::optional<double> {
     const auto* p = first_pair(view, code);
     return p ? pair_finite_real(*p) : std::nullopt;

@@ -66,7 +66,7 @@ std::vector<doc::Attrib> content_attributes(const doc::Drawing& d, const doc::In
 
 }  // namespace
 
-MultileaderData multileader_data_from_pairs(PairSpan pairs) {
+MultileaderData multileader_data_from_pairs(DxfPairs pairs) {
   MultileaderData m;
   std::string scratch;
   std::size_t begin = 0;
@@ -298,6 +298,6 @@ void apply_multileader_fixups(doc::Drawing& d, const DxfReadContext& ctx,
   }
 }
 
-doc::MLeader read_mleader_geometry(PairSpan pairs) { return mleader_from_data(multileader_data_from_pairs(pairs)); }
+doc::MLeader read_mleader_geometry(DxfPairs pairs) { return mleader_from_data(multileader_data_from_pairs(pairs)); }
 
 }  // namespace quodra::io

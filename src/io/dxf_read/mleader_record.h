@@ -43,7 +43,7 @@ struct MultileaderData {
 };
 
 /// Walks the record once; never fails (a block left open runs to the record's end).
-MultileaderData multileader_data_from_pairs(PairSpan pairs);
+MultileaderData multileader_data_from_pairs(DxfPairs pairs);
 
 /// The multileader geometry of the data; its style is "Standard" and its block content
 /// names the block record handle until the names are known.

@@ -5,7 +5,7 @@
 
 namespace quodra::io {
 
-ObjectHead dxf_object_head(PairSpan pairs) {
+ObjectHead dxf_object_head(DxfPairs pairs) {
   enum class Group : std::uint8_t { None, Reactors, Xdictionary, Other };
   ObjectHead head;
   Group group = Group::None;

@@ -23,6 +23,6 @@ struct ObjectHead {
 
 /// The head of one record (the pairs after its 0 pair). Group names are compared
 /// exactly, after the 102 text is trimmed.
-ObjectHead dxf_object_head(PairSpan pairs);
+ObjectHead dxf_object_head(DxfPairs pairs);
 
 }  // namespace quodra::io

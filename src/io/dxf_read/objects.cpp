@@ -19,7 +19,7 @@ namespace quodra::io {
 
 namespace {
 
-doc::StoredObject stored(std::string_view type, PairSpan pairs) {
+doc::StoredObject stored(std::string_view type, DxfPairs pairs) {
   doc::StoredObject o;
   o.type = std::string(type);
   std::string scratch;
@@ -39,7 +39,7 @@ bool rebuilt_by_model(std::string_view type) {
 
 }  // namespace
 
-std::optional<doc::AnnoScale> read_scale_record(PairSpan pairs) {
+std::optional<doc::AnnoScale> read_scale_record(DxfPairs pairs) {
   std::optional<std::string> name = pair_text_opt(pairs, 300);
   const std::optional<double> paper = pair_real_opt(pairs, 140);
   const std::optional<double> drawing = pair_real_opt(pairs, 141);
@@ -62,7 +62,7 @@ void apply_scale_records(doc::Drawing& d, const ObjectsContext& octx) {
     d.scales = doc::default_anno_scales();
 }
 
-std::vector<std::pair<std::string, std::string>> dictionary_entries(PairSpan pairs) {
+std::vector<std::pair<std::string, std::string>> dictionary_entries(DxfPairs pairs) {
   std::vector<std::pair<std::string, std::string>> out;
   std::optional<std::string> pending;
   std::string scratch;
@@ -86,7 +86,7 @@ std::unordered_map<std::string, std::string> dictionary_names(const std::vector<
   return out;
 }
 
-void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx) {
+void read_objects_section(DxfPairs pairs, doc::Drawing& d, ObjectsContext& octx) {
   std::vector<PositionedRecord> records = split_records_with_positions(pairs);
   doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
   std::size_t total = kept.dictionaries.size() + kept.objects.size() + kept.xrecords.size() + kept.proxies.size();
@@ -143,7 +143,7 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
   if (wipeout_frame) doc::set_header_var(d.header, "WIPEOUTFRAME", *wipeout_frame);
 }
 
-void read_classes_section(PairSpan pairs, doc::Drawing& d) {
+void read_classes_section(DxfPairs pairs, doc::Drawing& d) {
   doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
   for (const auto& r : split_records_with_positions(pairs)) {
     if (r.type != "CLASS" || kept.classes.size() >= kClassRecordCap) continue;
@@ -200,7 +200,7 @@ void retain_used_classes(doc::Drawing& d) {
   if (proxies) kept.class_names = std::move(names);
 }
 
-void read_acds_section(PairSpan pairs, doc::Drawing& d) {
+void read_acds_section(DxfPairs pairs, doc::Drawing& d) {
   doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
   std::vector<doc::RawTag>& out = kept.context_data["ACDSDATA"];
   const std::size_t n = std::min(pairs.size(), kAcdsPairCap);
@@ -211,7 +211,7 @@ void read_acds_section(PairSpan pairs, doc::Drawing& d) {
   for (std::size_t i = 0; i < n;) {
     std::size_t end = i + 1;
     while (end < n && pairs[end].code != 0) ++end;
-    const PairSpan record = pairs.subspan(i, end - i);
+    const DxfPairs record = pairs.subspan(i, end - i);
     const std::string type = record.front().code == 0 ? std::string(pair_text(record.front(), scratch)) : "ACDSDATA";
     if (auto why = unsound_kept_record(type, record.front().code == 0 ? record.subspan(1) : record))
       note_unsound_record(unsound, type, std::move(*why));
@@ -232,7 +232,7 @@ doc::Color mline_color_number(const dxf::DxfPair& p) {
 // The pairs are read in order: each 49 opens an element, and the 62 and 6 pairs after it
 // are that element's; a 62 before the first element is the fill colour. A true colour
 // (420) is taken where its 62 would be, as the writer stores one.
-doc::MLineStyle read_mline_style(PairSpan all) {
+doc::MLineStyle read_mline_style(DxfPairs all) {
   doc::MLineStyle s = doc::standard_mline_style();
   s.elements.clear();
   doc::Color fill = doc::Color::by_layer();
@@ -348,7 +348,7 @@ std::string clean_page_setup_name(std::string_view text) {
 }
 
 // The first pair of the code before the extended data.
-const dxf::DxfPair* head_pair(PairSpan pairs, std::int32_t code) {
+const dxf::DxfPair* head_pair(DxfPairs pairs, std::int32_t code) {
   for (const auto& p : pairs) {
     if (p.code > 999) break;
     if (p.code == code) return &p;
@@ -383,9 +383,9 @@ void read_named_page_setups(const std::vector<PositionedRecord>& records, doc::D
       if (!used.insert(key).second) continue;
       auto it = by_handle.find(key);
       if (it == by_handle.end() || it->second->type != "PLOTSETTINGS") continue;
-      const PairSpan pairs = it->second->pairs;
+      const DxfPairs pairs = it->second->pairs;
       if (dxf_object_head(pairs).owner != dict_key) continue;
-      const PairSpan settings = plot_settings_pairs(pairs);
+      const DxfPairs settings = plot_settings_pairs(pairs);
       std::string name = clean_page_setup_name(entry);
       if (name.empty())
         if (const dxf::DxfPair* one = first_pair(settings, 1)) name = clean_page_setup_name(dxf::pair_value_to_string(*one));
@@ -438,14 +438,14 @@ struct ImageDefInfo {
 // definition's entry) and an IMAGEDEF object's definition, by handle.
 void read_image_def_object(std::unordered_map<std::uint64_t, ImageDefInfo>& defs,
                            std::unordered_map<std::uint64_t, std::string>& entry_names, std::string_view type,
-                           PairSpan pairs) {
+                           DxfPairs pairs) {
   if (type == "DICTIONARY") {
     for (auto& [name, handle] : dictionary_entries(pairs))
       if (auto h = doc::parse_hex_handle(handle)) entry_names.insert_or_assign(h->value, std::move(name));
   } else if (type == "IMAGEDEF") {
     auto h = doc::parse_hex_handle(base::trim_ascii(pair_text_or(pairs, 5, "")));
     if (!h) return;
-    const PairSpan own = pairs_from_marker(pairs, "AcDbRasterImageDef");
+    const DxfPairs own = pairs_from_marker(pairs, "AcDbRasterImageDef");
     ImageDefInfo def;
     def.path = pair_text_or(own, 1, "");
     // A pixel size needs both of its values; a missing one leaves the image's own.
@@ -486,7 +486,7 @@ void apply_mline_style(doc::MLine& m, const MLineStyleMap& map) {
 
 }  // namespace
 
-void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx) {
+void finish_objects(DxfPairs objects_pairs, doc::Drawing& d, const DxfReadContext& ctx) {
   std::vector<PositionedRecord> records = split_records_with_positions(objects_pairs);
   std::unordered_map<std::uint64_t, ImageDefInfo> defs;
   // Paths and names copied into images, over the whole file: past it an image keeps

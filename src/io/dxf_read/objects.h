@@ -30,7 +30,7 @@ struct ObjectsContext {
 
 /// One SCALE object as an annotation scale: its trimmed name (1 to 255 bytes) and units
 /// whose ratio is positive and finite; none otherwise.
-std::optional<doc::AnnoScale> read_scale_record(PairSpan pairs);
+std::optional<doc::AnnoScale> read_scale_record(DxfPairs pairs);
 
 /// The drawing's scale list from the file's SCALE objects; without any, the standard
 /// metric list for a metric drawing, else the list as it stands.
@@ -38,13 +38,13 @@ void apply_scale_records(doc::Drawing& d, const ObjectsContext& octx);
 
 /// Walks one OBJECTS section: layouts and draw-order tables into the context, every
 /// object the model does not represent into the drawing's kept objects.
-void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx);
+void read_objects_section(DxfPairs pairs, doc::Drawing& d, ObjectsContext& octx);
 
 /// The most CLASS records kept from one file.
 inline constexpr std::size_t kClassRecordCap = 1'000'000;
 
 /// Keeps the CLASSES section's records, the first kClassRecordCap of them.
-void read_classes_section(PairSpan pairs, doc::Drawing& d);
+void read_classes_section(DxfPairs pairs, doc::Drawing& d);
 
 /// Once the kept objects and the entities are known: of the CLASS records kept, only
 /// those stay whose name (their first group 1, trimmed, ASCII case ignored) is the type
@@ -58,14 +58,14 @@ inline constexpr std::size_t kAcdsPairCap = 67'108'864;
 
 /// Keeps the pairs of an ACDSDATA section, in order, under the key "ACDSDATA" of the
 /// drawing's context data.
-void read_acds_section(PairSpan pairs, doc::Drawing& d);
+void read_acds_section(DxfPairs pairs, doc::Drawing& d);
 
 /// Joins images with their IMAGEDEF objects, reads MLINESTYLE objects into the drawing
 /// and gives every multiline its style, and reads named page setups.
-void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx);
+void finish_objects(DxfPairs objects_pairs, doc::Drawing& d, const DxfReadContext& ctx);
 
 /// The (name, handle key) entries of a dictionary record.
-std::vector<std::pair<std::string, std::string>> dictionary_entries(PairSpan pairs);
+std::vector<std::pair<std::string, std::string>> dictionary_entries(DxfPairs pairs);
 
 /// The name of every dictionary entry of the file by the handle key it points to; of two
 /// entries for one handle, the later names it.

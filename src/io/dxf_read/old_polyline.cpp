@@ -18,7 +18,7 @@ struct Vtx {
 }  // namespace
 
 std::optional<OldPolyline> read_old_polyline(const std::vector<PositionedRecord>& records, std::size_t& cursor,
-                                             PairSpan polyline_pairs) {
+                                             DxfPairs polyline_pairs) {
   OldPolyline out;
   out.common = read_entity_common(polyline_pairs);
   std::int64_t flags = pair_int_or(polyline_pairs, 70, 0);
@@ -28,7 +28,7 @@ std::optional<OldPolyline> read_old_polyline(const std::vector<PositionedRecord>
   std::vector<Vtx> verts;
   std::vector<std::array<std::int64_t, 4>> face_records;
   while (cursor < records.size() && records[cursor].type == "VERTEX") {
-    PairSpan vp = records[cursor].pairs;
+    DxfPairs vp = records[cursor].pairs;
     if (verts.size() + face_records.size() < kVertexCap) {
       const std::int64_t v_flags = pair_int_or(vp, 70, 0);
       if ((v_flags & 192) == 128) {

@@ -16,13 +16,13 @@
 
 namespace quodra::io {
 
-std::vector<PositionedRecord> split_records_with_positions(PairSpan pairs) {
+std::vector<PositionedRecord> split_records_with_positions(DxfPairs pairs) {
   std::vector<PositionedRecord> out;
   split_records_with_positions(pairs, out);
   return out;
 }
 
-void split_records_with_positions(PairSpan pairs, std::vector<PositionedRecord>& out) {
+void split_records_with_positions(DxfPairs pairs, std::vector<PositionedRecord>& out) {
   out.clear();
   std::size_t start = 0;
   bool open = false;
@@ -38,7 +38,7 @@ void split_records_with_positions(PairSpan pairs, std::vector<PositionedRecord>&
   if (open) out.push_back({type, start - 1, pairs.subspan(start)});
 }
 
-std::vector<SectionView> split_section_views(PairSpan pairs) {
+std::vector<SectionView> split_section_views(DxfPairs pairs) {
   std::vector<SectionView> out;
   auto text_of = [](const dxf::DxfPair& p) -> std::string_view {
     const auto* s = std::get_if<dxf::DxfString>(&p.value);
@@ -98,26 +98,26 @@ std::optional<double> pair_finite_real(const dxf::DxfPair& p) {
   return pair_real_value(p);
 }
 
-std::optional<double> pair_real_opt(PairSpan pairs, std::int32_t code) {
+std::optional<double> pair_real_opt(DxfPairs pairs, std::int32_t code) {
   const auto* p = first_pair(pairs, code);
   if (!p) return std::nullopt;
   return pair_real_value(*p);
 }
 
-std::optional<std::int64_t> pair_int_opt(PairSpan pairs, std::int32_t code) {
+std::optional<std::int64_t> pair_int_opt(DxfPairs pairs, std::int32_t code) {
   const auto* p = first_pair(pairs, code);
   if (!p) return std::nullopt;
   return dxf::pair_value_as_int(*p);
 }
 
-std::optional<std::string> pair_text_opt(PairSpan pairs, std::int32_t code) {
+std::optional<std::string> pair_text_opt(DxfPairs pairs, std::int32_t code) {
   const auto* p = first_pair(pairs, code);
   if (!p) return std::nullopt;
   std::string scratch;
   return std::string(pair_text(*p, scratch));
 }
 
-std::vector<geom::Vec2> pair_points_2d(PairSpan pairs, std::int32_t code) {
+std::vector<geom::Vec2> pair_points_2d(DxfPairs pairs, std::int32_t code) {
   std::vector<geom::Vec2> out;
   std::size_t ys = 0;
   for (const auto& p : pairs)
@@ -128,7 +128,7 @@ std::vector<geom::Vec2> pair_points_2d(PairSpan pairs, std::int32_t code) {
   return out;
 }
 
-std::vector<doc::Vec3> pair_vertices(PairSpan pairs, std::int32_t code) {
+std::vector<doc::Vec3> pair_vertices(DxfPairs pairs, std::int32_t code) {
   std::vector<doc::Vec3> out;
   bool has_y = false, has_z = false;
   for (const auto& p : pairs) {
@@ -146,7 +146,7 @@ std::vector<doc::Vec3> pair_vertices(PairSpan pairs, std::int32_t code) {
   return out;
 }
 
-doc::Vec3 pair_point(PairSpan pairs, std::int32_t code) {
+doc::Vec3 pair_point(DxfPairs pairs, std::int32_t code) {
   doc::Vec3 v;
   bool hx = false, hy = false, hz = false;
   for (const auto& p : pairs) {
@@ -204,7 +204,7 @@ doc::Color true_color_from_int(std::int64_t v) {
   return doc::Color::rgb(std::uint8_t((v >> 16) & 0xFF), std::uint8_t((v >> 8) & 0xFF), std::uint8_t(v & 0xFF));
 }
 
-doc::Color read_color(PairSpan pairs, doc::Color fallback) {
+doc::Color read_color(DxfPairs pairs, doc::Color fallback) {
   doc::Color c = fallback;
   if (auto v = pair_int_opt(pairs, 62)) {
     if (*v < 0) {
@@ -237,13 +237,13 @@ doc::Vec3 ocs_to_wcs_point(doc::Vec3 n, doc::Vec3 p) {
   return {row(0) / w, row(1) / w, row(2) / w};
 }
 
-PairSpan own_pairs(PairSpan pairs) {
+DxfPairs own_pairs(DxfPairs pairs) {
   for (std::size_t i = 0; i < pairs.size(); ++i)
     if (pairs[i].code >= 1000) return pairs.subspan(0, i);
   return pairs;
 }
 
-PairSpan pairs_from_marker(PairSpan pairs, std::string_view name) {
+DxfPairs pairs_from_marker(DxfPairs pairs, std::string_view name) {
   for (std::size_t i = 0; i < pairs.size(); ++i)
     if (pairs[i].code == 100 && std::holds_alternative<dxf::DxfString>(pairs[i].value) &&
         std::get<dxf::DxfString>(pairs[i].value).view() == name)
@@ -270,7 +270,7 @@ bool hex_digits(std::string_view t) {
 // after 94 (two vertex indices each) and the crease values after 95. A count that the
 // list after it does not fill, or an index that names no vertex, breaks readers that
 // trust them (negative indices go into unsigned arrays).
-std::optional<std::string> unsound_mesh_lists(PairSpan pairs) {
+std::optional<std::string> unsound_mesh_lists(DxfPairs pairs) {
   std::string scratch;
   std::size_t i = 0;
   while (i < pairs.size() &&
@@ -330,7 +330,7 @@ std::optional<std::string> unsound_mesh_lists(PairSpan pairs) {
 
 }  // namespace
 
-std::optional<std::string> unsound_kept_record(std::string_view type, PairSpan pairs) {
+std::optional<std::string> unsound_kept_record(std::string_view type, DxfPairs pairs) {
   std::string scratch;
   bool open_group = false, marker = false, xdata = false;  // marker: a subclass marker seen
   for (std::size_t i = 0; i < pairs.size(); ++i) {
@@ -360,7 +360,7 @@ std::optional<std::string> unsound_kept_record(std::string_view type, PairSpan p
   // Records of these classes are read from after their class's subclass marker.
   static constexpr std::pair<std::string_view, std::string_view> kMarkers[] = {
       {"XRECORD", "AcDbXrecord"}, {"VISUALSTYLE", "AcDbVisualStyle"}, {"MESH", "AcDbSubDMesh"}};
-  PairSpan own_class;
+  DxfPairs own_class;
   for (const auto& [name, subclass] : kMarkers) {
     if (type != name) continue;
     auto marker = std::find_if(pairs.begin(), pairs.end(), [&](const dxf::DxfPair& p) {

@@ -14,7 +14,7 @@
 namespace quodra::io {
 
 /// The first pair with the code, or null.
-inline const dxf::DxfPair* first_pair(PairSpan pairs, std::int32_t code) {
+inline const dxf::DxfPair* first_pair(DxfPairs pairs, std::int32_t code) {
   for (const auto& p : pairs)
     if (p.code == code) return &p;
   return nullptr;
@@ -29,34 +29,34 @@ std::optional<double> pair_finite_real(const dxf::DxfPair& p);
 /// of at least 32 and outside 127 to 159, as UTF-8; none for any other code.
 std::optional<std::string> char_of_code(std::int64_t code);
 /// The first pair of the code as a real, or none.
-std::optional<double> pair_real_opt(PairSpan pairs, std::int32_t code);
+std::optional<double> pair_real_opt(DxfPairs pairs, std::int32_t code);
 /// The first pair of the code as a real, or the fallback.
-inline double pair_real_or(PairSpan pairs, std::int32_t code, double fallback) {
+inline double pair_real_or(DxfPairs pairs, std::int32_t code, double fallback) {
   auto v = pair_real_opt(pairs, code);
   return v ? *v : fallback;
 }
 /// The first pair of the code as an integer, or none.
-std::optional<std::int64_t> pair_int_opt(PairSpan pairs, std::int32_t code);
-inline std::int64_t pair_int_or(PairSpan pairs, std::int32_t code, std::int64_t fallback) {
+std::optional<std::int64_t> pair_int_opt(DxfPairs pairs, std::int32_t code);
+inline std::int64_t pair_int_or(DxfPairs pairs, std::int32_t code, std::int64_t fallback) {
   auto v = pair_int_opt(pairs, code);
   return v ? *v : fallback;
 }
 /// The first pair of the code as text (numbers written out), or none.
-std::optional<std::string> pair_text_opt(PairSpan pairs, std::int32_t code);
-inline std::string pair_text_or(PairSpan pairs, std::int32_t code, std::string_view fallback) {
+std::optional<std::string> pair_text_opt(DxfPairs pairs, std::int32_t code);
+inline std::string pair_text_or(DxfPairs pairs, std::int32_t code, std::string_view fallback) {
   auto v = pair_text_opt(pairs, code);
   return v ? std::move(*v) : std::string(fallback);
 }
 /// The point of codes c, c+10, c+20 (first of each; missing coordinates 0).
-doc::Vec3 pair_point(PairSpan pairs, std::int32_t code);
+doc::Vec3 pair_point(DxfPairs pairs, std::int32_t code);
 /// The reals of every pair of the code, in order, each paired with the next unused real
 /// of code + 10: the shorter of the two lists gives the count, the rest is dropped.
-std::vector<geom::Vec2> pair_points_2d(PairSpan pairs, std::int32_t code);
+std::vector<geom::Vec2> pair_points_2d(DxfPairs pairs, std::int32_t code);
 /// The points of a list of vertices: each pair of the code opens one, and its y and z
 /// are the first pairs of code + 10 and code + 20 before the next (missing ones 0).
-std::vector<doc::Vec3> pair_vertices(PairSpan pairs, std::int32_t code);
+std::vector<doc::Vec3> pair_vertices(DxfPairs pairs, std::int32_t code);
 /// True when any pair has the code.
-inline bool has_code(PairSpan pairs, std::int32_t code) { return first_pair(pairs, code) != nullptr; }
+inline bool has_code(DxfPairs pairs, std::int32_t code) { return first_pair(pairs, code) != nullptr; }
 
 /// Degrees to radians. The writer turns radians into degrees by multiplying with
 /// kDegPerRad; of d·π/180 and its nearest neighbours the one it turns back into d is
@@ -75,7 +75,7 @@ double norm_angle(double a);
 double direction_angle(double dx, double dy);
 
 /// The colour of groups 62 and 420 among the pairs (420 wins); ByLayer when absent.
-doc::Color read_color(PairSpan pairs, doc::Color fallback = doc::Color::by_layer());
+doc::Color read_color(DxfPairs pairs, doc::Color fallback = doc::Color::by_layer());
 /// Lineweight of a 370 value: -3 Default, -2 ByBlock, 0..211 width, else ByLayer.
 doc::Lineweight lineweight_from_code(std::int64_t v);
 /// A true colour from a packed 0xRRGGBB value.
@@ -84,10 +84,10 @@ doc::Color true_color_from_int(std::int64_t v);
 /// Maps an object-coordinate point of an extrusion direction to world coordinates.
 doc::Vec3 ocs_to_wcs_point(doc::Vec3 extrusion, doc::Vec3 p);
 /// The pairs of the record up to its extended data.
-PairSpan own_pairs(PairSpan pairs);
+DxfPairs own_pairs(DxfPairs pairs);
 /// The pairs from the first subclass marker (a 100 pair) whose text is exactly the
 /// name on; all pairs when the record has no such marker.
-PairSpan pairs_from_marker(PairSpan pairs, std::string_view name);
+DxfPairs pairs_from_marker(DxfPairs pairs, std::string_view name);
 
 /// Why a record kept to be written back as it was read would make a file that other
 /// readers refuse (an x coordinate without its y, binary data that is not hexadecimal,
@@ -95,7 +95,7 @@ PairSpan pairs_from_marker(PairSpan pairs, std::string_view name);
 /// extended data, a record of a few classes without its class's subclass marker or a
 /// group it always holds, a mesh whose counts its lists do not match or whose faces and
 /// edges name vertices it does not have); none when it is sound.
-std::optional<std::string> unsound_kept_record(std::string_view type, PairSpan pairs);
+std::optional<std::string> unsound_kept_record(std::string_view type, DxfPairs pairs);
 
 /// Records left out by type: how many, and the first reason.
 using UnsoundRecords = std::map<std::string, std::pair<std::uint64_t, std::string>>;

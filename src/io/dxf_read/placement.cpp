@@ -57,7 +57,7 @@ void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
       [&] { std::vector<PlacedEntity>().swap(entities); });
 }
 
-std::optional<DrawOrderTable> read_sortents_table(PairSpan pairs) {
+std::optional<DrawOrderTable> read_sortents_table(DxfPairs pairs) {
   std::size_t i = 0;
   for (; i < pairs.size(); ++i) {
     const auto* s = std::get_if<dxf::DxfString>(&pairs[i].value);

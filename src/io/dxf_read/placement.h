@@ -37,7 +37,7 @@ std::vector<DrawOrderKey> draw_order_key(const std::vector<doc::SharedEntity>& e
                                          std::size_t first);
 
 /// A SORTENTSTABLE object; none when it has no entries.
-std::optional<DrawOrderTable> read_sortents_table(PairSpan pairs);
+std::optional<DrawOrderTable> read_sortents_table(DxfPairs pairs);
 
 void apply_draw_order_tables(doc::Drawing& d, const std::vector<DrawOrderTable>& tables, const DxfReadContext& ctx,
                              const LayoutTargets& targets);

@@ -17,7 +17,7 @@ bool special_name(std::string_view n) {
 }
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> read_plot_style_name_dictionary(PairSpan objects) {
+std::vector<std::pair<std::string, std::string>> read_plot_style_name_dictionary(DxfPairs objects) {
   std::vector<PositionedRecord> records = split_records_with_positions(objects);
   const PositionedRecord* root = nullptr;
   for (const auto& r : records)

@@ -13,7 +13,7 @@
 namespace quodra::io {
 
 /// (handle key, name) entries of the plot-style-name dictionary of an OBJECTS section.
-std::vector<std::pair<std::string, std::string>> read_plot_style_name_dictionary(PairSpan objects);
+std::vector<std::pair<std::string, std::string>> read_plot_style_name_dictionary(DxfPairs objects);
 /// The drawing's list of named plot styles: special names and "Normal" left out,
 /// duplicates (ASCII case ignored) once.
 std::vector<std::string> named_plot_style_list(const std::vector<std::pair<std::string, std::string>>& entries);

@@ -25,7 +25,7 @@ std::string payload_handle_key(std::string_view text) { return base::ascii_to_up
 
 }  // namespace
 
-void index_payload_record(PayloadIndex& index, std::string_view type, PairSpan pairs) {
+void index_payload_record(PayloadIndex& index, std::string_view type, DxfPairs pairs) {
   std::string scratch;
   if (type == "DICTIONARY") {
     std::optional<std::string> pending;

@@ -34,7 +34,7 @@ struct PayloadIndex {
 inline constexpr std::size_t kPayloadIndexCap = 1'000'000;
 
 /// Files a DICTIONARY's entries or an XRECORD's texts; other records are ignored.
-void index_payload_record(PayloadIndex& index, std::string_view type, PairSpan pairs);
+void index_payload_record(PayloadIndex& index, std::string_view type, DxfPairs pairs);
 
 /// The group 1 and 3 pairs of the record that an entry `name` of some dictionary points
 /// to; none when no entry has that name or its record is missing.

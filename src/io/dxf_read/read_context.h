@@ -25,22 +25,22 @@ namespace quodra::io {
 struct PositionedRecord {
   std::string_view type;
   std::size_t position = 0;
-  PairSpan pairs;
+  DxfPairs pairs;
 };
 
 /// A section: its name (the code-2 text after SECTION) and its pairs up to ENDSEC.
 struct SectionView {
   std::string_view name;
-  PairSpan pairs;
+  DxfPairs pairs;
 };
 
 /// Cuts pairs into records at every code-0 pair, each with its position; pairs before
 /// the first belong to no record and are dropped.
-std::vector<PositionedRecord> split_records_with_positions(PairSpan pairs);
+std::vector<PositionedRecord> split_records_with_positions(DxfPairs pairs);
 /// The same into `out` (cleared first), whose room is used again.
-void split_records_with_positions(PairSpan pairs, std::vector<PositionedRecord>& out);
+void split_records_with_positions(DxfPairs pairs, std::vector<PositionedRecord>& out);
 /// Cuts the pair list into its sections; pairs outside sections are dropped.
-std::vector<SectionView> split_section_views(PairSpan pairs);
+std::vector<SectionView> split_section_views(DxfPairs pairs);
 
 /// The properties of a BLOCK_RECORD that the block definition takes.
 struct BlockRecordProps {

@@ -59,7 +59,7 @@ bool ends_head(const dxf::DxfPair& p, ExtensionForm form) {
 
 }  // namespace
 
-std::vector<doc::RawTag> foreign_xdata(std::string_view type, PairSpan pairs, ExtensionForm form) {
+std::vector<doc::RawTag> foreign_xdata(std::string_view type, DxfPairs pairs, ExtensionForm form) {
   std::vector<doc::RawTag> out;
   std::size_t i = 0;
   while (i < pairs.size() && pairs[i].code != 1001) ++i;
@@ -85,7 +85,7 @@ std::vector<doc::RawTag> foreign_xdata(std::string_view type, PairSpan pairs, Ex
   return out;
 }
 
-RecordExtension read_record_extension(std::string_view type, PairSpan pairs, ExtensionForm form, bool held_raw) {
+RecordExtension read_record_extension(std::string_view type, DxfPairs pairs, ExtensionForm form, bool held_raw) {
   RecordExtension e;
   // The head's handles, as numbers: a dictionary or reactor that is no handle, or 0,
   // names nothing to keep. Most records have no 102 group, and so neither; the head is

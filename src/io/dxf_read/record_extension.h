@@ -37,11 +37,11 @@ inline constexpr std::size_t kKeptXdataPairs = 16'384;
 /// The extended data of applications the writer does not make again, whole groups in
 /// file order: a group is dropped when it holds a pair below 1000, its braces do not
 /// balance, or it would bring the kept pairs over kKeptXdataPairs.
-std::vector<doc::RawTag> foreign_xdata(std::string_view type, PairSpan pairs, ExtensionForm form);
+std::vector<doc::RawTag> foreign_xdata(std::string_view type, DxfPairs pairs, ExtensionForm form);
 
 /// Reads a record's extension; `held_raw` (an entity the model keeps as raw pairs) skips
 /// the leading pairs. Handles are read, not yet checked against the objects kept.
-RecordExtension read_record_extension(std::string_view type, PairSpan pairs, ExtensionForm form, bool held_raw);
+RecordExtension read_record_extension(std::string_view type, DxfPairs pairs, ExtensionForm form, bool held_raw);
 
 /// After the objects are read: keeps with the drawing the extensions of entities and
 /// symbol records whose dictionary or reactors are kept objects, or that carry other

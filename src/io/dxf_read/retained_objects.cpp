@@ -201,7 +201,7 @@ OwnerDictionaries read_owner_dictionaries(const SymbolRecordSections& records) {
   return out;
 }
 
-void retain_read_objects(PairSpan objects_pairs, doc::Drawing& d, const OwnerDictionaries& owners,
+void retain_read_objects(DxfPairs objects_pairs, doc::Drawing& d, const OwnerDictionaries& owners,
                          const SymbolRecordIndex& symbols) {
   if (!d.objects) return;
   const std::vector<PositionedRecord> records = split_records_with_positions(objects_pairs);

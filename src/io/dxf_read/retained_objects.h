@@ -41,7 +41,7 @@ OwnerDictionaries read_owner_dictionaries(const SymbolRecordSections& records);
 /// named-object dictionary stays as the mark of the root handle; the writer never
 /// writes it as an object. `owners` holds the TABLES and BLOCKS records' dictionaries;
 /// the entities' come from their kept extensions.
-void retain_read_objects(PairSpan objects_pairs, doc::Drawing& d, const OwnerDictionaries& owners,
+void retain_read_objects(DxfPairs objects_pairs, doc::Drawing& d, const OwnerDictionaries& owners,
                          const SymbolRecordIndex& symbols);
 
 }  // namespace quodra::io

@@ -17,17 +17,17 @@ namespace {
 
 // The first pairs of one of the viewport's keyed groups: 8192 at most, so a viewport
 // holds at most 4096 overrides of each kind.
-PairSpan viewport_group(PairSpan program, std::string_view key) {
-  PairSpan g = xdata_keyed_block(program, key);
+DxfPairs viewport_group(DxfPairs program, std::string_view key) {
+  DxfPairs g = xdata_keyed_block(program, key);
   return g.first(std::min<std::size_t>(g.size(), 8192));
 }
 
 // Layer colour overrides: a 1000 layer name, then its colour as a 1000 colour text, or
 // as files of earlier versions have it, a 1071 colour number with a 1071 RGB (-1 for
 // none) after it.
-std::vector<std::pair<std::string, doc::Color>> viewport_layer_colors(PairSpan program) {
+std::vector<std::pair<std::string, doc::Color>> viewport_layer_colors(DxfPairs program) {
   std::vector<std::pair<std::string, doc::Color>> out;
-  PairSpan g = viewport_group(program, "VPCOLORS");
+  DxfPairs g = viewport_group(program, "VPCOLORS");
   std::string scratch;
   std::optional<std::string> layer;
   for (std::size_t i = 0; i < g.size(); ++i) {
@@ -55,9 +55,9 @@ std::vector<std::pair<std::string, doc::Color>> viewport_layer_colors(PairSpan p
 
 // Layer plot style overrides: 1000 layer name, 1000 plot style name; blank names drop
 // their entry and a style name keeps its first 255 characters.
-std::vector<std::pair<std::string, std::string>> viewport_layer_plot_styles(PairSpan program) {
+std::vector<std::pair<std::string, std::string>> viewport_layer_plot_styles(DxfPairs program) {
   std::vector<std::pair<std::string, std::string>> out;
-  PairSpan g = viewport_group(program, "VPPSTYLES");
+  DxfPairs g = viewport_group(program, "VPPSTYLES");
   std::string scratch;
   std::vector<std::string> texts;
   for (const auto& p : g)
@@ -75,18 +75,18 @@ std::vector<std::pair<std::string, std::string>> viewport_layer_plot_styles(Pair
 
 }  // namespace
 
-bool viewport_freezes_by_name(PairSpan pairs) {
+bool viewport_freezes_by_name(DxfPairs pairs) {
   return !xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "VPFROZEN").empty();
 }
 
-std::optional<doc::Viewport> read_viewport_geometry(PairSpan pairs) {
-  PairSpan program = xdata_for_app(pairs, kProgramApp);
+std::optional<doc::Viewport> read_viewport_geometry(DxfPairs pairs) {
+  DxfPairs program = xdata_for_app(pairs, kProgramApp);
   std::string scratch;
   if (const auto* first = first_pair(program, 1000);
       first && base::ascii_iequal(base::trim_ascii(pair_text(*first, scratch)), "paperview"))
     return std::nullopt;
   doc::Viewport v;
-  PairSpan own = own_pairs(pairs);
+  DxfPairs own = own_pairs(pairs);
   v.center = pair_point(own, 10);
   v.width = pair_real_or(own, 40, 1.0);
   v.height = pair_real_or(own, 41, 1.0);
@@ -103,7 +103,7 @@ std::optional<doc::Viewport> read_viewport_geometry(PairSpan pairs) {
   v.on = !(status & 131072) && (pair_int_or(own, 68, 1) != 0 || (status & 32768));
   // The program's own list names every frozen layer, also one whose layer record is
   // gone and so has no handle to write; other programs' files list them by handle only.
-  if (PairSpan names = xdata_keyed_block(program, "VPFROZEN"); !names.empty()) {
+  if (DxfPairs names = xdata_keyed_block(program, "VPFROZEN"); !names.empty()) {
     for (const auto& p : names.first(std::min<std::size_t>(names.size(), 4096)))
       if (p.code == 1000) v.frozen_layers.emplace_back(pair_text(p, scratch));
   } else {
@@ -118,9 +118,9 @@ std::optional<doc::Viewport> read_viewport_geometry(PairSpan pairs) {
   return v;
 }
 
-doc::Image read_image_geometry(PairSpan pairs) {
+doc::Image read_image_geometry(DxfPairs pairs) {
   doc::Image im;
-  PairSpan own = pairs_from_marker(own_pairs(pairs), "AcDbRasterImage");
+  DxfPairs own = pairs_from_marker(own_pairs(pairs), "AcDbRasterImage");
   im.insert = pair_point(own, 10);
   im.u = pair_point(own, 11);
   im.v = pair_point(own, 12);
@@ -145,7 +145,7 @@ namespace {
 double positive_or(double v, double fallback) { return std::isfinite(v) && v > 0 ? v : fallback; }
 
 // A cell's text height: the last 140 outside the value blocks (301 … 304).
-std::optional<double> cell_text_height(PairSpan cell) {
+std::optional<double> cell_text_height(DxfPairs cell) {
   std::optional<double> h;
   bool in_value = false;
   for (const auto& p : cell) {
@@ -157,7 +157,7 @@ std::optional<double> cell_text_height(PairSpan cell) {
   return std::nullopt;
 }
 
-std::optional<std::pair<std::uint32_t, std::uint32_t>> cell_merge(PairSpan cell) {
+std::optional<std::pair<std::uint32_t, std::uint32_t>> cell_merge(DxfPairs cell) {
   auto rows = pair_int_opt(cell, 176), cols = pair_int_opt(cell, 175);
   if (!rows || !cols || *rows < 1 || *cols < 1 || *rows > 4294967295LL || *cols > 4294967295LL || (*rows == 1 && *cols == 1))
     return std::nullopt;
@@ -166,11 +166,11 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> cell_merge(PairSpan cell)
 
 }  // namespace
 
-doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget) {
+doc::Table read_table_geometry(DxfPairs pairs, std::uint64_t& cell_budget) {
   doc::Table t = doc::default_table_entity();
   t.insert = pair_point(pairs, 10);
   std::string scratch;
-  PairSpan body = pairs;
+  DxfPairs body = pairs;
   for (std::size_t i = 0; i < pairs.size(); ++i)
     if (pairs[i].code == 100 && pair_text(pairs[i], scratch) == "AcDbTable") {
       body = pairs.subspan(i);
@@ -182,7 +182,7 @@ doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget) {
       first_cell = i;
       break;
     }
-  PairSpan head = body.subspan(0, first_cell);
+  DxfPairs head = body.subspan(0, first_cell);
   std::int64_t rows = std::clamp<std::int64_t>(pair_int_or(head, 91, 0), 0, 10000);
   std::int64_t cols = std::clamp<std::int64_t>(pair_int_or(head, 92, 0), 0, 10000);
   std::uint64_t n = std::uint64_t(rows * cols);
@@ -200,7 +200,7 @@ doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget) {
   t.col_widths.resize(std::size_t(cols), 2.5);
 
   // The cell area runs up to the extended data; each 171 starts a cell.
-  PairSpan area = body.subspan(first_cell);
+  DxfPairs area = body.subspan(first_cell);
   for (std::size_t i = 0; i < area.size(); ++i)
     if (area[i].code >= 1000) {
       area = area.subspan(0, i);
@@ -211,7 +211,7 @@ doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget) {
   for (std::size_t i = 0; i < area.size() && cells.size() < n;) {
     std::size_t j = i + 1;
     while (j < area.size() && area[j].code != 171) ++j;
-    PairSpan cell = area.subspan(i + 1, j - i - 1);
+    DxfPairs cell = area.subspan(i + 1, j - i - 1);
     doc::TableCell c;
     c.text = concat_text_2_3(cell);
     // Cell texts carry no caret notation: a caret before a letter is that caret.
@@ -229,7 +229,7 @@ doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget) {
                         std::make_move_iterator(cells.begin() + std::ptrdiff_t((r + 1) * std::size_t(cols))));
 
   // Table-wide values the program keeps in its own extended data.
-  PairSpan own = xdata_for_app(pairs, kProgramApp);
+  DxfPairs own = xdata_for_app(pairs, kProgramApp);
   std::size_t marker = own.size();
   for (std::size_t i = 0; i < own.size(); ++i)
     if (own[i].code == 1000 && pair_text(own[i], scratch) == "TABLE") {
@@ -238,7 +238,7 @@ doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget) {
     }
   t.style = default_style_name();
   if (marker < own.size()) {
-    PairSpan rest = own.subspan(marker + 1);
+    DxfPairs rest = own.subspan(marker + 1);
     std::vector<std::int64_t> flags;
     std::optional<double> height;
     std::optional<std::string> style;

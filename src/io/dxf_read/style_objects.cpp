@@ -35,7 +35,7 @@ doc::Lineweight cell_lineweight(std::int64_t v) {
 
 bool finite_positive(std::optional<double> v) { return v && std::isfinite(*v) && *v > 0; }
 
-std::string record_handle_key(PairSpan pairs) { return handle_key(pair_text_or(pairs, 5, "")); }
+std::string record_handle_key(DxfPairs pairs) { return handle_key(pair_text_or(pairs, 5, "")); }
 
 template <class T>
 void put_by_name(std::vector<T>& list, T value) {
@@ -49,7 +49,7 @@ void put_by_name(std::vector<T>& list, T value) {
 
 }  // namespace
 
-doc::TableStyle table_style_from_dxf(std::string_view name, PairSpan pairs,
+doc::TableStyle table_style_from_dxf(std::string_view name, DxfPairs pairs,
                                      std::optional<std::vector<doc::CellStyle>> kept) {
   doc::TableStyle t{std::string(name), 0.18, 0.06, true, true, {}};
   std::string scratch;
@@ -64,11 +64,11 @@ doc::TableStyle table_style_from_dxf(std::string_view name, PairSpan pairs,
       end = i;
       break;
     }
-  PairSpan body = pairs.subspan(begin, end - begin);
+  DxfPairs body = pairs.subspan(begin, end - begin);
   std::vector<std::size_t> starts;
   for (std::size_t i = 0; i < body.size(); ++i)
     if (body[i].code == 7) starts.push_back(i);
-  PairSpan head = body.subspan(0, starts.empty() ? body.size() : starts.front());
+  DxfPairs head = body.subspan(0, starts.empty() ? body.size() : starts.front());
   // Files of 2010 on give the style's version, a 280 of its own, before its description;
   // the 280 that suppresses the title comes after.
   if (!head.empty() && head.front().code == 280) head = head.subspan(1);
@@ -86,7 +86,7 @@ doc::TableStyle table_style_from_dxf(std::string_view name, PairSpan pairs,
 
   constexpr const char* kSections[] = {"Data", "Header", "Title"};
   for (std::size_t k = 0; k < starts.size() && k < 3; ++k) {
-    PairSpan s = section(k);
+    DxfPairs s = section(k);
     std::optional<doc::CellStyle> c = doc::standard_cell_style_of(t, kSections[k]);
     if (!c) continue;
     if (margin_v) c->margin_v = *margin_v;
@@ -123,7 +123,7 @@ doc::TableStyle table_style_from_dxf(std::string_view name, PairSpan pairs,
   return t;
 }
 
-doc::MLeaderStyle mleader_style_from_dxf(std::string_view name, PairSpan pairs, const DxfReadContext& ctx) {
+doc::MLeaderStyle mleader_style_from_dxf(std::string_view name, DxfPairs pairs, const DxfReadContext& ctx) {
   doc::MLeaderStyle s = doc::standard_mleader_style();
   s.name = std::string(name);
   if (auto h = pair_text_opt(pairs, 342))
@@ -140,7 +140,7 @@ doc::MLeaderStyle mleader_style_from_dxf(std::string_view name, PairSpan pairs, 
   return s;
 }
 
-void apply_style_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx,
+void apply_style_objects(DxfPairs objects_pairs, doc::Drawing& d, const DxfReadContext& ctx,
                          const PayloadIndex& payloads) {
   std::vector<PositionedRecord> records = split_records_with_positions(objects_pairs);
   std::unordered_map<std::string, std::string> names = dictionary_names(records);

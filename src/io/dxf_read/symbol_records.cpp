@@ -20,7 +20,7 @@ std::optional<std::uint64_t> symbol_handle_value(std::string_view text) {
 }
 
 // The first 2 pair before the extended data, trimmed and in upper case.
-std::string symbol_record_name(PairSpan pairs) {
+std::string symbol_record_name(DxfPairs pairs) {
   for (const auto& p : pairs) {
     if (p.code > 999) break;
     if (p.code == 2) return base::ascii_to_upper(base::trim_ascii(dxf::pair_value_to_string(p)));
@@ -32,7 +32,7 @@ bool nod_dictionary_type(std::string_view type) { return type == "DICTIONARY" ||
 
 }  // namespace
 
-void SymbolRecordSections::add(std::string_view section, PairSpan pairs) {
+void SymbolRecordSections::add(std::string_view section, DxfPairs pairs) {
   std::vector<PositionedRecord>* to = section == "TABLES"    ? &tables
                                 : section == "BLOCKS"  ? &blocks
                                 : section == "OBJECTS" ? &objects

@@ -33,7 +33,7 @@ SymbolRecordIndex read_symbol_record_index(std::span<const PositionedRecord> tab
 /// section (a name met twice adds its records after the first), for the index.
 struct SymbolRecordSections {
   std::vector<PositionedRecord> tables, blocks, objects;
-  void add(std::string_view section, PairSpan pairs);
+  void add(std::string_view section, DxfPairs pairs);
   SymbolRecordIndex index() const { return read_symbol_record_index(tables, blocks, objects); }
 };
 

@@ -25,7 +25,7 @@ using StyleRefs = std::unordered_map<std::string, std::string>;
 // Other programs' extended data on a block record (such as the link of an anonymous
 // block to the dynamic block it was evaluated from) is kept to be written back; the
 // program's own groups are read into the model instead.
-void keep_block_record_xdata(PairSpan pairs, DxfReadContext& ctx, const std::string& name) {
+void keep_block_record_xdata(DxfPairs pairs, DxfReadContext& ctx, const std::string& name) {
   std::vector<doc::RawTag> kept;
   bool own = false;
   auto first = std::find_if(pairs.begin(), pairs.end(), [](const auto& p) { return p.code == 1001; });
@@ -51,7 +51,7 @@ void read_block_record(const PositionedRecord& r, DxfReadContext& ctx, const std
   if (auto x = record_xdictionary(r.pairs); x && ctx.block_xdictionaries.size() < 1'000'000)
     ctx.block_xdictionaries.insert_or_assign(base::ascii_to_upper(name), std::move(*x));
   keep_block_record_xdata(r.pairs, ctx, name);
-  PairSpan group = xdata_keyed_block(xdata_for_app(r.pairs, kProgramApp), "ARRAY");
+  DxfPairs group = xdata_keyed_block(xdata_for_app(r.pairs, kProgramApp), "ARRAY");
   if (group.empty()) return;
   auto text = join_xdata_pieces(group, 4096, kXdataPayloadTextCap);
   if (!text) {
@@ -109,10 +109,10 @@ void read_layer(const PositionedRecord& r, doc::Drawing& d, DxfReadContext& ctx,
     auto it = ctx.plot_style_name_handles.find(handle_key(*ps));
     if (it != ctx.plot_style_name_handles.end()) l.plot_style = it->second;
   }
-  PairSpan tr = xdata_for_app(r.pairs, "AcCmTransparency");
+  DxfPairs tr = xdata_for_app(r.pairs, "AcCmTransparency");
   if (const auto* p = first_pair(tr, 1071))
     if (auto pct = packed_transparency_percent(dxf::pair_value_as_int(*p))) l.transparency = *pct;
-  PairSpan std_block = xdata_for_app(r.pairs, "AcAecLayerStandard");
+  DxfPairs std_block = xdata_for_app(r.pairs, "AcAecLayerStandard");
   int seen = 0;
   std::string scratch;
   for (const auto& p : std_block) {
@@ -214,7 +214,7 @@ void read_text_style(const PositionedRecord& r, doc::Drawing& d) {
     }
   }
   if (!font_done) {
-    PairSpan own = xdata_for_app(r.pairs, kProgramApp);
+    DxfPairs own = xdata_for_app(r.pairs, kProgramApp);
     std::optional<std::string> marker;
     for (std::size_t i = 0; i + 1 < own.size(); ++i) {
       if (own[i].code == 1000 && pair_text(own[i], scratch) == "FONT" && own[i + 1].code == 1000) {
@@ -245,7 +245,7 @@ void read_text_style(const PositionedRecord& r, doc::Drawing& d) {
 
 // The point at a code plus the one at another (a view centre and its target); the
 // first alone when the sum is not finite.
-doc::Vec2 point_plus(PairSpan pairs, std::int32_t a, std::int32_t b) {
+doc::Vec2 point_plus(DxfPairs pairs, std::int32_t a, std::int32_t b) {
   const doc::Vec3 p = pair_point(pairs, a), q = pair_point(pairs, b);
   const doc::Vec2 sum{p.x + q.x, p.y + q.y};
   return std::isfinite(sum.x) && std::isfinite(sum.y) ? sum : doc::Vec2{p.x, p.y};
@@ -265,7 +265,7 @@ void read_view(const PositionedRecord& r, doc::Drawing& d) {
   double twist = std::fmod(pair_real_or(r.pairs, 50, 0.0), 360.0);
   if (twist < 0) twist += 360.0;
   v.twist = deg_to_rad(twist);
-  PairSpan own = xdata_for_app(r.pairs, kProgramApp);
+  DxfPairs own = xdata_for_app(r.pairs, kProgramApp);
   std::string scratch;
   auto marker = [&](std::string_view m) -> std::optional<std::string> {
     for (std::size_t i = 0; i < own.size(); ++i)
@@ -336,7 +336,7 @@ void read_vport(const PositionedRecord& r, doc::Drawing& d) {
 
 // The current viewport's snap and grid, and the model view's twist: the record's twist
 // plus the turn a view looking almost straight down gives the world X axis.
-void read_active_vport_values(PairSpan pairs, doc::Drawing& d) {
+void read_active_vport_values(DxfPairs pairs, doc::Drawing& d) {
   auto xy = [&](std::int32_t code) -> std::optional<doc::Vec3> {
     const auto* x = first_pair(pairs, code);
     const auto* y = first_pair(pairs, code + 10);
@@ -374,8 +374,8 @@ void read_active_vport_values(PairSpan pairs, doc::Drawing& d) {
 
 }  // namespace
 
-bool annotative_flag(PairSpan record) {
-  PairSpan g = xdata_keyed_block(xdata_for_app(record, "AcadAnnotative"), "AnnotativeData");
+bool annotative_flag(DxfPairs record) {
+  DxfPairs g = xdata_keyed_block(xdata_for_app(record, "AcadAnnotative"), "AnnotativeData");
   bool first = false;
   for (const auto& p : g) {
     if (p.code != 1070) continue;
@@ -385,7 +385,7 @@ bool annotative_flag(PairSpan record) {
   return false;
 }
 
-void read_dxf_tables(PairSpan pairs, doc::Drawing& d, DxfReadContext& ctx) {
+void read_dxf_tables(DxfPairs pairs, doc::Drawing& d, DxfReadContext& ctx) {
   std::vector<PositionedRecord> records = split_records_with_positions(pairs);
   StyleRefs refs;
   std::string scratch;

@@ -10,6 +10,6 @@ namespace quodra::io {
 /// The most records of one kind a drawing list takes from a file.
 inline constexpr std::size_t kTableRecordCap = 1'000'000;
 
-void read_dxf_tables(PairSpan pairs, doc::Drawing& d, DxfReadContext& ctx);
+void read_dxf_tables(DxfPairs pairs, doc::Drawing& d, DxfReadContext& ctx);
 
 }  // namespace quodra::io

@@ -29,7 +29,7 @@ std::string decode_caret(std::string s) {
 
 namespace {
 
-doc::Text text_from(PairSpan pairs, PairSpan valign_pairs, doc::Vec3 ex, std::int32_t valign_code) {
+doc::Text text_from(DxfPairs pairs, DxfPairs valign_pairs, doc::Vec3 ex, std::int32_t valign_code) {
   doc::Text t;
   std::int64_t h = pair_int_or(pairs, 72, 0), v = pair_int_or(valign_pairs, valign_code, 0);
   t.halign = (h >= 0 && h <= 5) ? doc::TextHAlign(h) : doc::TextHAlign::Left;
@@ -82,7 +82,7 @@ doc::Text text_from(PairSpan pairs, PairSpan valign_pairs, doc::Vec3 ex, std::in
 
 // Columns kept in the embedded object of 2018 files (the pairs from its 101 pair on),
 // with the column width; none when its column type is neither static nor dynamic.
-std::optional<std::pair<doc::MTextColumns, double>> embedded_columns(PairSpan emb, double main_height) {
+std::optional<std::pair<doc::MTextColumns, double>> embedded_columns(DxfPairs emb, double main_height) {
   if (!emb.empty() && emb.front().code == 101) emb = emb.subspan(1);
   emb = own_pairs(emb);
   std::int64_t kind = pair_int_or(emb, 71, 0);
@@ -121,8 +121,8 @@ std::optional<std::pair<doc::MTextColumns, double>> embedded_columns(PairSpan em
 // its value; the manual heights follow their count (50). The defined height of equal
 // columns is the record's own 46, else (files before 2007 have none) the 46 setting
 // between ACAD_MTEXT_DEFINED_HEIGHT_BEGIN and _END. With the column width, when set.
-std::optional<std::pair<doc::MTextColumns, double>> xdata_columns(PairSpan pairs, std::optional<double> main_height) {
-  PairSpan acad = xdata_for_app(pairs, "ACAD");
+std::optional<std::pair<doc::MTextColumns, double>> xdata_columns(DxfPairs pairs, std::optional<double> main_height) {
+  DxfPairs acad = xdata_for_app(pairs, "ACAD");
   std::string scratch;
   if (!main_height)
     for (std::size_t k = 0; k + 2 < acad.size(); ++k)
@@ -174,7 +174,7 @@ std::optional<std::pair<doc::MTextColumns, double>> xdata_columns(PairSpan pairs
 
 }  // namespace
 
-doc::Text read_text_geometry(PairSpan pairs, doc::Vec3 ex) {
+doc::Text read_text_geometry(DxfPairs pairs, doc::Vec3 ex) {
   return text_from(pairs, pairs, ex, has_code(pairs, 73) ? 73 : 74);
 }
 
@@ -198,9 +198,9 @@ std::string decode_mtext_carets(std::string s) {
   return out;
 }
 
-std::optional<std::pair<doc::MTextColumns, double>> read_mtext_columns(PairSpan pairs) {
-  PairSpan main = pairs;
-  PairSpan embedded;  // from the first 101 pair on
+std::optional<std::pair<doc::MTextColumns, double>> read_mtext_columns(DxfPairs pairs) {
+  DxfPairs main = pairs;
+  DxfPairs embedded;  // from the first 101 pair on
   for (std::size_t i = 0; i < pairs.size(); ++i)
     if (pairs[i].code == 101) {
       main = pairs.subspan(0, i);
@@ -208,7 +208,7 @@ std::optional<std::pair<doc::MTextColumns, double>> read_mtext_columns(PairSpan 
       break;
     }
   main = own_pairs(main);
-  PairSpan front = main;
+  DxfPairs front = main;
   for (std::size_t i = 0; i < main.size(); ++i)
     if (main[i].code == 75) {
       front = main.subspan(0, i);
@@ -217,7 +217,7 @@ std::optional<std::pair<doc::MTextColumns, double>> read_mtext_columns(PairSpan 
   if (front.size() == main.size()) {
     if (auto c = embedded_columns(embedded, pair_real_or(main, 46, 0.0))) return c;
   } else if (front.size() < main.size()) {
-    PairSpan cols = main.subspan(front.size());
+    DxfPairs cols = main.subspan(front.size());
     std::int64_t kind = pair_int_or(cols, 75, 0);
     if (kind == 1 || kind == 2) {
       doc::MTextColumns c;
@@ -249,10 +249,10 @@ std::optional<std::pair<doc::MTextColumns, double>> read_mtext_columns(PairSpan 
   return xdata_columns(pairs, pair_real_opt(main, 46));
 }
 
-doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 ex) {
+doc::MText read_mtext_geometry(DxfPairs pairs, doc::Vec3 ex) {
   doc::MText m;
-  PairSpan main = pairs;
-  PairSpan embedded;  // from the first 101 pair on
+  DxfPairs main = pairs;
+  DxfPairs embedded;  // from the first 101 pair on
   for (std::size_t i = 0; i < pairs.size(); ++i)
     if (pairs[i].code == 101) {
       main = pairs.subspan(0, i);
@@ -260,7 +260,7 @@ doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 ex) {
       break;
     }
   main = own_pairs(main);
-  PairSpan front = main;
+  DxfPairs front = main;
   for (std::size_t i = 0; i < main.size(); ++i)
     if (main[i].code == 75) {
       front = main.subspan(0, i);
@@ -325,7 +325,7 @@ doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 ex) {
   return m;
 }
 
-doc::AttribModes read_attrib_modes(PairSpan front) {
+doc::AttribModes read_attrib_modes(DxfPairs front) {
   doc::AttribModes m;
   std::int64_t f = pair_int_or(front, 70, 0);
   m.verify = f & 4;
@@ -344,9 +344,9 @@ doc::AttribModes read_attrib_modes(PairSpan front) {
   return m;
 }
 
-doc::AttribProps read_attrib_props(PairSpan pairs, const doc::Common& c, std::string_view owner_layer) {
+doc::AttribProps read_attrib_props(DxfPairs pairs, const doc::Common& c, std::string_view owner_layer) {
   doc::AttribProps props;
-  PairSpan cp = entity_common_pairs(pairs);
+  DxfPairs cp = entity_common_pairs(pairs);
   std::string scratch;
   if (const auto* l = first_pair(cp, 8)) {
     std::string_view layer = pair_text(*l, scratch);
@@ -358,7 +358,7 @@ doc::AttribProps read_attrib_props(PairSpan pairs, const doc::Common& c, std::st
   return props;
 }
 
-doc::Attrib read_attdef(PairSpan pairs, const doc::Common& c) {
+doc::Attrib read_attdef(DxfPairs pairs, const doc::Common& c) {
   const doc::Vec3 ex = c.extrusion();
   doc::Attrib a;
   // The text part stands before any embedded multiline object (group 101).
@@ -368,7 +368,7 @@ doc::Attrib read_attdef(PairSpan pairs, const doc::Common& c) {
       cut = i;
       break;
     }
-  PairSpan head = pairs.subspan(0, cut);
+  DxfPairs head = pairs.subspan(0, cut);
   // The text's own pairs stand before the attribute subclass marker: after it, a
   // multiline attribute repeats 71, 72 and 11 for its embedded text.
   std::size_t text_end = head.size();
@@ -386,7 +386,7 @@ doc::Attrib read_attdef(PairSpan pairs, const doc::Common& c) {
   a.constant = f & 2;
   a.modes = read_attrib_modes(head);
   if (cut + 1 < pairs.size()) {
-    PairSpan emb = pairs.subspan(cut + 1);
+    DxfPairs emb = pairs.subspan(cut + 1);
     doc::MultilineAttrib ml;
     ml.mtext = read_mtext_geometry(emb, {0, 0, 1});
     // The single-line value is the plain text of the multiline one.

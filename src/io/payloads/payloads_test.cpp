@@ -23,9 +23,9 @@ TEST(ProgramXdata, BlocksGroupsAndOwner) {
                          DxfPair::text(1000, "b"), DxfPair::text(1002, "}"), DxfPair::text(1000, "c"),
                          DxfPair::text(1001, "OTHER"), DxfPair::text(330, "Z")};
   EXPECT_EQ(record_owner_handle(r), "B");
-  PairSpan own = xdata_for_app(r, kProgramApp);
+  DxfPairs own = xdata_for_app(r, kProgramApp);
   ASSERT_EQ(own.size(), 8u);
-  PairSpan g = xdata_keyed_block(own, "k");
+  DxfPairs g = xdata_keyed_block(own, "k");
   ASSERT_EQ(g.size(), 4u) << "nested braces stay content; the outer close ends it";
   EXPECT_TRUE(xdata_keyed_block(own, "c").empty()) << "a key without its brace has no group";
   EXPECT_TRUE(xdata_for_app(r, "VANTELX").empty());

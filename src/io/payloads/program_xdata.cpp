@@ -23,7 +23,7 @@ bool text_is_trimmed(const dxf::DxfPair& p, std::string_view want, bool fold) {
 }
 }  // namespace
 
-PairSpan xdata_for_app(PairSpan record, std::string_view app) {
+DxfPairs xdata_for_app(DxfPairs record, std::string_view app) {
   for (std::size_t i = 0; i < record.size(); ++i) {
     if (record[i].code != 1001 || !text_is_trimmed(record[i], app, true)) continue;
     std::size_t end = i + 1;
@@ -33,7 +33,7 @@ PairSpan xdata_for_app(PairSpan record, std::string_view app) {
   return {};
 }
 
-PairSpan xdata_keyed_block(PairSpan block, std::string_view key) {
+DxfPairs xdata_keyed_block(DxfPairs block, std::string_view key) {
   for (std::size_t i = 0; i < block.size(); ++i) {
     if (block[i].code != 1000 || !text_is_trimmed(block[i], key, true)) continue;
     if (i + 1 >= block.size() || block[i + 1].code != 1002 || !text_is_trimmed(block[i + 1], "{", false)) return {};
@@ -52,7 +52,7 @@ PairSpan xdata_keyed_block(PairSpan block, std::string_view key) {
   return {};
 }
 
-std::optional<std::string> record_owner_handle(PairSpan record) {
+std::optional<std::string> record_owner_handle(DxfPairs record) {
   bool in_group = false;
   std::string scratch;
   for (const auto& p : record) {
@@ -68,7 +68,7 @@ std::optional<std::string> record_owner_handle(PairSpan record) {
   return std::nullopt;
 }
 
-std::optional<std::string> join_xdata_pieces(PairSpan pairs, std::size_t max_pairs, std::size_t cap) {
+std::optional<std::string> join_xdata_pieces(DxfPairs pairs, std::size_t max_pairs, std::size_t cap) {
   std::string out, scratch;
   std::size_t n = std::min(pairs.size(), max_pairs);
   for (std::size_t i = 0; i < n; ++i) {
@@ -80,8 +80,8 @@ std::optional<std::string> join_xdata_pieces(PairSpan pairs, std::size_t max_pai
   return out;
 }
 
-std::optional<std::string> xdata_text_after_key(PairSpan record, std::string_view key) {
-  PairSpan block = xdata_for_app(record, kProgramApp);
+std::optional<std::string> xdata_text_after_key(DxfPairs record, std::string_view key) {
+  DxfPairs block = xdata_for_app(record, kProgramApp);
   std::string scratch;
   for (std::size_t i = 0; i < block.size(); ++i) {
     if (block[i].code != 1000 || base::trim_unicode(pair_text(block[i], scratch)) != key) continue;

@@ -21,7 +21,8 @@ inline constexpr std::size_t kPayloadTextCap = std::size_t(64) << 20;
 /// The most text a JSON payload kept in extended data may have.
 inline constexpr std::size_t kXdataPayloadTextCap = std::size_t(8) << 20;
 
-using PairSpan = std::span<const dxf::DxfPair>;
+/// The pairs of one record (or section) in file order, borrowed from the caller.
+using DxfPairs = std::span<const dxf::DxfPair>;
 
 /// The text of a pair without copying when it is held as text (or raw); numbers are
 /// written into `scratch` and viewed from there.
@@ -29,24 +30,24 @@ std::string_view pair_text(const dxf::DxfPair& p, std::string& scratch);
 
 /// The block of one application: the pairs after its first 1001 pair (name trimmed,
 /// ASCII case ignored) up to the next 1001 pair; empty when the record has none.
-PairSpan xdata_for_app(PairSpan record, std::string_view app);
+DxfPairs xdata_for_app(DxfPairs record, std::string_view app);
 
 /// The content of the keyed group `key` (1000 key, 1002 "{", content, 1002 "}") of an
 /// application block; only the first 1000 pair with that key counts. Empty when absent.
-PairSpan xdata_keyed_block(PairSpan block, std::string_view key);
+DxfPairs xdata_keyed_block(DxfPairs block, std::string_view key);
 
 /// The owner handle text of a record: its first 330 pair outside 102 groups, among the
 /// pairs before the extended data.
-std::optional<std::string> record_owner_handle(PairSpan record);
+std::optional<std::string> record_owner_handle(DxfPairs record);
 
 /// The texts of the 1000 pairs among the first `max_pairs` pairs, joined without a
 /// separator; none when the result would pass `cap` bytes.
-std::optional<std::string> join_xdata_pieces(PairSpan pairs, std::size_t max_pairs, std::size_t cap);
+std::optional<std::string> join_xdata_pieces(DxfPairs pairs, std::size_t max_pairs, std::size_t cap);
 
 /// The JSON text kept after the 1000 group `key` (trimmed, exact case) of the program's
 /// application block: the following 1000 texts joined; none when the key is absent or
 /// the text would pass kXdataPayloadTextCap.
-std::optional<std::string> xdata_text_after_key(PairSpan record, std::string_view key);
+std::optional<std::string> xdata_text_after_key(DxfPairs record, std::string_view key);
 
 /// Cuts a text into pieces of at most `max_bytes` bytes (at least 4), never inside a
 /// UTF-8 character, for writing as 1000 pairs.
