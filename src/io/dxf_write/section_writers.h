@@ -76,6 +76,9 @@ ImageDefinitions collect_image_definitions(std::span<const doc::Entity* const> e
 /// The image dictionary (owned by `owner`, the root dictionary), each definition with
 /// its reactors, and the raster variables; nothing without definitions.
 std::vector<dxf::DxfPair> write_image_definition_objects(const ImageDefinitions& images, std::string_view owner);
+/// The block records of the paper layouts in writing order, handles not yet taken: the
+/// first is *Paper_Space, the others *Paper_Space0, *Paper_Space1 and so on.
+std::vector<LayoutBlock> paper_space_block_names(const std::vector<const doc::DrawingLayout*>& layouts);
 /// The multiline styles written, each with a handle taken in list order; a style whose
 /// name is blank is dropped and takes none.
 std::vector<std::pair<std::string, std::string>> assign_mline_style_handles(

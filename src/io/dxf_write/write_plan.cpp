@@ -510,6 +510,18 @@ std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWrite
   return start;
 }
 
+std::vector<LayoutBlock> paper_space_block_names(const std::vector<const doc::DrawingLayout*>& layouts) {
+  std::vector<LayoutBlock> out;
+  out.reserve(layouts.size());
+  for (std::size_t i = 0; i < layouts.size(); ++i) {
+    LayoutBlock lb;
+    lb.name = i == 0 ? "*Paper_Space" : "*Paper_Space" + std::to_string(i - 1);
+    lb.layout = layouts[i];
+    out.push_back(std::move(lb));
+  }
+  return out;
+}
+
 // One handle per multiline style in list order; a style without a name takes none.
 std::vector<std::pair<std::string, std::string>> assign_mline_style_handles(
     const std::vector<const doc::MLineStyle*>& styles, DxfPairWriter& w) {
@@ -528,14 +540,8 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   ctx.model_record = w.new_handle();
   const Used& u = start.u;
 
-  std::vector<const doc::DrawingLayout*> order = doc::layouts_in_tab_order(d);
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    LayoutBlock lb;
-    lb.name = i == 0 ? "*Paper_Space" : "*Paper_Space" + std::to_string(i - 1);
-    lb.record_handle = w.new_handle();
-    lb.layout = order[i];
-    ctx.layouts.push_back(std::move(lb));
-  }
+  ctx.layouts = paper_space_block_names(doc::layouts_in_tab_order(d));
+  for (LayoutBlock& lb : ctx.layouts) lb.record_handle = w.new_handle();
   std::set<std::string>& taken = start.taken;
   for (const std::string& name : start.written)
     ctx.blocks.push_back(WrittenBlock{name, w.new_handle(), ctx.records.block(name).get()});
