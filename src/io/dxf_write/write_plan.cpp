@@ -455,6 +455,22 @@ struct WritePlanStart {
   std::uint64_t made_entities = 0;
 };
 
+// The drawing's blocks the file writes as blocks of their own, in block-name order: not
+// the layout blocks, not a dimension block no one refers to, one spelling of a name.
+// `taken` gets their upper-cased names.
+std::vector<std::string> collect_written_blocks(const DxfWriteContext& ctx, const std::set<std::string>& free_names,
+                                                std::set<std::string>& taken) {
+  std::vector<std::string> out;
+  ctx.records.for_each_block([&](const std::string& name, const doc::SharedBlock& b) {
+    if (is_layout_block_name(name) || name.empty() || !ctx.references.record_written(*b)) return;
+    std::string up = base::ascii_to_upper(name);
+    if (free_names.contains(up)) return;
+    if (!taken.insert(up).second) return;  // a second spelling of one name
+    out.push_back(name);
+  });
+  return out;
+}
+
 std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWriteContext& ctx) {
   auto start = std::make_shared<WritePlanStart>();
   if (d.objects) ctx.read_class_names = d.objects->class_names;
@@ -468,14 +484,8 @@ std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWrite
   ctx.records = FileRecords(d, missing_records(d, u));
 
   const DimensionBlockPlan dim_plan = reusable_dimension_blocks(d, ctx.references);
+  start->written = collect_written_blocks(ctx, dim_plan.free_names, start->taken);
   std::set<std::string>& taken = start->taken;
-  ctx.records.for_each_block([&](const std::string& name, const doc::SharedBlock& b) {
-    if (is_layout_block_name(name) || name.empty() || !ctx.references.record_written(*b)) return;
-    std::string up = base::ascii_to_upper(name);
-    if (dim_plan.free_names.contains(up)) return;
-    if (!taken.insert(up).second) return;  // a second spelling of one name
-    start->written.push_back(name);
-  });
   std::set<std::string> held = taken;  // the blocks a dimension may name so far
   for (std::size_t i = 0; i < u.dimensions.size(); ++i) {
     const doc::Entity* e = u.dimensions[i];
