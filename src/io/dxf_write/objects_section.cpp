@@ -92,15 +92,26 @@ void write_plot_settings_body(DxfPairWriter& w, const doc::Drawing& d, const doc
   w.real(149, 0.0);
 }
 
-void write_layout(DxfPairWriter& w, const doc::Drawing& d, std::string_view handle, std::string_view owner,
-                  std::string_view name, std::string_view record, const doc::PlotSettings& ps, std::int64_t tab,
-                  std::int64_t flags, const std::optional<doc::PaperView>& view, std::string_view page_setup) {
-  object_head(w, "LAYOUT", handle, owner, false);
-  write_plot_settings_body(w, d, ps, page_setup);
+// One LAYOUT object: its page setup (named by the named page setup applied to it), the
+// layout, its block record and its stored paper-space view.
+struct LayoutObjectEntry {
+  std::optional<doc::PaperView> view;
+  std::string_view handle;
+  std::string_view name;
+  std::string_view block_record;
+  const doc::PlotSettings* page_setup = nullptr;
+  std::string_view page_setup_name;
+  std::int64_t tab_order = 0;
+  std::int64_t flags = 0;
+};
+
+void write_layout_pairs(DxfPairWriter& w, const doc::Drawing& d, std::string_view owner, const LayoutObjectEntry& e) {
+  object_head(w, "LAYOUT", e.handle, owner, false);
+  write_plot_settings_body(w, d, *e.page_setup, e.page_setup_name);
   w.text(100, "AcDbLayout");
-  w.text(1, name);
-  w.push_int_pair(70, flags);
-  w.push_int_pair(71, tab);
+  w.text(1, e.name);
+  w.push_int_pair(70, e.flags);
+  w.push_int_pair(71, e.tab_order);
   w.push_point2_pairs(10, 0.0, 0.0);
   w.push_point2_pairs(11, 12.0, 9.0);
   w.push_point_pairs(12, 0.0, 0.0, 0.0);
@@ -111,8 +122,9 @@ void write_layout(DxfPairWriter& w, const doc::Drawing& d, std::string_view hand
   w.push_point_pairs(16, 1.0, 0.0, 0.0);
   w.push_point_pairs(17, 0.0, 1.0, 0.0);
   w.push_int_pair(76, 0);
-  w.text(330, record);
-  if (view && std::isfinite(view->center_x) && std::isfinite(view->center_y) && std::isfinite(view->height)) {
+  w.text(330, e.block_record);
+  if (const auto& view = e.view;
+      view && std::isfinite(view->center_x) && std::isfinite(view->center_y) && std::isfinite(view->height)) {
     w.text(1001, "VANTEL");
     w.text(1000, "PSVIEW");
     w.text(1002, "{");
@@ -474,13 +486,13 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   dictionary(w, o.layouts, o.root, layouts, true, false);
   doc::PlotSettings model_ps = d.model_page_setup.value_or(doc::default_model_plot_settings(
       doc::header_int_or(d.header, "MEASUREMENT", 0) == 1));
-  write_layout(w, d, o.model_layout, o.layouts, "Model", ctx.model_record, model_ps, 0, 1, std::nullopt,
-               d.model_page_setup_name);
+  write_layout_pairs(w, d, o.layouts,
+                     {std::nullopt, o.model_layout, "Model", ctx.model_record, &model_ps, d.model_page_setup_name, 0, 1});
   for (const LayoutBlock& l : ctx.layouts)
     // Tab 0 is the Model tab's: a paper layout there would sort before it in other programs.
-    write_layout(w, d, l.layout_handle, o.layouts, l.layout->name, l.record_handle, l.layout->plot_settings,
-                 l.layout->tab_order == 0 ? 1 : l.layout->tab_order, 1, l.layout->paper_view,
-                 l.layout->page_setup_name);
+    write_layout_pairs(w, d, o.layouts,
+                       {l.layout->paper_view, l.layout_handle, l.layout->name, l.record_handle, &l.layout->plot_settings,
+                        l.layout->page_setup_name, l.layout->tab_order == 0 ? 1 : l.layout->tab_order, 1});
 
   if (!o.plot_settings.empty()) {
     Entries setups;
