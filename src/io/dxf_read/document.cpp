@@ -404,12 +404,12 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
     }
   }
   if (walk.any_entities() && walk.entity_skipped() > 0) skipped["ENTITIES"] = walk.entity_skipped();
-  SymbolRecordIndex symbol_records;
+  SymbolRecordIndex symbol_record_index;
   OwnerDictionaries owner_dictionaries;
   {
     SymbolRecordSections records;
     for (const auto& s : sections) records.add(s.name, s.pairs);
-    symbol_records = records.index();
+    symbol_record_index = records.index();
     owner_dictionaries = read_owner_dictionaries(records);
   }
   const bool has_end_mark = walk.ends_with_eof();
@@ -443,13 +443,13 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   apply_dim_assoc_objects(objects_pairs, d);
   // What the steps above read from the kept objects is in the model now: only what the
   // writer cannot make again stays.
-  retain_read_objects(objects_pairs, d, owner_dictionaries, symbol_records);
+  retain_read_objects(objects_pairs, d, owner_dictionaries, symbol_record_index);
   OwnerDictionaries().swap(owner_dictionaries);
   keep_block_xdictionaries(d, ctx);
   keep_record_extensions(d, ctx);
-  keep_symbol_record_refs(d, symbol_records);
+  keep_symbol_record_refs(d, symbol_record_index);
   retain_used_classes(d);
-  SymbolRecordIndex().swap(symbol_records);
+  SymbolRecordIndex().swap(symbol_record_index);
   std::vector<dxf::DxfPair>().swap(objects_pairs);
 
   if (auto m = doc::header_var(d.header, "MEASUREMENT"); m && doc::header_value_as_int(*m) == 1) {
