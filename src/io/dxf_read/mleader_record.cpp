@@ -15,7 +15,7 @@ namespace quodra::io {
 
 namespace {
 
-std::optional<std::string> handle_text_of(const dxf::DxfPair& p) {
+std::optional<std::string> pair_handle_text(const dxf::DxfPair& p) {
   std::string t = handle_key(dxf::pair_value_to_string(p));
   if (t.empty() || t == "0") return std::nullopt;
   return t;
@@ -104,14 +104,14 @@ MultileaderData multileader_data_from_pairs(DxfPairs pairs) {
         else if (c == 170) m.leader_line_type = integer();
         else if (c == 172) m.content_type = integer();
         else if (c == 291) m.dogleg_enabled = integer() != 0;
-        else if (c == 340) m.style_handle = handle_text_of(p);
-        else if (c == 343) m.text_style_handle = handle_text_of(p);
-        else if (c == 344) m.block_handle = handle_text_of(p);
+        else if (c == 340) m.style_handle = pair_handle_text(p);
+        else if (c == 343) m.text_style_handle = pair_handle_text(p);
+        else if (c == 344) m.block_handle = pair_handle_text(p);
         else if (c == 173) {
           if (!m.text_left_attachment) m.text_left_attachment = integer();
         } else if (c == 95) {
           if (!m.text_right_attachment) m.text_right_attachment = integer();
-        } else if (c == 330) pending = handle_text_of(p);
+        } else if (c == 330) pending = pair_handle_text(p);
         else if (c == 302) {
           if (pending && m.attributes.size() < 4096) m.attributes.emplace_back(*pending, dxf::pair_value_to_string(p));
           pending.reset();
@@ -144,8 +144,8 @@ MultileaderData multileader_data_from_pairs(DxfPairs pairs) {
         else if (c == 290) m.has_text = integer() != 0;
         else if (c == 296) m.has_block = integer() != 0;
         else if (c == 304) m.default_text = dxf::pair_value_to_string(p);
-        else if (c == 340) m.context_text_style_handle = handle_text_of(p);
-        else if (c == 341) m.context_block_handle = handle_text_of(p);
+        else if (c == 340) m.context_text_style_handle = pair_handle_text(p);
+        else if (c == 341) m.context_block_handle = pair_handle_text(p);
         break;
       case Leader:
         if (c == 303) level = Context;

@@ -117,6 +117,13 @@ std::optional<std::string> pair_text_opt(DxfPairs pairs, std::int32_t code) {
   return std::string(pair_text(*p, scratch));
 }
 
+geom::Vec2 pair_point_sum(DxfPairs pairs, std::int32_t a, std::int32_t b) {
+  const doc::Vec3 pa = pair_point(pairs, a), pb = pair_point(pairs, b);
+  const geom::Vec2 sum{pa.x + pb.x, pa.y + pb.y};
+  if (!std::isfinite(sum.x) || !std::isfinite(sum.y)) return {pa.x, pa.y};
+  return sum;
+}
+
 std::vector<geom::Vec2> pair_points_2d(DxfPairs pairs, std::int32_t code) {
   std::vector<geom::Vec2> out;
   std::size_t ys = 0;

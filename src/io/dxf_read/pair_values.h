@@ -52,6 +52,9 @@ doc::Vec3 pair_point(DxfPairs pairs, std::int32_t code);
 /// The reals of every pair of the code, in order, each paired with the next unused real
 /// of code + 10: the shorter of the two lists gives the count, the rest is dropped.
 std::vector<geom::Vec2> pair_points_2d(DxfPairs pairs, std::int32_t code);
+/// The 2D point under `a` plus the one under `b` (each 0 where missing); the first alone
+/// when the sum is not finite.
+geom::Vec2 pair_point_sum(DxfPairs pairs, std::int32_t a, std::int32_t b);
 /// The points of a list of vertices: each pair of the code opens one, and its y and z
 /// are the first pairs of code + 10 and code + 20 before the next (missing ones 0).
 std::vector<doc::Vec3> pair_vertices(DxfPairs pairs, std::int32_t code);

@@ -91,9 +91,7 @@ std::optional<doc::Viewport> read_viewport_geometry(DxfPairs pairs) {
   v.width = pair_real_or(own, 40, 1.0);
   v.height = pair_real_or(own, 41, 1.0);
   // The view centre is given from the view target.
-  const doc::Vec3 vc = pair_point(own, 12), target = pair_point(own, 17);
-  v.view_center = {vc.x + target.x, vc.y + target.y};
-  if (!std::isfinite(v.view_center.x) || !std::isfinite(v.view_center.y)) v.view_center = {vc.x, vc.y};
+  v.view_center = pair_point_sum(own, 12, 17);
   v.view_height = pair_real_or(own, 45, 1.0);
   std::int64_t id = pair_int_or(own, 69, 0);
   v.id = std::uint32_t(std::clamp<std::int64_t>(id, 0, INT32_MAX));
