@@ -260,6 +260,12 @@ std::array<doc::Vec3, 4> corners(DxfPairs pairs) {
 
 }  // namespace
 
+std::array<doc::Vec3, 4> solid_corners_to_wcs(std::array<doc::Vec3, 4> corners, const doc::Common& c) {
+  const doc::Vec3 ex = c.extrusion();
+  for (doc::Vec3& p : corners) p = ocs_to_wcs_point(ex, p);
+  return corners;
+}
+
 std::string concat_text_2_3(DxfPairs pairs) {
   std::string out, scratch;
   for (const auto& p : pairs)
@@ -335,8 +341,7 @@ std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::s
   }
   if (type == "SOLID" || type == "TRACE") {
     doc::Solid s;
-    s.corners = corners(pairs);
-    for (auto& c : s.corners) c = ocs_to_wcs_point(ex, c);
+    s.corners = solid_corners_to_wcs(corners(pairs), common);
     if (type == "TRACE") return done(doc::Trace{s});
     return done(s);
   }

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include <cstdint>
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -48,6 +49,8 @@ doc::MText read_mtext_geometry(DxfPairs pairs, doc::Vec3 extrusion);
 /// The columns of a multiline text record and their width (0 when it gives none):
 /// from its main pairs, else its embedded object, else the program's extended data.
 std::optional<std::pair<doc::MTextColumns, double>> read_mtext_columns(DxfPairs pairs);
+/// A solid's or trace's corners, given in its object coordinates, in world coordinates.
+std::array<doc::Vec3, 4> solid_corners_to_wcs(std::array<doc::Vec3, 4> corners, const doc::Common& c);
 /// The texts of the record's 2 and 3 pairs joined in order (a cell's text in chunks).
 std::string concat_text_2_3(DxfPairs pairs);
 /// The style a record names when it names none.
