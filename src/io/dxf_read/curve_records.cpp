@@ -347,6 +347,39 @@ struct MLineRecordVertex {
   std::vector<std::vector<double>> lists;  // element parameter lists
 };
 
+// The record places each element by its distance along the first vertex's miter (the
+// first value of its list); across the multiline that is the distance times the sine
+// between the miter and the segment, over the scale.
+std::vector<doc::MLineElement> mline_style_elements(const MLineRecordVertex* first, std::size_t count, double sine,
+                                                    double scale) {
+  std::vector<doc::MLineElement> out(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::vector<double>* list = first && i < first->lists.size() ? &first->lists[i] : nullptr;
+    const double offset = (list && !list->empty() ? list->front() : 0.0) * sine / scale;
+    out[i].offset = std::isfinite(offset) ? offset : 0.0;
+  }
+  return out;
+}
+
+// After the distance along the miter, a list gives where the element's visible pieces
+// start and end along the segment: the first piece's start, then the rest relative
+// to it; between the pieces the element is cut.
+doc::MLineVertex mline_vertex_cuts(const MLineRecordVertex& rv) {
+  doc::MLineVertex v;
+  v.p = rv.p;
+  for (std::size_t e = 0; e < rv.lists.size() && v.cuts.size() < 1000; ++e) {
+    const std::vector<double>& q = rv.lists[e];
+    if (q.size() < 2) continue;
+    const double h = q[1];
+    auto cut = [&](double a, double b) {
+      if (b > a && v.cuts.size() < 1000) v.cuts.push_back({e, a, b});
+    };
+    if (h > 1e-12) cut(0.0, h);
+    for (std::size_t j = 2; j < q.size(); j += 2) cut(q[j] + h, j + 1 < q.size() ? q[j + 1] + h : 1e12);
+  }
+  return v;
+}
+
 geom::Vec2 unit_or_zero(double x, double y) {
   const double len = std::hypot(x, y);
   return std::isfinite(len) && len > 1e-9 ? geom::Vec2{x / len, y / len} : geom::Vec2{};
@@ -416,32 +449,10 @@ doc::MLine read_mline(DxfPairs pairs) {
   const double k = std::fabs(m.scale) > 1e-12 ? m.scale : 1.0;
   m.def = doc::standard_mline_style();
   m.def.name = m.style;
-  m.def.elements.assign(count, doc::MLineElement{});
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::vector<double>* list = !vs.empty() && i < vs.front().lists.size() ? &vs.front().lists[i] : nullptr;
-    const double offset = (list && !list->empty() ? list->front() : 0.0) * sine / k;
-    m.def.elements[i].offset = std::isfinite(offset) ? offset : 0.0;
-  }
+  m.def.elements = mline_style_elements(vs.empty() ? nullptr : &vs.front(), count, sine, k);
 
-  // After the distance along the miter, a list gives where the element's visible pieces
-  // start and end along the segment: the first piece's start, then the rest relative
-  // to it; between the pieces the element is cut.
   m.vertices.reserve(vs.size());
-  for (const MLineRecordVertex& rv : vs) {
-    doc::MLineVertex v;
-    v.p = rv.p;
-    for (std::size_t e = 0; e < rv.lists.size() && v.cuts.size() < 1000; ++e) {
-      const std::vector<double>& q = rv.lists[e];
-      if (q.size() < 2) continue;
-      const double h = q[1];
-      auto cut = [&](double a, double b) {
-        if (b > a && v.cuts.size() < 1000) v.cuts.push_back({e, a, b});
-      };
-      if (h > 1e-12) cut(0.0, h);
-      for (std::size_t j = 2; j < q.size(); j += 2) cut(q[j] + h, j + 1 < q.size() ? q[j + 1] + h : 1e12);
-    }
-    m.vertices.push_back(std::move(v));
-  }
+  for (const MLineRecordVertex& rv : vs) m.vertices.push_back(mline_vertex_cuts(rv));
   return m;
 }
 
