@@ -435,10 +435,9 @@ doc::MLine read_mline(DxfPairs pairs) {
   m.no_start_caps = flags & 4;
   m.no_end_caps = flags & 8;
 
-  // The record places each element by its distance along the first vertex's miter; as
-  // an offset across the multiline that is the distance times the sine between the
-  // miter and the segment, over the scale. The style of that name, when the drawing has
-  // one with as many elements, takes over later.
+  // The sine between the first vertex's miter and its segment turns the elements'
+  // distances into offsets. The style of that name, when the drawing has one with as
+  // many elements, takes over later.
   const std::size_t count = vs.empty() ? 1 : std::clamp<std::size_t>(vs.front().lists.size(), 1, 16);
   geom::Vec2 d = vs.empty() ? geom::Vec2{} : unit_or_zero(vs.front().dir.x, vs.front().dir.y);
   if (d == geom::Vec2{} && vs.size() >= 2) d = unit_or_zero(vs[1].p.x - vs[0].p.x, vs[1].p.y - vs[0].p.y);
