@@ -98,6 +98,36 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
 
 }  // namespace
 
+void write_dimension_xdata(EntityWriteArgs& a, const doc::Entity& e) {
+  DxfPairWriter& w = a.w;
+  const auto& d = *e.kind.get_if<doc::Dimension>();
+  const bool arc_record = std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v) && writes_arc_dimension_records(a.ctx);
+  const bool jogged_record =
+      std::holds_alternative<doc::DimKind::Radius>(d.kind.v) && d.marks.jogged && writes_jogged_radius_records(a.ctx);
+  // One "ACAD" application: the overrides come from the model, so a kept DSTYLE group
+  // adds only the variables it has no field for.
+  const DimStyleXdata kept = split_dim_style_xdata(xdata_of(e.common));
+  const bool acad = write_overrides(a, d.overrides ? &*d.overrides : nullptr, unmodelled_override_pairs(kept.dstyle));
+  if (!kept.acad_rest.empty() && !acad) w.text(1001, "ACAD");
+  for (const doc::RawTag& t : kept.acad_rest) w.pair(raw_tag_pair(t));
+  write_kept_xdata(w, kept.others);
+  // The program's block: the arc-length record where the file has none, and, last, the
+  // marks no DXF group holds.
+  const bool arclen = std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v) && !arc_record;
+  doc::DimMarks marks = d.marks;
+  if (jogged_record) marks.jogged.reset();  // the record holds it
+  const bool any_mark = marks.jog_line || marks.jogged || !marks.breaks.empty() || marks.inspect;
+  if (arclen || !d.assoc.empty() || any_mark) w.text(1001, "VANTEL");
+  auto put = [&](std::vector<dxf::DxfPair> group) {
+    for (dxf::DxfPair& p : group) w.pair(std::move(p));
+  };
+  if (arclen) put(arclen_xdata_pairs(d.p15));
+  // The associations as the model holds them: a DIMASSOC object tells other programs
+  // what it can, but not every snap (a polyline's midpoint, a centre) survives it.
+  if (!d.assoc.empty()) put(assoc_xdata_pairs(d.assoc));
+  put(marks_xdata_pairs(marks));
+}
+
 void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   DxfPairWriter& w = a.w;
   const auto& d = *e.kind.get_if<doc::Dimension>();
@@ -220,28 +250,7 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
         }
       },
       d.kind.v);
-  // One "ACAD" application: the overrides come from the model, so a kept DSTYLE group
-  // adds only the variables it has no field for.
-  const DimStyleXdata kept = split_dim_style_xdata(xdata_of(e.common));
-  const bool acad = write_overrides(a, d.overrides ? &*d.overrides : nullptr, unmodelled_override_pairs(kept.dstyle));
-  if (!kept.acad_rest.empty() && !acad) w.text(1001, "ACAD");
-  for (const doc::RawTag& t : kept.acad_rest) w.pair(raw_tag_pair(t));
-  write_kept_xdata(w, kept.others);
-  // The program's block: the arc-length record where the file has none, and, last, the
-  // marks no DXF group holds.
-  const bool arclen = std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v) && !arc_record;
-  doc::DimMarks marks = d.marks;
-  if (jogged_record) marks.jogged.reset();  // the record holds it
-  const bool any_mark = marks.jog_line || marks.jogged || !marks.breaks.empty() || marks.inspect;
-  if (arclen || !d.assoc.empty() || any_mark) w.text(1001, "VANTEL");
-  auto put = [&](std::vector<dxf::DxfPair> group) {
-    for (dxf::DxfPair& p : group) w.pair(std::move(p));
-  };
-  if (arclen) put(arclen_xdata_pairs(d.p15));
-  // The associations as the model holds them: a DIMASSOC object tells other programs
-  // what it can, but not every snap (a polyline's midpoint, a centre) survives it.
-  if (!d.assoc.empty()) put(assoc_xdata_pairs(d.assoc));
-  put(marks_xdata_pairs(marks));
+  write_dimension_xdata(a, e);
 }
 
 std::vector<dxf::DxfPair> arclen_xdata_pairs(const geom::Vec3& p15) {

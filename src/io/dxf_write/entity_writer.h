@@ -149,6 +149,10 @@ struct PairList {
 /// The IMAGE pairs after the subclass marker, naming its definition and reactor.
 std::vector<dxf::DxfPair> write_image_body_pairs(const doc::Image& img, std::string_view definition,
                                                  std::string_view reactor);
+/// A dimension's extended data: its style overrides as the "ACAD" "DSTYLE" group (with
+/// the kept variables the model has no field for), other applications' kept data, then
+/// the program's ARCLEN, ASSOC and MARKS groups.
+void write_dimension_xdata(EntityWriteArgs& a, const doc::Entity& e);
 /// A dimension's groups in the program's data: ARCLEN (the arc point), ASSOC (its
 /// associations as the model holds them) and MARKS (nothing without marks).
 std::vector<dxf::DxfPair> arclen_xdata_pairs(const geom::Vec3& p15);
