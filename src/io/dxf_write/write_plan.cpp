@@ -296,7 +296,7 @@ void orphan_dimension_block_names(const std::map<std::string, doc::SharedBlock>&
 // names anew) writes them again in the same places. `kept` maps a dimension's handle to
 // its block.
 struct DimensionBlockPlan {
-  std::unordered_map<std::uint64_t, doc::SharedBlock> kept;
+  std::unordered_map<std::uint64_t, doc::SharedBlock> kept_blocks;
   std::set<std::string> free_names;
 };
 
@@ -348,7 +348,7 @@ DimensionBlockPlan reusable_dimension_blocks(const doc::Drawing& d, const Refere
     doc::SharedBlock b = doc::block_by_name(d, *dim->block);
     if (!b) return;
     std::string up = base::ascii_to_upper(b->name);
-    if (plan.free_names.contains(up) && taken.insert(up).second) plan.kept.emplace(e.handle.value, std::move(b));
+    if (plan.free_names.contains(up) && taken.insert(up).second) plan.kept_blocks.emplace(e.handle.value, std::move(b));
   };
   refs.for_each_written(d.model, keep);
   for (const doc::DrawingLayout& l : d.layouts) refs.for_each_written(l.entities, keep);
@@ -492,8 +492,8 @@ std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWrite
     const auto* dim = e->kind.get_if<doc::Dimension>();
     WritePlanStart::Dimension& c = start->dimensions.emplace_back();
     c.e = e;
-    const auto kept = dim_plan.kept.find(e->handle.value);
-    if (kept != dim_plan.kept.end() && !kept->second->entities.empty()) {
+    const auto kept = dim_plan.kept_blocks.find(e->handle.value);
+    if (kept != dim_plan.kept_blocks.end() && !kept->second->entities.empty()) {
       c.kept = kept->second;
       held.insert(base::ascii_to_upper(c.kept->name));
       continue;
@@ -506,7 +506,7 @@ std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWrite
       c.named = *dim->block;
       continue;
     }
-    c.name = kept != dim_plan.kept.end() ? kept->second->name : unique_anonymous(ctx.records, taken, 'D', start->dn);
+    c.name = kept != dim_plan.kept_blocks.end() ? kept->second->name : unique_anonymous(ctx.records, taken, 'D', start->dn);
     render::DimensionBlock made = render::dimension_block(d, *dim, e->common.layer);
     c.made = std::move(made.entities);
     // An override may name a text style the file lacks; the text would then name a style
