@@ -323,7 +323,7 @@ std::vector<dxf::DxfPair> write_image_definition_objects(const ImageDefinitions&
 }
 
 void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
-  const ObjectHandles& o = ctx.objects;
+  const ObjectsSectionInput& o = ctx.objects;
   // The groups and the multileader-style dictionary take the numbers that follow every
   // table, record and block: one per named group, in the drawing's order, then the
   // dictionary. A group without a name has no dictionary key and is not written.

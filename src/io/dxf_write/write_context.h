@@ -83,9 +83,9 @@ struct PayloadRecord {
   std::vector<std::string> chunks;
 };
 
-/// Handles of the OBJECTS section taken before HEADER (the groups and the
-/// multileader-style dictionary take theirs when the section starts).
-struct ObjectHandles {
+/// What the OBJECTS writer is handed: the section's handles, taken before HEADER (the
+/// groups and the multileader-style dictionary take theirs when the section starts).
+struct ObjectsSectionInput {
   std::string root;
   std::string groups;
   std::string layouts;
@@ -182,7 +182,7 @@ struct DxfWriteContext {
   /// made for it, and those naming a block the file holds made in its place).
   std::unordered_map<std::uint64_t, const doc::BlockDefinition*> made_dimension_graphics;
   ImageDefinitions image_definitions;
-  ObjectHandles objects;
+  ObjectsSectionInput objects;
 
   /// Dimension entity handle -> the name of its graphics block.
   std::unordered_map<std::uint64_t, std::string> dimension_blocks;

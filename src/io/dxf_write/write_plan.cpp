@@ -628,7 +628,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
     ctx.generated_blocks.push_back(std::move(g));
   }
 
-  ObjectHandles& o = ctx.objects;
+  ObjectsSectionInput& o = ctx.objects;
   ctx.image_definitions = collect_image_definitions(u.images, w);
 
   // The styles come first, then the objects section's own handles in the order the
