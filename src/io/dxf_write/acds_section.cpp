@@ -40,7 +40,7 @@ void write_acds_section(std::vector<FilePiece>& pieces, const doc::Drawing& d, b
   out.push_back(dxf::DxfPair::text(0, "SECTION"));
   out.push_back(dxf::DxfPair::text(2, "ACDSDATA"));
   std::size_t i = 0;
-  for (; i < kept.size() && kept[i].code != 0; ++i) out.push_back(raw_tag_pair(kept[i]));
+  for (; i < kept.size() && kept[i].code != 0; ++i) out.push_back(raw_pair_to_dxf_pair(kept[i]));
   std::size_t written_records = 0;
   while (i < kept.size()) {
     std::size_t end = i + 1;
@@ -62,7 +62,7 @@ void write_acds_section(std::vector<FilePiece>& pieces, const doc::Drawing& d, b
       if (keep) ++written_records;
     }
     if (keep)
-      for (std::size_t j = i; j < end; ++j) out.push_back(raw_tag_pair(kept[j]));
+      for (std::size_t j = i; j < end; ++j) out.push_back(raw_pair_to_dxf_pair(kept[j]));
     i = end;
   }
   // Schema records alone describe nothing.

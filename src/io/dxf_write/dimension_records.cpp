@@ -90,7 +90,7 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
       continue;
     }
     begin();
-    w.pair(raw_tag_pair(t));
+    w.pair(raw_pair_to_dxf_pair(t));
   }
   if (open) w.text(1002, "}");
   return open;
@@ -109,7 +109,7 @@ void write_dimension_xdata(EntityWriteArgs& a, const doc::Entity& e) {
   const DimStyleXdata kept = split_dim_style_xdata(xdata_of(e.common));
   const bool acad = write_overrides(a, d.overrides ? &*d.overrides : nullptr, unmodelled_override_pairs(kept.dstyle));
   if (!kept.acad_rest.empty() && !acad) w.text(1001, "ACAD");
-  for (const doc::RawTag& t : kept.acad_rest) w.pair(raw_tag_pair(t));
+  for (const doc::RawTag& t : kept.acad_rest) w.pair(raw_pair_to_dxf_pair(t));
   write_kept_xdata(w, kept.others);
   // The program's block: the arc-length record where the file has none, and, last, the
   // marks no DXF group holds.

@@ -105,7 +105,7 @@ void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_vi
     else if (base::ascii_iequal(ps, "ByBlock")) w.push_int_pair(380, 1);
   }
   if (kept)
-    for (const doc::RawTag& t : kept->leading_pairs) w.pair(raw_tag_pair(t));
+    for (const doc::RawTag& t : kept->leading_pairs) w.pair(raw_pair_to_dxf_pair(t));
   if (!subclass.empty()) w.text(100, subclass);
 }
 

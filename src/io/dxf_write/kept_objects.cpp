@@ -462,7 +462,7 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
         // 102 that opens a group left open, or a lone "}", goes alone.
         const std::optional<BraceGroupEnd> end = brace_group_end(tags, i);
         if (!end) {
-          if (!base::trim_ascii(t.value).starts_with("{") && !stray_group_close(t)) w.pair(raw_tag_pair(t));
+          if (!base::trim_ascii(t.value).starts_with("{") && !stray_group_close(t)) w.pair(raw_pair_to_dxf_pair(t));
           continue;
         }
         const std::size_t close = end->at;
@@ -472,7 +472,7 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
         if (!refs_only) {
           for (std::size_t j = i; j < close; ++j)
             if (j > i && is_handle_code(tags[j].code)) w.text(tags[j].code, resolve(tags[j].value).value_or("0"));
-            else if (!kept_value_unreadable(tags[j])) w.pair(raw_tag_pair(tags[j]));
+            else if (!kept_value_unreadable(tags[j])) w.pair(raw_pair_to_dxf_pair(tags[j]));
           w.text(102, "}");
         } else {
           std::vector<std::string> refs;
@@ -511,7 +511,7 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
       // A number group holding no number would make other readers refuse the file; it
       // is left out, and the save says so (dxf_kept_groups_left_out).
       if (kept_value_unreadable(t)) continue;
-      w.pair(raw_tag_pair(t));
+      w.pair(raw_pair_to_dxf_pair(t));
     }
     put_order_entry();
   }
@@ -587,7 +587,7 @@ void write_kept_classes(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
       if (ctx.content_version == 0 && t.code == 91) continue;
       // A number group holding no number would make other readers refuse the file.
       if (kept_value_unreadable(t)) continue;
-      w.pair(raw_tag_pair(t));
+      w.pair(raw_pair_to_dxf_pair(t));
       if (!counted && !placed && t.code == 90) {
         w.push_int_pair(91, 0);
         placed = true;

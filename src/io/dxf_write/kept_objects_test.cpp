@@ -159,7 +159,7 @@ TEST(KeptObjects, KeptValuesAreTypedOnlyWhenTheyAreNumbers) {
                {1, " a ", " a ", false},      {144, "x", "x", true},     {1040, "", "", true},
                {10, "1e5x", "1e5x", true},    {70, "nan", "nan", true},  {71, "1e999", "1e999", true}};
   for (const auto& c : cases) {
-    EXPECT_EQ(dxf::pair_value_to_string(raw_tag_pair({c.code, c.stored})), c.written) << c.code << " " << c.stored;
+    EXPECT_EQ(dxf::pair_value_to_string(raw_pair_to_dxf_pair({c.code, c.stored})), c.written) << c.code << " " << c.stored;
     EXPECT_EQ(kept_value_unreadable({c.code, c.stored}), c.unreadable) << c.code << " " << c.stored;
   }
 

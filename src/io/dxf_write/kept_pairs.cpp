@@ -58,7 +58,7 @@ std::optional<double> strict_real(std::string_view s) {
 
 // A value that is not a number of its code's kind stays the text it was: turning it
 // into 0 would lose it on every save.
-dxf::DxfPair raw_tag_pair(const doc::RawTag& tag) {
+dxf::DxfPair raw_pair_to_dxf_pair(const doc::RawTag& tag) {
   switch (dxf::group_code_kind(tag.code)) {
     case dxf::GroupCodeKind::Real:
       if (auto v = strict_real(tag.value)) return dxf::DxfPair::real(tag.code, *v);
@@ -92,7 +92,7 @@ dxf::DxfPair kept_tag_pair(const DxfPairWriter& w, const doc::RawTag& tag) {
     if (auto h = doc::parse_hex_handle(base::trim_ascii(tag.value)))
       if (auto it = w.kept_record_refs.find(h->value); it != w.kept_record_refs.end())
         return dxf::DxfPair::text(tag.code, it->second);
-  return raw_tag_pair(tag);
+  return raw_pair_to_dxf_pair(tag);
 }
 
 dxf::DxfPair kept_xdata_pair(const DxfPairWriter& w, const doc::RawTag& tag) {

@@ -14,7 +14,7 @@ namespace quodra::io {
 
 /// The pair of a raw group, typed by its code; a value that is no number of the
 /// code's kind stays a text.
-dxf::DxfPair raw_tag_pair(const doc::RawTag& tag);
+dxf::DxfPair raw_pair_to_dxf_pair(const doc::RawTag& tag);
 
 /// Whether a kept group of a number code holds no number at all ("x", "", "-"). Other
 /// readers refuse a whole file over one such group, so the writer leaves it out; so is a
@@ -23,7 +23,7 @@ dxf::DxfPair raw_tag_pair(const doc::RawTag& tag);
 /// read.
 bool kept_value_unreadable(const doc::RawTag& tag);
 
-/// raw_tag_pair, with a reference to a symbol record of the file read pointed at that
+/// raw_pair_to_dxf_pair, with a reference to a symbol record of the file read pointed at that
 /// record in the output (DxfPairWriter::kept_record_refs).
 dxf::DxfPair kept_tag_pair(const DxfPairWriter& w, const doc::RawTag& tag);
 

@@ -101,7 +101,7 @@ bool is_stroke_font(std::string_view f) {
 // Other applications' extended data of a record, after the program's own.
 void kept_record_xdata(DxfPairWriter& w, const KeptRecord* kept) {
   if (kept)
-    for (const doc::RawTag& t : kept->xdata) w.pair(raw_tag_pair(t));
+    for (const doc::RawTag& t : kept->xdata) w.pair(raw_pair_to_dxf_pair(t));
 }
 
 void write_annotative_xdata(DxfPairWriter& w) {
@@ -280,7 +280,7 @@ void write_layer_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteCo
     w.push_int_pair(370, lineweight_number(l.lineweight));
     if (const std::optional<std::string> ps = plot_style_handle(l.plot_style)) w.text(390, *ps);
     if (kept)
-      for (const doc::RawTag& tag : kept->leading_pairs) w.pair(raw_tag_pair(tag));
+      for (const doc::RawTag& tag : kept->leading_pairs) w.pair(raw_pair_to_dxf_pair(tag));
     if (l.transparency > 0) {
       int tp = l.transparency > 90 ? 90 : l.transparency;
       w.text(1001, "AcCmTransparency");
@@ -655,7 +655,7 @@ void write_block_record_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
     w.push_int_pair(280, b.def->explodable ? 1 : 0);
     w.push_int_pair(281, b.def->scale_uniformly ? 1 : 0);
     if (auto x = ctx.kept_block_xdata.find(base::ascii_to_upper(b.name)); x != ctx.kept_block_xdata.end())
-      for (const doc::RawTag& t : x->second) w.pair(raw_tag_pair(t));
+      for (const doc::RawTag& t : x->second) w.pair(raw_pair_to_dxf_pair(t));
     // An associative array's parameters travel with its block, so that a reread array
     // can still be edited.
     if (b.def->array) {

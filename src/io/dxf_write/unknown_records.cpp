@@ -123,12 +123,12 @@ void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::str
       // goes alone.
       const std::optional<BraceGroupEnd> end = brace_group_end(tags, i);
       if (!end) {
-        if (!base::trim_ascii(t.value).starts_with("{") && !stray_group_close(t)) a.w.pairs.push_back(raw_tag_pair(t));
+        if (!base::trim_ascii(t.value).starts_with("{") && !stray_group_close(t)) a.w.pairs.push_back(raw_pair_to_dxf_pair(t));
         continue;
       }
-      a.w.pairs.push_back(raw_tag_pair(t));
+      a.w.pairs.push_back(raw_pair_to_dxf_pair(t));
       for (std::size_t j = i + 1; j < end->at; ++j)
-        a.w.pairs.push_back(is_reference_code(tags[j].code) ? kept_entity_reference(a, tags[j]) : raw_tag_pair(tags[j]));
+        a.w.pairs.push_back(is_reference_code(tags[j].code) ? kept_entity_reference(a, tags[j]) : raw_pair_to_dxf_pair(tags[j]));
       a.w.pairs.push_back(dxf::DxfPair::text(102, "}"));
       i = end->closed ? end->at : end->at - 1;
       continue;
@@ -136,7 +136,7 @@ void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::str
     if (class_at == i && base::trim_ascii(t.value) != std::to_string(class_number))
       a.w.pairs.push_back(dxf::DxfPair::integer(t.code, class_number));
     else if (is_reference_code(t.code)) a.w.pairs.push_back(kept_entity_reference(a, t));
-    else a.w.pairs.push_back(raw_tag_pair(t));
+    else a.w.pairs.push_back(raw_pair_to_dxf_pair(t));
   }
   // The reader keeps an entity's foreign extended data in its common properties too;
   // write it once, from there when present.
