@@ -455,6 +455,20 @@ struct WritePlanStart {
   std::uint64_t made_entities = 0;
 };
 
+namespace {
+
+// Every object that bounds an associative hatch -> the handle texts of the hatches it
+// bounds, each once, in the order the hatches were met.
+void hatch_boundary_reactors(const std::vector<std::pair<std::uint64_t, std::vector<doc::Handle>>>& hatch_sources,
+                             HatchReactorMap& reactors) {
+  for (const auto& [hatch, sources] : hatch_sources)
+    for (doc::Handle s : sources) {
+      auto& list = reactors[s.value];
+      std::string h = handle_text(hatch);
+      if (std::find(list.begin(), list.end(), h) == list.end()) list.push_back(h);
+    }
+}
+
 // The drawing's blocks the file writes as blocks of their own, in block-name order: not
 // the layout blocks, not a dimension block no one refers to, one spelling of a name.
 // `taken` gets their upper-cased names.
@@ -470,6 +484,8 @@ std::vector<std::string> collect_written_blocks(const DxfWriteContext& ctx, cons
   });
   return out;
 }
+
+}  // namespace
 
 std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWriteContext& ctx) {
   auto start = std::make_shared<WritePlanStart>();
@@ -710,12 +726,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   for (const doc::PageSetup& p : d.page_setups) o.page_setups.emplace_back(&p, w.new_handle());
 
   // The sources of hatches in blocks as well as in the spaces: each names its hatch back.
-  for (const auto& [hatch, sources] : u.hatch_sources)
-    for (doc::Handle s : sources) {
-      auto& list = w.reactors[s.value];
-      std::string h = handle_text(hatch);
-      if (std::find(list.begin(), list.end(), h) == list.end()) list.push_back(h);
-    }
+  hatch_boundary_reactors(u.hatch_sources, w.reactors);
 
   // Last, so that every other record keeps the handle it had before kept objects were
   // written again.
