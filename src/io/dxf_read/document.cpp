@@ -263,6 +263,18 @@ class SectionWalk {
 // The seed as it stood when the ENTITIES records were reached in file order. The scan of
 // the whole file has passed every handle, unless the program kept its own seed: then
 // only the handles of the blocks before them have.
+// The objects of other applications the drawing keeps, then what hangs from its block
+// records, symbol records and entities, and the classes all that uses.
+void read_dxf_objects(DxfPairs objects_pairs, doc::Drawing& d, const DxfReadContext& ctx, OwnerDictionaries owners,
+                      const SymbolRecordIndex& symbols) {
+  retain_read_objects(objects_pairs, d, owners, symbols);
+  OwnerDictionaries().swap(owners);
+  keep_block_xdictionaries(d, ctx);
+  keep_record_extensions(d, ctx);
+  keep_symbol_record_refs(d, symbols);
+  retain_used_classes(d);
+}
+
 std::uint64_t entity_walk_seed(const doc::Drawing& d, const SectionWalk& walk, std::uint64_t first_seed,
                                const std::vector<ParsedBlock>& blocks) {
   if (!walk.own_seed()) return d.handle_seed;
@@ -443,12 +455,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   apply_dim_assoc_objects(objects_pairs, d);
   // What the steps above read from the kept objects is in the model now: only what the
   // writer cannot make again stays.
-  retain_read_objects(objects_pairs, d, owner_dictionaries, symbol_record_index);
-  OwnerDictionaries().swap(owner_dictionaries);
-  keep_block_xdictionaries(d, ctx);
-  keep_record_extensions(d, ctx);
-  keep_symbol_record_refs(d, symbol_record_index);
-  retain_used_classes(d);
+  read_dxf_objects(objects_pairs, d, ctx, std::move(owner_dictionaries), symbol_record_index);
   SymbolRecordIndex().swap(symbol_record_index);
   std::vector<dxf::DxfPair>().swap(objects_pairs);
 
