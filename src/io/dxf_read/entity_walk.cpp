@@ -209,6 +209,30 @@ void EntityRecordReader::prepare(const std::vector<PositionedRecord>& records, b
   });
 }
 
+namespace {
+
+// What a freshly read entity leaves to the end of the read, by its kind: a multileader's
+// names by handle, a viewport's frozen layers given by name, a region whose outline
+// the file does not give, a dimension's style overrides.
+void complete_entity_from_record(DxfPairs pairs, std::optional<doc::Handle> handle, doc::EntityKind& geometry,
+                                 DxfReadContext& ctx) {
+  if (geometry.is<doc::MLeader>() && handle && ctx.pending_mleaders.size() < 1'000'000) {
+    MultileaderData data = multileader_data_from_pairs(pairs);
+    ctx.pending_mleaders.push_back({handle->value, data.style_handle, data.context_text_style_handle,
+                                    data.context_block_handle, data.text_style_handle, data.block_handle,
+                                    std::move(data.attributes)});
+  }
+  if (geometry.is<doc::Viewport>() && handle && ctx.viewports_frozen_by_name.size() < 1'000'000 &&
+      viewport_freezes_by_name(pairs))
+    ctx.viewports_frozen_by_name.insert(handle->value);
+  if (const auto* rg = geometry.get_if<doc::Region>(); rg && !rg->modeler.empty() && rg->loops.empty())
+    ctx.unread_region_outlines = sat_add(ctx.unread_region_outlines, 1);
+  if (auto* dim = geometry.get_if<doc::Dimension>())
+    if (auto o = dimension_overrides(pairs, handle, ctx)) dim->overrides = std::move(*o);
+}
+
+}  // namespace
+
 void EntityRecordReader::add(const std::vector<PositionedRecord>& records, std::vector<PreparedRecord>& prepared,
                              doc::Drawing& d, DxfReadContext& ctx, std::uint64_t& skipped) {
   std::size_t cursor = 0;
@@ -282,19 +306,7 @@ void EntityRecordReader::add(const std::vector<PositionedRecord>& records, std::
           note_unsound_record(ctx.unsound_records, r.type, std::move(*why));
           continue;
         }
-      if (read->second.is<doc::MLeader>() && handle && ctx.pending_mleaders.size() < 1'000'000) {
-        MultileaderData data = multileader_data_from_pairs(r.pairs);
-        ctx.pending_mleaders.push_back({handle->value, data.style_handle, data.context_text_style_handle,
-                                         data.context_block_handle, data.text_style_handle, data.block_handle,
-                                         std::move(data.attributes)});
-      }
-      if (read->second.is<doc::Viewport>() && handle && ctx.viewports_frozen_by_name.size() < 1'000'000 &&
-          viewport_freezes_by_name(r.pairs))
-        ctx.viewports_frozen_by_name.insert(handle->value);
-      if (const auto* rg = read->second.get_if<doc::Region>(); rg && !rg->modeler.empty() && rg->loops.empty())
-        ctx.unread_region_outlines = sat_add(ctx.unread_region_outlines, 1);
-      if (auto* dim = read->second.get_if<doc::Dimension>())
-        if (auto o = dimension_overrides(r.pairs, handle, ctx)) dim->overrides = std::move(*o);
+      complete_entity_from_record(r.pairs, handle, read->second, ctx);
       if (r.type == "INSERT") {
         const auto* p66 = first_pair(r.pairs, 66);
         if (p66 && dxf::pair_value_as_int(*p66) == 1) {
