@@ -1566,6 +1566,30 @@ TEST(DxfReadEntityFromPairs, ImageBoundaryDisplayAndSize) {
   }
 }
 
+// A viewport's view centre is the one it gives plus its view target, and the given one
+// alone when that sum does not stay finite.
+TEST(DxfReadEntityFromPairs, ViewportViewCentreAddsTheTarget) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> pairs;
+    geom::Vec2 centre;
+  };
+  const std::vector<Case> cases = {
+      {"centre plus target", {{12, "1"}, {22, "2"}, {17, "10"}, {27, "20"}}, {11, 22}},
+      {"no target", {{12, "1"}, {22, "2"}}, {1, 2}},
+      {"sum beyond the reals", {{12, "1e308"}, {22, "2"}, {17, "1e308"}, {27, "0"}}, {1e308, 2}},
+  };
+  for (const Case& c : cases) {
+    std::vector<dxf::DxfPair> pairs{dxf::DxfPair::text(100, "AcDbEntity"), dxf::DxfPair::text(100, "AcDbViewport")};
+    for (const auto& [code, v] : c.pairs) pairs.push_back(dxf::DxfPair::text(code, v));
+    auto got = entity_from_dxf_pairs("VIEWPORT", pairs);
+    ASSERT_TRUE(got) << c.what;
+    const auto* vp = got->second.get_if<doc::Viewport>();
+    ASSERT_NE(vp, nullptr) << c.what;
+    EXPECT_EQ(vp->view_center, c.centre) << c.what;
+  }
+}
+
 // Named page setups are the PLOTSETTINGS objects that the ACAD_PLOTSETTINGS dictionary
 // lists and owns, each name once in any letter case; a layout links the page setup its
 // plot settings name, its own name only when such a page setup was read. A setup is a
