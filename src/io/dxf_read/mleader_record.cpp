@@ -270,7 +270,7 @@ doc::MLeader mleader_from_data(const MultileaderData& m) {
 }
 
 void apply_multileader_fixups(doc::Drawing& d, const DxfReadContext& ctx,
-                              const std::unordered_map<std::string, std::string>& dictionary_names) {
+                              const std::unordered_map<std::string, std::string>& dictionary_entry_names) {
   auto named = [](const std::unordered_map<std::string, std::string>& map, const std::optional<std::string>& key) {
     const std::string* out = nullptr;
     if (key)
@@ -281,7 +281,7 @@ void apply_multileader_fixups(doc::Drawing& d, const DxfReadContext& ctx,
     doc::Entity* e = edit_read_entity(d, doc::Handle{r.handle});
     doc::MLeader* m = e ? e->kind.get_if<doc::MLeader>() : nullptr;
     if (!m) continue;
-    if (const std::string* s = named(dictionary_names, r.style)) m->style = *s;
+    if (const std::string* s = named(dictionary_entry_names, r.style)) m->style = *s;
     // The context's handle first, then the record's own: the first that names a record.
     auto first_named = [&](const std::unordered_map<std::string, std::string>& map, const std::optional<std::string>& a,
                            const std::optional<std::string>& b) {

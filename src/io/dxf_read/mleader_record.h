@@ -54,6 +54,6 @@ doc::MLeader mleader_from_data(const MultileaderData& m);
 /// block drops the block content); the content's attributes are made again from the
 /// block's attribute definitions, placed by the content, with the record's texts.
 void apply_multileader_fixups(doc::Drawing& d, const DxfReadContext& ctx,
-                              const std::unordered_map<std::string, std::string>& dictionary_names);
+                              const std::unordered_map<std::string, std::string>& dictionary_entry_names);
 
 }  // namespace quodra::io

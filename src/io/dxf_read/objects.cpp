@@ -78,7 +78,7 @@ std::vector<std::pair<std::string, std::string>> dictionary_entries(DxfPairs pai
   return out;
 }
 
-std::unordered_map<std::string, std::string> dictionary_names(const std::vector<PositionedRecord>& records) {
+std::unordered_map<std::string, std::string> dictionary_entry_names(const std::vector<PositionedRecord>& records) {
   std::unordered_map<std::string, std::string> out;
   for (const auto& r : records)
     if (r.type == "DICTIONARY" || r.type == "ACDBDICTIONARYWDFLT")
@@ -303,7 +303,7 @@ void for_each_space_entity(doc::Drawing& d, F&& f) {
 // The groups that some dictionary names, in the file's order of GROUP records; the
 // members are kept as listed (the session drops missing ones later).
 void read_groups(const std::vector<PositionedRecord>& records, doc::Drawing& d) {
-  const std::unordered_map<std::string, std::string> names = dictionary_names(records);
+  const std::unordered_map<std::string, std::string> names = dictionary_entry_names(records);
   std::string scratch;
   std::unordered_map<std::string, std::size_t> group_at;  // upper-case name to its place
   for (std::size_t i = 0; i < d.groups.size(); ++i) group_at.try_emplace(base::ascii_to_upper(d.groups[i].name), i);

@@ -69,6 +69,6 @@ std::vector<std::pair<std::string, std::string>> dictionary_entries(DxfPairs pai
 
 /// The name of every dictionary entry of the file by the handle key it points to; of two
 /// entries for one handle, the later names it.
-std::unordered_map<std::string, std::string> dictionary_names(const std::vector<PositionedRecord>& records);
+std::unordered_map<std::string, std::string> dictionary_entry_names(const std::vector<PositionedRecord>& records);
 
 }  // namespace quodra::io

@@ -143,7 +143,7 @@ doc::MLeaderStyle mleader_style_from_dxf(std::string_view name, DxfPairs pairs, 
 void apply_style_objects(DxfPairs objects_pairs, doc::Drawing& d, const DxfReadContext& ctx,
                          const PayloadIndex& payloads) {
   std::vector<PositionedRecord> records = split_records_with_positions(objects_pairs);
-  std::unordered_map<std::string, std::string> names = dictionary_names(records);
+  std::unordered_map<std::string, std::string> names = dictionary_entry_names(records);
   std::optional<KeptCellStyles> kept;
   if (auto text = dictionary_payload_text(payloads, "VANTEL_CELLSTYLES"))
     if (auto p = parse_kept_cell_styles(*text); p && p->version == 1) kept = std::move(*p);
