@@ -545,12 +545,12 @@ TEST(DxfWriter, CodePageIsANameOtherReadersKnow) {
 // A style field's structured value as the DXF value its kind takes; names resolve only
 // through the lookups, a blank block name being the null handle.
 TEST(DxfFieldValue, EachKindConvertsItsOwnFormAndRefusesOthers) {
-  using K = doc::DimVariable;
+  using K = doc::DimFieldKind;
   const DxfNameLookups lookups{
       [](std::string_view n) { return n == "Notes" ? std::optional<std::string>("2A") : std::nullopt; },
       [](std::string_view n) { return n == "_Dot" ? std::optional<std::string>("3B") : std::nullopt; }, {}};
   struct Case {
-    K::Kind kind;
+    K kind;
     nlohmann::json value;
     std::optional<DxfFieldValue> want;
   };
@@ -558,18 +558,18 @@ TEST(DxfFieldValue, EachKindConvertsItsOwnFormAndRefusesOthers) {
       {K::Real, 2.5, 2.5},
       {K::Int, 3, std::int64_t(3)},
       {K::Int, 3.0, std::nullopt},
-      {K::Bool, true, std::int64_t(1)},
-      {K::Bool, 1, std::nullopt},
+      {K::Flag, true, std::int64_t(1)},
+      {K::Flag, 1, std::nullopt},
       {K::Text, "mm", std::string("mm")},
       {K::Color, doc::color_to_json(doc::Color::index(1)), std::int64_t(1)},
       {K::Color, doc::color_to_json(doc::Color::by_layer()), std::int64_t(256)},
-      {K::Char, ",", std::int64_t(44)},
-      {K::Char, "", std::int64_t(46)},
+      {K::Separator, ",", std::int64_t(44)},
+      {K::Separator, "", std::int64_t(46)},
       {K::TextStyle, "Notes", DxfHandleText{"2A"}},
       {K::TextStyle, "Missing", std::nullopt},
-      {K::Block, " ", DxfHandleText{"0"}},
-      {K::Block, "_Dot", DxfHandleText{"3B"}},
-      {K::Block, 5, std::nullopt},
+      {K::ArrowBlock, " ", DxfHandleText{"0"}},
+      {K::ArrowBlock, "_Dot", DxfHandleText{"3B"}},
+      {K::ArrowBlock, 5, std::nullopt},
       {K::Angle, 45, 0.7853981633974483},
   };
   for (const Case& c : cases) {
