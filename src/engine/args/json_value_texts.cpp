@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_text.h"
+
 namespace quodra::engine {
 
 std::vector<std::string> json_values_as_texts(const nlohmann::json& values, std::size_t max_count) {
@@ -14,7 +16,8 @@ std::vector<std::string> json_values_as_texts(const nlohmann::json& values, std:
   out.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const nlohmann::json& v = values[i];
-    out.push_back(v.is_string() ? v.get<std::string>() : v.dump());
+    // Numbers are written as every other JSON text of the program writes them (1e20, not 1e+20).
+    out.push_back(v.is_string() ? v.get<std::string>() : base::json_text(v));
   }
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/args/json_value_texts.h"
 #include "engine/args/list_arg_readers.h"
 
 namespace quodra::engine {
@@ -89,3 +90,11 @@ TEST(ListArgReaders, NumbersStylesAndHandles) {
 
 }  // namespace
 }  // namespace quodra::engine
+
+TEST(JsonValueTexts, StringsBareAndOtherValuesInTheProgramsJsonForm) {
+  const nlohmann::json row = nlohmann::json::parse(R"(["A", 1.5, 1e20, 1.5e-7, true, null, "\"q\"", [1, 2]])");
+  EXPECT_EQ(quodra::engine::json_values_as_texts(row, 200),
+            (std::vector<std::string>{"A", "1.5", "1e20", "1.5e-7", "true", "null", "\"q\"", "[1,2]"}));
+  EXPECT_EQ(quodra::engine::json_values_as_texts(row, 2), (std::vector<std::string>{"A", "1.5"}));
+  EXPECT_TRUE(quodra::engine::json_values_as_texts(nlohmann::json::object(), 200).empty());
+}
