@@ -80,9 +80,9 @@ std::optional<doc::Datum> parse_datum_json(const nlohmann::json& value) {
 
 doc::FrameSpec tolerance_frame_spec(std::optional<doc::GdtSymbol> symbol, std::optional<doc::ToleranceValue> tol1,
                                     std::optional<doc::ToleranceValue> tol2, std::vector<doc::Datum> datums) {
-  doc::FrameSpec spec;
-  spec.lines.push_back(doc::FrameLine{symbol, std::move(tol1), std::move(tol2), std::move(datums)});
-  return spec;
+  doc::FrameSpec frame;
+  frame.lines.push_back(doc::FrameLine{symbol, std::move(tol1), std::move(tol2), std::move(datums)});
+  return frame;
 }
 
 std::string current_dimstyle_name(const Session& session) {
