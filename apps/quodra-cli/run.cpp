@@ -176,15 +176,19 @@ CliResult cli_run(const RunArgs& args, OutputContext& ctx) {
       // The run ends after its steps: a command a script leaves waiting would be dropped
       // with what it had taken, so the script fails instead. A script whose rest waits
       // behind a LISP run is not over.
+      std::optional<std::string> left_waiting;
       if (ok && !refused && session.running && !session.script_running)
-        ok = std::unexpected(engine::CommandError::message("the script ended while " +
-                                                           engine::waiting_command_text(session)));
-      if (!ok || refused) {
-        // Refused input comes before whatever failed after it.
-        const std::string source = p.step->kind == RunStep::Kind::Script ? "--script" : p.step->text;
-        const engine::ScriptRefusal& at = refused ? *refused : watch.last_line();
-        const std::string message = refused ? refused->message : ok.error().text();
-        if (auto r = step_failed(script_failure(source, at, message)); !r) return r;
+        left_waiting = "the script ended while " + engine::waiting_command_text(session);
+      const std::string source = p.step->kind == RunStep::Kind::Script ? "--script" : p.step->text;
+      // Refused input comes before whatever failed after it. A refusal or a command left
+      // waiting is no error of its own, so the text names the line; a failed command's
+      // error is the step's error as it stands.
+      if (refused) {
+        if (auto r = step_failed(script_failure(source, *refused, refused->message)); !r) return r;
+      } else if (left_waiting) {
+        if (auto r = step_failed(script_failure(source, watch.last_line(), *left_waiting)); !r) return r;
+      } else if (!ok) {
+        if (auto r = step_failed(CliError::command(ok.error())); !r) return r;
       }
     } else {
       json params = p.step->params.get();

@@ -38,8 +38,13 @@ class Run(h.CliTest):
         self.assertTrue(any(e.dxf.handle.upper() == circle_handle for e in doc.modelspace()))
 
     def test_failures_stop_the_run(self):
+        with open(self.path("bad.scr"), "w") as f:
+            f.write("circle 0,0 2\nfrobnicate\ncircle 5,5 1\n")
         cases = [
             (["--cmd", 'nosuchcommand {"a":1}'], "error: unknown command"),
+            # A script line whose command fails gives that command's error as it stands.
+            (["--script", "frobnicate"], "error: unknown command `frobnicate`\n"),
+            (["--script-file", "bad.scr", "--cmd", "nosuch"], "error: unknown command `frobnicate`\n"),
             (["--cmd", 'anything {"handle":"{last}"}'],
              "error: --cmd anything: `{last}` needs an earlier --cmd in this run to have returned a handle\n"),
             (["--script-file", "/nonexistent/x.scr"], "error: /nonexistent/x.scr: No such file or directory\n"),

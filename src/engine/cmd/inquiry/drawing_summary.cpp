@@ -64,6 +64,8 @@ Json entity_summary(const doc::Entity& e) {
 }
 
 std::string path_file_name(std::string_view path) {
+  // Doubled separators name the same folder as single ones, so every trailing one goes:
+  // "C:\Work\\" is still the folder Work.
   std::string_view t = path;
   while (!t.empty() && (t.back() == '/' || t.back() == '\\')) t.remove_suffix(1);
   if (t.size() < path.size() && t.empty()) t = path.substr(0, 0);

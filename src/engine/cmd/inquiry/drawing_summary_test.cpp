@@ -110,8 +110,10 @@ TEST(PathFileName, LastComponentOnly) {
     const char* path;
     const char* name;
   };
+  // A doubled separator at the end still names the folder before it.
   for (const Case& c : {Case{"C:\\Work\\plan.dwg", "plan.dwg"}, {"C:plan.dwg", "plan.dwg"}, {"C:\\Work\\", "Work"},
-                        {".", ""}, {"/a/b/..", ""}, {"plain", "plain"}, {"/x/ y.dxf ", "y.dxf"}})
+                        {"C:\\Work\\\\", "Work"}, {"a/b//", "b"}, {".", ""}, {"/a/b/..", ""}, {"plain", "plain"},
+                        {"/x/ y.dxf ", "y.dxf"}})
     EXPECT_EQ(path_file_name(c.path), c.name) << c.path;
 }
 

@@ -95,5 +95,24 @@ TEST_F(Listing, CommandEchoesReportsBackToBack) {
   EXPECT_EQ(echoed, expected);
 }
 
+// Listing only looks: the objects picked for it stay selected afterwards, as pre-selected
+// ones do.
+TEST_F(Listing, CommandLeavesThePickedObjectsSelected) {
+  doc::Handle a = line(0, 0, 1, 0), b = add(doc::Circle{{0, 0, 0}, 1});
+  s.settings.pickfirst = false;
+  set_selection(s, {a});
+  type("list");
+  ASSERT_TRUE(s.running);
+  input(CommandInput::handles({b}));
+  enter();
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(doc().selection, std::vector<doc::Handle>{b});
+
+  s.settings.pickfirst = true;
+  type("list");
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(doc().selection, std::vector<doc::Handle>{b});
+}
+
 }  // namespace
 }  // namespace quodra::engine

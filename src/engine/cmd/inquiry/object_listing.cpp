@@ -137,7 +137,6 @@ class ListCommand final : public InteractiveCommand {
     SelectionStep step = select_objects_step(selection_, s, in);
     if (const auto* done = std::get_if<SelectionStep::Done>(&step.v)) {
       echo_reports(s, done->handles);
-      set_selection(s, {});
       return Step::Done;
     }
     if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
