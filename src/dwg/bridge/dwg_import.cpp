@@ -112,20 +112,27 @@ std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::ui
   DwgImport result;
   // Objects no codec reads become proxy objects, which keep them: the read's report then
   // tells only of the records still left out. The repairs go first: they drop the line
-  // style components nothing uses while those are still undecoded.
+  // style components nothing uses while those are still undecoded, and their own warning
+  // tells of those, so the report does not tell of them a second time.
   std::vector<std::string> repair_warnings;
-  TypeCounts kept;
+  std::vector<std::pair<std::uint64_t, std::string>> undecoded;
+  for (const auto& obj : doc.objects)
+    if (obj.undecoded() && obj.handle != 0) undecoded.emplace_back(obj.handle, dwg_type_name(std::string_view(obj.type)));
   try {
     repair_read_document(doc, repair_warnings);
   } catch (...) {
     return std::unexpected(std::string("the DWG post-processing failed on this file"));
   }
+  TypeCounts accounted;
+  for (const auto& [handle, type] : undecoded)
+    if (!doc.object(handle)) ++accounted[type];
   try {
-    if (doc.version >= DwgFileVersion::R13) kept = convert_application_objects(doc);
+    if (doc.version >= DwgFileVersion::R13)
+      for (const auto& [type, n] : convert_application_objects(doc)) accounted[type] += n;
   } catch (...) {
     return std::unexpected(std::string("the DWG application object conversion failed"));
   }
-  const DwgReadReport lost = report_without_kept(report, kept);
+  const DwgReadReport lost = report_without_kept(report, accounted);
   TypeCounts left_out_types;
   if (lost.left_out > 0) {
     if (auto m = unreadable_records_message(lost)) result.warnings.push_back(std::move(*m));

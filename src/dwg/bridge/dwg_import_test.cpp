@@ -1,6 +1,8 @@
 // The DWG open over stand-in reader-writer operations: its limits, its damage check,
-// its failure texts and the order of its warnings.
+// its failure texts and the order of its warnings; and over the real ones where their text
+// meets the open's passes.
 #include "dwg/bridge/dwg_import.h"
+#include "dwg/codec/small_documents_for_tests.h"
 
 #include <stdexcept>
 
@@ -65,6 +67,27 @@ TEST(DwgImport, ConvertsWithPlotStylesAndHeaderCompleted) {
             "  9\r\n$FILLETRAD\r\n 40\r\n0.5\r\n  0\r\nENDSEC\r\n"
             "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  5\r\n2A\r\n100\r\nAcDbEntity\r\n"
             "380\r\n     1\r\n  8\r\n0\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+}
+
+// A by-block line of a real file: the reader-writer's text already says so, and the open
+// does not say it a second time.
+TEST(DwgImport, AByBlockPlotStyleIsSaidOnce) {
+  DwgDocument doc = written_minimum_document();
+  add_entity_record(doc, model_space_record(doc), "LINE",
+                    {DxfPair::integer(380, 1), DxfPair::text(100, "AcDbLine"), DxfPair::real(10, 1), DxfPair::real(20, 2),
+                     DxfPair::real(30, 0), DxfPair::real(11, 4), DxfPair::real(21, 6), DxfPair::real(31, 0)});
+  auto bytes = write_dwg(doc);
+  ASSERT_TRUE(bytes) << bytes.error();
+  auto opened = import_dwg(std::string(bytes->begin(), bytes->end()), kMaxDwgBytes, kMaxDxfBytes);
+  ASSERT_TRUE(opened) << opened.error();
+  const std::string& t = opened->dxf_text;
+  const std::size_t line = t.find("\r\nLINE\r\n");
+  ASSERT_NE(line, std::string::npos);
+  const std::string record = t.substr(line, t.find("  0\r\n", line) - line);
+  std::size_t plot_styles = 0;
+  for (std::size_t at = record.find("\n380\r\n"); at != std::string::npos; at = record.find("\n380\r\n", at + 1))
+    ++plot_styles;
+  EXPECT_EQ(plot_styles, 1u) << record;
 }
 
 TEST(DwgImport, SizeAndDamageLimits) {

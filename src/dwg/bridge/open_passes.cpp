@@ -260,8 +260,13 @@ std::string insert_plot_style_pairs(std::string text, const PlotStyleMap& styles
   std::vector<Insertion> insertions;
   TextCursor cursor{text, 0};
   bool inside = false, expect_section = false, done = false;
+  // The insertion just noted while the record's common properties follow: a record whose
+  // writer already gave it its plot style reference keeps that one alone.
+  bool pending = false;
   std::uint64_t handle = 0;  // 0: not read yet (parse_pair_handle never gives 0)
   while (auto pair = next_text_pair(cursor)) {
+    if (pending && (pair->code == 380 || pair->code == 390)) insertions.pop_back();
+    if (pair->code == 0 || pair->code == 100 || pair->code == 380 || pair->code == 390) pending = false;
     if (pair->code == 0) {
       handle = 0;
       done = false;
@@ -279,8 +284,10 @@ std::string insert_plot_style_pairs(std::string text, const PlotStyleMap& styles
       if (handle == 0) handle = parse_pair_handle(pair->value).value_or(0);
     } else if (pair->code == 100 && pair->value == "AcDbEntity" && inside && !done) {
       if (handle != 0)
-        if (auto it = styles.find(handle); it != styles.end())
+        if (auto it = styles.find(handle); it != styles.end()) {
           insertions.push_back({std::min(pair->end, text.size()), &it->second});
+          pending = true;
+        }
       done = true;
     }
   }

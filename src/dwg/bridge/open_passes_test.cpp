@@ -136,7 +136,7 @@ TEST(DwgOpenPasses, ATextThatBreaksOffIsAnIncompletePair) {
 }
 
 // An entity of the BLOCKS or ENTITIES section gets its plot style reference after its
-// AcDbEntity marker, whether or not the record already holds one.
+// AcDbEntity marker, unless its common properties already hold one (it is never doubled).
 TEST(DwgOpenPasses, PlotStylePairsFollowTheEntityMarker) {
   DwgDocument doc;
   doc.objects.push_back(make_entity("LINE", 0x40, {DxfPair::integer(380, 1)}));
@@ -144,6 +144,8 @@ TEST(DwgOpenPasses, PlotStylePairsFollowTheEntityMarker) {
   doc.objects.push_back(make_entity("LINE", 0x42, {DxfPair::integer(380, 3), DxfPair::text(390, "7F")}));
   doc.objects.push_back(make_entity("LINE", 0x43, {DxfPair::integer(380, 3)}));  // no plot style object
   doc.objects.push_back(make_entity("LINE", 0x44, {DxfPair::integer(380, 0)}));  // by layer
+  doc.objects.push_back(make_entity("LINE", 0x45, {DxfPair::integer(380, 1)}));  // written by the writer
+  doc.objects.push_back(make_entity("LINE", 0x46, {DxfPair::integer(380, 1)}));  // a 380 of another subclass
   doc.reindex();
   const std::string text =
       "  0\r\nSECTION\r\n  2\r\nTABLES\r\n  0\r\nLAYER\r\n  5\r\n40\r\n100\r\nAcDbEntity\r\n  0\r\nENDSEC\r\n"
@@ -152,15 +154,21 @@ TEST(DwgOpenPasses, PlotStylePairsFollowTheEntityMarker) {
       "  0\r\nLINE\r\n  5\r\n41\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n"
       "  0\r\nLINE\r\n  5\r\n42\r\n100\r\nAcDbEntity\r\n380\r\n     3\r\n390\r\n7F\r\n"
       "  0\r\nLINE\r\n  5\r\n43\r\n100\r\nAcDbEntity\r\n"
-      "  0\r\nLINE\r\n  5\r\n44\r\n100\r\nAcDbEntity\r\n  0\r\nENDSEC\r\n";
+      "  0\r\nLINE\r\n  5\r\n44\r\n100\r\nAcDbEntity\r\n"
+      "  0\r\nLINE\r\n  5\r\n45\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n380\r\n1\r\n100\r\nAcDbLine\r\n"
+      "  0\r\nLINE\r\n  5\r\n46\r\n100\r\nAcDbEntity\r\n100\r\nAcDbLine\r\n380\r\n1\r\n"
+      "  0\r\nENDSEC\r\n";
   const std::string expected =
       "  0\r\nSECTION\r\n  2\r\nTABLES\r\n  0\r\nLAYER\r\n  5\r\n40\r\n100\r\nAcDbEntity\r\n  0\r\nENDSEC\r\n"
       "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n"
       "  0\r\nLINE\r\n  5\r\n40\r\n100\r\nAcDbEntity\r\n380\r\n     1\r\n  8\r\n0\r\n"
       "  0\r\nLINE\r\n  5\r\n41\r\n100\r\nAcDbEntity\r\n390\r\n7F\r\n  8\r\n0\r\n"
-      "  0\r\nLINE\r\n  5\r\n42\r\n100\r\nAcDbEntity\r\n390\r\n7F\r\n380\r\n     3\r\n390\r\n7F\r\n"
+      "  0\r\nLINE\r\n  5\r\n42\r\n100\r\nAcDbEntity\r\n380\r\n     3\r\n390\r\n7F\r\n"
       "  0\r\nLINE\r\n  5\r\n43\r\n100\r\nAcDbEntity\r\n"
-      "  0\r\nLINE\r\n  5\r\n44\r\n100\r\nAcDbEntity\r\n  0\r\nENDSEC\r\n";
+      "  0\r\nLINE\r\n  5\r\n44\r\n100\r\nAcDbEntity\r\n"
+      "  0\r\nLINE\r\n  5\r\n45\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n380\r\n1\r\n100\r\nAcDbLine\r\n"
+      "  0\r\nLINE\r\n  5\r\n46\r\n100\r\nAcDbEntity\r\n380\r\n     1\r\n100\r\nAcDbLine\r\n380\r\n1\r\n"
+      "  0\r\nENDSEC\r\n";
   EXPECT_EQ(insert_plot_style_pairs(text, plot_style_map(doc)), expected);
 }
 

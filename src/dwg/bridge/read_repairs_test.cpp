@@ -187,11 +187,9 @@ TEST(DwgReadRepairs, LineStyleComponentsNoDefinitionUsesAreLeftOut) {
   for (const Case& c : cases) {
     const LineStyleOpen open = open_line_styles(c.drawn_with, c.components);
     EXPECT_EQ(open.listed, c.listed) << c.what;
+    // The components left out are told of once: the read's report does not count them too.
     const std::vector<std::string> expected = c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{};
-    std::vector<std::string> line_style_warnings;
-    for (const std::string& w : open.warnings)
-      if (w.find("DGN line style") != std::string::npos) line_style_warnings.push_back(w);
-    EXPECT_EQ(line_style_warnings, expected) << c.what << ": " << ::testing::PrintToString(open.warnings);
+    EXPECT_EQ(open.warnings, expected) << c.what;
   }
 }
 

@@ -30,9 +30,9 @@ std::vector<std::string> type_count_items(const TypeCounts& counts, std::size_t 
 /// type of are "unknown", so the counts add up to the records left out.
 TypeCounts left_out_record_types(const DwgReadReport& report);
 
-/// The report less the records kept after all (turned into proxy objects), `kept` by type
-/// name (`dwg_type_name`): for each type as many of its notices go, and the count of
-/// records left out falls by as many.
+/// The report less the records told of otherwise (kept after all as proxy objects, or
+/// dropped by a repair that warns of them), `kept` by type name (`dwg_type_name`): for
+/// each type as many of its notices go, and the count of records left out falls by as many.
 DwgReadReport report_without_kept(const DwgReadReport& report, const TypeCounts& kept);
 
 /// "DWG: N [of T] object record(s) couldn't be read …"; none when nothing was left out.

@@ -18,13 +18,6 @@ class ByteSink;
 
 namespace quodra::engine {
 
-/// What a recovery read gives: the drawing of what could be read of a file that may be
-/// damaged, and what was left out of it when not all could be read.
-struct RecoveredDrawing {
-  doc::Drawing drawing;
-  std::optional<std::string> left_out;
-};
-
 /// Open a drawing (a file's bytes and its name), export one to a file's bytes, plot.
 /// Failures are the texts the user reads.
 struct FileFormatHooks {
@@ -38,9 +31,6 @@ struct FileFormatHooks {
   /// large DXF while it is still read, a DWG by the reader where it lies. Nothing when the
   /// file is not for that road, which `open_taken` then reads.
   std::function<std::optional<std::expected<doc::Drawing, std::string>>(const std::string& path)> open_large;
-  /// The read of RECOVER (optional; `read_drawing` serves without it): what can
-  /// be read of a damaged file rather than nothing.
-  std::function<std::expected<RecoveredDrawing, std::string>(std::string_view bytes, const std::string& path)> recover;
   std::function<std::expected<std::string, std::string>(const doc::Drawing&, const std::string& path)>
       write_drawing;
   /// The same bytes handed to the sink as they are made (optional; `write_drawing`

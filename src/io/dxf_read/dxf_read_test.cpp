@@ -61,42 +61,6 @@ TEST(DxfReadEntry, RefusedFilesFailWithTheirMessage) {
   EXPECT_FALSE(empty);
 }
 
-// A file that breaks off gives what comes before the break; the break is named.
-TEST(DxfReadEntry, SalvageReadsTheWholePairsBeforeABreak) {
-  const std::string lines = dxf({{0, "LINE"}, {8, "A"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}}) +
-                            dxf({{0, "LINE"}, {8, "B"}, {10, "5"}, {20, "6"}, {11, "7"}, {21, "8"}});
-  const std::string whole = with_sections(lines);
-  auto read = read_dxf_salvaged(whole);
-  ASSERT_TRUE(read) << read.error().message;
-  EXPECT_EQ(model_entities(read->drawing).size(), 2u);
-  EXPECT_FALSE(read->left_out);
-  // Cut after the second line's code 21, and with a line that is no group code there.
-  const std::size_t at = whole.rfind("21\n8\n") + 3;
-  const std::string cut = whole.substr(0, at), broken = whole.substr(0, at - 3) + "2x1\n8\n" + whole.substr(at + 2);
-  const auto line_of = [](const std::string& t, std::size_t pos) { return std::count(t.begin(), t.begin() + pos, '\n') + 1; };
-  for (const auto& [text, reason] : {std::pair{cut, std::string("the file ends after a group code without its value")},
-                                     std::pair{broken, std::string("the line is not a group code")}}) {
-    ASSERT_FALSE(read_dxf_document(text));
-    auto got = read_dxf_salvaged(text);
-    ASSERT_TRUE(got) << got.error().message;
-    const auto es = model_entities(got->drawing);
-    ASSERT_EQ(es.size(), 2u);
-    EXPECT_EQ(es[1]->common.layer, "B");
-    EXPECT_EQ(got->drawing.warnings, std::vector<std::string>{kTruncatedWarning});
-    const auto line = line_of(text, at - 3);
-    EXPECT_EQ(got->left_out, fmt::format("it is damaged at line {} ({}); the {} lines before it were read and the "
-                                         "rest of the file ({} bytes) was left out",
-                                         line, reason, line - 1, text.size() - (at - 3)))
-        << reason;
-  }
-  // Nothing before the break, or no break but no drawing: refused as by the plain read.
-  for (std::string_view bad : {"this is not a drawing at all\n", "0\nEOF\n", "0\nSECTION\n2"}) {
-    auto got = read_dxf_salvaged(bad);
-    ASSERT_FALSE(got) << bad;
-    EXPECT_EQ(got.error().message, read_dxf_document(bad).error().message);
-  }
-}
-
 // Bytes handed over go back to the system as they are read: a file large enough for the
 // reader's threads and for whole pages to go reads the same as bytes the caller keeps.
 TEST(DxfReadEntry, HandedOverBytesReadAsKeptOnes) {

@@ -44,18 +44,6 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view b
 /// default); the result does not depend on it.
 std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view bytes, std::size_t chunk_pairs);
 
-/// What can be read of a DXF file that may be damaged: its drawing, and what was left
-/// out when not all of it could be read.
-struct SalvagedDxf {
-  doc::Drawing drawing;
-  std::optional<std::string> left_out;
-};
-/// Reads a DXF file as read_dxf_document does; when a text file breaks off (a group code
-/// without its value, or a line that is no group code), reads the whole pairs before the
-/// break instead and says what was left out. Fails as read_dxf_document when nothing
-/// before the break can be read, and for a binary file.
-std::expected<SalvagedDxf, DxfReadFailure> read_dxf_salvaged(std::string_view bytes);
-
 /// Reads the file at a path with read_dxf_document, letting its bytes go once every
 /// pair is read.
 std::expected<doc::Drawing, DxfReadFailure> read_dxf_file(const std::string& path);

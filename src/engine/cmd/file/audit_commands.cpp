@@ -83,23 +83,14 @@ HandlerResult recover_handler(Session& session, const Json& args) {
   const FileFormatHooks* hooks = file_hooks();
   if (!hooks || !hooks->read_drawing)
     return std::unexpected(CommandError::invalid_params("recover", std::string(kNoFileFormats)));
-  // The recovery read takes what can be read of a damaged file; without one the plain
-  // read serves.
-  std::expected<RecoveredDrawing, std::string> drawing = std::unexpected(std::string());
-  if (hooks->recover) {
-    drawing = hooks->recover(bytes, name);
-  } else if (auto plain = hooks->read_drawing(bytes, name)) {
-    drawing = RecoveredDrawing{std::move(*plain), std::nullopt};
-  } else {
-    drawing = std::unexpected(std::move(plain.error()));
-  }
+  auto drawing = hooks->read_drawing(bytes, name);
   if (!drawing) return std::unexpected(CommandError::invalid_params("recover", name + " can't be read: " + drawing.error()));
   const std::string title = text_member(args, "title").value_or(document_title_from_path(name));
   const bool copy = true_member(args, "copy");
   if (auto ended = end_command_before_document_change(session); !ended) return std::unexpected(ended.error());
   std::optional<std::string> file;
   if (path && !copy) file = *path;
-  auto loaded = std::make_shared<const doc::Drawing>(std::move(drawing->drawing));
+  auto loaded = std::make_shared<const doc::Drawing>(std::move(*drawing));
   const std::size_t index = add_document(session, loaded, title, file);
   set_document_binary_flag(session.documents[index].id, starts_with_binary_sentinel(bytes));
   DocumentSlot* doc = session.current_document();
@@ -107,14 +98,10 @@ HandlerResult recover_handler(Session& session, const Json& args) {
   auto repaired = std::make_shared<doc::Drawing>(*loaded);
   const AuditOutcome outcome{audit_drawing(*repaired), true};
   if (!outcome.issues.empty()) doc->drawing = repaired;
-  // A drawing read only in part is not what its file holds either: closing it asks.
-  if ((copy || drawing->left_out) && !doc->modified())
+  if (copy && !doc->modified())
     doc->saved_drawing = std::make_shared<const doc::Drawing>(*doc->drawing);
   if (session.settings.auditctl) write_audit_log(session, outcome);
   Json result = audit_result_json(outcome);
-  // What the read left out comes first in the report: it is the larger loss.
-  if (drawing->left_out && result["message"].is_string())
-    result["message"] = base::utf8_lossy(name) + ": " + *drawing->left_out + ".\n" + result["message"].get<std::string>();
   result["index"] = index;
   result["uid"] = doc->id;
   return result;

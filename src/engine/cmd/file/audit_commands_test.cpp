@@ -94,17 +94,25 @@ TEST(Recover, OpensCleanDamagedAndCutFiles) {
   EXPECT_EQ(s.documents.size(), open);
 }
 
-// A file cut inside a pair, which OPEN refuses, opens as far as it goes: typed with no
-// drawing open, RECOVER asks for the file and opens it as a new drawing.
-TEST(Recover, ReadsWhatItCanOfAFileCutInAPairAndRunsWithNoDrawingOpen) {
+// A file cut inside a pair, which OPEN refuses, RECOVER refuses too, with the reader's
+// reason, and adds nothing. Typed with no drawing open, RECOVER asks for the file and
+// opens one that reads as a new drawing.
+TEST(Recover, RefusesAFileCutInAPairAndRunsWithNoDrawingOpen) {
   TempDir dir;
   const std::string text = line_drawing_dxf();
   const std::size_t code = text.find(" 21\n", text.find("AcDbLine"));
   ASSERT_NE(code, std::string::npos);
-  const fs::path cut = dir.path / "cut.dxf";
+  const fs::path cut = dir.path / "cut.dxf", whole = dir.path / "whole.dxf";
   spit(cut, text.substr(0, code + 4));
+  spit(whole, text);
   Session s = new_session();
   ASSERT_FALSE(open_api(s, Json{{"path", cut.string()}}).has_value());
+  const std::string reason = read_drawing_file(text.substr(0, code + 4), cut.string()).error().message_text();
+  ASSERT_FALSE(reason.empty());
+  auto r = recover_handler(s, Json{{"path", cut.string()}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), CommandError::invalid_params("recover", cut.string() + " can't be read: " + reason));
+  EXPECT_TRUE(s.documents.empty());
 
   ASSERT_TRUE(start_command(s, "RECOVER").has_value());
   ASSERT_TRUE(submit_input(s, CommandInput::text(" \"\" ")).has_value());  // only quotes: given up
@@ -112,19 +120,14 @@ TEST(Recover, ReadsWhatItCanOfAFileCutInAPairAndRunsWithNoDrawingOpen) {
   ASSERT_TRUE(start_command(s, "RECOVER").has_value());
   ASSERT_TRUE(s.running);
   // Pasted in quotes, with blanks around them.
-  ASSERT_TRUE(submit_input(s, CommandInput::text(" \"" + cut.string() + "\"")).has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::text(" \"" + whole.string() + "\"")).has_value());
   EXPECT_FALSE(s.running);
   ASSERT_EQ(s.documents.size(), 1u);
   const DocumentSlot& doc = *s.current_document();
   EXPECT_EQ(doc.drawing->model.count(), 1u);
-  EXPECT_EQ(doc.path, cut.string());
-  EXPECT_TRUE(doc.modified());  // the file holds more than the drawing
-  const auto said = std::find_if(s.history.begin(), s.history.end(), [&](const std::string& line) {
-    return line.starts_with(cut.string() + ": it is damaged at line ");
-  });
-  ASSERT_NE(said, s.history.end());
-  EXPECT_TRUE(said->ends_with("the rest of the file (4 bytes) was left out.")) << *said;
-  EXPECT_TRUE(std::any_of(said, s.history.end(), [](const std::string& l) { return l.starts_with("Audit: "); }));
+  EXPECT_EQ(doc.path, whole.string());
+  EXPECT_FALSE(doc.modified());
+  EXPECT_TRUE(std::any_of(s.history.begin(), s.history.end(), [](const std::string& l) { return l.starts_with("Audit: "); }));
 }
 
 TEST(Recover, CorpusDrawings) {

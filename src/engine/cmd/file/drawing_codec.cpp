@@ -244,11 +244,6 @@ void install_drawing_hooks() {
       if (auto d = io::read_large_dxf_file(path, kDrawingFileLimit)) return std::move(*d);
     return open_dwg_where_it_lies(path);
   };
-  hooks.recover = [](std::string_view bytes, const std::string& path) -> std::expected<RecoveredDrawing, std::string> {
-    auto d = read_drawing_file(bytes, path);
-    if (!d) return salvage_refused_file(bytes, path, d.error().message_text());
-    return RecoveredDrawing{std::move(*d), std::nullopt};
-  };
   hooks.write_drawing = [](const doc::Drawing& d, const std::string& path) -> std::expected<std::string, std::string> {
     auto b = export_drawing_by_kind(d, path, std::nullopt);
     if (!b) return std::unexpected(b.error().message_text());

@@ -24,12 +24,6 @@ namespace quodra::engine {
 
 namespace {
 
-bool looks_like_dwg(std::string_view bytes) {
-  if (bytes.size() < 7 || bytes.substr(0, 4) != "AC10") return false;
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  return digit(bytes[4]) && digit(bytes[5]);
-}
-
 std::expected<LoadedDrawing, CommandError> loaded_drawing(std::expected<doc::Drawing, std::string> drawing, bool binary,
                                                           std::string name, std::optional<std::string> path) {
   if (!drawing) return std::unexpected(CommandError::invalid_params("open", std::move(drawing.error())));
@@ -88,17 +82,6 @@ std::expected<std::string, std::string> write_dwg_bytes(const doc::Drawing& draw
   for (const std::string& type : left_out) add_saturating(refused, type);
   note_dwg_writer_left_out(std::move(refused));
   return std::string(bytes->begin(), bytes->end());
-}
-
-std::expected<RecoveredDrawing, std::string> salvage_refused_file(std::string_view bytes, const std::string& name,
-                                                                   std::string refusal) {
-  const FileKind kind = file_kind_from_extension(name);
-  if (looks_like_dwg(bytes) || kind == FileKind::Svg || kind == FileKind::Svgz || kind == FileKind::Png ||
-      kind == FileKind::Pdf)
-    return std::unexpected(std::move(refusal));
-  auto salvaged = io::read_dxf_salvaged(bytes);
-  if (!salvaged) return std::unexpected(std::move(refusal));
-  return RecoveredDrawing{std::move(salvaged->drawing), std::move(salvaged->left_out)};
 }
 
 bool starts_with_binary_sentinel(std::string_view bytes) { return bytes.starts_with(kBinaryDxfSentinel); }

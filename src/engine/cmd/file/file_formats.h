@@ -60,11 +60,6 @@ std::expected<FormatOptions, CommandError> parse_format_options(std::string_view
 
 std::string unsupported_read_message(const std::string& name);
 
-/// RECOVER's read after `open` refused a file with `refusal`: what can be read of a DXF
-/// text that breaks off; other files are refused as `open` refused them.
-std::expected<RecoveredDrawing, std::string> salvage_refused_file(std::string_view bytes, const std::string& name,
-                                                                   std::string refusal);
-
 /// The DWG codec's two doors; without a codec they answer with "DWG: …" failures. An
 /// open adds the object records it left out to `left_out_counts` under one name (its
 /// warning names their types).

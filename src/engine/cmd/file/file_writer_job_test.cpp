@@ -158,11 +158,16 @@ TEST(PreparedSave, TheJobsBytesAreWhatTheSaveWrites) {
 }
 
 // In the Block Editor the save writes the drawing set aside with the edited block put
-// back: that is what is encoded ahead, and the save takes it.
+// back: that is what is encoded ahead, and the save takes it. Before any edit it is the
+// drawing set aside itself.
 TEST(PreparedSave, InTheBlockEditorTheWholeDrawingIsEncodedAhead) {
   TempDir dir;
   Session s = session_with_line();
+  const DrawingPtr host = s.current_document()->drawing;
   ASSERT_TRUE(open_block_editor(*s.current_document(), "Door", true).has_value());
+  auto unedited = save_request_for(s, "qsave", Json{{"path", (dir.path / "plan.dxf").string()}});
+  ASSERT_TRUE(unedited.has_value());
+  EXPECT_EQ(unedited->drawing, host);
   doc::Drawing& working = doc::drawing_make_mut(s.current_document()->drawing);
   (void)doc::add_entity(working, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {2, 2, 0}});
   const std::string path = (dir.path / "door.dxf").string();
