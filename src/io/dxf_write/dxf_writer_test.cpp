@@ -1276,6 +1276,101 @@ TEST(DxfWriter, GroupOfAMultileaderWrittenAsPartsListsTheParts) {
   }
 }
 
+// The text of the VANTEL_HANDSEED record, or nothing.
+std::string recorded_seed(const std::vector<DxfPair>& pairs) {
+  std::string handle;
+  for (std::size_t i = 0; i + 1 < pairs.size() && handle.empty(); ++i)
+    if (pairs[i].code == 3 && text_of(pairs[i]) == "VANTEL_HANDSEED") handle = text_of(pairs[i + 1]);
+  for (const auto& r : records_of(pairs, "XRECORD"))
+    if (values_of(r, 5).at(0) == handle) return values_of(r, 1).at(0);
+  return {};
+}
+
+// Records that exist only in the file (a multileader's parts before 2007, the entities of
+// a block made from a dimension's graphics) take their handles from the counter, which
+// starts above the drawing's seed, in the order they are written: the made blocks'
+// entities in a row after the drawing's last block, before those blocks' own records.
+// The file records the drawing's seed; read back and saved again it gives the same bytes,
+// and a handle taken after that moves the seed the next save starts from.
+TEST(DxfWriter, RecordsMadeForTheFileTakeTheCounterAndTheFileKeepsTheSeed) {
+  doc::Drawing d = sample_dimensions_drawing();
+  doc::BlockDefinition door = doc::new_block_definition("DOOR");
+  doc::store_upsert_entity(door.entities, doc::Entity{*doc::take_handle(d), doc::Common{}, doc::Line{{0, 0, 0}, {1, 0, 0}}});
+  d.blocks["DOOR"] = std::make_shared<const doc::BlockDefinition>(std::move(door));
+  for (int i = 0; i < 3; ++i) {
+    doc::MLeader m;
+    m.leaders = {{{0, double(i), 0}, {5, 5, 0}}};
+    m.landing = {6, 5, 0};
+    m.text = doc::MText{};
+    m.text->contents = "A";
+    ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), m));
+  }
+  const std::uint64_t seed = d.handle_seed, start = std::max<std::uint64_t>(seed, 256) + 0x1000;
+  const auto pairs = document_to_dxf_pairs(d, 1);
+  expect_sound_file(pairs);
+  EXPECT_EQ(recorded_seed(pairs), handle_text(seed));
+  for (const auto& r : records_of(pairs, "BLOCK_RECORD"))
+    if (values_of(r, 2).at(0) == "*Model_Space") {
+      EXPECT_EQ(values_of(r, 5).at(0), handle_text(start));
+    }
+
+  // (record type, handle, block) of every record of BLOCKS and ENTITIES, in file order.
+  struct Rec { std::string type; std::uint64_t handle; std::string block; };
+  std::vector<Rec> recs;
+  std::string section, block;
+  for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
+    if (pairs[i].code != 0) continue;
+    const std::string type = text_of(pairs[i]);
+    if (type == "SECTION") section = text_of(pairs[i + 1]);
+    if (section != "BLOCKS" && section != "ENTITIES") continue;
+    if (type == "BLOCK")
+      for (std::size_t k = i + 1; k < pairs.size() && pairs[k].code != 0; ++k)
+        if (pairs[k].code == 2) block = text_of(pairs[k]);
+    if (text_of(pairs[i + 1]) != "" && pairs[i + 1].code == 5)
+      recs.push_back({type, doc::parse_hex_handle(text_of(pairs[i + 1]))->value, section == "BLOCKS" ? block : ""});
+  }
+  std::size_t door_end = 0;
+  for (std::size_t i = 0; i < recs.size(); ++i)
+    if (recs[i].type == "ENDBLK" && recs[i].block == "DOOR") door_end = i;
+  ASSERT_NE(door_end, 0u);
+  std::uint64_t next = recs[door_end].handle + 1, made = 0;
+  for (std::size_t i = door_end + 1; i < recs.size(); ++i) {
+    const Rec& r = recs[i];
+    if (r.block.starts_with("*D") && r.type != "BLOCK" && r.type != "ENDBLK") {
+      EXPECT_EQ(r.handle, next++) << r.type << " in " << r.block;
+      ++made;
+    } else if (r.type == "BLOCK" || r.type == "ENDBLK") {
+      EXPECT_GT(r.handle, recs[door_end].handle + made) << r.type << " " << r.block;
+    }
+  }
+  EXPECT_GT(made, 10u);
+  std::vector<std::uint64_t> parts;
+  for (const Rec& r : recs)
+    if (r.block.empty() && (r.type == "LEADER" || r.type == "MTEXT")) parts.push_back(r.handle);
+  ASSERT_EQ(parts.size(), 6u);
+  EXPECT_GT(parts.front(), recs[door_end].handle + made);
+  EXPECT_TRUE(std::is_sorted(parts.begin(), parts.end()));
+
+  auto first = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2004, false});
+  ASSERT_TRUE(first);
+  auto back = read_dxf_document(*first);
+  ASSERT_TRUE(back) << back.error().message;
+  // The reopened drawing's own seed lies above all it holds, the parts included.
+  std::uint64_t top = 0;
+  back->model.for_each([&](const doc::Entity& e) { top = std::max(top, e.handle.value); });
+  for (const auto& [name, b] : back->blocks) b->entities.for_each([&](const doc::Entity& e) { top = std::max(top, e.handle.value); });
+  EXPECT_GT(back->handle_seed, top);
+  auto second = write_dxf(*back, DxfWriteOptions{dxf::DrawingVersion::R2004, false});
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(*first == *second);
+  expect_sound_file(document_to_dxf_pairs(*back, 1));
+
+  ASSERT_TRUE(doc::add_entity(*back, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {2, 2, 0}}));
+  const auto moved = document_to_dxf_pairs(*back, 1);
+  expect_sound_file(moved);
+  EXPECT_EQ(recorded_seed(moved), handle_text(back->handle_seed));
+}
+
 // The simple curve records: the pairs after the subclass marker, in order.
 TEST(DxfWriter, CurveRecordsWriteTheirGeometryInOrder) {
   using Pairs = std::vector<std::pair<int, std::string>>;

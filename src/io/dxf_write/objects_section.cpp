@@ -517,7 +517,10 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     object_head(w, "SORTENTSTABLE", p.table, owner);
     w.text(100, "AcDbSortentsTable");
     w.text(330, p.record);
-    for (const auto& [entity, sort] : p.entries) {
+    // Listed again now that the parts of multileaders have their handles.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> entries = p.entries;
+    if (p.store && !ctx.mleader_part_handles.empty()) entries = sortents_entries(*p.store, ctx).value_or(decltype(entries){});
+    for (const auto& [entity, sort] : entries) {
       w.handle(331, entity);
       w.handle(5, sort);
     }
