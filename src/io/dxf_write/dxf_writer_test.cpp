@@ -1371,6 +1371,47 @@ TEST(DxfWriter, RecordsMadeForTheFileTakeTheCounterAndTheFileKeepsTheSeed) {
   EXPECT_EQ(recorded_seed(moved), handle_text(back->handle_seed));
 }
 
+// Of two blocks whose names differ only in letter case, the later in name order is
+// written under a name no block holds in any case, and every reference goes with it: a
+// reference, a multileader's content, a dimension style's arrowhead. Read back, each
+// reference shows the block it showed.
+TEST(DxfWriter, BlocksWhoseNamesDifferOnlyInCaseAreWrittenApart) {
+  const doc::Drawing d = sample_case_named_blocks_drawing();
+  EXPECT_EQ(dxf_block_renames(d), (std::map<std::string, std::string>{{"Abc", "Abc_3"}}));
+  EXPECT_TRUE(dxf_block_renames(sample_every_kind_drawing()).empty());
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  expect_sound_file(pairs);
+  std::map<std::string, std::string> records;  // block record name -> handle
+  for (const auto& r : records_of(pairs, "BLOCK_RECORD")) records[values_of(r, 2).at(0)] = values_of(r, 5).at(0);
+  for (const char* name : {"ABC", "ABC_2", "Abc_3"}) EXPECT_TRUE(records.contains(name)) << name;
+  EXPECT_FALSE(records.contains("Abc"));
+  std::vector<std::string> blocks, inserted;
+  for (const auto& r : records_of(pairs, "BLOCK")) blocks.push_back(values_of(r, 2).at(0));
+  for (const char* name : {"ABC", "ABC_2", "Abc_3"})
+    EXPECT_EQ(std::count(blocks.begin(), blocks.end(), name), 1) << name;
+  for (const auto& r : records_of(pairs, "INSERT")) inserted.push_back(values_of(r, 2).at(0));
+  EXPECT_EQ(inserted, (std::vector<std::string>{"ABC", "Abc_3", "ABC_2"}));
+  const auto mleaders = records_of(pairs, "MULTILEADER");
+  ASSERT_EQ(mleaders.size(), 1u);
+  EXPECT_EQ(values_of(mleaders[0], 344), std::vector<std::string>{records["Abc_3"]});
+  const auto styles = records_of(pairs, "DIMSTYLE");
+  ASSERT_FALSE(styles.empty());
+  EXPECT_EQ(values_of(styles[0], 342), std::vector<std::string>{records["Abc_3"]});
+
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  std::map<std::string, doc::KindTag> shown;  // inserted name -> the kind its block holds
+  back->model.for_each([&](const doc::Entity& e) {
+    const auto* ins = e.kind.get_if<doc::Insert>();
+    if (!ins) return;
+    doc::SharedBlock b = doc::block_by_name(*back, ins->block);
+    ASSERT_TRUE(b && b->entities.count() == 1) << ins->block;
+    b->entities.for_each([&](const doc::Entity& in) { shown[ins->block] = in.kind.tag(); });
+  });
+  EXPECT_EQ(shown, (std::map<std::string, doc::KindTag>{
+                       {"ABC", doc::KindTag::Circle}, {"ABC_2", doc::KindTag::Arc}, {"Abc_3", doc::KindTag::Line}}));
+}
+
 // The simple curve records: the pairs after the subclass marker, in order.
 TEST(DxfWriter, CurveRecordsWriteTheirGeometryInOrder) {
   using Pairs = std::vector<std::pair<int, std::string>>;

@@ -30,7 +30,8 @@ struct WritePlanStart;
 /// the records they name but the tables lack, in `ctx.records`), the blocks written as they are,
 /// and how each dimension gets its graphics, with the blocks made for those that need
 /// one.
-std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWriteContext& ctx);
+/// With `blocks_only` it stops once it knows the blocks written and their names.
+std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWriteContext& ctx, bool blocks_only = false);
 /// The (entity, sort handle) entries of a space's sort table, as the space is written:
 /// none when it draws in the order of its handles.
 std::optional<std::vector<std::pair<std::uint64_t, std::uint64_t>>> sortents_entries(const doc::EntityStore& store,

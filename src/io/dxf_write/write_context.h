@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -177,6 +178,9 @@ struct DxfWriteContext {
   std::string model_record;
   std::vector<LayoutBlock> layouts;
   std::vector<WrittenBlock> blocks;
+  /// Blocks written under another name than the drawing's (a second spelling of a name
+  /// that differs only in letter case): stored name -> the name in the file.
+  std::map<std::string, std::string> block_renames;
   /// The first of `blocks` are the drawing's own; the dimensions' blocks follow.
   std::size_t ordinary_blocks = 0;
   /// The seed the file records: the counter started above it.
@@ -299,5 +303,12 @@ std::string handle_by_name(const std::unordered_map<std::string, std::string>& m
 /// The STYLE record of a text style, by its name upper-cased as it stands (blanks around it
 /// name no style); "0" when absent.
 std::string writer_handle_by_name(const DxfWriteContext& ctx, std::string_view name);
+
+/// The name under which the file holds the block a drawing names `name`.
+inline std::string_view file_block_name(const DxfWriteContext& ctx, std::string_view name) {
+  if (ctx.block_renames.empty()) return name;
+  auto it = ctx.block_renames.find(std::string(name));
+  return it == ctx.block_renames.end() ? name : std::string_view(it->second);
+}
 
 }  // namespace quodra::io

@@ -453,18 +453,34 @@ void hatch_boundary_reactors(const std::vector<std::pair<std::uint64_t, std::vec
 }
 
 // The drawing's blocks the file writes as blocks of their own, in block-name order: not
-// the layout blocks, not a dimension block no one refers to, one spelling of a name.
-// `taken` gets their upper-cased names.
+// the layout blocks, not a dimension block no one refers to. `taken` gets their
+// upper-cased names as the file writes them.
+// Other programs take block names without regard to letter case, so two blocks whose
+// names differ only in case would be one block to them: the first spelling in name order
+// keeps its name, every later one is written under the first name of the form NAME_2,
+// NAME_3 ... that no block of the file holds in any case (`renamed`: stored -> written).
 std::vector<std::string> collect_written_blocks(const DxfWriteContext& ctx, const std::set<std::string>& free_names,
-                                                std::set<std::string>& taken) {
-  std::vector<std::string> out;
+                                                std::set<std::string>& taken,
+                                                std::map<std::string, std::string>& renamed) {
+  std::vector<std::string> out, second;
+  std::set<std::string> every;  // every block name of the file, upper-cased
   ctx.records.for_each_block([&](const std::string& name, const doc::SharedBlock& b) {
+    every.insert(base::ascii_to_upper(name));
     if (is_layout_block_name(name) || name.empty() || !ctx.references.record_written(*b)) return;
     std::string up = base::ascii_to_upper(name);
     if (free_names.contains(up)) return;
-    if (!taken.insert(up).second) return;  // a second spelling of one name
     out.push_back(name);
+    if (!taken.insert(up).second) second.push_back(name);
   });
+  for (const std::string& name : second)
+    for (std::uint64_t n = 2;; ++n) {
+      std::string candidate = name + "_" + std::to_string(n);
+      std::string up = base::ascii_to_upper(candidate);
+      if (every.contains(up) || taken.contains(up)) continue;
+      taken.insert(up);
+      renamed.emplace(name, std::move(candidate));
+      break;
+    }
   return out;
 }
 
@@ -497,7 +513,19 @@ std::optional<std::vector<std::pair<std::uint64_t, std::uint64_t>>> sortents_ent
   return entries;
 }
 
-std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWriteContext& ctx) {
+std::map<std::string, std::string> dxf_block_renames(const doc::Drawing& d) {
+  // Nearly always no two names meet: nothing to plan.
+  std::set<std::string> seen;
+  bool meet = false;
+  for (const auto& [name, b] : d.blocks) meet = meet || !seen.insert(base::ascii_to_upper(name)).second;
+  if (!meet) return {};
+  DxfWriteContext ctx;
+  ctx.references = ReferenceContent(d);
+  start_write_plan(d, ctx, true);
+  return std::move(ctx.block_renames);
+}
+
+std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWriteContext& ctx, bool blocks_only) {
   auto start = std::make_shared<WritePlanStart>();
   if (d.objects) ctx.read_class_names = d.objects->class_names;
   Used& u = start->u;
@@ -510,7 +538,8 @@ std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWrite
   ctx.records = FileRecords(d, missing_records(d, u));
 
   const DimensionBlockPlan dim_plan = reusable_dimension_blocks(d, ctx.references);
-  start->written = collect_written_blocks(ctx, dim_plan.free_names, start->taken);
+  start->written = collect_written_blocks(ctx, dim_plan.free_names, start->taken, ctx.block_renames);
+  if (blocks_only) return start;
   std::set<std::string>& taken = start->taken;
   std::set<std::string> held = taken;  // the blocks a dimension may name so far
   for (std::size_t i = 0; i < u.dimensions.size(); ++i) {
@@ -577,7 +606,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   for (LayoutBlock& lb : ctx.layouts) lb.record_handle = w.new_handle();
   std::set<std::string>& taken = start.taken;
   for (const std::string& name : start.written)
-    ctx.blocks.push_back(WrittenBlock{name, w.new_handle(), ctx.records.block(name).get()});
+    ctx.blocks.push_back(WrittenBlock{std::string(file_block_name(ctx, name)), w.new_handle(), ctx.records.block(name).get()});
   build_name_handle_map(ctx.blocks, ctx.block_handles);
   std::size_t tn = 0;
   ctx.ordinary_blocks = ctx.blocks.size();
@@ -587,7 +616,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   for (WritePlanStart::Dimension& c : start.dimensions) {
     const std::uint64_t dim = c.e->handle.value;
     if (c.named) {
-      ctx.dimension_blocks.emplace(dim, *c.named);
+      ctx.dimension_blocks.emplace(dim, std::string(file_block_name(ctx, *c.named)));
       continue;
     }
     if (!c.kept) {
