@@ -52,6 +52,11 @@ DxfPairWriter DxfPairWriter::share() const {
   return w;
 }
 
+std::uint64_t DxfPairWriter::next_free() const {
+  if (held_.empty() || held_.back() < counter_) return counter_;
+  return held_.back() == kMax ? kMax : held_.back() + 1;
+}
+
 std::string DxfPairWriter::new_handle() { return handle_text(take_number()); }
 
 std::uint64_t DxfPairWriter::take_number() {

@@ -118,6 +118,9 @@ class DxfPairWriter {
   /// the counter's start (a drawing read back keeps records that an earlier save took from
   /// the counter, and a drawing made without the seed's care may hold any).
   void skip_held(std::vector<std::uint64_t> held);
+  /// The first number past every handle taken and every one passed over: the file's
+  /// $HANDSEED.
+  std::uint64_t next_free() const;
 
   /// From now on the pairs go into `bytes` as DXF text with values in `charset` (UTF-8
   /// when none), in place of `pairs`, and `records` counts the records begun by type, as

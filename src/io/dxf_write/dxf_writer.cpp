@@ -140,7 +140,7 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   const std::size_t inserted = insert_header_extents(head, box);
   seed_at += inserted;
   insert_active_view(head, ctx, inserted, box);
-  if (seed_at < head.size()) head[seed_at] = dxf::DxfPair::text(5, handle_text(w.counter()));
+  if (seed_at < head.size()) head[seed_at] = dxf::DxfPair::text(5, handle_text(w.next_free()));
   write_acds_section(w.pieces, d, ctx.content_version >= 4, ctx.dwg_keeps != nullptr);
   if (ctx.content_version != 0) fix_class_instance_counts(w.pieces);
   if (stream) {

@@ -1276,6 +1276,22 @@ TEST(DxfWriter, GroupOfAMultileaderWrittenAsPartsListsTheParts) {
   }
 }
 
+// A drawing whose entities hold handles where the counter runs (made without the seed's
+// care, or reopened from a file whose made records the drawing keeps): the file-only
+// records pass over them, and $HANDSEED lies past them all.
+TEST(DxfWriter, FileOnlyRecordsPassOverHandlesTheDrawingHolds) {
+  doc::Drawing d = sample_new_drawing();
+  for (std::uint64_t h : {0x1100u, 0x1101u, 0x1104u, 0x9000u})
+    doc::store_upsert_entity(d.model, doc::Entity{doc::Handle{h}, doc::default_common(), doc::Line{{0, 0, 0}, {1, 1, 0}}});
+  d.handle_seed = 0x100;
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  expect_sound_file(pairs);
+  for (const auto& r : records_of(pairs, "BLOCK_RECORD"))
+    if (values_of(r, 2).at(0) == "*Model_Space") {
+      EXPECT_EQ(values_of(r, 5).at(0), "1102");
+    }
+}
+
 // The text of the VANTEL_HANDSEED record, or nothing.
 std::string recorded_seed(const std::vector<DxfPair>& pairs) {
   std::string handle;
