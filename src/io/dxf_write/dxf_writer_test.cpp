@@ -1426,6 +1426,12 @@ TEST(DxfWriter, BlocksWhoseNamesDifferOnlyInCaseAreWrittenApart) {
   });
   EXPECT_EQ(shown, (std::map<std::string, doc::KindTag>{
                        {"ABC", doc::KindTag::Circle}, {"ABC_2", doc::KindTag::Arc}, {"Abc_3", doc::KindTag::Line}}));
+  // The names read back are apart: the next save renames nothing, and settles.
+  EXPECT_TRUE(dxf_block_renames(*back).empty());
+  auto again = saved_and_read(*back);
+  ASSERT_TRUE(again) << again.error();
+  const DxfWriteOptions o{dxf::DrawingVersion::R2018, false};
+  EXPECT_TRUE(write_dxf(*back, o) == write_dxf(*again, o));
 }
 
 // The simple curve records: the pairs after the subclass marker, in order.

@@ -378,7 +378,8 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     // written as its parts has no record of its own: its parts are the members.
     for (doc::Handle m : g->members) {
       if (const auto parts = ctx.mleader_part_handles.find(m.value); parts != ctx.mleader_part_handles.end()) {
-        for (std::uint64_t h : parts->second) w.handle(340, h);
+        for (std::uint64_t h : parts->second)
+          if (h < DxfWriteContext::kMLeaderPartStandIn) w.handle(340, h);
         continue;
       }
       if (written_member(m)) w.handle(340, m.value);

@@ -253,6 +253,9 @@ struct DxfWriteContext {
   /// from the counter (on the section's own thread: multileaders are never written on a
   /// worker), which the groups and sort tables of the objects section then name.
   mutable std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> mleader_part_handles;
+  /// The first of those stand-ins; one left after the entities are written names a part
+  /// that was never written.
+  static constexpr std::uint64_t kMLeaderPartStandIn = std::uint64_t{1} << 63;
 
   /// Application names of kept extended data, for the APPID table: (upper case, as
   /// spelled), in order of appearance.

@@ -775,7 +775,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   // counter as they are written, above every handle of the drawing and in draw order
   // within a space: stand-ins of that order tell which spaces need a sort table.
   if (ctx.content_version < 2) {
-    std::uint64_t stand_in = std::uint64_t{1} << 63;
+    std::uint64_t stand_in = DxfWriteContext::kMLeaderPartStandIn;
     auto parts = [&](const doc::EntityStore& store) {
       references.for_each_written(store, [&](const doc::Entity& e) {
         const auto* m = e.kind.get_if<doc::MLeader>();
