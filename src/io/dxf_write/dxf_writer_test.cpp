@@ -1413,6 +1413,19 @@ TEST(DxfWriter, BlocksWhoseNamesDifferOnlyInCaseAreWrittenApart) {
   const auto styles = records_of(pairs, "DIMSTYLE");
   ASSERT_FALSE(styles.empty());
   EXPECT_EQ(values_of(styles[0], 342), std::vector<std::string>{records["Abc_3"]});
+  // A dimension inside a block that shows Abc as its graphics names it as the file does.
+  doc::Drawing held = d;
+  doc::BlockDefinition holder = doc::new_block_definition("HOLDER");
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{0.0};
+  dim.defpt = {10, 3, 0};
+  dim.p14 = {10, 0, 0};
+  dim.block = "Abc";
+  doc::store_upsert_entity(holder.entities, doc::Entity{*doc::take_handle(held), doc::Common{}, dim});
+  held.blocks["HOLDER"] = std::make_shared<const doc::BlockDefinition>(std::move(holder));
+  const auto dims = records_of(document_to_dxf_pairs(held, 5), "DIMENSION");
+  ASSERT_EQ(dims.size(), 1u);
+  EXPECT_EQ(values_of(dims[0], 2), std::vector<std::string>{"Abc_3"});
 
   auto back = saved_and_read(d);
   ASSERT_TRUE(back) << back.error();
