@@ -184,6 +184,8 @@ CliResult write_drawing_output(engine::Session& session, const std::string& path
   print_note(ctx, "wrote " + path + " (" + std::to_string(size) + " bytes)");
   // What the renderer's limits kept out of the picture.
   for (const std::string& notice : render::left_out_notices(left_out.total())) print_note(ctx, path + ": " + notice);
+  if (drawing_file)
+    if (auto message = engine::renamed_blocks_message(*drawing)) print_note(ctx, *message);
   if (kind == engine::FileKind::Dwg || kind == engine::FileKind::Dwt) {
     const auto lost = engine::with_dwg_writer_left_out(engine::objects_lost_at_default_version(*drawing));
     if (auto message = engine::lost_objects_message(lost)) print_note(ctx, *message);

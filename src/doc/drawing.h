@@ -186,6 +186,11 @@ struct Drawing {
     std::uint64_t first = 0, end = 0;
   };
   std::optional<HandleSpan> xref_content_handles;
+  /// Read from a file this program saved: the seed that file records (first) and the
+  /// seed the read left (end), raised above the records an earlier save took from its
+  /// counter and that the drawing keeps as entities. A save that finds the seed at `end`
+  /// starts from `first`, as the save that wrote the file did.
+  std::optional<HandleSpan> file_handle_seed;
 };
 using SharedDrawing = std::shared_ptr<const Drawing>;
 

@@ -487,6 +487,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
     for (const auto& l : d.layouts) l.entities.for_each(keep_above);
     for (const auto& [name, b] : d.blocks) b->entities.for_each(keep_above);
     d.handle_seed = top;
+    if (top > *own_seed_value) d.file_handle_seed = doc::Drawing::HandleSpan{*own_seed_value, top};
   } else if (seed && *seed >= 1) {
     d.handle_seed = std::max(d.handle_seed, *seed);
   }

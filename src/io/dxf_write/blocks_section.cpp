@@ -88,19 +88,36 @@ void write_blocks_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
       write_paper_entities(a, *lb.layout);
     });
   }
-  for (const WrittenBlock& b : ctx.blocks) {
+  // The drawing's blocks; then the entities of the blocks made for the file take their
+  // handles in a row (the dimensions' first, then the arrowheads' and the tables'), and
+  // only then do those blocks take the handles of their BLOCK and ENDBLK records.
+  auto write_block = [&](const WrittenBlock& b, const std::vector<std::uint64_t>* handles) {
     const doc::BlockDefinition& def = *b.def;
     std::int64_t flags = def.anonymous ? 1 : 0;
     if (def.xref_path) flags |= 4 | (def.overlay ? 8 : 0);
     write_block_pairs(w, b.record_handle, b.name, def.base_point, flags, def.description, false,
                       def.xref_path ? std::string_view(*def.xref_path) : std::string_view(), [&] {
                         EntityWriteArgs a{w, d, ctx, b.record_handle, false};
-                        ctx.references.entities(def).for_each([&](const doc::Entity& e) { write_entity_pairs(a, e); });
+                        std::size_t i = 0;
+                        ctx.references.entities(def).for_each([&](const doc::Entity& e) {
+                          if (!handles || i >= handles->size()) return write_entity_pairs(a, e);
+                          doc::Entity numbered = e;
+                          numbered.handle = doc::Handle{(*handles)[i++]};
+                          write_entity_pairs(a, numbered);
+                        });
                       });
-  }
+  };
+  const std::size_t ordinary = std::min(ctx.ordinary_blocks, ctx.blocks.size());
+  for (std::size_t i = 0; i < ordinary; ++i) write_block(ctx.blocks[i], nullptr);
+  std::vector<std::vector<std::uint64_t>> made(ctx.blocks.size() - ordinary);
+  for (std::size_t i = ordinary; i < ctx.blocks.size(); ++i)
+    if (ctx.blocks[i].made)
+      for (std::size_t n = ctx.references.entities(*ctx.blocks[i].def).count(); n > 0; --n) made[i - ordinary].push_back(w.take_number());
   for (GeneratedBlock& g : ctx.generated_blocks)
     for (doc::Entity& e : g.entities)
       if (e.handle.value == 0) e.handle.value = w.take_number();
+  for (std::size_t i = ordinary; i < ctx.blocks.size(); ++i)
+    write_block(ctx.blocks[i], ctx.blocks[i].made ? &made[i - ordinary] : nullptr);
   for (const GeneratedBlock& g : ctx.generated_blocks) {
     write_block_pairs(w, g.record_handle, g.name, {0, 0, 0}, g.flags, "", false, "", [&] {
       EntityWriteArgs a{w, d, ctx, g.record_handle, false};

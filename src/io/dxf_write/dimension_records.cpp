@@ -49,7 +49,7 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
   const auto known = [](std::string h) { return h == "0" ? std::nullopt : std::optional<std::string>(std::move(h)); };
   const DxfNameLookups lookups{
       [&](std::string_view n) { return known(writer_handle_by_name(a.ctx, n)); },
-      [&](std::string_view n) { return known(handle_by_name(a.ctx.block_handles, n)); },
+      [&](std::string_view n) { return known(handle_by_name(a.ctx.block_handles, file_block_name(a.ctx, n))); },
       [&](std::string_view n) { return known(handle_by_name(a.ctx.linetype_handles, n)); }};
   static const doc::DimOverrides none;
   const doc::DimOverrides& all = overrides ? *overrides : none;
@@ -142,7 +142,7 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
                     handle_text(e.handle.value), e.common, "AcDbDimension", xdict);
   std::string block;
   if (auto it = a.ctx.dimension_blocks.find(e.handle.value); it != a.ctx.dimension_blocks.end()) block = it->second;
-  else if (d.block) block = *d.block;
+  else if (d.block) block = file_block_name(a.ctx, *d.block);
   w.text(2, block);
   w.push_point_pairs(10, d.defpt);
   // The record states what the graphics measure and where they put the text, also for a

@@ -1,6 +1,7 @@
 // The pair list and handle counter shared by the DXF section writers.
 #include "io/dxf_write/dxf_pair_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -23,9 +24,15 @@ constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a > kMax - b ? kMax : a + b; }
 }  // namespace
 
-DxfPairWriter::DxfPairWriter(std::uint64_t handle_seed, std::uint64_t reserved)
-    : kept_next_(handle_seed), kept_end_(saturating_add(handle_seed, reserved)) {
-  counter_ = saturating_add(kept_end_ < 256 ? 256 : kept_end_, 4096);
+DxfPairWriter::DxfPairWriter(std::uint64_t handle_seed)
+    : counter_(saturating_add(handle_seed < 256 ? 256 : handle_seed, 4096)) {}
+
+void DxfPairWriter::skip_held(std::vector<std::uint64_t> held) {
+  std::sort(held.begin(), held.end());
+  held.erase(std::unique(held.begin(), held.end()), held.end());
+  held.erase(held.begin(), std::lower_bound(held.begin(), held.end(), counter_));
+  held_ = std::move(held);
+  next_held_ = 0;
 }
 
 void DxfPairWriter::cut_piece() {
@@ -42,16 +49,21 @@ DxfPairWriter DxfPairWriter::share() const {
   w.kept_record_refs = kept_record_refs;
   w.holds_entity = holds_entity;
   w.counter_ = counter_;
-  w.kept_next_ = kept_next_;
-  w.kept_end_ = kept_end_;
   return w;
 }
 
-std::uint64_t DxfPairWriter::take_kept_number() { return kept_next_ < kept_end_ ? kept_next_++ : take_number(); }
+std::uint64_t DxfPairWriter::next_free() const {
+  if (held_.empty() || held_.back() < counter_) return counter_;
+  return held_.back() == kMax ? kMax : held_.back() + 1;
+}
 
 std::string DxfPairWriter::new_handle() { return handle_text(take_number()); }
 
 std::uint64_t DxfPairWriter::take_number() {
+  while (next_held_ < held_.size() && held_[next_held_] <= counter_) {
+    if (held_[next_held_] == counter_ && counter_ != kMax) ++counter_;
+    ++next_held_;
+  }
   std::uint64_t h = counter_;
   if (counter_ != kMax) ++counter_;
   return h;

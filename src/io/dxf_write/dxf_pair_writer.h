@@ -70,10 +70,9 @@ struct DxfTypedValue {
 /// (until the counter saturates at 2^64 - 1).
 class DxfPairWriter {
  public:
-  /// The counter starts at max(seed + reserved, 256) + 4096, so that file-only objects
-  /// never meet the drawing's own handles. The `reserved` handles from the seed on go to
-  /// records that become entities of the drawing when the file is read back (take_kept_number).
-  explicit DxfPairWriter(std::uint64_t handle_seed, std::uint64_t reserved = 0);
+  /// The counter starts at max(seed, 256) + 4096, so that file-only objects never meet
+  /// the handles the drawing hands out below its seed.
+  explicit DxfPairWriter(std::uint64_t handle_seed);
 
   std::vector<dxf::DxfPair> pairs;
   /// Finished pieces of the file, in order, before `pairs`: a section written in
@@ -115,13 +114,13 @@ class DxfPairWriter {
   std::uint64_t counter() const { return counter_; }
   /// Takes the current number as a numeric handle.
   std::uint64_t take_number();
-  /// The next of the reserved handles: a record written for a drawing entity that reading
-  /// the file keeps as an entity of its own (a multileader written as its parts). Kept
-  /// below the seed the file records, so that reading it back and saving again hands
-  /// out the same file-only handles. Past the reserve, file-only handles are taken.
-  std::uint64_t take_kept_number();
-  /// The drawing's seed once the reserved handles are taken: the one the file records.
-  std::uint64_t kept_seed() const { return kept_end_; }
+  /// Handles the counter passes over: those the drawing's own objects hold at or above
+  /// the counter's start (a drawing read back keeps records that an earlier save took from
+  /// the counter, and a drawing made without the seed's care may hold any).
+  void skip_held(std::vector<std::uint64_t> held);
+  /// The first number past every handle taken and every one passed over: the file's
+  /// $HANDSEED.
+  std::uint64_t next_free() const;
 
   /// From now on the pairs go into `bytes` as DXF text with values in `charset` (UTF-8
   /// when none), in place of `pairs`, and `records` counts the records begun by type, as
@@ -169,7 +168,8 @@ class DxfPairWriter {
   std::vector<std::pair<std::string, std::int64_t>>* records_ = nullptr;
   const dxf::DxfCharset* charset_ = nullptr;  ///< null: UTF-8
   std::uint64_t counter_;
-  std::uint64_t kept_next_ = 0, kept_end_ = 0;
+  std::vector<std::uint64_t> held_;  // sorted, all at or above the start
+  std::size_t next_held_ = 0;
 };
 
 /// Radians to degrees as the angle groups 50-53 want them.

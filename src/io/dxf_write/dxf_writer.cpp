@@ -28,42 +28,37 @@ namespace quodra::io {
 
 namespace {
 
-// How many records the file gets for drawing entities that are not their own records and
-// that reading the file back keeps as entities (multileaders written as their parts,
-// before 2007), at most: they take handles of the drawing's range.
-std::uint64_t entities_kept_on_reading(const doc::Drawing& d, const DxfWriteContext& ctx) {
-  if (ctx.content_version >= 2) return 0;
-  std::uint64_t n = 0;
-  auto count = [&](const doc::Entity& e) {
-    if (const auto* m = e.kind.get_if<doc::MLeader>()) n += mleader_part_count(*m);
-  };
-  ctx.references.for_each_entity(d, count);
-  return n;
-}
-
-// The seed a save starts from: the one the latest load of external references found,
+// The seed a save starts from. A drawing reopened from a file this program saved holds,
+// above the seed that file records, the records an earlier save took from the counter
+// (a multileader's parts before 2007, a dimension's block made for the file): while no
+// handle was taken since, the save starts from the recorded seed again, so that it hands
+// out the same handles. Likewise the seed the latest load of external references found,
 // when nothing took a handle after it and nothing saved holds one of its handles (a
-// bound reference keeps them), so that reopening and saving gives the same file; else
-// the drawing's own.
+// bound reference keeps them). Else the drawing's own.
 std::uint64_t save_handle_seed(const doc::Drawing& d, const ReferenceContent& references) {
-  if (!d.xref_content_handles) return d.handle_seed;
-  const auto [first, end] = *d.xref_content_handles;
-  if (d.handle_seed != end || first >= end) return d.handle_seed;
-  bool held = false;
-  auto check = [&](const doc::Entity& e) { held = held || (e.handle.value >= first && e.handle.value < end); };
-  references.for_each_entity(d, check);
-  return held ? d.handle_seed : first;
+  std::uint64_t seed = d.handle_seed;
+  if (d.xref_content_handles) {
+    const auto [first, end] = *d.xref_content_handles;
+    if (d.handle_seed == end && first < end) {
+      bool held = false;
+      auto check = [&](const doc::Entity& e) { held = held || (e.handle.value >= first && e.handle.value < end); };
+      references.for_each_entity(d, check);
+      if (!held) seed = first;
+    }
+  }
+  if (d.file_handle_seed && d.file_handle_seed->end == seed && d.file_handle_seed->first < seed)
+    seed = d.file_handle_seed->first;
+  return seed;
 }
 
-// Where those handles start: the save's seed, or past the drawing's entities when a
-// drawing made without the seed's care holds handles at or above it.
-std::uint64_t first_kept_handle(const doc::Drawing& d, const ReferenceContent& references, std::uint64_t seed) {
-  std::uint64_t first = seed;
-  auto above = [&](const doc::Entity& e) {
-    if (e.handle.value >= first) first = e.handle.value == UINT64_MAX ? UINT64_MAX : e.handle.value + 1;
-  };
-  references.for_each_entity(d, above);
-  return first;
+// The handles of the drawing's entities at or above `from`: the counter passes over them.
+std::vector<std::uint64_t> handles_held_from(const doc::Drawing& d, const ReferenceContent& references,
+                                             std::uint64_t from) {
+  std::vector<std::uint64_t> held;
+  references.for_each_entity(d, [&](const doc::Entity& e) {
+    if (e.handle.value >= from) held.push_back(e.handle.value);
+  });
+  return held;
 }
 
 // Hands the pieces of a file on in order; those still being made come from `pending`.
@@ -100,8 +95,9 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   // The blocks made for dimensions without one are the drawing's once the file is read
   // back, as the parts of multileaders are.
   std::shared_ptr<WritePlanStart> plan = start_write_plan(d, ctx);
-  const std::uint64_t kept = entities_kept_on_reading(d, ctx) + entities_of_made_dimension_blocks(*plan);
-  DxfPairWriter w(kept == 0 ? seed : first_kept_handle(d, ctx.references, seed), kept);
+  DxfPairWriter w(seed);
+  w.skip_held(handles_held_from(d, ctx.references, w.counter()));
+  ctx.saved_seed = seed;
   w.pairs.reserve(4096);
   // The kept modeler data is matched against the handles of every piece's pairs.
   if (format && !acds_section_kept(d, ctx.content_version >= 4)) {
@@ -144,7 +140,7 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   const std::size_t inserted = insert_header_extents(head, box);
   seed_at += inserted;
   insert_active_view(head, ctx, inserted, box);
-  if (seed_at < head.size()) head[seed_at] = dxf::DxfPair::text(5, handle_text(w.counter()));
+  if (seed_at < head.size()) head[seed_at] = dxf::DxfPair::text(5, handle_text(w.next_free()));
   write_acds_section(w.pieces, d, ctx.content_version >= 4, ctx.dwg_keeps != nullptr);
   if (ctx.content_version != 0) fix_class_instance_counts(w.pieces);
   if (stream) {

@@ -47,6 +47,12 @@ std::vector<dxf::DxfPair> document_to_dxf_pairs(const doc::Drawing& drawing, std
                                                  std::uint8_t content_version = 255,
                                                  const DwgSaveKeeps* dwg_keeps = nullptr);
 
+/// The blocks a save as DXF (or as DWG, through its DXF text) writes under another name:
+/// other programs take block names without regard to letter case, so of two names that
+/// differ only in case the later one in name order is written as NAME_2 (or _3 ...), its
+/// references with it. Stored name -> name in the file; empty when none is.
+std::map<std::string, std::string> dxf_block_renames(const doc::Drawing& drawing);
+
 /// The $DWGCODEPAGE text: the drawing's own code page for 2000 and 2004 when it is one
 /// other readers know (normalised, e.g. "ansi_1251" gives "ANSI_1251"), else "ANSI_1252".
 std::string dxf_write_code_page(const doc::Drawing& drawing, std::uint8_t dxf_version);

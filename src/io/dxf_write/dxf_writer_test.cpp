@@ -1276,6 +1276,177 @@ TEST(DxfWriter, GroupOfAMultileaderWrittenAsPartsListsTheParts) {
   }
 }
 
+// A drawing whose entities hold handles where the counter runs (made without the seed's
+// care, or reopened from a file whose made records the drawing keeps): the file-only
+// records pass over them, and $HANDSEED lies past them all.
+TEST(DxfWriter, FileOnlyRecordsPassOverHandlesTheDrawingHolds) {
+  doc::Drawing d = sample_new_drawing();
+  for (std::uint64_t h : {0x1100u, 0x1101u, 0x1104u, 0x9000u})
+    doc::store_upsert_entity(d.model, doc::Entity{doc::Handle{h}, doc::default_common(), doc::Line{{0, 0, 0}, {1, 1, 0}}});
+  d.handle_seed = 0x100;
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  expect_sound_file(pairs);
+  for (const auto& r : records_of(pairs, "BLOCK_RECORD"))
+    if (values_of(r, 2).at(0) == "*Model_Space") {
+      EXPECT_EQ(values_of(r, 5).at(0), "1102");
+    }
+}
+
+// The text of the VANTEL_HANDSEED record, or nothing.
+std::string recorded_seed(const std::vector<DxfPair>& pairs) {
+  std::string handle;
+  for (std::size_t i = 0; i + 1 < pairs.size() && handle.empty(); ++i)
+    if (pairs[i].code == 3 && text_of(pairs[i]) == "VANTEL_HANDSEED") handle = text_of(pairs[i + 1]);
+  for (const auto& r : records_of(pairs, "XRECORD"))
+    if (values_of(r, 5).at(0) == handle) return values_of(r, 1).at(0);
+  return {};
+}
+
+// Records that exist only in the file (a multileader's parts before 2007, the entities of
+// a block made from a dimension's graphics) take their handles from the counter, which
+// starts above the drawing's seed, in the order they are written: the made blocks'
+// entities in a row after the drawing's last block, before those blocks' own records.
+// The file records the drawing's seed; read back and saved again it gives the same bytes,
+// and a handle taken after that moves the seed the next save starts from.
+TEST(DxfWriter, RecordsMadeForTheFileTakeTheCounterAndTheFileKeepsTheSeed) {
+  doc::Drawing d = sample_dimensions_drawing();
+  doc::BlockDefinition door = doc::new_block_definition("DOOR");
+  doc::store_upsert_entity(door.entities, doc::Entity{*doc::take_handle(d), doc::Common{}, doc::Line{{0, 0, 0}, {1, 0, 0}}});
+  d.blocks["DOOR"] = std::make_shared<const doc::BlockDefinition>(std::move(door));
+  for (int i = 0; i < 3; ++i) {
+    doc::MLeader m;
+    m.leaders = {{{0, double(i), 0}, {5, 5, 0}}};
+    m.landing = {6, 5, 0};
+    m.text = doc::MText{};
+    m.text->contents = "A";
+    ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), m));
+  }
+  const std::uint64_t seed = d.handle_seed, start = std::max<std::uint64_t>(seed, 256) + 0x1000;
+  const auto pairs = document_to_dxf_pairs(d, 1);
+  expect_sound_file(pairs);
+  EXPECT_EQ(recorded_seed(pairs), handle_text(seed));
+  for (const auto& r : records_of(pairs, "BLOCK_RECORD"))
+    if (values_of(r, 2).at(0) == "*Model_Space") {
+      EXPECT_EQ(values_of(r, 5).at(0), handle_text(start));
+    }
+
+  // (record type, handle, block) of every record of BLOCKS and ENTITIES, in file order.
+  struct Rec { std::string type; std::uint64_t handle; std::string block; };
+  std::vector<Rec> recs;
+  std::string section, block;
+  for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
+    if (pairs[i].code != 0) continue;
+    const std::string type = text_of(pairs[i]);
+    if (type == "SECTION") section = text_of(pairs[i + 1]);
+    if (section != "BLOCKS" && section != "ENTITIES") continue;
+    if (type == "BLOCK")
+      for (std::size_t k = i + 1; k < pairs.size() && pairs[k].code != 0; ++k)
+        if (pairs[k].code == 2) block = text_of(pairs[k]);
+    if (text_of(pairs[i + 1]) != "" && pairs[i + 1].code == 5)
+      recs.push_back({type, doc::parse_hex_handle(text_of(pairs[i + 1]))->value, section == "BLOCKS" ? block : ""});
+  }
+  std::size_t door_end = 0;
+  for (std::size_t i = 0; i < recs.size(); ++i)
+    if (recs[i].type == "ENDBLK" && recs[i].block == "DOOR") door_end = i;
+  ASSERT_NE(door_end, 0u);
+  std::uint64_t next = recs[door_end].handle + 1, made = 0;
+  for (std::size_t i = door_end + 1; i < recs.size(); ++i) {
+    const Rec& r = recs[i];
+    if (r.block.starts_with("*D") && r.type != "BLOCK" && r.type != "ENDBLK") {
+      EXPECT_EQ(r.handle, next++) << r.type << " in " << r.block;
+      ++made;
+    } else if (r.type == "BLOCK" || r.type == "ENDBLK") {
+      EXPECT_GT(r.handle, recs[door_end].handle + made) << r.type << " " << r.block;
+    }
+  }
+  EXPECT_GT(made, 10u);
+  std::vector<std::uint64_t> parts;
+  for (const Rec& r : recs)
+    if (r.block.empty() && (r.type == "LEADER" || r.type == "MTEXT")) parts.push_back(r.handle);
+  ASSERT_EQ(parts.size(), 6u);
+  EXPECT_GT(parts.front(), recs[door_end].handle + made);
+  EXPECT_TRUE(std::is_sorted(parts.begin(), parts.end()));
+
+  auto first = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2004, false});
+  ASSERT_TRUE(first);
+  auto back = read_dxf_document(*first);
+  ASSERT_TRUE(back) << back.error().message;
+  // The reopened drawing's own seed lies above all it holds, the parts included.
+  std::uint64_t top = 0;
+  back->model.for_each([&](const doc::Entity& e) { top = std::max(top, e.handle.value); });
+  for (const auto& [name, b] : back->blocks) b->entities.for_each([&](const doc::Entity& e) { top = std::max(top, e.handle.value); });
+  EXPECT_GT(back->handle_seed, top);
+  auto second = write_dxf(*back, DxfWriteOptions{dxf::DrawingVersion::R2004, false});
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(*first == *second);
+  expect_sound_file(document_to_dxf_pairs(*back, 1));
+
+  ASSERT_TRUE(doc::add_entity(*back, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {2, 2, 0}}));
+  const auto moved = document_to_dxf_pairs(*back, 1);
+  expect_sound_file(moved);
+  EXPECT_EQ(recorded_seed(moved), handle_text(back->handle_seed));
+}
+
+// Of two blocks whose names differ only in letter case, the later in name order is
+// written under a name no block holds in any case, and every reference goes with it: a
+// reference, a multileader's content, a dimension style's arrowhead. Read back, each
+// reference shows the block it showed.
+TEST(DxfWriter, BlocksWhoseNamesDifferOnlyInCaseAreWrittenApart) {
+  const doc::Drawing d = sample_case_named_blocks_drawing();
+  EXPECT_EQ(dxf_block_renames(d), (std::map<std::string, std::string>{{"Abc", "Abc_3"}}));
+  EXPECT_TRUE(dxf_block_renames(sample_every_kind_drawing()).empty());
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  expect_sound_file(pairs);
+  std::map<std::string, std::string> records;  // block record name -> handle
+  for (const auto& r : records_of(pairs, "BLOCK_RECORD")) records[values_of(r, 2).at(0)] = values_of(r, 5).at(0);
+  for (const char* name : {"ABC", "ABC_2", "Abc_3"}) EXPECT_TRUE(records.contains(name)) << name;
+  EXPECT_FALSE(records.contains("Abc"));
+  std::vector<std::string> blocks, inserted;
+  for (const auto& r : records_of(pairs, "BLOCK")) blocks.push_back(values_of(r, 2).at(0));
+  for (const char* name : {"ABC", "ABC_2", "Abc_3"})
+    EXPECT_EQ(std::count(blocks.begin(), blocks.end(), name), 1) << name;
+  for (const auto& r : records_of(pairs, "INSERT")) inserted.push_back(values_of(r, 2).at(0));
+  EXPECT_EQ(inserted, (std::vector<std::string>{"ABC", "Abc_3", "ABC_2"}));
+  const auto mleaders = records_of(pairs, "MULTILEADER");
+  ASSERT_EQ(mleaders.size(), 1u);
+  EXPECT_EQ(values_of(mleaders[0], 344), std::vector<std::string>{records["Abc_3"]});
+  const auto styles = records_of(pairs, "DIMSTYLE");
+  ASSERT_FALSE(styles.empty());
+  EXPECT_EQ(values_of(styles[0], 342), std::vector<std::string>{records["Abc_3"]});
+  // A dimension inside a block that shows Abc as its graphics names it as the file does.
+  doc::Drawing held = d;
+  doc::BlockDefinition holder = doc::new_block_definition("HOLDER");
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{0.0};
+  dim.defpt = {10, 3, 0};
+  dim.p14 = {10, 0, 0};
+  dim.block = "Abc";
+  doc::store_upsert_entity(holder.entities, doc::Entity{*doc::take_handle(held), doc::Common{}, dim});
+  held.blocks["HOLDER"] = std::make_shared<const doc::BlockDefinition>(std::move(holder));
+  const auto dims = records_of(document_to_dxf_pairs(held, 5), "DIMENSION");
+  ASSERT_EQ(dims.size(), 1u);
+  EXPECT_EQ(values_of(dims[0], 2), std::vector<std::string>{"Abc_3"});
+
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  std::map<std::string, doc::KindTag> shown;  // inserted name -> the kind its block holds
+  back->model.for_each([&](const doc::Entity& e) {
+    const auto* ins = e.kind.get_if<doc::Insert>();
+    if (!ins) return;
+    doc::SharedBlock b = doc::block_by_name(*back, ins->block);
+    ASSERT_TRUE(b && b->entities.count() == 1) << ins->block;
+    b->entities.for_each([&](const doc::Entity& in) { shown[ins->block] = in.kind.tag(); });
+  });
+  EXPECT_EQ(shown, (std::map<std::string, doc::KindTag>{
+                       {"ABC", doc::KindTag::Circle}, {"ABC_2", doc::KindTag::Arc}, {"Abc_3", doc::KindTag::Line}}));
+  // The names read back are apart: the next save renames nothing, and settles.
+  EXPECT_TRUE(dxf_block_renames(*back).empty());
+  auto again = saved_and_read(*back);
+  ASSERT_TRUE(again) << again.error();
+  const DxfWriteOptions o{dxf::DrawingVersion::R2018, false};
+  EXPECT_TRUE(write_dxf(*back, o) == write_dxf(*again, o));
+}
+
 // The simple curve records: the pairs after the subclass marker, in order.
 TEST(DxfWriter, CurveRecordsWriteTheirGeometryInOrder) {
   using Pairs = std::vector<std::pair<int, std::string>>;

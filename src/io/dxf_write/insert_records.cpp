@@ -32,7 +32,7 @@ void write_insert_entity(EntityWriteArgs& a, const doc::Entity& e) {
   write_entity_head(a, "INSERT", own, e.common, "AcDbBlockReference",
                     xdict == a.ctx.kept_entity_xdicts.end() ? nullptr : &xdict->second);
   if (!ins.attribs.empty()) w.push_int_pair(66, 1);
-  w.text(2, ins.block);
+  w.text(2, file_block_name(a.ctx, ins.block));
   w.push_point_pairs(10, ins.insert);
   w.real(41, ins.scale.x);
   w.real(42, ins.scale.y);

@@ -42,13 +42,13 @@ std::uint64_t mleader_part_count(const doc::MLeader& m) {
 namespace {
 
 void write_mleader_parts(EntityWriteArgs& a, const doc::Entity& e, const doc::MLeader& m) {
-  // The handles the plan gave the parts (for the draw order); a multileader it did not
-  // see (a single entity written alone) takes them as it goes.
+  // Each part takes its handle from the counter as it is written; the multileader's
+  // entry (where the plan made one) then lists them for the groups and sort tables.
   const auto planned = a.ctx.mleader_part_handles.find(e.handle.value);
-  std::size_t next = 0;
+  std::vector<std::uint64_t> taken;
   auto take = [&] {
-    if (planned != a.ctx.mleader_part_handles.end() && next < planned->second.size()) return planned->second[next++];
-    return a.w.take_kept_number();
+    taken.push_back(a.w.take_number());
+    return taken.back();
   };
   std::string style = doc::header_text_or(a.drawing.header, "DIMSTYLE", "Standard");
   std::size_t n = 0;
@@ -73,6 +73,7 @@ void write_mleader_parts(EntityWriteArgs& a, const doc::Entity& e, const doc::ML
     b.common.set_xdata({});
     write_entity_pairs(a, b);
   }
+  if (planned != a.ctx.mleader_part_handles.end()) planned->second = std::move(taken);
 }
 
 // The attribute values of a block content, each under the handle of the first
@@ -253,7 +254,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   h.style = handle_by_name_or_first(a.ctx.objects.mleader_style_handles, m.style);
   // "0" when the text's style is not written: the record then names none.
   h.text_style = m.text ? writer_handle_by_name(a.ctx, m.text->style) : "0";
-  h.block = m.block ? handle_by_name(a.ctx.block_handles, m.block->block) : "0";
+  h.block = m.block ? handle_by_name(a.ctx.block_handles, file_block_name(a.ctx, m.block->block)) : "0";
   write_multileader_body(a.w, a.ctx, m, h);
   write_kept_xdata(a.w, xdata_of(e.common));
 }

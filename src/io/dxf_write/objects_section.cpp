@@ -378,7 +378,8 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     // written as its parts has no record of its own: its parts are the members.
     for (doc::Handle m : g->members) {
       if (const auto parts = ctx.mleader_part_handles.find(m.value); parts != ctx.mleader_part_handles.end()) {
-        for (std::uint64_t h : parts->second) w.handle(340, h);
+        for (std::uint64_t h : parts->second)
+          if (h < DxfWriteContext::kMLeaderPartStandIn) w.handle(340, h);
         continue;
       }
       if (written_member(m)) w.handle(340, m.value);
@@ -517,7 +518,10 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     object_head(w, "SORTENTSTABLE", p.table, owner);
     w.text(100, "AcDbSortentsTable");
     w.text(330, p.record);
-    for (const auto& [entity, sort] : p.entries) {
+    // Listed again now that the parts of multileaders have their handles.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> entries = p.entries;
+    if (p.store && !ctx.mleader_part_handles.empty()) entries = sortents_entries(*p.store, ctx).value_or(decltype(entries){});
+    for (const auto& [entity, sort] : entries) {
       w.handle(331, entity);
       w.handle(5, sort);
     }

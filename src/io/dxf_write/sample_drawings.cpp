@@ -437,6 +437,32 @@ doc::Drawing sample_overrides_and_carets_drawing() {
   return d;
 }
 
+doc::Drawing sample_case_named_blocks_drawing() {
+  doc::Drawing d = sample_new_drawing();
+  auto block = [&](const char* name, doc::EntityKind k, double x) {
+    doc::BlockDefinition b = doc::new_block_definition(name);
+    add_to(d, b.entities, std::move(k));
+    d.blocks.emplace(name, std::make_shared<doc::BlockDefinition>(std::move(b)));
+    doc::Insert ins;
+    ins.block = name;
+    ins.insert = {x, 0, 0};
+    add(d, ins);
+  };
+  block("ABC", doc::Circle{{0, 0, 0}, 1}, 0);
+  block("Abc", doc::Line{{0, 0, 0}, {2, 0, 0}}, 10);
+  block("ABC_2", doc::Arc{{0, 0, 0}, 1, 0, 1.5}, 20);
+  doc::MLeader ml;
+  ml.leaders = {{{30, 0, 0}, {35, 5, 0}}};
+  ml.landing = {36, 5, 0};
+  doc::Insert content;
+  content.block = "Abc";
+  content.insert = {38, 5, 0};
+  ml.block = content;
+  add(d, ml);
+  if (!d.dim_styles.empty()) d.dim_styles.front().arrow_block = "Abc";
+  return d;
+}
+
 doc::Drawing sample_dimensions_drawing() {
   doc::Drawing d = sample_new_drawing();
   if (!d.dim_styles.empty()) d.dim_styles.front().decimals = 2;

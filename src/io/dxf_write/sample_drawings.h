@@ -35,6 +35,11 @@ doc::Drawing sample_overrides_and_carets_drawing();
 /// definition points and the kind, with no block, measurement or text position yet.
 doc::Drawing sample_dimensions_drawing();
 
+/// Blocks ABC (a circle), Abc (a line) and ABC_2 (an arc), each inserted once, a
+/// multileader showing Abc and the standard dimension style's arrowhead Abc: names that
+/// other programs take as one where they differ only in letter case.
+doc::Drawing sample_case_named_blocks_drawing();
+
 /// n entities cycling through line, circle, arc, 10-vertex polyline and text.
 doc::Drawing sample_mixed_drawing(std::size_t n);
 

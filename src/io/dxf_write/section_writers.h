@@ -30,9 +30,12 @@ struct WritePlanStart;
 /// the records they name but the tables lack, in `ctx.records`), the blocks written as they are,
 /// and how each dimension gets its graphics, with the blocks made for those that need
 /// one.
-std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWriteContext& ctx);
-/// The entities of the dimension blocks made for the file, which reading it back keeps.
-std::uint64_t entities_of_made_dimension_blocks(const WritePlanStart& start);
+/// With `blocks_only` it stops once it knows the blocks written and their names.
+std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWriteContext& ctx, bool blocks_only = false);
+/// The (entity, sort handle) entries of a space's sort table, as the space is written:
+/// none when it draws in the order of its handles.
+std::optional<std::vector<std::pair<std::uint64_t, std::uint64_t>>> sortents_entries(const doc::EntityStore& store,
+                                                                                     const DxfWriteContext& ctx);
 /// Takes every handle of the plan (layouts, blocks, generated blocks, OBJECTS) and
 /// fills the context.
 void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, WritePlanStart& start);

@@ -562,7 +562,8 @@ std::optional<DxfTypedValue> dim_field_to_dxf_value(const nlohmann::json& v, doc
       // is no linetype at all.
       if (base::trim_unicode(name).empty())
         return kind == K::ArrowBlock ? std::optional(DxfTypedValue{DxfTypedValue::Handle{"0"}}) : std::nullopt;
-      return found(handle_by_name(kind == K::ArrowBlock ? ctx.block_handles : ctx.linetype_handles, name));
+      return found(kind == K::ArrowBlock ? handle_by_name(ctx.block_handles, file_block_name(ctx, name))
+                                         : handle_by_name(ctx.linetype_handles, name));
     }
   }
   return std::nullopt;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,6 +38,9 @@ struct WrittenBlock {
   std::string name;
   std::string record_handle;
   const doc::BlockDefinition* def = nullptr;
+  /// Made for the file from a dimension's graphics: its entities take their handles from
+  /// the counter when the block is written.
+  bool made = false;
 };
 
 /// A block made for the file only (a table's graphics, an arrowhead a style names).
@@ -146,6 +150,7 @@ struct SortentsPlan {
   std::string xdict;   ///< its extension dictionary; empty when a kept one takes the entry
   std::string table;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> entries;  ///< (entity, sort handle)
+  const doc::EntityStore* store = nullptr;  ///< the space, whose entries are listed when written
 };
 
 /// Read by every section writer; the tables writer fills the style handle maps.
@@ -173,6 +178,13 @@ struct DxfWriteContext {
   std::string model_record;
   std::vector<LayoutBlock> layouts;
   std::vector<WrittenBlock> blocks;
+  /// Blocks written under another name than the drawing's (a second spelling of a name
+  /// that differs only in letter case): stored name -> the name in the file.
+  std::map<std::string, std::string> block_renames;
+  /// The first of `blocks` are the drawing's own; the dimensions' blocks follow.
+  std::size_t ordinary_blocks = 0;
+  /// The seed the file records: the counter started above it.
+  std::uint64_t saved_seed = 0;
   std::vector<GeneratedBlock> generated_blocks;
   /// The blocks made from the graphics of dimensions that had none, written among the
   /// blocks (`blocks` points at them) as the blocks that dimensions keep are: reading
@@ -235,8 +247,15 @@ struct DxfWriteContext {
 
   std::vector<SortentsPlan> sortents;
   /// The handles of the records of each multileader written as its parts (before 2007),
-  /// by the multileader's handle, in the order its parts are written.
-  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> mleader_part_handles;
+  /// by the multileader's handle, in the order its parts are written. The plan puts in
+  /// stand-ins above every handle of the drawing, in draw order, so that it knows which
+  /// spaces need a sort table; the parts' writer replaces them with the handles they take
+  /// from the counter (on the section's own thread: multileaders are never written on a
+  /// worker), which the groups and sort tables of the objects section then name.
+  mutable std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> mleader_part_handles;
+  /// The first of those stand-ins; one left after the entities are written names a part
+  /// that was never written.
+  static constexpr std::uint64_t kMLeaderPartStandIn = std::uint64_t{1} << 63;
 
   /// Application names of kept extended data, for the APPID table: (upper case, as
   /// spelled), in order of appearance.
@@ -287,5 +306,12 @@ std::string handle_by_name(const std::unordered_map<std::string, std::string>& m
 /// The STYLE record of a text style, by its name upper-cased as it stands (blanks around it
 /// name no style); "0" when absent.
 std::string writer_handle_by_name(const DxfWriteContext& ctx, std::string_view name);
+
+/// The name under which the file holds the block a drawing names `name`.
+inline std::string_view file_block_name(const DxfWriteContext& ctx, std::string_view name) {
+  if (ctx.block_renames.empty()) return name;
+  auto it = ctx.block_renames.find(std::string(name));
+  return it == ctx.block_renames.end() ? name : std::string_view(it->second);
+}
 
 }  // namespace quodra::io

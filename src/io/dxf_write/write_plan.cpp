@@ -239,31 +239,14 @@ FileRecords::Added missing_records(const doc::Drawing& d, Used& u) {
 }
 
 // The sort table of one space; none while it draws in the order of its handles.
-// A multileader written as its parts stands for their handles: they are the records that
-// reading the file back draws in its place.
 std::optional<SortentsPlan> sortents_plan(const doc::EntityStore& store, const std::string& record,
                                           const DxfWriteContext& ctx) {
-  std::vector<std::uint64_t> drawn;
-  drawn.reserve(store.count());
-  ctx.references.for_each_written(store, [&](const doc::Entity& e) {
-    // What a DWG save leaves out has no place in its draw order: the file read back
-    // orders the others as this does.
-    if (ctx.dwg_keeps && ctx.dwg_keeps->entity && !ctx.dwg_keeps->entity(e)) return;
-    if (auto it = ctx.mleader_part_handles.find(e.handle.value);
-        it != ctx.mleader_part_handles.end() && e.kind.is<doc::MLeader>())
-      drawn.insert(drawn.end(), it->second.begin(), it->second.end());
-    else
-      drawn.push_back(e.handle.value);
-  });
-  // Nearly always the entities are drawn in handle order: no table, and nothing to sort.
-  if (std::adjacent_find(drawn.begin(), drawn.end(), std::greater_equal<>()) == drawn.end()) return std::nullopt;
-  std::vector<std::uint64_t> sorted = drawn;
-  std::sort(sorted.begin(), sorted.end());
-  if (sorted == drawn || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return std::nullopt;
+  auto entries = sortents_entries(store, ctx);
+  if (!entries) return std::nullopt;
   SortentsPlan p;
   p.record = record;
-  for (std::size_t i = 0; i < drawn.size(); ++i)
-    if (drawn[i] != sorted[i]) p.entries.emplace_back(drawn[i], sorted[i]);
+  p.entries = std::move(*entries);
+  p.store = &store;
   return p;
 }
 
@@ -448,11 +431,11 @@ struct WritePlanStart {
     std::string name;                  // else the name of the block made for it,
     std::vector<doc::Entity> made;     // its entities, without handles,
     MadeDimension measured;            // and what they measure
+    bool made_here = false;            // `kept` is the block made from `made`
   };
   std::vector<Dimension> dimensions;
   std::size_t space_dimensions = 0;  // the first of u.dimensions are of the spaces
   std::size_t dn = 0;
-  std::uint64_t made_entities = 0;
 };
 
 namespace {
@@ -470,24 +453,79 @@ void hatch_boundary_reactors(const std::vector<std::pair<std::uint64_t, std::vec
 }
 
 // The drawing's blocks the file writes as blocks of their own, in block-name order: not
-// the layout blocks, not a dimension block no one refers to, one spelling of a name.
-// `taken` gets their upper-cased names.
+// the layout blocks, not a dimension block no one refers to. `taken` gets their
+// upper-cased names as the file writes them.
+// Other programs take block names without regard to letter case, so two blocks whose
+// names differ only in case would be one block to them: the first spelling in name order
+// keeps its name, every later one is written under the first name of the form NAME_2,
+// NAME_3 ... that no block of the file holds in any case (`renamed`: stored -> written).
 std::vector<std::string> collect_written_blocks(const DxfWriteContext& ctx, const std::set<std::string>& free_names,
-                                                std::set<std::string>& taken) {
-  std::vector<std::string> out;
+                                                std::set<std::string>& taken,
+                                                std::map<std::string, std::string>& renamed) {
+  std::vector<std::string> out, second;
+  std::set<std::string> every;  // every block name of the file, upper-cased
   ctx.records.for_each_block([&](const std::string& name, const doc::SharedBlock& b) {
+    every.insert(base::ascii_to_upper(name));
     if (is_layout_block_name(name) || name.empty() || !ctx.references.record_written(*b)) return;
     std::string up = base::ascii_to_upper(name);
     if (free_names.contains(up)) return;
-    if (!taken.insert(up).second) return;  // a second spelling of one name
     out.push_back(name);
+    if (!taken.insert(up).second) second.push_back(name);
   });
+  for (const std::string& name : second)
+    for (std::uint64_t n = 2;; ++n) {
+      std::string candidate = name + "_" + std::to_string(n);
+      std::string up = base::ascii_to_upper(candidate);
+      if (every.contains(up) || taken.contains(up)) continue;
+      taken.insert(up);
+      renamed.emplace(name, std::move(candidate));
+      break;
+    }
   return out;
 }
 
 }  // namespace
 
-std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWriteContext& ctx) {
+// A multileader written as its parts stands for their handles: they are the records that
+// reading the file back draws in its place.
+std::optional<std::vector<std::pair<std::uint64_t, std::uint64_t>>> sortents_entries(const doc::EntityStore& store,
+                                                                                     const DxfWriteContext& ctx) {
+  std::vector<std::uint64_t> drawn;
+  drawn.reserve(store.count());
+  ctx.references.for_each_written(store, [&](const doc::Entity& e) {
+    // What a DWG save leaves out has no place in its draw order: the file read back
+    // orders the others as this does.
+    if (ctx.dwg_keeps && ctx.dwg_keeps->entity && !ctx.dwg_keeps->entity(e)) return;
+    if (auto it = ctx.mleader_part_handles.find(e.handle.value);
+        it != ctx.mleader_part_handles.end() && e.kind.is<doc::MLeader>())
+      drawn.insert(drawn.end(), it->second.begin(), it->second.end());
+    else
+      drawn.push_back(e.handle.value);
+  });
+  // Nearly always the entities are drawn in handle order: no table, and nothing to sort.
+  if (std::adjacent_find(drawn.begin(), drawn.end(), std::greater_equal<>()) == drawn.end()) return std::nullopt;
+  std::vector<std::uint64_t> sorted = drawn;
+  std::sort(sorted.begin(), sorted.end());
+  if (sorted == drawn || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return std::nullopt;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> entries;
+  for (std::size_t i = 0; i < drawn.size(); ++i)
+    if (drawn[i] != sorted[i]) entries.emplace_back(drawn[i], sorted[i]);
+  return entries;
+}
+
+std::map<std::string, std::string> dxf_block_renames(const doc::Drawing& d) {
+  // Nearly always no two names meet: nothing to plan.
+  std::set<std::string> seen;
+  bool meet = false;
+  for (const auto& [name, b] : d.blocks) meet = meet || !seen.insert(base::ascii_to_upper(name)).second;
+  if (!meet) return {};
+  DxfWriteContext ctx;
+  ctx.references = ReferenceContent(d);
+  start_write_plan(d, ctx, true);
+  return std::move(ctx.block_renames);
+}
+
+std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWriteContext& ctx, bool blocks_only) {
   auto start = std::make_shared<WritePlanStart>();
   if (d.objects) ctx.read_class_names = d.objects->class_names;
   Used& u = start->u;
@@ -500,7 +538,8 @@ std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWrite
   ctx.records = FileRecords(d, missing_records(d, u));
 
   const DimensionBlockPlan dim_plan = reusable_dimension_blocks(d, ctx.references);
-  start->written = collect_written_blocks(ctx, dim_plan.free_names, start->taken);
+  start->written = collect_written_blocks(ctx, dim_plan.free_names, start->taken, ctx.block_renames);
+  if (blocks_only) return start;
   std::set<std::string>& taken = start->taken;
   std::set<std::string> held = taken;  // the blocks a dimension may name so far
   for (std::size_t i = 0; i < u.dimensions.size(); ++i) {
@@ -531,7 +570,6 @@ std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWrite
       if (auto* m = piece.kind.get_if<doc::MText>(); m && !ctx.records.text_style(m->style)) m->style = "Standard";
     c.measured = MadeDimension{made.measurement, made.text_position};
     held.insert(base::ascii_to_upper(c.name));
-    start->made_entities += c.made.size();
   }
   return start;
 }
@@ -557,8 +595,6 @@ std::vector<std::pair<std::string, std::string>> assign_mline_style_handles(
   return out;
 }
 
-std::uint64_t entities_of_made_dimension_blocks(const WritePlanStart& start) { return start.made_entities; }
-
 void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, WritePlanStart& start) {
   using Symbol = ReferenceContent::Symbol;
   const ReferenceContent& references = ctx.references;
@@ -570,28 +606,31 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   for (LayoutBlock& lb : ctx.layouts) lb.record_handle = w.new_handle();
   std::set<std::string>& taken = start.taken;
   for (const std::string& name : start.written)
-    ctx.blocks.push_back(WrittenBlock{name, w.new_handle(), ctx.records.block(name).get()});
+    ctx.blocks.push_back(WrittenBlock{std::string(file_block_name(ctx, name)), w.new_handle(), ctx.records.block(name).get()});
   build_name_handle_map(ctx.blocks, ctx.block_handles);
   std::size_t tn = 0;
-  // A dimension's block, kept or made, is written as the blocks of the drawing are; the
-  // entities of one made here take handles of the drawing's range, as they are the
-  // drawing's once the file is read back (the next save then keeps them, handles and all).
+  ctx.ordinary_blocks = ctx.blocks.size();
+  // A dimension's block, kept or made, is written after the drawing's blocks; the
+  // entities of one made here take their handles from the counter when it is written
+  // (here they are numbered in the block only, to be told apart).
   for (WritePlanStart::Dimension& c : start.dimensions) {
     const std::uint64_t dim = c.e->handle.value;
     if (c.named) {
-      ctx.dimension_blocks.emplace(dim, *c.named);
+      ctx.dimension_blocks.emplace(dim, std::string(file_block_name(ctx, *c.named)));
       continue;
     }
     if (!c.kept) {
       doc::BlockDefinition made = doc::new_block_definition(c.name);
+      std::uint64_t n = 0;
       for (doc::Entity& piece : c.made) {
-        piece.handle = doc::Handle{w.take_kept_number()};
+        piece.handle = doc::Handle{++n};
         doc::store_upsert_entity(made.entities, std::move(piece));
       }
       c.kept = ctx.made_dimension_blocks.emplace_back(std::make_shared<const doc::BlockDefinition>(std::move(made)));
+      c.made_here = true;
       ctx.made_dimensions.emplace(dim, c.measured);
     }
-    WrittenBlock wb{c.kept->name, w.new_handle(), c.kept.get()};
+    WrittenBlock wb{c.kept->name, w.new_handle(), c.kept.get(), c.made_here};
     ctx.block_handles.emplace(base::ascii_to_upper(c.kept->name), wb.record_handle);
     ctx.dimension_blocks.emplace(dim, c.kept->name);
     ctx.blocks.push_back(std::move(wb));
@@ -681,7 +720,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
 
   // The program's own records. The drawing's seed goes with the file, so that reading it
   // back gives the same handles to the file-only objects of the next save.
-  o.payloads.push_back({w.new_handle(), "VANTEL_HANDSEED", {handle_text(w.kept_seed())}});
+  o.payloads.push_back({w.new_handle(), "VANTEL_HANDSEED", {handle_text(ctx.saved_seed)}});
   if (const doc::HeaderValue* m = doc::header_var(d.header, "CMLEADERSTYLE"))
     if (const auto* t = std::get_if<std::string>(m)) o.payloads.push_back({w.new_handle(), "VANTEL_MLEADERSTYLE", {*t}});
   if (auto c = constraints_payload_chunks(d, references.records_left_out()))
@@ -732,15 +771,17 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   // written again.
   plan_kept_objects(d, w, ctx);
 
-  // The records of multileaders written as their parts take handles of the drawing's
-  // range: reading the file back keeps them as entities.
+  // The records of multileaders written as their parts take their handles from the
+  // counter as they are written, above every handle of the drawing and in draw order
+  // within a space: stand-ins of that order tell which spaces need a sort table.
   if (ctx.content_version < 2) {
+    std::uint64_t stand_in = DxfWriteContext::kMLeaderPartStandIn;
     auto parts = [&](const doc::EntityStore& store) {
       references.for_each_written(store, [&](const doc::Entity& e) {
         const auto* m = e.kind.get_if<doc::MLeader>();
         if (!m) return;
         std::vector<std::uint64_t>& handles = ctx.mleader_part_handles[e.handle.value];
-        for (std::uint64_t n = mleader_part_count(*m); n > 0; --n) handles.push_back(w.take_kept_number());
+        for (std::uint64_t n = mleader_part_count(*m); n > 0; --n) handles.push_back(stand_in++);
       });
     };
     for (const auto& [name, b] : d.blocks) parts(references.entities(*b));

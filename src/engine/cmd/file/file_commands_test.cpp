@@ -640,6 +640,33 @@ TEST(FileCommands, DwgSaveListsNoMultilineTextColumnsAsLeftOut) {
   }
 }
 
+// Two blocks whose names differ only in letter case are one name to other programs: a
+// save as DWG or DXF writes the later one under a name of its own, and says so, in the
+// command line and in the result; the drawing keeps its names.
+TEST(FileCommands, SavesSayWhichBlocksTheyRenamed) {
+  Session s = session_with_line();
+  doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+  for (const char* name : {"Door", "DOOR"}) {
+    doc::BlockDefinition b = doc::new_block_definition(name);
+    doc::store_upsert_entity(b.entities, doc::Entity{*doc::take_handle(d), doc::Common{}, doc::Line{{0, 0, 0}, {1, 0, 0}}});
+    d.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+  }
+  const Json renamed = {{"Door", "Door_2"}};
+  TempDir dir;
+  for (const char* file : {"named.dxf", "named.dwg"}) {
+    SCOPED_TRACE(file);
+    s.history.clear();
+    auto saved = saveas_api(s, Json{{"path", (dir.path / file).string()}});
+    ASSERT_TRUE(saved.has_value()) << saved.error().text();
+    EXPECT_EQ(saved->value("renamedBlocks", Json::object()), renamed);
+    EXPECT_TRUE(std::any_of(s.history.begin(), s.history.end(), [](const std::string& line) {
+      return line.find("differ only in letter case as one name): Door as Door_2") != std::string::npos;
+    }));
+  }
+  const doc::Drawing& kept = *s.current_document()->drawing;
+  EXPECT_TRUE(kept.blocks.contains("Door") && kept.blocks.contains("DOOR"));
+}
+
 // A file before 2007 has no multileaders: the save writes each as its leader lines and
 // its content, and says so, in the command line and in the result.
 TEST(FileCommands, SavesBefore2007SayWhatMultileadersBecame) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -302,6 +303,33 @@ TypeCounts multileader_parts(const doc::Drawing& drawing, std::uint64_t& multile
 }
 
 }  // namespace
+
+namespace {
+
+std::optional<std::string> renamed_blocks_text(const std::map<std::string, std::string>& renamed) {
+  if (renamed.empty()) return std::nullopt;
+  std::string list;
+  for (const auto& [from, to] : renamed) list += (list.empty() ? "" : ", ") + from + " as " + to;
+  return "Blocks saved under another name (other programs take names that differ only in letter case as one "
+         "name): " + list;
+}
+
+}  // namespace
+
+std::optional<std::string> renamed_blocks_message(const doc::Drawing& drawing) {
+  return renamed_blocks_text(io::dxf_block_renames(drawing));
+}
+
+void report_renamed_blocks(Session& session, Json& result, const doc::Drawing& drawing) {
+  const std::map<std::string, std::string> renamed = io::dxf_block_renames(drawing);
+  const auto message = renamed_blocks_text(renamed);
+  if (!message) return;
+  session_echo(session, *message);
+  if (!result.is_object()) return;
+  Json& listed = result["renamedBlocks"];
+  listed = Json::object();
+  for (const auto& [from, to] : renamed) listed[from] = to;
+}
 
 void report_multileader_parts(Session& session, Json& result, const doc::Drawing& drawing, std::uint8_t version,
                               std::string_view format) {

@@ -58,6 +58,14 @@ std::optional<std::string> dwg_records_not_in_dxf_message(const doc::Drawing& dr
 /// "notSaved".
 void report_dwg_records_not_in_dxf(Session& session, Json& result, const doc::Drawing& drawing);
 
+/// Other programs take block names without regard to letter case: a save into a DXF or
+/// DWG file writes the later of two names that differ only in case under a name of its
+/// own (io::dxf_block_renames). Says so on the command line and lists each rename under
+/// `renamedBlocks` of the result (stored name -> name in the file); nothing when none is.
+void report_renamed_blocks(Session& session, Json& result, const doc::Drawing& drawing);
+/// The sentence of those renames; none when there are none.
+std::optional<std::string> renamed_blocks_message(const doc::Drawing& drawing);
+
 /// A file before 2007 has no multileaders: a save of such a `version` into a file of
 /// `format` ("DWG" or "DXF") writes each as its leader lines (leaders), its text (a
 /// multiline text) and its block (a block reference). Says so on the command line and

@@ -178,8 +178,10 @@ HandlerResult save_command_wrapper(Session& session, const Json& args, SaveBody 
                                   : std::string();
   const FileKind kind = file_kind_from_extension(written);
   const bool dwg = kind == FileKind::Dwg || kind == FileKind::Dwt;
-  if (drawing && (dwg || kind == FileKind::Dxf))
+  if (drawing && (dwg || kind == FileKind::Dxf)) {
     report_multileader_parts(session, *result, *drawing, version, dwg ? "DWG" : "DXF");
+    report_renamed_blocks(session, *result, *drawing);
+  }
   if (dwg) {
     if (notice) session_echo(session, kVersionNotice);
     report_lost_objects(session, *result, with_dwg_writer_left_out(std::move(lost)));
@@ -283,7 +285,10 @@ HandlerResult document_bytes_api(Session& session, const Json& args) {
   result["data"] = encode_base64(*bytes);
   const FileKind kind = file_kind_from_extension(name);
   const bool dwg = kind == FileKind::Dwg || kind == FileKind::Dwt;
-  if (dwg || kind == FileKind::Dxf) report_multileader_parts(session, result, *doc->drawing, version, dwg ? "DWG" : "DXF");
+  if (dwg || kind == FileKind::Dxf) {
+    report_multileader_parts(session, result, *doc->drawing, version, dwg ? "DWG" : "DXF");
+    report_renamed_blocks(session, result, *doc->drawing);
+  }
   if (dwg) {
     if (notice) session_echo(session, kVersionNotice);
     report_lost_objects(session, result, with_dwg_writer_left_out(std::move(lost)));

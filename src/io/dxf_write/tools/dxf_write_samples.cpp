@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
                       {"every_kind", quodra::io::sample_every_kind_drawing()},
                       {"text_forms", quodra::io::sample_text_forms_drawing()},
                       {"overrides", quodra::io::sample_overrides_and_carets_drawing()},
-                      {"dimensions", quodra::io::sample_dimensions_drawing()}};
+                      {"dimensions", quodra::io::sample_dimensions_drawing()},
+                      {"case_blocks", quodra::io::sample_case_named_blocks_drawing()}};
   for (const Sample& s : samples)
     for (int v = 0; v <= 5; ++v)
       for (bool binary : {false, true}) {
