@@ -147,9 +147,7 @@ std::optional<std::string> annotation_payload_text(const doc::Drawing& d,
   return pj::compact(root);
 }
 
-bool apply_annotation_payload(doc::Drawing& d, const AnnoPayload& p) {
-  constexpr std::size_t kLimit = 1'000'000;
-  if (p.version != 1 || p.blocks.size() > kLimit || p.objects.size() > kLimit) return false;
+void apply_anno_payload(doc::Drawing& d, const AnnoPayload& p) {
   if (p.cannoscale && !blank(*p.cannoscale) && p.cannoscale->size() < 256)
     doc::set_header_text(d.header, "CANNOSCALE", *p.cannoscale);
   if (p.annoallvisible) doc::set_header_var(d.header, "ANNOALLVISIBLE", std::int64_t(*p.annoallvisible != 0 ? 1 : 0));
@@ -178,7 +176,6 @@ bool apply_annotation_payload(doc::Drawing& d, const AnnoPayload& p) {
     if (const doc::SharedEntity* found = doc::entity_by_handle(d, *h); !found || !doc::takes_anno_scales((*found)->kind)) continue;
     if (doc::Entity* e = edit_in_spaces(d, *h)) e->common.set_anno_scales(std::move(taken));
   }
-  return true;
 }
 
 std::optional<std::vector<std::string>> annotation_payload_chunks(

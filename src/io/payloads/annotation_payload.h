@@ -46,8 +46,8 @@ std::optional<std::vector<std::string>> annotation_payload_chunks(
     const doc::Drawing& d, const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out = nullptr,
     const doc::PreEditSpaces* spaces = nullptr);
 
-/// Applies a version-1 payload of at most 1,000,000 blocks and objects, checking each
-/// value as it goes; false when it was refused.
-bool apply_annotation_payload(doc::Drawing& d, const AnnoPayload& p);
+/// Applies an accepted payload, checking each value as it goes: a value that does not
+/// fit is passed over.
+void apply_anno_payload(doc::Drawing& d, const AnnoPayload& p);
 
 }  // namespace quodra::io

@@ -23,12 +23,12 @@ std::expected<doc::CellBorder, std::string> border_from_json(const Json& v) {
   doc::CellBorder b;
   QUODRA_PJ_TRY(pj::read_bool(r->at(0), b.visible, "visible"));
   if (const Json* c = r->at(1)) {
-    auto col = pj::read_color(*c);
+    auto col = pj::read_color_json(*c);
     if (!col) return std::unexpected(col.error());
     b.color = *col;
   }
   if (const Json* w = r->at(2)) {
-    auto lw = pj::read_lineweight(*w);
+    auto lw = pj::read_lineweight_json(*w);
     if (!lw) return std::unexpected(lw.error());
     b.lineweight = *lw;
   }
@@ -38,8 +38,8 @@ std::expected<doc::CellBorder, std::string> border_from_json(const Json& v) {
 Json border_json(const doc::CellBorder& b) {
   Json j = Json::object();
   j["visible"] = b.visible;
-  j["color"] = pj::color_json(b.color);
-  j["lineweight"] = pj::lineweight_json(b.lineweight);
+  j["color"] = pj::color_to_json(b.color);
+  j["lineweight"] = pj::write_lineweight_json(b.lineweight);
   return j;
 }
 
@@ -64,12 +64,12 @@ std::expected<doc::CellStyle, std::string> cell_style_from_json(const Json& v) {
   QUODRA_PJ_TRY(pj::read_text(r->at(1), s.text_style, "textStyle"));
   QUODRA_PJ_TRY(pj::read_real(r->at(2), s.text_height, "textHeight"));
   if (const Json* c = r->at(3)) {
-    auto col = pj::read_color(*c);
+    auto col = pj::read_color_json(*c);
     if (!col) return std::unexpected(col.error());
     s.text_color = *col;
   }
   if (const Json* f = r->at(4)) {
-    auto col = pj::read_optional_color(*f);
+    auto col = pj::read_optional_color_json(*f);
     if (!col) return std::unexpected(col.error());
     s.fill = *col;
   }
@@ -105,8 +105,8 @@ Json cell_style_json(const doc::CellStyle& s) {
   j["name"] = s.name;
   j["textStyle"] = s.text_style;
   j["textHeight"] = s.text_height;
-  j["textColor"] = pj::color_json(s.text_color);
-  j["fill"] = s.fill ? pj::color_json(*s.fill) : Json(nullptr);
+  j["textColor"] = pj::color_to_json(s.text_color);
+  j["fill"] = s.fill ? pj::color_to_json(*s.fill) : Json(nullptr);
   j["align"] = s.align;
   j["marginH"] = s.margin_h;
   j["marginV"] = s.margin_v;

@@ -322,21 +322,12 @@ std::optional<std::string> constraints_payload_text(const doc::Drawing& d,
   return pj::compact(root, kRealKeys);
 }
 
-bool apply_constraints_payload(doc::Drawing& d, ConstraintsPayload p) {
-  constexpr std::size_t kLimit = 1'000'000;
-  if (p.version != 1 || p.constraints.size() > kLimit) return false;
-  std::size_t in_blocks = 0;
-  for (const BlockParametric& b : p.blocks) {
-    in_blocks += b.constraints.size() + b.parameters.size();
-    if (in_blocks > kLimit) return false;
-  }
-  d.constraints = std::move(p.constraints);
-  d.parametric = std::move(p.parametric);
+void apply_block_parametrics(doc::Drawing& d, std::vector<BlockParametric> blocks) {
   // Upper-cased name to block name; of names equal but for case the later one in byte
   // order wins.
   std::map<std::string, std::string> by_upper;
   upper_name_index(std::views::keys(d.blocks), by_upper);
-  for (BlockParametric& bp : p.blocks) {
+  for (BlockParametric& bp : blocks) {
     auto it = by_upper.find(base::ascii_to_upper(bp.name));
     if (it == by_upper.end()) continue;
     doc::SharedBlock& shared = d.blocks.at(it->second);
@@ -345,7 +336,6 @@ bool apply_constraints_payload(doc::Drawing& d, ConstraintsPayload p) {
     b.constraints = std::move(bp.constraints);
     b.parameters = std::move(bp.parameters);
   }
-  return true;
 }
 
 std::optional<std::vector<std::string>> constraints_payload_chunks(

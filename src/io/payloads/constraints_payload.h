@@ -49,8 +49,9 @@ std::optional<std::string> constraints_payload_text(
 std::optional<std::vector<std::string>> constraints_payload_chunks(
     const doc::Drawing& d, const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out = nullptr);
 
-/// Applies a version-1 payload within its limits (1,000,000 constraints, and as many
-/// block constraints and parameters together); false when it was refused.
-bool apply_constraints_payload(doc::Drawing& d, ConstraintsPayload p);
+/// Gives each named block its model from the payload, in place of its own: a block that
+/// is missing (names compared ignoring ASCII case), an external reference, anonymous or
+/// named with a leading '*' is passed over; a later entry for a block wins.
+void apply_block_parametrics(doc::Drawing& d, std::vector<BlockParametric> blocks);
 
 }  // namespace quodra::io

@@ -18,35 +18,6 @@
 
 namespace quodra::io {
 
-nlohmann::json lineweight_to_json(const doc::Lineweight& lw) {
-  if (std::holds_alternative<doc::Lineweight::ByLayer>(lw.v)) return "byLayer";
-  if (std::holds_alternative<doc::Lineweight::ByBlock>(lw.v)) return "byBlock";
-  if (std::holds_alternative<doc::Lineweight::Default>(lw.v)) return "default";
-  return nlohmann::json{{"mm100", std::get<doc::Lineweight::Mm100>(lw.v).value}};
-}
-
-std::expected<doc::Lineweight, std::string> lineweight_from_json(const nlohmann::ordered_json& v) {
-  if (v.is_string()) {
-    const auto& s = v.get_ref<const std::string&>();
-    if (s == "byLayer") return doc::Lineweight::by_layer();
-    if (s == "byBlock") return doc::Lineweight::by_block();
-    if (s == "default") return doc::Lineweight::default_weight();
-    return std::unexpected("line weight must be \"byLayer\", \"byBlock\", \"default\" or {\"mm100\": width}");
-  }
-  if (v.is_object() && v.size() == 1) {
-    // Plain iterator access: a structured binding over items() would keep a reference
-    // into a proxy that is gone by the next line.
-    auto first = v.begin();
-    const std::string& k = first.key();
-    const nlohmann::ordered_json& x = first.value();
-    if ((k == "byLayer" || k == "byBlock" || k == "default") && x.is_null())
-      return k == "byLayer" ? doc::Lineweight::by_layer() : k == "byBlock" ? doc::Lineweight::by_block() : doc::Lineweight::default_weight();
-    if (k == "mm100" && x.is_number_integer() && x.get<std::int64_t>() >= 0 && x.get<std::int64_t>() <= 65535)
-      return doc::Lineweight::mm100(std::uint16_t(x.get<std::int64_t>()));
-  }
-  return std::unexpected("invalid line weight");
-}
-
 namespace {
 
 nlohmann::ordered_json layer_to_json(const doc::Layer& l) {
@@ -54,7 +25,7 @@ nlohmann::ordered_json layer_to_json(const doc::Layer& l) {
   j["name"] = l.name;
   j["color"] = doc::color_to_json(l.color);
   j["linetype"] = l.linetype;
-  j["lineweight"] = lineweight_to_json(l.lineweight);
+  j["lineweight"] = pj::write_lineweight_json(l.lineweight);
   j["on"] = l.on;
   j["frozen"] = l.frozen;
   j["locked"] = l.locked;
@@ -112,7 +83,7 @@ std::expected<doc::Layer, std::string> read_layer_record(const nlohmann::ordered
       if (!c) return std::unexpected(c.error());
       l.color = *c;
     } else if (k == "lineweight") {
-      auto w = lineweight_from_json(v);
+      auto w = pj::read_lineweight_json(v);
       if (!w) return std::unexpected(w.error());
       l.lineweight = *w;
     }

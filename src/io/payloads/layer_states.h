@@ -1,5 +1,4 @@
-// The layer-states payload (dictionary entry VANTEL_LAYERSTATES) and the JSON form of
-// line weights that it uses.
+// The layer-states payload (dictionary entry VANTEL_LAYERSTATES).
 #pragma once
 
 #include <cstdint>
@@ -19,10 +18,6 @@ struct LayerStatesPayload {
   std::uint32_t version = 1;
   std::vector<doc::LayerState> states;
 };
-
-/// "byLayer", "byBlock", "default" or {"mm100": w}.
-nlohmann::json lineweight_to_json(const doc::Lineweight& lw);
-std::expected<doc::Lineweight, std::string> lineweight_from_json(const nlohmann::ordered_json& v);
 
 /// The compact payload text: {"version":1,"states":[...]}.
 std::string encode_layer_states_payload(const std::vector<doc::LayerState>& states);

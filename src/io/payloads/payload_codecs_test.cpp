@@ -10,6 +10,7 @@
 #include "doc/header_vars.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_write/dxf_writer.h"
+#include "io/dxf_read/program_payloads.h"
 #include "io/payloads/annotation_payload.h"
 #include "io/payloads/array_params_json.h"
 #include "io/payloads/cell_styles_payload.h"
@@ -268,7 +269,7 @@ TEST(AnnotationPayload, AppliedValueByValue) {
                 {{"1:2", 1, 2}, {"zero", 0, 2}, {"1:2", 2, 4}, {" ", 1, 1}, {"2:1", 2, 1}}},
                {fmt::format("{:X}", line->value), {{"1:2", 1, 2}}},
                {"not hex", {{"1:2", 1, 2}}}};
-  ASSERT_TRUE(apply_annotation_payload(d, p));
+  apply_anno_payload(d, p);
   EXPECT_EQ(doc::header_int_or(d.header, "ANNOALLVISIBLE", -1), 1);
   EXPECT_FALSE(doc::header_var(d.header, "CANNOSCALE") && doc::header_text_or(d.header, "CANNOSCALE", "") == "  ");
   EXPECT_TRUE(d.blocks["Door"]->annotative);
@@ -277,8 +278,8 @@ TEST(AnnotationPayload, AppliedValueByValue) {
   ASSERT_EQ(scales.size(), 2u) << "bad units, blank names and repeated names are dropped";
   EXPECT_EQ(scales.begin()[1].name, "2:1");
   EXPECT_TRUE((*d.model.find(*line))->common.anno_scales().empty());
-  p.version = 2;
-  EXPECT_FALSE(apply_annotation_payload(d, p));
+  EXPECT_TRUE(read_anno_payload(R"({"version":1})"));
+  EXPECT_FALSE(read_anno_payload(R"({"version":2})")) << "another version is refused whole";
 }
 
 TEST(PlotStylesPayload, FormsAndWrittenKeys) {
