@@ -175,7 +175,7 @@ std::vector<std::string> table_style_xdata_strings(const doc::TableStyle& t) {
   return out;
 }
 
-std::optional<std::string> kept_cell_styles_text(const std::vector<doc::TableStyle>& styles) {
+std::optional<std::string> kept_cell_styles_payload(const std::vector<doc::TableStyle>& styles) {
   Json entries = Json::array();
   for (const doc::TableStyle& t : styles)
     if (!t.cell_styles.empty()) entries.push_back(Json::array({t.name, cell_style_list_json(t.cell_styles)}));
@@ -187,7 +187,7 @@ std::optional<std::string> kept_cell_styles_text(const std::vector<doc::TableSty
 }
 
 std::optional<std::vector<std::string>> cell_styles_payload_chunks(const std::vector<doc::TableStyle>& styles) {
-  auto text = kept_cell_styles_text(styles);
+  auto text = kept_cell_styles_payload(styles);
   if (!text) return std::nullopt;
   return payload_text_chunks(*text);
 }

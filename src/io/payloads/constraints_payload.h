@@ -31,6 +31,20 @@ struct ConstraintsPayload {
   std::vector<BlockParametric> blocks;
 };
 
+// Member writers: each adds the member `key` to an object being built, in the order of
+// the calls.
+
+/// One constraint object per element, in list order.
+void write_constraint_list(nlohmann::ordered_json& object, std::string_view key,
+                           const std::vector<doc::Constraint>& list);
+/// One {"name", "expr", "description"} per parameter, in list order.
+void write_parameter_list(nlohmann::ordered_json& object, std::string_view key, const std::vector<doc::Parameter>& list);
+/// The handles as decimal integers.
+void write_handle_list(nlohmann::ordered_json& object, std::string_view key, const std::vector<doc::Handle>& list);
+/// {"parameters": …, "settings": …} with every settings key in its order.
+void write_parametric(nlohmann::ordered_json& object, std::string_view key, const std::vector<doc::Parameter>& parameters,
+                      const doc::ParametricSettings& settings);
+
 /// A constraint as the payload stores it and structured results show it: "id", "kind"
 /// (a name such as "fix", or {"distance": direction}), "refs" ({"handle": number, "sub":
 /// {"kind", "index"?}}), "name", "expr", keys in that order.

@@ -94,17 +94,23 @@ std::expected<doc::Layer, std::string> read_layer_record(const nlohmann::ordered
 
 }  // namespace
 
-std::string encode_layer_states_payload(const std::vector<doc::LayerState>& states) {
-  nlohmann::ordered_json root;
-  root["version"] = 1;
-  root["states"] = nlohmann::ordered_json::array();
+void write_layer_states_member(nlohmann::ordered_json& object, std::string_view key,
+                               const std::vector<doc::LayerState>& states) {
+  nlohmann::ordered_json& list = object[std::string(key)] = nlohmann::ordered_json::array();
   for (const auto& s : states) {
     nlohmann::ordered_json js;
     js["name"] = s.name;
     js["layers"] = nlohmann::ordered_json::array();
     for (const auto& l : s.layers) js["layers"].push_back(layer_to_json(l));
-    root["states"].push_back(std::move(js));
+    list.push_back(std::move(js));
   }
+}
+
+std::optional<std::string> write_layer_states_payload(const std::vector<doc::LayerState>& states) {
+  if (states.empty()) return std::nullopt;
+  nlohmann::ordered_json root;
+  root["version"] = 1;
+  write_layer_states_member(root, "states", states);
   // A name that is not valid UTF-8 must not stop the save: its bad bytes become U+FFFD.
   return root.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
@@ -344,8 +350,9 @@ std::expected<std::vector<doc::Layer>, std::string> parse_layer_list_json(std::s
 }
 
 std::optional<std::vector<std::string>> layer_states_payload_chunks(const std::vector<doc::LayerState>& states) {
-  if (states.empty()) return std::nullopt;
-  return payload_text_chunks(encode_layer_states_payload(states));
+  auto text = write_layer_states_payload(states);
+  if (!text) return std::nullopt;
+  return payload_text_chunks(*text);
 }
 
 }  // namespace quodra::io

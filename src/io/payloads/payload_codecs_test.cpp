@@ -193,13 +193,13 @@ TEST(AnnotationPayload, FormsAndDefaults) {
   doc::Drawing d = doc::new_drawing();
   doc::set_header_text(d.header, "CANNOSCALE", "1:1");
   doc::set_header_var(d.header, "ANNOALLVISIBLE", std::int64_t(1));
-  EXPECT_FALSE(annotation_payload_text(d));
+  EXPECT_FALSE(write_annotation_payload(d));
   doc::Common c;
   c.set_anno_scales(std::vector<doc::AnnoScale>{{"1:2", 1.0, 2.0}});
   auto h = doc::add_entity(d, doc::Space::model(), c, doc::Text{});
   ASSERT_TRUE(h);
   doc::add_entity(d, doc::Space::model(), c, doc::Line{});  // lines carry no scales
-  auto text = annotation_payload_text(d);
+  auto text = write_annotation_payload(d);
   ASSERT_TRUE(text);
   EXPECT_EQ(*text, fmt::format(R"({{"version":1,"cannoscale":"1:1","annoallvisible":1,"blocks":[],)"
                                R"("objects":[{{"handle":"{:X}","scales":[{{"name":"1:2","paperUnits":1,"drawingUnits":2}}]}}]}})",
@@ -225,7 +225,7 @@ TEST(AnnotationPayload, UnitsInTheShortestFormThatReadsBack) {
     // A name that looks like whole reals stays as it is.
     c.set_anno_scales(std::vector<doc::AnnoScale>{{"1.0:2.0", u.value, 4.0}});
     ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), c, doc::Text{}));
-    auto text = annotation_payload_text(d);
+    auto text = write_annotation_payload(d);
     ASSERT_TRUE(text);
     EXPECT_NE(text->find(fmt::format(R"({{"name":"1.0:2.0","paperUnits":{},"drawingUnits":4}})", u.text)), std::string::npos)
         << *text;
@@ -371,7 +371,7 @@ TEST(CellStylesPayload, FormsDefaultsAndRoundTrip) {
   auto back = parse_cell_styles_payload(joined(strings, 1));
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(back->styles, t.cell_styles);
-  auto kept = kept_cell_styles_text({doc::standard_table_style(), t});
+  auto kept = kept_cell_styles_payload({doc::standard_table_style(), t});
   ASSERT_TRUE(kept);
   auto k = parse_kept_cell_styles(*kept);
   ASSERT_TRUE(k);

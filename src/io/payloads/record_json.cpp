@@ -222,6 +222,11 @@ std::expected<std::optional<doc::Rgb>, std::string> read_plot_style_color(const 
 
 Json color_to_json(const doc::Color& c) { return doc::color_to_json(c); }
 
+void write_text_list(Json& object, std::string_view key, const std::vector<std::string>& texts) {
+  Json& a = object[std::string(key)] = Json::array();
+  for (const std::string& t : texts) a.push_back(t);
+}
+
 Json write_lineweight_json(const doc::Lineweight& lw) {
   if (std::holds_alternative<doc::Lineweight::ByLayer>(lw.v)) return "byLayer";
   if (std::holds_alternative<doc::Lineweight::ByBlock>(lw.v)) return "byBlock";

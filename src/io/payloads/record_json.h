@@ -95,6 +95,9 @@ std::expected<doc::Lineweight, std::string> read_lineweight_json(const Json& v);
 /// "#rrggbb" (padded, extra leading '#') or [r, g, b]; null for none.
 std::expected<std::optional<doc::Rgb>, std::string> read_plot_style_color(const Json& v);
 
+/// Adds the member `key` to an object being built: the texts as an array of strings.
+void write_text_list(Json& object, std::string_view key, const std::vector<std::string>& texts);
+
 Json color_to_json(const doc::Color& c);
 Json write_lineweight_json(const doc::Lineweight& lw);
 /// "#rrggbb" in lower case, or null.
