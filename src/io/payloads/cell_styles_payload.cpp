@@ -124,7 +124,7 @@ Json cell_style_json(const doc::CellStyle& s) {
   return j;
 }
 
-Json cell_style_list_json(const std::vector<doc::CellStyle>& list) {
+Json write_cell_styles_json(const std::vector<doc::CellStyle>& list) {
   Json a = Json::array();
   for (const doc::CellStyle& s : list) a.push_back(cell_style_json(s));
   return a;
@@ -169,20 +169,27 @@ std::vector<std::string> table_style_xdata_strings(const doc::TableStyle& t) {
   if (t.cell_styles.empty()) return {};
   Json root = Json::object();
   root["v"] = 1;
-  root["styles"] = cell_style_list_json(t.cell_styles);
+  root["styles"] = write_cell_styles_json(t.cell_styles);
   std::vector<std::string> out = {"CELLSTYLES"};
   for (std::string& p : pj::xdata_payload_pieces(pj::compact(root))) out.push_back(std::move(p));
   return out;
 }
 
+void write_kept_cell_styles_entries(
+    Json& object, std::string_view key,
+    const std::vector<std::pair<std::string, std::vector<doc::CellStyle>>>& entries) {
+  Json& list = object[std::string(key)] = Json::array();
+  for (const auto& [name, cells] : entries) list.push_back(Json::array({name, write_cell_styles_json(cells)}));
+}
+
 std::optional<std::string> kept_cell_styles_payload(const std::vector<doc::TableStyle>& styles) {
-  Json entries = Json::array();
+  std::vector<std::pair<std::string, std::vector<doc::CellStyle>>> entries;
   for (const doc::TableStyle& t : styles)
-    if (!t.cell_styles.empty()) entries.push_back(Json::array({t.name, cell_style_list_json(t.cell_styles)}));
+    if (!t.cell_styles.empty()) entries.emplace_back(t.name, t.cell_styles);
   if (entries.empty()) return std::nullopt;
   Json root = Json::object();
   root["version"] = 1;
-  root["styles"] = std::move(entries);
+  write_kept_cell_styles_entries(root, "styles", entries);
   return pj::compact(root);
 }
 

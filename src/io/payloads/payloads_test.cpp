@@ -34,7 +34,7 @@ TEST(ProgramXdata, BlocksGroupsAndOwner) {
 TEST(ProgramXdata, PiecesNeverCutACharacter) {
   std::string text;
   for (int i = 0; i < 200; ++i) text += "é€😀a";
-  auto pieces = split_xdata_pieces(text, 250);
+  auto pieces = split_payload_text(text);
   std::string joined;
   for (const auto& p : pieces) {
     EXPECT_LE(p.size(), 250u);

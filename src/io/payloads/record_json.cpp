@@ -290,7 +290,7 @@ std::vector<std::string> xdata_payload_pieces(std::string_view json_text) {
     }
     escaped += json_text[i];
   }
-  return split_xdata_pieces(escaped, 250);
+  return split_payload_text(escaped);
 }
 
 }  // namespace quodra::io::pj
