@@ -381,7 +381,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
 
   std::vector<ParsedBlock> blocks;
   std::vector<PlacedEntity> section_entities;
-  ObjectsContext octx;
+  DxfObjectCollection octx;
   bool entities_taken = false;
   bool acds_taken = false;
   for (const auto& s : sections) {
