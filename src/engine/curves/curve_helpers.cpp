@@ -29,7 +29,7 @@ double path_length(const CurvePath& path) {
   return t;
 }
 
-std::optional<CurvePath> entity_segments(const doc::EntityKind& k) {
+std::optional<CurvePath> curve_path_of_entity(const doc::EntityKind& k) {
   if (const auto* l = k.get_if<doc::Line>()) return CurvePath{{geom::LineGeom{{l->a.x, l->a.y}, {l->b.x, l->b.y}}}, false};
   if (const auto* c = k.get_if<doc::Circle>()) {
     geom::Vec2 cc{c->center.x, c->center.y};
@@ -77,10 +77,10 @@ std::optional<CurvePath> entity_segments(const doc::EntityKind& k) {
   return std::nullopt;
 }
 
-std::expected<CurvePath, CommandError> divide_measure_segments(const Session& session, doc::Handle handle) {
+std::expected<CurvePath, CommandError> divisible_path(const Session& session, doc::Handle handle) {
   auto e = require_current_entity(session, handle);
   if (!e) return std::unexpected(e.error());
-  std::optional<CurvePath> p = entity_segments(e->kind);
+  std::optional<CurvePath> p = curve_path_of_entity(e->kind);
   if (!p || p->segments.empty()) return std::unexpected(CommandError::message("Cannot divide/measure that object."));
   return *p;
 }
@@ -98,17 +98,16 @@ CurveMeasure measure_curve(const doc::EntityKind& k) {
     auto [lo, hi] = geom::spline_domain(*s);
     return {CurveMeasure::Length{geom::spline_length(*s, lo, hi)}};
   }
-  std::optional<CurvePath> path = entity_segments(k);
+  std::optional<CurvePath> path = curve_path_of_entity(k);
   if (!path) return {CurveMeasure::None{}};
   return {CurveMeasure::Length{path_length(*path)}};
 }
 
-std::vector<geom::PathPoint> points_at_intervals(const std::vector<geom::Segment>& segments, double step) {
+std::vector<geom::PathPoint> measure_placements(const CurvePath& path, double length) {
   std::vector<geom::PathPoint> out;
-  double total = 0;
-  for (const geom::Segment& s : segments) total += geom::segment_length(s);
-  for (std::size_t k = 1; double(k) * step < total - 1e-9 && out.size() < kMaxIntervalPoints; ++k)
-    if (auto p = geom::segments_point_at_length(segments, double(k) * step)) out.push_back(*p);
+  const double total = path_length(path);
+  for (std::size_t k = 1; double(k) * length < total - 1e-9 && out.size() < kMaxIntervalPoints; ++k)
+    if (auto p = geom::segments_point_at_length(path.segments, double(k) * length)) out.push_back(*p);
   return out;
 }
 

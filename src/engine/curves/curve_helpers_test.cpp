@@ -43,14 +43,14 @@ TEST(CurveHelpers, MeasureCurve) {
 TEST(CurveHelpers, SplineChainFollowsTheCurve) {
   geom::Spline arch;
   arch.degree = 2, arch.control = {{0, 0}, {5, 10}, {10, 0}}, arch.knots = {0, 0, 0, 1, 1, 1};
-  std::optional<CurvePath> chain = entity_segments(arch);
+  std::optional<CurvePath> chain = curve_path_of_entity(arch);
   ASSERT_TRUE(chain);
   EXPECT_FALSE(chain->closed);
   const double exact = std::get<CurveMeasure::Length>(measure_curve(arch).v).length;
   EXPECT_NEAR(path_length(*chain), exact, exact * 1e-6);
   geom::Spline bad = arch;
   bad.knots.pop_back();  // knots that do not fit give no chain rather than the control polygon
-  EXPECT_FALSE(entity_segments(bad));
+  EXPECT_FALSE(curve_path_of_entity(bad));
 }
 
 TEST(CurveHelpers, PointsAtIntervalsNeverReachTheEnd) {
