@@ -21,17 +21,6 @@ Vec2 foot_on_line(const TangentLine& l, Vec2 q) {
   return l.a + d * g;
 }
 
-std::vector<TangentCurve> offsets(const TangentCurve& t, double r) {
-  if (const auto* c = std::get_if<CircleGeom>(&t)) {
-    std::vector<TangentCurve> out{CircleGeom{c->center, std::abs(c->radius + r)}};
-    if (std::abs(c->radius - r) > 1e-9) out.push_back(CircleGeom{c->center, std::abs(c->radius - r)});
-    return out;
-  }
-  const auto& l = std::get<TangentLine>(t);
-  Vec2 u = length(l.b - l.a) <= 1e-9 ? Vec2{} : (l.b - l.a) / length(l.b - l.a);
-  Vec2 n{-u.y, u.x};
-  return {TangentLine{l.a + n * r, l.b + n * r}, TangentLine{l.a - n * r, l.b - n * r}};
-}
 
 std::vector<Vec2> line_circle(const TangentLine& l, const CircleGeom& c) {
   std::vector<Vec2> out;
@@ -94,6 +83,18 @@ double det3(const std::array<std::array<double, 3>, 3>& m) {
 
 }  // namespace
 
+std::vector<TangentCurve> tangent_offset_curves(const TangentCurve& t, double r) {
+  if (const auto* c = std::get_if<CircleGeom>(&t)) {
+    std::vector<TangentCurve> out{CircleGeom{c->center, std::abs(c->radius + r)}};
+    if (std::abs(c->radius - r) > 1e-9) out.push_back(CircleGeom{c->center, std::abs(c->radius - r)});
+    return out;
+  }
+  const auto& l = std::get<TangentLine>(t);
+  Vec2 u = length(l.b - l.a) <= 1e-9 ? Vec2{} : (l.b - l.a) / length(l.b - l.a);
+  Vec2 n{-u.y, u.x};
+  return {TangentLine{l.a + n * r, l.b + n * r}, TangentLine{l.a - n * r, l.b - n * r}};
+}
+
 std::vector<TangencyVariant> tangency_variants(const TangentCurve& t) {
   if (const auto* l = std::get_if<TangentLine>(&t)) {
     Vec2 u = length(l->b - l->a) <= 1e-9 ? Vec2{} : (l->b - l->a) / length(l->b - l->a);
@@ -113,8 +114,8 @@ std::optional<CircleGeom> tangent_tangent_radius_circle(const TangentPick& first
   double tol = std::max(1.0, r) * 1e-6;
   std::optional<CircleGeom> best;
   double best_score = std::numeric_limits<double>::infinity();
-  for (const TangentCurve& o1 : offsets(t1, r))
-    for (const TangentCurve& o2 : offsets(t2, r))
+  for (const TangentCurve& o1 : tangent_offset_curves(t1, r))
+    for (const TangentCurve& o2 : tangent_offset_curves(t2, r))
       for (Vec2 q : intersections(o1, o2)) {
         if (!is_finite(q) || !at_distance(t1, q, r, tol) || !at_distance(t2, q, r, tol)) continue;
         double score = length(contact(t1, q, r) - p1) + length(contact(t2, q, r) - p2);

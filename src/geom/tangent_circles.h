@@ -25,6 +25,10 @@ struct TangentPick {
   Vec2 point;
 };
 
+/// The curves at distance r from a target: a circle's two concentric circles (the inner
+/// one only when it has a size), a line's two parallels, left of a→b first.
+std::vector<TangentCurve> tangent_offset_curves(const TangentCurve& t, double r);
+
 /// One way for a solution circle (centre V, radius W) to touch a target, as a residual
 /// that is zero at tangency: n·V + d − s·W for a line (s the side), |V − c| − (r + s·W)
 /// for a circle touched from outside (s = 1) or inside (s = −1), |V − c| − (W − r) when
