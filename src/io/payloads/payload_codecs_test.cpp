@@ -416,7 +416,7 @@ TEST(TableExtra, FormsDefaultsAndWrittenMembers) {
   EXPECT_EQ(table_extra_texts(t),
             (std::vector<std::string>{"TABLEX", R"({"v":1,"rows":["Title","Header","Data"],"cells":[[0,2,"Data",null],[3,1,"","=A1+B1"]]})"}));
 
-  t.breaks = doc::TableBreak{true, doc::TableBreakDirection::Down, false, true, 5.0, {1, 2}, 0.25, {{1, 2}}};
+  t.breaks = doc::TableBreak{true, doc::BreakDirection::Down, false, true, 5.0, {1, 2}, 0.25, {{1, 2}}};
   t.data_link = doc::DataLink{std::string(300, 'p'), 1};
   auto strings = table_extra_texts(t);
   ASSERT_GT(strings.size(), 2u);

@@ -39,7 +39,7 @@ std::expected<doc::TableBreak, std::string> break_from_json(const Json& v) {
   if (const Json* d = r->at(1)) {
     auto i = pj::read_enum(*d, kDirections, "direction");
     if (!i) return std::unexpected(i.error());
-    b.direction = doc::TableBreakDirection(*i);
+    b.direction = doc::BreakDirection(*i);
   }
   QUODRA_PJ_TRY(pj::read_bool(r->at(2), b.repeat_top, "repeatTop"));
   QUODRA_PJ_TRY(pj::read_bool(r->at(3), b.repeat_bottom, "repeatBottom"));
