@@ -11,9 +11,12 @@
 #include "doc/anno_scales.h"
 #include "doc/header_vars.h"
 #include "doc/store_walks.h"
+#include "io/dxf_read/annotation_context.h"
+#include "io/dxf_read/dim_assoc.h"
 #include "io/dxf_read/layouts.h"
 #include "io/dxf_read/object_head.h"
 #include "io/dxf_read/pair_values.h"
+#include "io/dxf_read/style_objects.h"
 
 namespace quodra::io {
 
@@ -559,6 +562,16 @@ void finish_objects(DxfPairs objects_pairs, doc::Drawing& d, const DxfReadContex
     }
     return false;
   });
+}
+
+void apply_dxf_objects(const DxfObjectCollection& octx, DxfPairs objects_pairs, doc::Drawing& d,
+                       const DxfReadContext& ctx) {
+  finish_objects(objects_pairs, d, ctx);
+  apply_scale_records(d, octx);
+  apply_style_objects(objects_pairs, d, ctx, octx.payloads);
+  apply_program_payloads(d, octx.payloads);
+  apply_annotation_context_scales(d, octx);
+  apply_dim_assoc_objects(objects_pairs, d);
 }
 
 }  // namespace quodra::io

@@ -73,6 +73,13 @@ void read_acds_section(DxfPairs pairs, doc::Drawing& d);
 /// and gives every multiline its style, and reads named page setups.
 void finish_objects(DxfPairs objects_pairs, doc::Drawing& d, const DxfReadContext& ctx);
 
+/// Once the sections are read: what the file's objects and the program's payloads add to
+/// the drawing (images, multiline styles, page setups, scales, table and multileader
+/// styles, payloads, annotation scales, dimension associations). Nothing is reported: a
+/// record or payload that does not fit is passed over.
+void apply_dxf_objects(const DxfObjectCollection& octx, DxfPairs objects_pairs, doc::Drawing& d,
+                       const DxfReadContext& ctx);
+
 /// The (name, handle key) entries of a dictionary record.
 std::vector<std::pair<std::string, std::string>> dictionary_entries(DxfPairs pairs);
 
