@@ -14,14 +14,10 @@
 
 namespace quodra::engine {
 
-namespace {
-
 // A single point closes onto nothing.
-std::vector<geom::Segment> chain(const std::vector<geom::Vec2>& pts, bool closed) {
+std::vector<geom::Segment> points_to_line_segments(const std::vector<geom::Vec2>& pts, bool closed) {
   return closed && pts.size() > 1 ? ring_segments(pts, 0, pts.size()) : segments_between_points(pts);
 }
-
-}  // namespace
 
 double path_length(const CurvePath& path) {
   double t = 0;
@@ -54,14 +50,14 @@ std::optional<CurvePath> curve_path_of_entity(const doc::EntityKind& k) {
     std::size_t n = std::min<std::size_t>(4096, static_cast<std::size_t>(std::ceil(sweep / step)) + 1);
     std::vector<geom::Vec2> pts;
     for (std::size_t i = 0; i <= n; ++i) pts.push_back(geom::ellipse_point(g, e->start + sweep * double(i) / double(n)));
-    return CurvePath{chain(pts, false), full};
+    return CurvePath{points_to_line_segments(pts, false), full};
   }
   if (const auto* pl = k.get_if<doc::LwPolyline>())
     return CurvePath{geom::polyline_segments(geom::BulgePolyline{pl->vertices, pl->closed}), pl->closed};
   if (const auto* p3 = k.get_if<doc::Polyline3d>()) {
     std::vector<geom::Vec2> pts;
     for (const geom::Vec3& v : p3->points) pts.push_back({v.x, v.y});
-    return CurvePath{chain(pts, p3->closed), p3->closed};
+    return CurvePath{points_to_line_segments(pts, p3->closed), p3->closed};
   }
   if (const auto* sp = k.get_if<doc::Spline>()) {
     if (!geom::spline_is_valid(*sp)) return std::nullopt;
@@ -72,7 +68,7 @@ std::optional<CurvePath> curve_path_of_entity(const doc::EntityKind& k) {
     std::vector<geom::Vec2> pts = geom::spline_to_points(*sp, polygon * 1e-6);
     std::erase_if(pts, [](geom::Vec2 p) { return !geom::is_finite(p); });
     // A closed spline already ends where it starts: no closing chord.
-    return CurvePath{chain(pts, false), sp->closed};
+    return CurvePath{points_to_line_segments(pts, false), sp->closed};
   }
   return std::nullopt;
 }

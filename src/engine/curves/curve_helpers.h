@@ -27,6 +27,8 @@ struct CurvePath {
 /// The chain of a line, circle, arc, ellipse or spline (both as chords), polyline or 3D
 /// polyline; none for other kinds and for a spline whose record does not fit together.
 std::optional<CurvePath> curve_path_of_entity(const doc::EntityKind& kind);
+/// Lines between consecutive points, and from the last back to the first when closed.
+std::vector<geom::Segment> points_to_line_segments(const std::vector<geom::Vec2>& points, bool closed);
 /// The sum of the segments' lengths (geom::segment_length).
 double path_length(const CurvePath& path);
 
