@@ -43,9 +43,12 @@ struct ReplacedItem {
   friend bool operator==(const ReplacedItem&, const ReplacedItem&) = default;
 };
 
+/// The layout of an array: rectangular or polar.
+using ArrayKind = std::variant<RectArray, PolarArray>;
+
 struct ArrayParams {
   std::string source;
-  std::variant<RectArray, PolarArray> kind;
+  ArrayKind kind;
   std::uint32_t levels = 1;
   double level_spacing = 0.0;
   std::vector<ReplacedItem> replaced;

@@ -54,8 +54,7 @@ std::string doc_error_display(const DocError& e) { return e.message(); }
 
 ParametricSettings default_parametric_settings() {
   ParametricSettings s;
-  s.auto_types = {"Coincident", "Collinear", "Parallel", "Perpendicular", "Horizontal",
-                  "Vertical",   "Tangent",   "Concentric", "Equal"};
+  s.auto_types.assign(DEFAULT_AUTO_TYPES.begin(), DEFAULT_AUTO_TYPES.end());
   return s;
 }
 

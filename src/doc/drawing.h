@@ -2,6 +2,7 @@
 // header, handle counter), its two new-drawing constructors, new entities and layers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -85,6 +86,11 @@ std::string doc_error_display(const DocError& e);
 /// The message of a drawing whose handles are used up.
 inline constexpr const char* kHandlesExhausted =
     "this drawing has used up its handles, so no new object can be created";
+
+/// The constraint types automatic constraining applies in a new drawing, by capitalised
+/// name, in the order they are offered.
+inline constexpr std::array<std::string_view, 9> DEFAULT_AUTO_TYPES = {
+    "Coincident", "Collinear", "Parallel", "Perpendicular", "Horizontal", "Vertical", "Tangent", "Concentric", "Equal"};
 
 struct ParametricSettings {
   bool infer = false;

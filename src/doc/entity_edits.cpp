@@ -42,13 +42,13 @@ EntityEdit set_entity_common(Common common) {
   return [common = std::move(common)](Entity& e) { e.common = common; };
 }
 
-EntityEdit set_entity_region(std::vector<PolyVertex> vertices, Common common) {
-  return [vertices = std::move(vertices), common = std::move(common)](Entity& e) mutable {
-    Region region;
-    region.loops.push_back(HatchLoop{std::move(vertices), true, {}});
-    e.kind = std::move(region);
-    e.common = std::move(common);
-  };
+bool replace_with_region(Drawing& d, Handle h, std::vector<PolyVertex> vertices, Common common) {
+  return edit_entity(d, h, [&](Entity& e) {
+           Region region;
+           region.loops.push_back(HatchLoop{std::move(vertices), true, {}});
+           e.kind = std::move(region);
+           e.common = std::move(common);
+         }).has_value();
 }
 
 EntityEdit rename_entity_linetype(std::string from, std::string to) {

@@ -46,8 +46,9 @@ using EntityEdit = std::function<void(Entity&)>;
 EntityEdit remove_mleader_leaders(std::vector<std::size_t> indices);
 EntityEdit set_entity_mleader(MLeader mleader);
 EntityEdit set_entity_common(Common common);
-/// The geometry becomes a region of this one outer loop, with these properties.
-EntityEdit set_entity_region(std::vector<PolyVertex> vertices, Common common);
+/// The entity of that handle becomes, in place and keeping its handle, a region of this
+/// one outer loop with these properties; false when no entity has the handle.
+bool replace_with_region(Drawing& d, Handle h, std::vector<PolyVertex> vertices, Common common);
 /// A linetype named `from` (ASCII case ignored) becomes `to`; others stay.
 EntityEdit rename_entity_linetype(std::string from, std::string to);
 /// Dimensions only: empties the overrides when `clear`, then stores each pair (under its

@@ -21,17 +21,6 @@ Vec2 foot_on_line(const TangentLine& l, Vec2 q) {
   return l.a + d * g;
 }
 
-std::vector<TangentCurve> offsets(const TangentCurve& t, double r) {
-  if (const auto* c = std::get_if<CircleGeom>(&t)) {
-    std::vector<TangentCurve> out{CircleGeom{c->center, std::abs(c->radius + r)}};
-    if (std::abs(c->radius - r) > 1e-9) out.push_back(CircleGeom{c->center, std::abs(c->radius - r)});
-    return out;
-  }
-  const auto& l = std::get<TangentLine>(t);
-  Vec2 u = length(l.b - l.a) <= 1e-9 ? Vec2{} : (l.b - l.a) / length(l.b - l.a);
-  Vec2 n{-u.y, u.x};
-  return {TangentLine{l.a + n * r, l.b + n * r}, TangentLine{l.a - n * r, l.b - n * r}};
-}
 
 std::vector<Vec2> line_circle(const TangentLine& l, const CircleGeom& c) {
   std::vector<Vec2> out;
@@ -70,31 +59,7 @@ Vec2 contact(const TangentCurve& t, Vec2 q, double r) {
   return std::abs(length(far - q) - r) < std::abs(length(near - q) - r) ? far : near;
 }
 
-// One way of touching a target, as a residual that is zero at tangency, and its
-// gradient with respect to (V.x, V.y, W).
-struct Variant {
-  bool line = false;
-  Vec2 n;        // line normal
-  double d = 0;  // line offset
-  Vec2 c;        // circle centre
-  double r = 0;
-  double s = 1;  // side
-  bool enclosing = false;
-};
-
-std::vector<Variant> variants(const TangentCurve& t) {
-  if (const auto* l = std::get_if<TangentLine>(&t)) {
-    Vec2 u = length(l->b - l->a) <= 1e-9 ? Vec2{} : (l->b - l->a) / length(l->b - l->a);
-    Vec2 n{-u.y, u.x};
-    double d = -dot(n, l->a);
-    return {Variant{true, n, d, {}, 0, 1}, Variant{true, n, d, {}, 0, -1}};
-  }
-  const auto& c = std::get<CircleGeom>(t);
-  return {Variant{false, {}, 0, c.center, c.radius, 1}, Variant{false, {}, 0, c.center, c.radius, -1},
-          Variant{false, {}, 0, c.center, c.radius, 1, true}};
-}
-
-void residual(const Variant& v, Vec2 center, double w, double& e, std::array<double, 3>& g) {
+void residual(const TangencyVariant& v, Vec2 center, double w, double& e, std::array<double, 3>& g) {
   if (v.line) {
     e = dot(v.n, center) + v.d - v.s * w;
     g = {v.n.x, v.n.y, -v.s};
@@ -118,6 +83,30 @@ double det3(const std::array<std::array<double, 3>, 3>& m) {
 
 }  // namespace
 
+std::vector<TangentCurve> tangent_offset_curves(const TangentCurve& t, double r) {
+  if (const auto* c = std::get_if<CircleGeom>(&t)) {
+    std::vector<TangentCurve> out{CircleGeom{c->center, std::abs(c->radius + r)}};
+    if (std::abs(c->radius - r) > 1e-9) out.push_back(CircleGeom{c->center, std::abs(c->radius - r)});
+    return out;
+  }
+  const auto& l = std::get<TangentLine>(t);
+  Vec2 u = length(l.b - l.a) <= 1e-9 ? Vec2{} : (l.b - l.a) / length(l.b - l.a);
+  Vec2 n{-u.y, u.x};
+  return {TangentLine{l.a + n * r, l.b + n * r}, TangentLine{l.a - n * r, l.b - n * r}};
+}
+
+std::vector<TangencyVariant> tangency_variants(const TangentCurve& t) {
+  if (const auto* l = std::get_if<TangentLine>(&t)) {
+    Vec2 u = length(l->b - l->a) <= 1e-9 ? Vec2{} : (l->b - l->a) / length(l->b - l->a);
+    Vec2 n{-u.y, u.x};
+    double d = -dot(n, l->a);
+    return {TangencyVariant{true, n, d, {}, 0, 1}, TangencyVariant{true, n, d, {}, 0, -1}};
+  }
+  const auto& c = std::get<CircleGeom>(t);
+  return {TangencyVariant{false, {}, 0, c.center, c.radius, 1}, TangencyVariant{false, {}, 0, c.center, c.radius, -1},
+          TangencyVariant{false, {}, 0, c.center, c.radius, 1, true}};
+}
+
 std::optional<CircleGeom> tangent_tangent_radius_circle(const TangentPick& first, const TangentPick& second, double r) {
   const TangentCurve &t1 = first.curve, &t2 = second.curve;
   const Vec2 p1 = first.point, p2 = second.point;
@@ -125,8 +114,8 @@ std::optional<CircleGeom> tangent_tangent_radius_circle(const TangentPick& first
   double tol = std::max(1.0, r) * 1e-6;
   std::optional<CircleGeom> best;
   double best_score = std::numeric_limits<double>::infinity();
-  for (const TangentCurve& o1 : offsets(t1, r))
-    for (const TangentCurve& o2 : offsets(t2, r))
+  for (const TangentCurve& o1 : tangent_offset_curves(t1, r))
+    for (const TangentCurve& o2 : tangent_offset_curves(t2, r))
       for (Vec2 q : intersections(o1, o2)) {
         if (!is_finite(q) || !at_distance(t1, q, r, tol) || !at_distance(t2, q, r, tol)) continue;
         double score = length(contact(t1, q, r) - p1) + length(contact(t2, q, r) - p2);
@@ -152,9 +141,9 @@ std::optional<CircleGeom> tangent_three_objects_circle(const TangentPick& first,
   const double res_tol = 1e-11 * e_scale, min_r = 1e-9 * e_scale, max_r = 1e6 * e_scale;
   std::optional<CircleGeom> best;
   double best_score = 0;
-  for (const Variant& v1 : variants(t1))
-    for (const Variant& v2 : variants(t2))
-      for (const Variant& v3 : variants(t3))
+  for (const TangencyVariant& v1 : tangency_variants(t1))
+    for (const TangencyVariant& v2 : tangency_variants(t2))
+      for (const TangencyVariant& v3 : tangency_variants(t3))
         for (const CircleGeom& s : starts) {
           Vec2 center = s.center;
           double w = s.radius;

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "geom/types.h"
 
@@ -23,6 +24,28 @@ struct TangentPick {
   TangentCurve curve;
   Vec2 point;
 };
+
+/// The curves at distance r from a target: a circle's two concentric circles (the inner
+/// one only when it has a size), a line's two parallels, left of a→b first.
+std::vector<TangentCurve> tangent_offset_curves(const TangentCurve& t, double r);
+
+/// One way for a solution circle (centre V, radius W) to touch a target, as a residual
+/// that is zero at tangency: n·V + d − s·W for a line (s the side), |V − c| − (r + s·W)
+/// for a circle touched from outside (s = 1) or inside (s = −1), |V − c| − (W − r) when
+/// the solution encloses it.
+struct TangencyVariant {
+  bool line = false;
+  Vec2 n;        ///< line normal
+  double d = 0;  ///< line offset
+  Vec2 c;        ///< circle centre
+  double r = 0;
+  double s = 1;  ///< side
+  bool enclosing = false;
+};
+
+/// The ways of touching a target: a line's two sides, then a circle's outside, inside
+/// and enclosing.
+std::vector<TangencyVariant> tangency_variants(const TangentCurve& t);
 
 /// The circle of radius r tangent to both curves whose contact points are
 /// nearest the picks; none when r is not above 1e-9 or no such circle exists.

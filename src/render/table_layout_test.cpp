@@ -185,7 +185,7 @@ TEST(TableLayout, BrokenTableRepeatsItsHeadRows) {
   doc::Table t = table(6, 1);
   t.title = t.header = true;
   for (std::size_t r = 0; r < 6; ++r) t.cells[r][0].text = std::to_string(r);
-  t.breaks = doc::TableBreak{true, doc::TableBreakDirection::Right, true, false, 4, {}, 1, {}};
+  t.breaks = doc::TableBreak{true, doc::BreakDirection::Right, true, false, 4, {}, 1, {}};
   const TableLayout l = table_layout(d, t);
   std::vector<std::size_t> rows;
   for (const TableCellText& x : l.texts) rows.push_back(x.row);
@@ -325,7 +325,7 @@ TEST(TableDrawing, KeptLayoutFollowsEdits) {
       },
       // Broken into fragments, then redrawn unchanged, then a text edited.
       [](doc::Drawing&, doc::Table& t) {
-        t.breaks = doc::TableBreak{true, doc::TableBreakDirection::Right, false, false, 2, {}, 1, {}};
+        t.breaks = doc::TableBreak{true, doc::BreakDirection::Right, false, false, 2, {}, 1, {}};
       },
       [](doc::Drawing&, doc::Table&) {},
       [](doc::Drawing&, doc::Table& t) { t.cells[2][0].text = "late"; },

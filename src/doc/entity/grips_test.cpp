@@ -80,7 +80,7 @@ TEST(GripPoints, BrokenTableGripsItsLaterFragments) {
   t.row_heights = {1, 1, 1};
   t.title = t.header = false;
   EXPECT_EQ(entity_grip_points(t), (Points{{0, 10}}));
-  t.breaks = TableBreak{true, TableBreakDirection::Right, false, false, 1, {}, 0.5, {{0, -1}}};
+  t.breaks = TableBreak{true, BreakDirection::Right, false, false, 1, {}, 0.5, {{0, -1}}};
   EXPECT_EQ(entity_grip_points(t), (Points{{0, 10}, {2.5, 9}, {5, 10}}));
 }
 

@@ -56,11 +56,11 @@ struct TableCell {
   friend bool operator==(const TableCell&, const TableCell&) = default;
 };
 
-enum class TableBreakDirection : std::uint8_t { Right, Left, Down };
+enum class BreakDirection : std::uint8_t { Right, Left, Down };
 
 struct TableBreak {
   bool enabled = false;
-  TableBreakDirection direction = TableBreakDirection::Right;
+  BreakDirection direction = BreakDirection::Right;
   bool repeat_top = false;
   bool repeat_bottom = false;
   double height = 0.0;

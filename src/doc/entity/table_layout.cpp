@@ -89,9 +89,9 @@ std::vector<TableFragment> table_fragments(const Table& t) {
   out[0].origin = at;
   for (std::size_t k = 1; k < out.size(); ++k) {
     switch (b.direction) {
-      case TableBreakDirection::Right: at.x += step; break;
-      case TableBreakDirection::Left: at.x -= step; break;
-      case TableBreakDirection::Down: at.y -= fragment_height(t, out[k - 1]) + table_size(b.spacing); break;
+      case BreakDirection::Right: at.x += step; break;
+      case BreakDirection::Left: at.x -= step; break;
+      case BreakDirection::Down: at.y -= fragment_height(t, out[k - 1]) + table_size(b.spacing); break;
     }
     out[k].origin = at;
     if (k - 1 < b.offsets.size() && geom::is_finite(b.offsets[k - 1])) out[k].origin = at + b.offsets[k - 1];

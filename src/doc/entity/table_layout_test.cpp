@@ -22,7 +22,7 @@ Table sized_table(std::size_t rows, double row_height, std::vector<double> cols 
   return t;
 }
 
-TableBreak broken(double height, TableBreakDirection dir = TableBreakDirection::Down) {
+TableBreak broken(double height, BreakDirection dir = BreakDirection::Down) {
   TableBreak b;
   b.enabled = true;
   b.height = height;
@@ -70,7 +70,7 @@ TEST(TableFragments, RepeatedLastRowCountsInEveryBudget) {
   Table t = sized_table(6, 1);
   t.title = true;
   t.header = false;
-  t.breaks = broken(3, TableBreakDirection::Left);
+  t.breaks = broken(3, BreakDirection::Left);
   t.breaks->repeat_bottom = true;
   t.breaks->spacing = 1;
   auto f = table_fragments(t);
@@ -88,7 +88,7 @@ TEST(TableFragments, LimitsOffsetsAndBounds) {
   Table t = sized_table(4, 1);
   t.title = t.header = false;
   t.row_heights[1] = 9;
-  t.breaks = broken(1, TableBreakDirection::Right);
+  t.breaks = broken(1, BreakDirection::Right);
   t.breaks->heights = {2, 0};
   t.breaks->offsets = {{0, 1}, {kInf, 0}};
   auto f = table_fragments(t);
@@ -127,7 +127,7 @@ TEST(TableQueries, CellAtAndExtentsTreatBadSizesAsZero) {
   EXPECT_EQ(e.min, (Vec2{10, 18}));
   EXPECT_EQ(e.max, (Vec2{15, 20}));
 
-  t.breaks = broken(1, TableBreakDirection::Down);
+  t.breaks = broken(1, BreakDirection::Down);
   t.title = t.header = false;
   EXPECT_EQ(table_cell_at(t, {11, 18.5}), (std::pair<std::size_t, std::size_t>{1, 0})) << "second fragment";
   EXPECT_EQ(table_break_extents(t).min, (Vec2{10, 18}));
@@ -139,7 +139,7 @@ TEST(TableQueries, CellAtAndExtentsTreatBadSizesAsZero) {
 TEST(TableQueries, GridFollowsTheFragments) {
   Table t = sized_table(2, 1, {2, 3});
   t.title = t.header = false;
-  t.breaks = broken(1, TableBreakDirection::Right);
+  t.breaks = broken(1, BreakDirection::Right);
   t.cells = {{TableCell{"a"}, TableCell{"b"}}, {TableCell{"c"}}};
   auto f = table_fragments(t);
   auto lines = table_grid_lines(t, f);

@@ -405,7 +405,7 @@ const Case kCases[] = {
        t.row_heights = {0.5};
        t.text_height = 0.25;
        t.cells = {{TableCell{"a", std::nullopt, "Data", std::nullopt, 0.1}, TableCell{}}};
-       t.breaks = TableBreak{true, TableBreakDirection::Down, false, false, 10, {5, 6}, 1, {{1, 0}}};
+       t.breaks = TableBreak{true, BreakDirection::Down, false, false, 10, {5, 6}, 1, {{1, 0}}};
        Table s = transformed(t, Affine2{0, 2, -2, 0, 0, 0});
        EXPECT_EQ(s.col_widths, (std::vector<double>{2, 4}));
        EXPECT_EQ(s.row_heights, (std::vector<double>{1}));

@@ -14,14 +14,10 @@
 
 namespace quodra::engine {
 
-namespace {
-
 // A single point closes onto nothing.
-std::vector<geom::Segment> chain(const std::vector<geom::Vec2>& pts, bool closed) {
+std::vector<geom::Segment> points_to_line_segments(const std::vector<geom::Vec2>& pts, bool closed) {
   return closed && pts.size() > 1 ? ring_segments(pts, 0, pts.size()) : segments_between_points(pts);
 }
-
-}  // namespace
 
 double path_length(const CurvePath& path) {
   double t = 0;
@@ -29,7 +25,7 @@ double path_length(const CurvePath& path) {
   return t;
 }
 
-std::optional<CurvePath> entity_segments(const doc::EntityKind& k) {
+std::optional<CurvePath> curve_path_of_entity(const doc::EntityKind& k) {
   if (const auto* l = k.get_if<doc::Line>()) return CurvePath{{geom::LineGeom{{l->a.x, l->a.y}, {l->b.x, l->b.y}}}, false};
   if (const auto* c = k.get_if<doc::Circle>()) {
     geom::Vec2 cc{c->center.x, c->center.y};
@@ -54,14 +50,14 @@ std::optional<CurvePath> entity_segments(const doc::EntityKind& k) {
     std::size_t n = std::min<std::size_t>(4096, static_cast<std::size_t>(std::ceil(sweep / step)) + 1);
     std::vector<geom::Vec2> pts;
     for (std::size_t i = 0; i <= n; ++i) pts.push_back(geom::ellipse_point(g, e->start + sweep * double(i) / double(n)));
-    return CurvePath{chain(pts, false), full};
+    return CurvePath{points_to_line_segments(pts, false), full};
   }
   if (const auto* pl = k.get_if<doc::LwPolyline>())
     return CurvePath{geom::polyline_segments(geom::BulgePolyline{pl->vertices, pl->closed}), pl->closed};
   if (const auto* p3 = k.get_if<doc::Polyline3d>()) {
     std::vector<geom::Vec2> pts;
     for (const geom::Vec3& v : p3->points) pts.push_back({v.x, v.y});
-    return CurvePath{chain(pts, p3->closed), p3->closed};
+    return CurvePath{points_to_line_segments(pts, p3->closed), p3->closed};
   }
   if (const auto* sp = k.get_if<doc::Spline>()) {
     if (!geom::spline_is_valid(*sp)) return std::nullopt;
@@ -72,15 +68,15 @@ std::optional<CurvePath> entity_segments(const doc::EntityKind& k) {
     std::vector<geom::Vec2> pts = geom::spline_to_points(*sp, polygon * 1e-6);
     std::erase_if(pts, [](geom::Vec2 p) { return !geom::is_finite(p); });
     // A closed spline already ends where it starts: no closing chord.
-    return CurvePath{chain(pts, false), sp->closed};
+    return CurvePath{points_to_line_segments(pts, false), sp->closed};
   }
   return std::nullopt;
 }
 
-std::expected<CurvePath, CommandError> divide_measure_segments(const Session& session, doc::Handle handle) {
+std::expected<CurvePath, CommandError> divisible_path(const Session& session, doc::Handle handle) {
   auto e = require_current_entity(session, handle);
   if (!e) return std::unexpected(e.error());
-  std::optional<CurvePath> p = entity_segments(e->kind);
+  std::optional<CurvePath> p = curve_path_of_entity(e->kind);
   if (!p || p->segments.empty()) return std::unexpected(CommandError::message("Cannot divide/measure that object."));
   return *p;
 }
@@ -98,17 +94,16 @@ CurveMeasure measure_curve(const doc::EntityKind& k) {
     auto [lo, hi] = geom::spline_domain(*s);
     return {CurveMeasure::Length{geom::spline_length(*s, lo, hi)}};
   }
-  std::optional<CurvePath> path = entity_segments(k);
+  std::optional<CurvePath> path = curve_path_of_entity(k);
   if (!path) return {CurveMeasure::None{}};
   return {CurveMeasure::Length{path_length(*path)}};
 }
 
-std::vector<geom::PathPoint> points_at_intervals(const std::vector<geom::Segment>& segments, double step) {
+std::vector<geom::PathPoint> measure_placements(const CurvePath& path, double length) {
   std::vector<geom::PathPoint> out;
-  double total = 0;
-  for (const geom::Segment& s : segments) total += geom::segment_length(s);
-  for (std::size_t k = 1; double(k) * step < total - 1e-9 && out.size() < kMaxIntervalPoints; ++k)
-    if (auto p = geom::segments_point_at_length(segments, double(k) * step)) out.push_back(*p);
+  const double total = path_length(path);
+  for (std::size_t k = 1; double(k) * length < total - 1e-9 && out.size() < kMaxIntervalPoints; ++k)
+    if (auto p = geom::segments_point_at_length(path.segments, double(k) * length)) out.push_back(*p);
   return out;
 }
 

@@ -26,13 +26,15 @@ struct CurvePath {
 
 /// The chain of a line, circle, arc, ellipse or spline (both as chords), polyline or 3D
 /// polyline; none for other kinds and for a spline whose record does not fit together.
-std::optional<CurvePath> entity_segments(const doc::EntityKind& kind);
+std::optional<CurvePath> curve_path_of_entity(const doc::EntityKind& kind);
+/// Lines between consecutive points, and from the last back to the first when closed.
+std::vector<geom::Segment> points_to_line_segments(const std::vector<geom::Vec2>& points, bool closed);
 /// The sum of the segments' lengths (geom::segment_length).
 double path_length(const CurvePath& path);
 
 /// The chain of an object of the current drawing; "Cannot divide/measure that
 /// object." when it has none.
-std::expected<CurvePath, CommandError> divide_measure_segments(const Session& session, doc::Handle handle);
+std::expected<CurvePath, CommandError> divisible_path(const Session& session, doc::Handle handle);
 
 struct CurveMeasure {
   struct Length {
@@ -50,11 +52,11 @@ struct CurveMeasure {
 /// length, other kinds by the length of their chain; None when there is none.
 CurveMeasure measure_curve(const doc::EntityKind& kind);
 
-/// The most points one call of points_at_intervals gives.
+/// The most points one call of measure_placements gives.
 inline constexpr std::size_t kMaxIntervalPoints = 20000;
-/// Points and unit tangents every `step` along the chain, the chain's end never
+/// Points and unit tangents every `length` along the path, neither its start nor its end
 /// receiving one.
-std::vector<geom::PathPoint> points_at_intervals(const std::vector<geom::Segment>& segments, double step);
+std::vector<geom::PathPoint> measure_placements(const CurvePath& path, double length);
 
 /// Appends a vertex to a polyline being drawn: `bulge` becomes the bulge of the segment
 /// from the old last point to the new one; the bulge list is kept one per point.

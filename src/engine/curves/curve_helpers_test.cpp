@@ -43,25 +43,25 @@ TEST(CurveHelpers, MeasureCurve) {
 TEST(CurveHelpers, SplineChainFollowsTheCurve) {
   geom::Spline arch;
   arch.degree = 2, arch.control = {{0, 0}, {5, 10}, {10, 0}}, arch.knots = {0, 0, 0, 1, 1, 1};
-  std::optional<CurvePath> chain = entity_segments(arch);
+  std::optional<CurvePath> chain = curve_path_of_entity(arch);
   ASSERT_TRUE(chain);
   EXPECT_FALSE(chain->closed);
   const double exact = std::get<CurveMeasure::Length>(measure_curve(arch).v).length;
   EXPECT_NEAR(path_length(*chain), exact, exact * 1e-6);
   geom::Spline bad = arch;
   bad.knots.pop_back();  // knots that do not fit give no chain rather than the control polygon
-  EXPECT_FALSE(entity_segments(bad));
+  EXPECT_FALSE(curve_path_of_entity(bad));
 }
 
-TEST(CurveHelpers, PointsAtIntervalsNeverReachTheEnd) {
-  const std::vector<geom::Segment> line{geom::LineGeom{{0, 0}, {10, 0}}};
-  auto pts = points_at_intervals(line, 2.5);
+TEST(CurveHelpers, MeasurePlacementsNeverReachTheEnd) {
+  const CurvePath line{{geom::LineGeom{{0, 0}, {10, 0}}}, false};
+  auto pts = measure_placements(line, 2.5);
   ASSERT_EQ(pts.size(), 3u);
   EXPECT_EQ(pts[0].point, (Vec2{2.5, 0}));
   EXPECT_EQ(pts[2].point, (Vec2{7.5, 0}));
   EXPECT_EQ(pts[1].direction, (Vec2{1, 0}));
-  EXPECT_TRUE(points_at_intervals(line, 10).empty());
-  EXPECT_EQ(points_at_intervals(line, 1e-6).size(), kMaxIntervalPoints);
+  EXPECT_TRUE(measure_placements(line, 10).empty());
+  EXPECT_EQ(measure_placements(line, 1e-6).size(), kMaxIntervalPoints);
 }
 
 TEST(CurveHelpers, PolylineInProgress) {

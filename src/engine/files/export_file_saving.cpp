@@ -43,7 +43,7 @@ std::expected<void, CommandError> write_file_or_message(const std::filesystem::p
   return {};
 }
 
-Prompt file_save_prompt(const std::optional<std::filesystem::path>& pending_overwrite, const Session& session,
+Prompt export_file_prompt(const std::optional<std::filesystem::path>& pending_overwrite, const Session& session,
                         std::string_view title, std::string_view part, std::string_view extension) {
   if (pending_overwrite) {
     Prompt p = prompt_with_default(

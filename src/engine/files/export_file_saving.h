@@ -17,7 +17,7 @@ namespace quodra::engine {
 /// set. The name has no default answer; the interface may offer its save dialog, titled
 /// `title`, proposing "{drawing}-{part}.{extension}" beside the drawing
 /// ("{part}.{extension}" for a drawing without a file).
-Prompt file_save_prompt(const std::optional<std::filesystem::path>& pending_overwrite, const Session& session,
+Prompt export_file_prompt(const std::optional<std::filesystem::path>& pending_overwrite, const Session& session,
                         std::string_view title, std::string_view part, std::string_view extension);
 
 /// Writes the bytes whole (write_file_atomic); a failure is the message "Can't write

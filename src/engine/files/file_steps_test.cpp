@@ -91,13 +91,13 @@ TEST_F(FileSteps, ExportFileAsksBeforeReplacing) {
 
   // The name proposed beside the drawing goes only to the save dialog: the prompt has no
   // default answer, and Enter there saves nothing.
-  const Prompt name = file_save_prompt(pending, s, "Save Volume as CSV", "volume", "csv");
+  const Prompt name = export_file_prompt(pending, s, "Save Volume as CSV", "volume", "csv");
   EXPECT_EQ(name.text, "Enter file name");
   EXPECT_FALSE(name.default_keyword);
   ASSERT_TRUE(name.file_request);
   EXPECT_EQ(name.file_request->suggested_name, "site-volume.csv");
   EXPECT_EQ(*step(CommandInput::text("vol")), Step::Continue);
-  const Prompt replace = file_save_prompt(pending, s, "Save Volume as CSV", "volume", "csv");
+  const Prompt replace = export_file_prompt(pending, s, "Save Volume as CSV", "volume", "csv");
   EXPECT_EQ(replace.text, "Replace it?");
   EXPECT_TRUE(replace.text_input && replace.enter);  // any answer reaches the step, which asks for Yes or No
   EXPECT_EQ(*step(CommandInput::enter()), Step::Continue);  // back to the name
@@ -106,7 +106,7 @@ TEST_F(FileSteps, ExportFileAsksBeforeReplacing) {
   EXPECT_FALSE(fs::exists(dir_ / "site-volume.csv"));
   Session bare = new_session();
   add_document(bare, std::make_shared<doc::Drawing>(doc::new_drawing()), "d", std::nullopt);
-  const Prompt bare_name = file_save_prompt(std::nullopt, bare, "Export Survey Points", "points", "txt");
+  const Prompt bare_name = export_file_prompt(std::nullopt, bare, "Export Survey Points", "points", "txt");
   ASSERT_TRUE(bare_name.file_request);
   EXPECT_EQ(bare_name.file_request->suggested_name, "points.txt");
 }

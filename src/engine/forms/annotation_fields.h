@@ -385,11 +385,11 @@ void fields(E& e, const doc::Image& v) {
   ku64(e, "resolutionUnits", v.resolution_units);
 }
 
-inline std::string_view table_break_direction_name(doc::TableBreakDirection d) {
+inline std::string_view table_break_direction_name(doc::BreakDirection d) {
   switch (d) {
-    case doc::TableBreakDirection::Right: return "right";
-    case doc::TableBreakDirection::Left: return "left";
-    case doc::TableBreakDirection::Down: return "down";
+    case doc::BreakDirection::Right: return "right";
+    case doc::BreakDirection::Left: return "left";
+    case doc::BreakDirection::Down: return "down";
   }
   return "right";
 }

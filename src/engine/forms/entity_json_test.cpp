@@ -155,7 +155,7 @@ std::vector<doc::Entity> every_kind_fixture() {
   tb.cells = {{TableCell{"Title", std::pair{1u, 2u}, "", std::nullopt, std::nullopt}, TableCell{}},
               {TableCell{"3", std::nullopt, "Data", "=Sum(A1:A2)", 0.25}, TableCell{"x", std::nullopt, "", std::nullopt, std::nullopt}}};
   tb.row_styles = {"", "Data"};
-  tb.breaks = TableBreak{true, TableBreakDirection::Down, true, false, 20, {10, 12}, 1, {{1, 2}}};
+  tb.breaks = TableBreak{true, BreakDirection::Down, true, false, 20, {10, 12}, 1, {{1, 2}}};
   tb.data_link = DataLink{"data.csv", 2};
   kinds.push_back(tb);
   kinds.push_back(Tolerance{{1, 1, 0}, {1, 0, 0}, "Standard", "{\\Fgdt;j}%%v0.1"});

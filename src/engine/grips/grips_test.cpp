@@ -54,7 +54,7 @@ doc::Table broken_table(Vec2 offset) {
   t.col_widths = {2};
   t.row_heights = {1, 1};
   t.title = t.header = false;
-  t.breaks = doc::TableBreak{true, doc::TableBreakDirection::Right, false, false, 1, {}, 0, {offset}};
+  t.breaks = doc::TableBreak{true, doc::BreakDirection::Right, false, false, 1, {}, 0, {offset}};
   return t;
 }
 

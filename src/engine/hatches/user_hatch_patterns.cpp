@@ -70,7 +70,7 @@ std::vector<doc::HatchPattern> loaded_hatch_patterns() {
   return lp.list;
 }
 
-std::vector<doc::PatternLine> pattern_lines_for_name(std::string_view name) {
+std::vector<doc::PatternLine> user_pattern_lines(std::string_view name) {
   if (is_builtin(name)) return {};
   if (auto p = loaded_hatch_pattern(name)) return std::move(p->lines);
   return {};

@@ -35,7 +35,7 @@ std::optional<doc::HatchPattern> loaded_hatch_pattern(std::string_view name);
 std::vector<doc::HatchPattern> loaded_hatch_patterns();
 
 /// The families a new hatch of that pattern copies: empty for built-in and unknown names.
-std::vector<doc::PatternLine> pattern_lines_for_name(std::string_view name);
+std::vector<doc::PatternLine> user_pattern_lines(std::string_view name);
 
 /// Built-in names in their order, then the loaded ones in load order.
 std::vector<std::string> hatch_pattern_names();

@@ -26,6 +26,12 @@ constexpr std::size_t kBands = 64;
 
 bool usable_viewport(const doc::Viewport& v) { return v.id != 1 && v.on && v.height > 1e-12 && v.view_height > 1e-12; }
 
+std::optional<ViewportRef> viewport_description(const doc::Entity& e) {
+  const doc::Viewport* v = e.kind.get_if<doc::Viewport>();
+  if (!v || !usable_viewport(*v)) return std::nullopt;
+  return ViewportRef{e.handle, *v};
+}
+
 std::expected<std::vector<ViewportRef>, CommandError> layout_viewports(const Session& session) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing || !doc->current_layout)
@@ -34,8 +40,7 @@ std::expected<std::vector<ViewportRef>, CommandError> layout_viewports(const Ses
   const doc::EntityStore* store = doc::space_entities(*doc->drawing, std::string_view(*doc->current_layout));
   if (!store) return out;
   store->for_each([&](const doc::Entity& e) {
-    if (const doc::Viewport* v = e.kind.get_if<doc::Viewport>(); v && usable_viewport(*v))
-      out.push_back({e.handle, *v});
+    if (auto d = viewport_description(e)) out.push_back(std::move(*d));
   });
   return out;
 }

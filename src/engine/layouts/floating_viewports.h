@@ -29,6 +29,8 @@ struct ViewportRef {
 
 /// Not the sheet's own viewport (id 1), on, and of positive height and view height.
 bool usable_viewport(const doc::Viewport& v);
+/// A copy of a usable viewport entity with its handle; none for any other entity.
+std::optional<ViewportRef> viewport_description(const doc::Entity& e);
 
 /// The usable viewports of the current layout in draw order (empty when the drawing
 /// has no layout of that exact name); the Model-tab message under `mspace` on the

@@ -86,7 +86,7 @@ std::optional<std::string> always_ok(const Session&) { return std::nullopt; }
 
 CommandSpec command_entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu_path,
                           std::vector<std::string_view> aliases, std::string_view argument_text,
-                          CommandFactory factory, CommandHandler handler, bool edits_drawing) {
+                          CommandFactory factory, StructuredHandler handler, bool edits_drawing) {
   return CommandSpec{.id = id,
                      .title = title,
                      .menu_path = std::move(menu_path),

@@ -29,7 +29,7 @@ struct Session;
 /// ascending byte order.
 using Json = nlohmann::json;
 using HandlerResult = std::expected<Json, CommandError>;
-using CommandHandler = HandlerResult (*)(Session&, const Json& args);
+using StructuredHandler = HandlerResult (*)(Session&, const Json& args);
 using CommandFactory = std::expected<CommandPtr, CommandError> (*)(Session&);
 /// None lets the command start; a text is the reason it may not.
 using CommandPrecondition = std::optional<std::string> (*)(const Session&);
@@ -44,7 +44,7 @@ struct CommandSpec {
   std::string_view argument_text;  // the structured call's arguments and result
   CommandFactory factory = nullptr;  // none: the command runs only through its handler
   CommandPrecondition precondition = nullptr;
-  CommandHandler handler = nullptr;
+  StructuredHandler handler = nullptr;
   bool edits_drawing = false;  // its end runs the after-change checks and records an undo step
   bool transparent = false;    // it may start while another command runs
 };
@@ -96,6 +96,6 @@ std::optional<std::string> always_ok(const Session& session);
 /// factory (none: only the structured call) and called through the handler.
 CommandSpec command_entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu_path,
                           std::vector<std::string_view> aliases, std::string_view argument_text,
-                          CommandFactory factory, CommandHandler handler, bool edits_drawing = true);
+                          CommandFactory factory, StructuredHandler handler, bool edits_drawing = true);
 
 }  // namespace quodra::engine

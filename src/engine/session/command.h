@@ -39,7 +39,7 @@ struct CommandInput {
   /// asks for deferred snapping; the command settles the point once the other end of
   /// the line is known.
   struct DetailedPoint {
-    DeferredEnd snap;
+    DeferredSnap snap;
     friend bool operator==(const DetailedPoint&, const DetailedPoint&) = default;
   };
   struct Pick {
@@ -71,7 +71,7 @@ struct CommandInput {
   std::variant<Point, DetailedPoint, Pick, Keyword, Text, Handles, Points, Enter, Cancel> v;
 
   static CommandInput point(double x, double y) { return {Point{x, y}}; }
-  static CommandInput deferred(DeferredEnd snap) { return {DetailedPoint{std::move(snap)}}; }
+  static CommandInput deferred(DeferredSnap snap) { return {DetailedPoint{std::move(snap)}}; }
   static CommandInput keyword(std::string k) { return {Keyword{std::move(k)}}; }
   static CommandInput text(std::string t) { return {Text{std::move(t)}}; }
   static CommandInput handles(std::vector<doc::Handle> h) { return {Handles{std::move(h)}}; }

@@ -295,7 +295,7 @@ Outcome submit_typed_point(Session& session, double x, double y, double z, Typed
 }
 
 Outcome submit_snapped_point(Session& session, geom::Vec2 cursor, const SnapResult& snap) {
-  if (std::optional<DeferredEnd> deferred = deferred_end_of(snap)) {
+  if (std::optional<DeferredSnap> deferred = deferred_end_of(snap)) {
     std::optional<Prompt> prompt = active_prompt(session);
     if (prompt && prompt->deferred_snap) return submit_input(session, CommandInput::deferred(std::move(*deferred)));
   }

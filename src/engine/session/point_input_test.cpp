@@ -432,7 +432,7 @@ TEST(SelectionModes, WrongAnswersAndTheEndOfTheCommand) {
   ASSERT_TRUE(submit_text_input(s, "g", false).has_value());
   EXPECT_EQ(s.history.back(), "Invalid point.");
   // Nor is a deferred tangent snap a fence point.
-  ASSERT_TRUE(submit_input(s, CommandInput::deferred(DeferredEnd{DeferredCircle{{0, 0}, 1}, 256, {1, 0}})).has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::deferred(DeferredSnap{DeferredCircle{{0, 0}, 1}, 256, {1, 0}})).has_value());
   EXPECT_EQ(s.history.back(), "Invalid point.");
   EXPECT_TRUE(s.selection_mode.has_value());
   ASSERT_TRUE(submit_input(s, CommandInput::cancel()).has_value());

@@ -28,13 +28,13 @@ using DeferredGeom = std::variant<DeferredCircle, DeferredArc, DeferredLine>;
 
 /// One end of a line given by a deferred snap: the geometry, its mode (the object snap
 /// bit, perpendicular 128 or tangent 256) and the pick point.
-struct DeferredEnd {
+struct DeferredSnap {
   DeferredGeom geom;
   std::uint32_t mode = 0;
   geom::Vec2 pick;
-  friend bool operator==(const DeferredEnd&, const DeferredEnd&) = default;
+  friend bool operator==(const DeferredSnap&, const DeferredSnap&) = default;
 };
 /// A line end: a plain point or a deferred snap.
-using LineEnd = std::variant<geom::Vec2, DeferredEnd>;
+using LineEnd = std::variant<geom::Vec2, DeferredSnap>;
 
 }  // namespace quodra::engine

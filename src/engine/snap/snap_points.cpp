@@ -327,15 +327,15 @@ std::optional<SpaceSnap> snap_in_space(const doc::Drawing& d, SpaceRef space, co
   return out;
 }
 
-std::optional<DeferredEnd> deferred_end_of(const SnapResult& snap) {
+std::optional<DeferredSnap> deferred_end_of(const SnapResult& snap) {
   if (snap.where == SnapWhere::None || !snap.deferred) return std::nullopt;
   if (snap.deferred_mode != kOsnapTangent && snap.deferred_mode != kOsnapPerpendicular) return std::nullopt;
-  return DeferredEnd{*snap.deferred, snap.deferred_mode, snap.point};
+  return DeferredSnap{*snap.deferred, snap.deferred_mode, snap.point};
 }
 
 // The candidate lines between two deferred ends, for the combinations that have them;
 // none when the combination (in this order) is not supported.
-std::optional<std::vector<std::pair<Vec2, Vec2>>> deferred_pair_segments(const DeferredEnd& A, const DeferredEnd& B) {
+std::optional<std::vector<std::pair<Vec2, Vec2>>> deferred_pair_segments(const DeferredSnap& A, const DeferredSnap& B) {
   std::vector<std::pair<Vec2, Vec2>> out;
   const bool ar = is_round(A.geom), br = is_round(B.geom);
   const bool at = A.mode == kOsnapTangent, bt = B.mode == kOsnapTangent;
@@ -399,7 +399,7 @@ std::optional<std::pair<Vec2, Vec2>> resolve_deferred_line(const LineEnd& a, con
     if (!r) return std::nullopt;
     return std::pair{r->second, r->first};
   }
-  const DeferredEnd& da = std::get<DeferredEnd>(a);
+  const DeferredSnap& da = std::get<DeferredSnap>(a);
   if (pb) {
     if (!geom::is_finite(*pb)) return std::nullopt;
     std::vector<Vec2> feet;
@@ -412,7 +412,7 @@ std::optional<std::pair<Vec2, Vec2>> resolve_deferred_line(const LineEnd& a, con
     return std::pair{*best, *pb};
   }
   // Both ends deferred: the candidate pairs of the supported combinations.
-  const DeferredEnd& db = std::get<DeferredEnd>(b);
+  const DeferredSnap& db = std::get<DeferredSnap>(b);
   std::optional<std::vector<std::pair<Vec2, Vec2>>> pairs = deferred_pair_segments(da, db);
   if (!pairs) {
     pairs = deferred_pair_segments(db, da);

@@ -70,12 +70,12 @@ bool point_on_arc_sweep(const DeferredGeom& g, geom::Vec2 p);
 
 /// The deferred end a snap stands for: a deferred tangent or perpendicular snap that was
 /// found; none for any other snap.
-std::optional<DeferredEnd> deferred_end_of(const SnapResult& snap);
+std::optional<DeferredSnap> deferred_end_of(const SnapResult& snap);
 
 /// The candidate lines (end on A, end on B) between two deferred ends, each end on a
 /// circle or arc within its sweep; none when that order of the two is not supported.
-std::optional<std::vector<std::pair<geom::Vec2, geom::Vec2>>> deferred_pair_segments(const DeferredEnd& a,
-                                                                                    const DeferredEnd& b);
+std::optional<std::vector<std::pair<geom::Vec2, geom::Vec2>>> deferred_pair_segments(const DeferredSnap& a,
+                                                                                    const DeferredSnap& b);
 /// The two points of a line whose ends may be deferred snaps; none when no line fits.
 std::optional<std::pair<geom::Vec2, geom::Vec2>> resolve_deferred_line(const LineEnd& a, const LineEnd& b);
 /// The tangent point of a circle or arc for a line direction, nearer the reference point.

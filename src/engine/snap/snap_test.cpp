@@ -362,15 +362,15 @@ TEST(Osnap, PerpendicularTangentAndDeferred) {
   ASSERT_TRUE(def.deferred);
   EXPECT_TRUE(std::holds_alternative<DeferredCircle>(*def.deferred));
   // Two deferred perpendiculars on crossing lines give no line; on parallel ones a foot pair.
-  const DeferredEnd a{DeferredLine{{0, 0}, {10, 0}}, 128, {5, 0}};
-  const DeferredEnd b{DeferredLine{{0, 0}, {0, 10}}, 128, {0, 5}};
+  const DeferredSnap a{DeferredLine{{0, 0}, {10, 0}}, 128, {5, 0}};
+  const DeferredSnap b{DeferredLine{{0, 0}, {0, 10}}, 128, {0, 5}};
   EXPECT_FALSE(resolve_deferred_line(a, b));
-  const DeferredEnd c{DeferredLine{{0, 3}, {10, 3}}, 128, {7, 3}};
+  const DeferredSnap c{DeferredLine{{0, 3}, {10, 3}}, 128, {7, 3}};
   auto pair = resolve_deferred_line(a, c);
   ASSERT_TRUE(pair);
   EXPECT_EQ(pair->first, (Vec2{5, 0}));
   EXPECT_EQ(pair->second, (Vec2{5, 3}));
-  const DeferredEnd round{DeferredCircle{{0, 0}, 5}, 256, {0, 5}};
+  const DeferredSnap round{DeferredCircle{{0, 0}, 5}, 256, {0, 5}};
   auto tl = resolve_deferred_line(round, Vec2{10, 0});
   ASSERT_TRUE(tl);
   EXPECT_NEAR(geom::length(tl->first), 5, 1e-9);

@@ -230,7 +230,7 @@ std::expected<CommandPtr, CommandError> isodraft_factory(Session&) { return Comm
 std::expected<CommandPtr, CommandError> isoplane_factory(Session&) { return CommandPtr(std::make_unique<IsoCommand>(true)); }
 
 CommandSpec catalog_entry(std::optional<std::string_view> shortcut, std::string_view id, std::string_view title,
-                 std::string_view args, CommandHandler handler, bool transparent) {
+                 std::string_view args, StructuredHandler handler, bool transparent) {
   CommandSpec e;
   e.shortcut = shortcut;
   e.id = id;

@@ -67,7 +67,7 @@ void give_scales(doc::EntityStore& store, std::unordered_map<std::uint64_t, std:
 
 }  // namespace
 
-void apply_annotation_context_scales(doc::Drawing& d, const ObjectsContext& octx) {
+void apply_annotation_context_scales(doc::Drawing& d, const DxfObjectCollection& octx) {
   if (!d.objects || octx.scales_by_handle.empty()) return;
   const doc::DrawingObjects& kept = *d.objects;
   std::unordered_map<std::uint64_t, const doc::StoredObject*> dictionaries;

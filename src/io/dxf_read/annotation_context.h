@@ -11,6 +11,6 @@ namespace quodra::io {
 /// program's own record, the scales its context data names (through
 /// AcDbContextDataManager and ACDB_ANNOTATIONSCALES of its extension dictionary), the
 /// default one first, then in file order, each once.
-void apply_annotation_context_scales(doc::Drawing& d, const ObjectsContext& octx);
+void apply_annotation_context_scales(doc::Drawing& d, const DxfObjectCollection& octx);
 
 }  // namespace quodra::io

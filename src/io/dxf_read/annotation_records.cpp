@@ -13,12 +13,8 @@
 
 namespace quodra::io {
 
-namespace {
-
-// The associations as the program's "ASSOC" group keeps them: one { } group per
-// dimension point, with the point's name, the object's handle (and a second one for an
-// intersection), the snap number and its angle or vertex index.
-std::vector<doc::DimAssoc> read_assoc_group(DxfPairs block) {
+std::vector<doc::DimAssoc> read_dim_assoc(DxfPairs pairs) {
+  const DxfPairs block = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "ASSOC");
   std::vector<doc::DimAssoc> out;
   std::string scratch;
   auto is_open = [&](const dxf::DxfPair& p) { return p.code == 1002 && base::trim_ascii(pair_text(p, scratch)) == "{"; };
@@ -66,9 +62,8 @@ std::vector<doc::DimAssoc> read_assoc_group(DxfPairs block) {
   return out;
 }
 
-// The marks as the program's "MARKS" group keeps them: each marker word followed by its
-// values in fixed places.
-doc::DimMarks read_marks_group(DxfPairs block) {
+doc::DimMarks read_dim_marks(DxfPairs pairs) {
+  const DxfPairs block = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "MARKS");
   doc::DimMarks m;
   const std::size_t n = std::min<std::size_t>(block.size(), 4096);
   std::string scratch;
@@ -106,8 +101,6 @@ doc::DimMarks read_marks_group(DxfPairs block) {
   }
   return m;
 }
-
-}  // namespace
 
 doc::Insert read_insert_geometry(DxfPairs pairs, doc::Vec3 ex) {
   doc::Insert i;
@@ -190,6 +183,10 @@ std::optional<doc::Vec3> xdata_point(DxfPairs group, std::int32_t code) {
 
 }  // namespace
 
+std::optional<doc::Vec3> read_dim_arc_length(DxfPairs pairs) {
+  return xdata_point(xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "ARCLEN"), 1010);
+}
+
 doc::Dimension read_dimension_geometry(DxfPairs pairs, doc::Vec3 ex, bool arc_record, bool jogged_record) {
   doc::Dimension d;
   DxfPairs own = own_pairs(pairs);
@@ -228,12 +225,11 @@ doc::Dimension read_dimension_geometry(DxfPairs pairs, doc::Vec3 ex, bool arc_re
   // not exist, an aligned DIMENSION whose program data holds the centre and p16.
   if (arc_record) {
     d.kind.v = doc::DimKind::ArcLength{};
-  } else if (DxfPairs arc = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "ARCLEN"); !arc.empty()) {
-    if (auto centre = xdata_point(arc, 1010)) {
-      d.kind.v = doc::DimKind::ArcLength{};
-      d.p15 = *centre;
-      if (auto p16 = xdata_point(arc, 1011)) d.p16 = *p16;
-    }
+  } else if (std::optional<doc::Vec3> centre = read_dim_arc_length(pairs)) {
+    d.kind.v = doc::DimKind::ArcLength{};
+    d.p15 = *centre;
+    // The first leader point, which the writer keeps beside the arc point.
+    if (auto p16 = xdata_point(xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "ARCLEN"), 1011)) d.p16 = *p16;
   }
   // A jogged radius dimension's own record: 13 the shown centre and 14 the jog, which a
   // radius dimension holds in its jog mark alone.
@@ -244,14 +240,13 @@ doc::Dimension read_dimension_geometry(DxfPairs pairs, doc::Vec3 ex, bool arc_re
   }
   if (std::optional<std::string> marks = xdata_text_after_key(pairs, "DIMMARKS")) {
     (void)read_dimension_marks(*marks, d.marks);  // marks that do not read are left off
-  } else if (DxfPairs group = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "MARKS"); !group.empty()) {
-    doc::DimMarks m = read_marks_group(group);
+  } else if (!xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "MARKS").empty()) {
+    doc::DimMarks m = read_dim_marks(pairs);
     if (!m.jogged) m.jogged = d.marks.jogged;  // the jogged radius record's own jog
     d.marks = std::move(m);
   }
   // Associations kept with the dimension itself; a DIMASSOC object adds them otherwise.
-  if (DxfPairs group = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "ASSOC"); !group.empty())
-    d.assoc = read_assoc_group(group);
+  d.assoc = read_dim_assoc(pairs);
   // Oblique extension lines: group 52 in degrees from the dimension line's direction.
   const auto* linear = std::get_if<doc::DimKind::Linear>(&d.kind.v);
   if ((linear || std::holds_alternative<doc::DimKind::Aligned>(d.kind.v)) && has_code(own, 52)) {

@@ -220,7 +220,7 @@ doc::Gradient hatch_gradient_defaults() {
   return g;
 }
 
-std::optional<doc::Hatch> read_hatch_geometry(DxfPairs pairs) {
+std::optional<doc::Hatch> read_hatch(DxfPairs pairs) {
   doc::Hatch h;
   DxfPairs own = own_pairs(pairs);
   std::string scratch;

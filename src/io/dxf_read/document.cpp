@@ -381,7 +381,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
 
   std::vector<ParsedBlock> blocks;
   std::vector<PlacedEntity> section_entities;
-  ObjectsContext octx;
+  DxfObjectCollection octx;
   bool entities_taken = false;
   bool acds_taken = false;
   for (const auto& s : sections) {
@@ -447,12 +447,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   place_section_entities(d, std::move(section_entities), walk.entities().layers_used(), ctx, targets);
   drop_builtin_arrowhead_blocks(d);
   apply_draw_order_tables(d, octx.draw_orders, ctx, targets);
-  finish_objects(objects_pairs, d, ctx);
-  apply_scale_records(d, octx);
-  apply_style_objects(objects_pairs, d, ctx, octx.payloads);
-  apply_program_payloads(d, octx.payloads);
-  apply_annotation_context_scales(d, octx);
-  apply_dim_assoc_objects(objects_pairs, d);
+  apply_dxf_objects(octx, objects_pairs, d, ctx);
   // What the steps above read from the kept objects is in the model now: only what the
   // writer cannot make again stays.
   read_dxf_objects(objects_pairs, d, ctx, std::move(owner_dictionaries), symbol_record_index);

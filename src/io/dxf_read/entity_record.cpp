@@ -260,9 +260,8 @@ std::array<doc::Vec3, 4> corners(DxfPairs pairs) {
 
 }  // namespace
 
-std::array<doc::Vec3, 4> solid_corners_to_wcs(std::array<doc::Vec3, 4> corners, const doc::Common& c) {
-  const doc::Vec3 ex = c.extrusion();
-  for (doc::Vec3& p : corners) p = ocs_to_wcs_point(ex, p);
+std::array<doc::Vec3, 4> solid_corners_to_world(std::array<doc::Vec3, 4> corners, const doc::Common& common) {
+  for (doc::Vec3& c : corners) c = ocs_to_wcs_point(common.extrusion(), c);
   return corners;
 }
 
@@ -341,7 +340,7 @@ std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::s
   }
   if (type == "SOLID" || type == "TRACE") {
     doc::Solid s;
-    s.corners = solid_corners_to_wcs(corners(pairs), common);
+    s.corners = solid_corners_to_world(corners(pairs), common);
     if (type == "TRACE") return done(doc::Trace{s});
     return done(s);
   }
@@ -352,7 +351,7 @@ std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::s
     return done(f);
   }
   if (type == "HATCH") {
-    auto h = read_hatch_geometry(pairs);
+    auto h = read_hatch(pairs);
     if (!h) return std::nullopt;
     read_hatch_program_data(xdata_for_app(pairs, kProgramApp), *h, has_code(own_pairs(pairs), 450));
     pattern_lines_to_definition(*h);

@@ -2,12 +2,11 @@
 // properties, dispatched by type to the readers of each family.
 #pragma once
 
-#include <variant>
-
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "doc/entity/entity.h"
 #include "io/dxf_read/read_context.h"
@@ -22,6 +21,9 @@ std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::s
 
 /// The entity-level properties of a record (plot style left "ByLayer").
 doc::Common read_entity_common(DxfPairs pairs);
+/// The four corners of a SOLID or TRACE in world coordinates, in the order given, through
+/// the entity's extrusion.
+std::array<doc::Vec3, 4> solid_corners_to_world(std::array<doc::Vec3, 4> corners, const doc::Common& common);
 /// The prefix of a record that holds the entity-level properties.
 DxfPairs entity_common_pairs(DxfPairs pairs);
 /// The plot style an entity record names, before the names are known: ByBlock, or the
@@ -49,8 +51,6 @@ doc::MText read_mtext_geometry(DxfPairs pairs, doc::Vec3 extrusion);
 /// The columns of a multiline text record and their width (0 when it gives none):
 /// from its main pairs, else its embedded object, else the program's extended data.
 std::optional<std::pair<doc::MTextColumns, double>> read_mtext_columns(DxfPairs pairs);
-/// A solid's or trace's corners, given in its object coordinates, in world coordinates.
-std::array<doc::Vec3, 4> solid_corners_to_wcs(std::array<doc::Vec3, 4> corners, const doc::Common& c);
 /// The texts of the record's 2 and 3 pairs joined in order (a cell's text in chunks).
 std::string concat_text_2_3(DxfPairs pairs);
 /// The style a record names when it names none.
@@ -67,18 +67,35 @@ doc::Insert read_insert_geometry(DxfPairs pairs, doc::Vec3 extrusion);
 doc::Leader read_leader_geometry(DxfPairs pairs);
 doc::Tolerance read_tolerance_geometry(DxfPairs pairs);
 doc::Wipeout read_wipeout_geometry(DxfPairs pairs);
+/// The program's ASSOC group of a DIMENSION record: which object and which of its points
+/// each dimension point follows; at most 4096, malformed groups passed over.
+std::vector<doc::DimAssoc> read_dim_assoc(DxfPairs pairs);
+/// The program's MARKS group of a DIMENSION record: breaks, jog line, jogged-radius jog
+/// and inspection frame; `oblique` stays empty. At most 4096 pairs are looked at.
+doc::DimMarks read_dim_marks(DxfPairs pairs);
+/// The arc point of the program's ARCLEN group: none without its 1010 or 1020 pair.
+std::optional<doc::Vec3> read_dim_arc_length(DxfPairs pairs);
 /// A DIMENSION record, with `arc_record` an ARC_DIMENSION record, with `jogged_record` a
 /// LARGE_RADIAL_DIMENSION record (a radius dimension with its jog).
 doc::Dimension read_dimension_geometry(DxfPairs pairs, doc::Vec3 extrusion, bool arc_record = false,
                                         bool jogged_record = false);
+/// A VIEWPORT record; none for the program's paper-view marker record.
 std::optional<doc::Viewport> read_viewport_geometry(DxfPairs pairs);
+/// True when the first 1000 text of the program's data is "paperview" (trimmed, ASCII
+/// case ignored): a record that stands for no entity.
+bool is_paper_view_marker(DxfPairs pairs);
+/// The program's VPCOLORS group: (layer, colour) overrides in file order; a colour that
+/// does not read drops its entry.
+std::vector<std::pair<std::string, doc::Color>> read_viewport_layer_colors(DxfPairs pairs);
+/// The program's VPPSTYLES group: (layer, plot style) overrides in file order.
+std::vector<std::pair<std::string, std::string>> read_viewport_layer_plot_styles(DxfPairs pairs);
 /// True when a VIEWPORT record lists its frozen layers by name in the program's own data,
 /// rather than by layer handle (group 331) only.
 bool viewport_freezes_by_name(DxfPairs pairs);
 doc::Image read_image_geometry(DxfPairs pairs);
 doc::Table read_table_geometry(DxfPairs pairs, std::uint64_t& cell_budget);
 doc::MLeader read_mleader_geometry(DxfPairs pairs);
-std::optional<doc::Hatch> read_hatch_geometry(DxfPairs pairs);
+std::optional<doc::Hatch> read_hatch(DxfPairs pairs);
 /// The gradient a hatch record starts from before its groups: linear, blue to white,
 /// centred, at angle 0.
 doc::Gradient hatch_gradient_defaults();

@@ -11,9 +11,12 @@
 #include "doc/anno_scales.h"
 #include "doc/header_vars.h"
 #include "doc/store_walks.h"
+#include "io/dxf_read/annotation_context.h"
+#include "io/dxf_read/dim_assoc.h"
 #include "io/dxf_read/layouts.h"
 #include "io/dxf_read/object_head.h"
 #include "io/dxf_read/pair_values.h"
+#include "io/dxf_read/style_objects.h"
 
 namespace quodra::io {
 
@@ -53,7 +56,11 @@ std::optional<doc::AnnoScale> read_scale_record(DxfPairs pairs) {
   return doc::AnnoScale{std::string(trimmed), *paper, *drawing};
 }
 
-void apply_scale_records(doc::Drawing& d, const ObjectsContext& octx) {
+bool scale_name_taken(const std::vector<doc::AnnoScale>& scales, std::string_view name) {
+  return std::any_of(scales.begin(), scales.end(), [&](const doc::AnnoScale& t) { return base::ascii_iequal(t.name, name); });
+}
+
+void apply_scale_records(doc::Drawing& d, const DxfObjectCollection& octx) {
   if (!octx.scales.empty()) {
     d.scales = octx.scales;
     return;
@@ -86,40 +93,39 @@ std::unordered_map<std::string, std::string> dictionary_entry_names(const std::v
   return out;
 }
 
-void read_objects_section(DxfPairs pairs, doc::Drawing& d, ObjectsContext& octx) {
+void collect_dxf_object(DxfObjectCollection& octx, std::string_view type, DxfPairs pairs) {
+  if (type == "WIPEOUTVARIABLES") {
+    // The frame setting of wipeouts; the last record counts, and one out of range
+    // leaves the drawing's own.
+    const auto v = pair_int_opt(pairs, 70);
+    octx.wipeout_frame = v && *v >= 0 && *v <= 2 ? v : std::nullopt;
+  } else if (type == "LAYOUT") {
+    if (octx.layouts.size() < 1'000'000) octx.layouts.push_back(read_layout_object(pairs));
+    return;
+  } else if (type == "SORTENTSTABLE") {
+    if (octx.draw_orders.size() < 1'000'000)
+      if (auto t = read_sortents_table(pairs)) octx.draw_orders.push_back(std::move(*t));
+    return;
+  } else if (type == "SCALE" && octx.scales.size() < 1000) {
+    if (std::optional<doc::AnnoScale> s = read_scale_record(pairs)) {
+      if (const auto* h = first_pair(pairs, 5)) {
+        std::string scratch;
+        if (auto handle = doc::parse_hex_handle(base::trim_ascii(pair_text(*h, scratch))))
+          octx.scales_by_handle.emplace(handle->value, *s);
+      }
+      if (!scale_name_taken(octx.scales, s->name)) octx.scales.push_back(std::move(*s));
+    }
+  }
+  index_payload_record(octx.payloads, type, pairs);
+}
+
+void read_objects_section(DxfPairs pairs, doc::Drawing& d, DxfObjectCollection& octx) {
   std::vector<PositionedRecord> records = split_records_with_positions(pairs);
   doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
   std::size_t total = kept.dictionaries.size() + kept.objects.size() + kept.xrecords.size() + kept.proxies.size();
   UnsoundRecords unsound;
-  std::optional<std::int64_t> wipeout_frame;
   for (const auto& r : records) {
-    if (r.type == "WIPEOUTVARIABLES") {
-      // The frame setting of wipeouts; the last record counts, and one out of range
-      // leaves the drawing's own.
-      const auto v = pair_int_opt(r.pairs, 70);
-      wipeout_frame = v && *v >= 0 && *v <= 2 ? v : std::nullopt;
-    }
-    if (r.type == "LAYOUT") {
-      if (octx.layouts.size() < 1'000'000) octx.layouts.push_back(read_layout_object(r.pairs));
-      continue;
-    }
-    if (r.type == "SORTENTSTABLE") {
-      if (octx.draw_orders.size() < 1'000'000)
-        if (auto t = read_sortents_table(r.pairs)) octx.draw_orders.push_back(std::move(*t));
-      continue;
-    }
-    if (r.type == "SCALE" && octx.scales.size() < 1000)
-      if (std::optional<doc::AnnoScale> s = read_scale_record(r.pairs)) {
-        if (const auto* h = first_pair(r.pairs, 5)) {
-          std::string scratch;
-          if (auto handle = doc::parse_hex_handle(base::trim_ascii(pair_text(*h, scratch))))
-            octx.scales_by_handle.emplace(handle->value, *s);
-        }
-        if (std::none_of(octx.scales.begin(), octx.scales.end(),
-                         [&](const doc::AnnoScale& t) { return base::ascii_iequal(t.name, s->name); }))
-          octx.scales.push_back(std::move(*s));
-      }
-    index_payload_record(octx.payloads, r.type, r.pairs);
+    collect_dxf_object(octx, r.type, r.pairs);
     if (r.type == "DICTIONARY" && !octx.root_seen) {
       octx.root_seen = true;
       for (auto& [name, handle] : dictionary_entries(r.pairs))
@@ -140,7 +146,7 @@ void read_objects_section(DxfPairs pairs, doc::Drawing& d, ObjectsContext& octx)
     else kept.objects.push_back(std::move(o));
   }
   add_unsound_record_warnings(unsound, d.warnings);
-  if (wipeout_frame) doc::set_header_var(d.header, "WIPEOUTFRAME", *wipeout_frame);
+  if (octx.wipeout_frame) doc::set_header_var(d.header, "WIPEOUTFRAME", *octx.wipeout_frame);
 }
 
 void read_classes_section(DxfPairs pairs, doc::Drawing& d) {
@@ -556,6 +562,16 @@ void finish_objects(DxfPairs objects_pairs, doc::Drawing& d, const DxfReadContex
     }
     return false;
   });
+}
+
+void apply_dxf_objects(const DxfObjectCollection& octx, DxfPairs objects_pairs, doc::Drawing& d,
+                       const DxfReadContext& ctx) {
+  finish_objects(objects_pairs, d, ctx);
+  apply_scale_records(d, octx);
+  apply_style_objects(objects_pairs, d, ctx, octx.payloads);
+  apply_program_payloads(d, octx.payloads);
+  apply_annotation_context_scales(d, octx);
+  apply_dim_assoc_objects(objects_pairs, d);
 }
 
 }  // namespace quodra::io

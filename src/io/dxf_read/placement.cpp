@@ -84,13 +84,12 @@ std::optional<DrawOrderTable> read_sortents_table(DxfPairs pairs) {
   return t;
 }
 
-namespace {
-void reorder(doc::EntityStore& store, const DrawOrderTable& t) {
+void apply_sort_order(doc::EntityStore& store, const std::unordered_map<std::uint64_t, std::uint64_t>& sort_handles) {
   std::vector<doc::SharedEntity> entities;
   entities.reserve(store.count());
   for (const auto& c : store.chunks())
     for (const auto& e : c->entities) entities.push_back(e);
-  const std::vector<DrawOrderKey> keys = draw_order_key(entities, t.sort_handles, 0);
+  const std::vector<DrawOrderKey> keys = draw_order_key(entities, sort_handles, 0);
   std::vector<std::size_t> order(entities.size());
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
@@ -106,7 +105,6 @@ void reorder(doc::EntityStore& store, const DrawOrderTable& t) {
   fresh.upsert_all(std::move(sorted));
   store = std::move(fresh);
 }
-}  // namespace
 
 std::vector<DrawOrderKey> draw_order_key(const std::vector<doc::SharedEntity>& entities,
                                          const std::unordered_map<std::uint64_t, std::uint64_t>& sort_handles,
@@ -130,19 +128,19 @@ void apply_draw_order_tables(doc::Drawing& d, const std::vector<DrawOrderTable>&
     if (it == ctx.block_record_names.end()) continue;
     std::string upper = base::ascii_to_upper(it->second);
     if (upper == "*MODEL_SPACE") {
-      reorder(d.model, t);
+      apply_sort_order(d.model, t.sort_handles);
     } else if (is_paper_block_key(upper)) {
       auto lt = targets.layout_of_block.find(upper);
       const std::string& name = lt != targets.layout_of_block.end() ? lt->second : targets.default_paper_layout;
       for (auto& l : d.layouts)
         if (l.name == name) {
-          reorder(l.entities, t);
+          apply_sort_order(l.entities, t.sort_handles);
           break;
         }
     } else {
       auto bt = d.blocks.find(it->second);
       if (bt == d.blocks.end()) continue;
-      reorder(doc::make_block_unique(bt->second).entities, t);
+      apply_sort_order(doc::make_block_unique(bt->second).entities, t.sort_handles);
     }
   }
 }

@@ -39,6 +39,11 @@ std::vector<DrawOrderKey> draw_order_key(const std::vector<doc::SharedEntity>& e
 /// A SORTENTSTABLE object; none when it has no entries.
 std::optional<DrawOrderTable> read_sortents_table(DxfPairs pairs);
 
+/// Puts a store's entities in the order of their sort handles (an entity missing from the
+/// map sorts by its own handle, a sort handle of 0 goes last, ties keep their order) and
+/// rebuilds the store; the records themselves are not copied.
+void apply_sort_order(doc::EntityStore& store, const std::unordered_map<std::uint64_t, std::uint64_t>& sort_handles);
+
 void apply_draw_order_tables(doc::Drawing& d, const std::vector<DrawOrderTable>& tables, const DxfReadContext& ctx,
                              const LayoutTargets& targets);
 

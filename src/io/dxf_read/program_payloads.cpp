@@ -10,8 +10,7 @@
 #include "base/utf8.h"
 #include "doc/header_vars.h"
 #include "io/dxf_read/pair_values.h"
-#include "io/payloads/annotation_payload.h"
-#include "io/payloads/constraints_payload.h"
+#include "io/payloads/cell_styles_payload.h"
 #include "io/payloads/json_payload.h"
 #include "io/payloads/layer_states.h"
 #include "io/payloads/plot_styles_payload.h"
@@ -85,6 +84,53 @@ std::optional<std::string> dictionary_payload_text(const PayloadIndex& index, st
   return payload_record_text(*rec, kPayloadTextCap);
 }
 
+std::optional<std::vector<std::pair<std::string, std::vector<doc::CellStyle>>>> read_kept_cell_styles_payload(
+    std::string_view text) {
+  if (text.size() > kPayloadTextCap) return std::nullopt;
+  auto p = parse_kept_cell_styles(text);
+  if (!p || p->version != 1) return std::nullopt;
+  return std::move(p->styles);
+}
+
+std::optional<ConstraintsPayload> read_constraints_payload(std::string_view text) {
+  constexpr std::size_t kLimit = 1'000'000;
+  if (text.size() > kPayloadTextCap) return std::nullopt;
+  auto p = parse_constraints_payload(text);
+  if (!p || p->version != 1 || p->constraints.size() > kLimit) return std::nullopt;
+  // Stopped as soon as the count passes the limit, so the sum cannot wrap.
+  std::size_t in_blocks = 0;
+  for (const BlockParametric& b : p->blocks) {
+    in_blocks += b.constraints.size() + b.parameters.size();
+    if (in_blocks > kLimit) return std::nullopt;
+  }
+  return std::move(*p);
+}
+
+std::optional<AnnoPayload> read_anno_payload(std::string_view text) {
+  constexpr std::size_t kLimit = 1'000'000;
+  if (text.size() > kPayloadTextCap) return std::nullopt;
+  auto p = decode_annotation_payload(text);
+  if (!p || p->version != 1 || p->blocks.size() > kLimit || p->objects.size() > kLimit) return std::nullopt;
+  return std::move(*p);
+}
+
+std::optional<std::vector<doc::LayerState>> read_layer_states_payload(std::string_view text) {
+  if (text.size() > kPayloadTextCap) return std::nullopt;
+  auto p = decode_layer_states_payload(text);
+  if (!p || p->version != 1 || p->states.size() > 100'000) return std::nullopt;
+  return std::move(p->states);
+}
+
+std::optional<std::vector<doc::PlotStyleTable>> read_plot_styles_payload(std::string_view text) {
+  if (text.size() > kPayloadTextCap) return std::nullopt;
+  auto p = decode_plot_styles_payload(text);
+  if (!p || p->version != 1 || p->tables.size() > 1000) return std::nullopt;
+  std::vector<doc::PlotStyleTable> tables;
+  tables.reserve(p->tables.size());
+  for (doc::PlotStyleTable& t : p->tables) tables.push_back(doc::normalize_plot_style_table(std::move(t)));
+  return tables;
+}
+
 void apply_program_payloads(doc::Drawing& d, const PayloadIndex& index) {
   // In name order, one payload for each name whichever dictionaries hold it.
   std::set<std::string_view> names;
@@ -102,18 +148,17 @@ void apply_program_payloads(doc::Drawing& d, const PayloadIndex& index) {
       // A plain style name, not JSON; kept with its spaces unless it is all blank.
       if (!base::trim_unicode(text).empty()) doc::set_header_text(d.header, "CMLEADERSTYLE", text);
     } else if (name == "VANTEL_LAYERSTATES") {
-      auto p = decode_layer_states_payload(text);
-      if (p && p->version == 1 && p->states.size() <= 100'000) d.layer_states = std::move(p->states);
+      if (auto states = read_layer_states_payload(text)) d.layer_states = std::move(*states);
     } else if (name == "VANTEL_CONSTRAINTS") {
-      if (auto p = parse_constraints_payload(text)) apply_constraints_payload(d, std::move(*p));
-    } else if (name == "VANTEL_ANNOTATION") {
-      if (auto p = decode_annotation_payload(text)) apply_annotation_payload(d, *p);
-    } else if (name == "VANTEL_PLOTSTYLES") {
-      auto p = decode_plot_styles_payload(text);
-      if (p && p->version == 1 && p->tables.size() <= 1000) {
-        d.plot_style_tables.clear();
-        for (doc::PlotStyleTable& t : p->tables) d.plot_style_tables.push_back(doc::normalize_plot_style_table(std::move(t)));
+      if (auto p = read_constraints_payload(text)) {
+        d.constraints = std::move(p->constraints);
+        d.parametric = std::move(p->parametric);
+        apply_block_parametrics(d, std::move(p->blocks));
       }
+    } else if (name == "VANTEL_ANNOTATION") {
+      if (auto p = read_anno_payload(text)) apply_anno_payload(d, *p);
+    } else if (name == "VANTEL_PLOTSTYLES") {
+      if (auto tables = read_plot_styles_payload(text)) d.plot_style_tables = std::move(*tables);
     }
   }
 }

@@ -11,6 +11,8 @@
 
 #include "doc/drawing.h"
 #include "io/dxf_read/read_context.h"
+#include "io/payloads/annotation_payload.h"
+#include "io/payloads/constraints_payload.h"
 
 namespace quodra::io {
 
@@ -47,6 +49,22 @@ std::string payload_record_text(const std::vector<doc::RawTag>& tags, std::size_
 
 /// The text kept under the dictionary entry `name`; none when there is no such record.
 std::optional<std::string> dictionary_payload_text(const PayloadIndex& index, std::string_view name);
+
+// The payload readers: each takes the text kept under its entry and gives the record
+// only when the text is at most kPayloadTextCap bytes, reads whole, has version 1 and
+// keeps within the record's limits; anything else gives nothing.
+
+/// Table style name and its own cell styles, in payload order.
+std::optional<std::vector<std::pair<std::string, std::vector<doc::CellStyle>>>> read_kept_cell_styles_payload(
+    std::string_view text);
+/// At most 1,000,000 constraints, and as many block constraints and parameters together.
+std::optional<ConstraintsPayload> read_constraints_payload(std::string_view text);
+/// At most 1,000,000 blocks and as many objects.
+std::optional<AnnoPayload> read_anno_payload(std::string_view text);
+/// At most 100,000 states.
+std::optional<std::vector<doc::LayerState>> read_layer_states_payload(std::string_view text);
+/// At most 1000 tables, each normalised.
+std::optional<std::vector<doc::PlotStyleTable>> read_plot_styles_payload(std::string_view text);
 
 /// Reads the VANTEL_ payloads that the file's dictionaries name: the current
 /// multileader style, constraints, annotation state, layer states and plot style

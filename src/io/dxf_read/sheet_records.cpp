@@ -25,9 +25,11 @@ DxfPairs viewport_group(DxfPairs program, std::string_view key) {
 // Layer colour overrides: a 1000 layer name, then its colour as a 1000 colour text, or
 // as files of earlier versions have it, a 1071 colour number with a 1071 RGB (-1 for
 // none) after it.
-std::vector<std::pair<std::string, doc::Color>> viewport_layer_colors(DxfPairs program) {
+}  // namespace
+
+std::vector<std::pair<std::string, doc::Color>> read_viewport_layer_colors(DxfPairs pairs) {
   std::vector<std::pair<std::string, doc::Color>> out;
-  DxfPairs g = viewport_group(program, "VPCOLORS");
+  DxfPairs g = viewport_group(xdata_for_app(pairs, kProgramApp), "VPCOLORS");
   std::string scratch;
   std::optional<std::string> layer;
   for (std::size_t i = 0; i < g.size(); ++i) {
@@ -55,9 +57,9 @@ std::vector<std::pair<std::string, doc::Color>> viewport_layer_colors(DxfPairs p
 
 // Layer plot style overrides: 1000 layer name, 1000 plot style name; blank names drop
 // their entry and a style name keeps its first 255 characters.
-std::vector<std::pair<std::string, std::string>> viewport_layer_plot_styles(DxfPairs program) {
+std::vector<std::pair<std::string, std::string>> read_viewport_layer_plot_styles(DxfPairs pairs) {
   std::vector<std::pair<std::string, std::string>> out;
-  DxfPairs g = viewport_group(program, "VPPSTYLES");
+  DxfPairs g = viewport_group(xdata_for_app(pairs, kProgramApp), "VPPSTYLES");
   std::string scratch;
   std::vector<std::string> texts;
   for (const auto& p : g)
@@ -73,18 +75,20 @@ std::vector<std::pair<std::string, std::string>> viewport_layer_plot_styles(DxfP
   return out;
 }
 
-}  // namespace
+bool is_paper_view_marker(DxfPairs pairs) {
+  std::string scratch;
+  const dxf::DxfPair* first = first_pair(xdata_for_app(pairs, kProgramApp), 1000);
+  return first && base::ascii_iequal(base::trim_ascii(pair_text(*first, scratch)), "paperview");
+}
 
 bool viewport_freezes_by_name(DxfPairs pairs) {
   return !xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "VPFROZEN").empty();
 }
 
 std::optional<doc::Viewport> read_viewport_geometry(DxfPairs pairs) {
+  if (is_paper_view_marker(pairs)) return std::nullopt;
   DxfPairs program = xdata_for_app(pairs, kProgramApp);
   std::string scratch;
-  if (const auto* first = first_pair(program, 1000);
-      first && base::ascii_iequal(base::trim_ascii(pair_text(*first, scratch)), "paperview"))
-    return std::nullopt;
   doc::Viewport v;
   DxfPairs own = own_pairs(pairs);
   v.center = pair_point(own, 10);
@@ -111,8 +115,8 @@ std::optional<doc::Viewport> read_viewport_geometry(DxfPairs pairs) {
   if (auto clip = pair_text_opt(own, 340)) {
     if (auto h = doc::parse_hex_handle(base::trim_ascii(*clip)); h && h->value != 0 && (status & 65536)) v.clip = *h;
   }
-  v.layer_colors = viewport_layer_colors(program);
-  v.layer_plot_styles = viewport_layer_plot_styles(program);
+  v.layer_colors = read_viewport_layer_colors(pairs);
+  v.layer_plot_styles = read_viewport_layer_plot_styles(pairs);
   return v;
 }
 

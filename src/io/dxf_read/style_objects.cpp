@@ -144,9 +144,8 @@ void apply_style_objects(DxfPairs objects_pairs, doc::Drawing& d, const DxfReadC
                          const PayloadIndex& payloads) {
   std::vector<PositionedRecord> records = split_records_with_positions(objects_pairs);
   std::unordered_map<std::string, std::string> names = dictionary_entry_names(records);
-  std::optional<KeptCellStyles> kept;
-  if (auto text = dictionary_payload_text(payloads, "VANTEL_CELLSTYLES"))
-    if (auto p = parse_kept_cell_styles(*text); p && p->version == 1) kept = std::move(*p);
+  std::optional<std::vector<std::pair<std::string, std::vector<doc::CellStyle>>>> kept;
+  if (auto text = dictionary_payload_text(payloads, "VANTEL_CELLSTYLES")) kept = read_kept_cell_styles_payload(*text);
 
   for (const auto& r : records) {
     if (r.type != "TABLESTYLE" && r.type != "MLEADERSTYLE") continue;
@@ -158,7 +157,7 @@ void apply_style_objects(DxfPairs objects_pairs, doc::Drawing& d, const DxfReadC
     }
     std::optional<std::vector<doc::CellStyle>> own;
     if (kept)
-      for (auto& [style, list] : kept->styles)
+      for (auto& [style, list] : *kept)
         if (base::ascii_iequal(style, it->second)) {
           own = std::move(list);
           list.clear();  // a later style of the same name gets an empty list

@@ -87,32 +87,32 @@ void keep_record_extension(const PositionedRecord& r, DxfReadContext& ctx) {
   if (!e.empty()) ctx.table_record_extensions.emplace(std::move(key), record_extension_tags(e));
 }
 
-void read_layer(const PositionedRecord& r, doc::Drawing& d, DxfReadContext& ctx,
+void read_layer_record(DxfPairs pairs, doc::Drawing& d, DxfReadContext& ctx,
                 std::unordered_map<std::string, std::size_t>& index) {
-  auto name = pair_text_opt(r.pairs, 2);
+  auto name = pair_text_opt(pairs, 2);
   // A full list takes no more records of its kind, not even one that would replace.
   if (!name || name->empty() || d.layers.size() >= kTableRecordCap) return;
   doc::Layer l = doc::default_layer_zero();
   l.name = *name;
-  std::int64_t c = pair_int_or(r.pairs, 62, 7);
+  std::int64_t c = pair_int_or(pairs, 62, 7);
   l.color = c == 0 ? doc::Color::index(1) : doc::Color::index(std::uint8_t(std::min<std::int64_t>(c < 0 ? -c : c, 255)));
   l.on = c >= 0;
-  std::int64_t flags = pair_int_or(r.pairs, 70, 0);
+  std::int64_t flags = pair_int_or(pairs, 70, 0);
   l.frozen = flags & 1;
   l.vp_freeze_new = flags & 2;
   l.locked = flags & 4;
-  l.linetype = pair_text_or(r.pairs, 6, "Continuous");
-  if (auto w = pair_int_opt(r.pairs, 370)) l.lineweight = lineweight_from_code(*w);
-  if (auto p = pair_int_opt(r.pairs, 290)) l.plot = *p != 0;
-  if (auto t = pair_int_opt(r.pairs, 420)) l.color = true_color_from_int(*t);
-  if (auto ps = pair_text_opt(r.pairs, 390)) {
+  l.linetype = pair_text_or(pairs, 6, "Continuous");
+  if (auto w = pair_int_opt(pairs, 370)) l.lineweight = lineweight_from_code(*w);
+  if (auto p = pair_int_opt(pairs, 290)) l.plot = *p != 0;
+  if (auto t = pair_int_opt(pairs, 420)) l.color = true_color_from_int(*t);
+  if (auto ps = pair_text_opt(pairs, 390)) {
     auto it = ctx.plot_style_name_handles.find(handle_key(*ps));
     if (it != ctx.plot_style_name_handles.end()) l.plot_style = it->second;
   }
-  DxfPairs tr = xdata_for_app(r.pairs, "AcCmTransparency");
+  DxfPairs tr = xdata_for_app(pairs, "AcCmTransparency");
   if (const auto* p = first_pair(tr, 1071))
     if (auto pct = packed_transparency_percent(dxf::pair_value_as_int(*p))) l.transparency = *pct;
-  DxfPairs std_block = xdata_for_app(r.pairs, "AcAecLayerStandard");
+  DxfPairs std_block = xdata_for_app(pairs, "AcAecLayerStandard");
   int seen = 0;
   std::string scratch;
   for (const auto& p : std_block) {
@@ -132,17 +132,17 @@ void read_layer(const PositionedRecord& r, doc::Drawing& d, DxfReadContext& ctx,
   }
 }
 
-void read_linetype(const PositionedRecord& r, doc::Drawing& d, const StyleRefs& refs) {
-  auto name = pair_text_opt(r.pairs, 2);
+void read_linetype_record(DxfPairs pairs, doc::Drawing& d, const StyleRefs& refs) {
+  auto name = pair_text_opt(pairs, 2);
   if (!name || name->empty()) return;
   for (const auto& lt : d.linetypes)
     if (base::ascii_iequal(lt.name, *name)) return;
   if (d.linetypes.size() >= kTableRecordCap) return;
   doc::Linetype lt;
   lt.name = *name;
-  lt.description = pair_text_or(r.pairs, 3, "");
+  lt.description = pair_text_or(pairs, 3, "");
   std::string scratch;
-  for (const auto& p : own_pairs(r.pairs)) {
+  for (const auto& p : own_pairs(pairs)) {
     if (p.code == 49) {
       doc::LinetypeElement e;
       e.length = pair_real_value(p);
@@ -196,16 +196,16 @@ void read_linetype(const PositionedRecord& r, doc::Drawing& d, const StyleRefs& 
   d.linetypes.push_back(std::move(lt));
 }
 
-void read_text_style(const PositionedRecord& r, doc::Drawing& d) {
-  auto name = pair_text_opt(r.pairs, 2);
+void read_text_style_record(DxfPairs pairs, doc::Drawing& d) {
+  auto name = pair_text_opt(pairs, 2);
   if (!name || name->empty() || d.text_styles.size() >= kTableRecordCap) return;
   doc::TextStyle s;
   s.name = *name;
-  std::string f = pair_text_or(r.pairs, 3, "");
+  std::string f = pair_text_or(pairs, 3, "");
   std::string scratch;
   bool font_done = false;
   if (base::trim_ascii(f).empty()) {
-    if (const auto* p = first_pair(xdata_for_app(r.pairs, "ACAD"), 1000)) {
+    if (const auto* p = first_pair(xdata_for_app(pairs, "ACAD"), 1000)) {
       std::string_view fam = base::trim_ascii(pair_text(*p, scratch));
       if (!fam.empty()) {
         s.font = std::string(fam);
@@ -214,7 +214,7 @@ void read_text_style(const PositionedRecord& r, doc::Drawing& d) {
     }
   }
   if (!font_done) {
-    DxfPairs own = xdata_for_app(r.pairs, kProgramApp);
+    DxfPairs own = xdata_for_app(pairs, kProgramApp);
     std::optional<std::string> marker;
     for (std::size_t i = 0; i + 1 < own.size(); ++i) {
       if (own[i].code == 1000 && pair_text(own[i], scratch) == "FONT" && own[i + 1].code == 1000) {
@@ -226,15 +226,15 @@ void read_text_style(const PositionedRecord& r, doc::Drawing& d) {
     if (marker && !base::trim_ascii(*marker).empty() && (lf == "txt" || lf == "txt.shx")) s.font = *marker;
     else s.font = f;
   }
-  s.big_font = pair_text_or(r.pairs, 4, "");
-  s.height = pair_real_or(r.pairs, 40, 0.0);
-  s.width_factor = pair_real_or(r.pairs, 41, 1.0);
-  s.oblique = deg_to_rad(pair_real_or(r.pairs, 50, 0.0));
-  std::int64_t gen = pair_int_or(r.pairs, 71, 0);
+  s.big_font = pair_text_or(pairs, 4, "");
+  s.height = pair_real_or(pairs, 40, 0.0);
+  s.width_factor = pair_real_or(pairs, 41, 1.0);
+  s.oblique = deg_to_rad(pair_real_or(pairs, 50, 0.0));
+  std::int64_t gen = pair_int_or(pairs, 71, 0);
   s.backwards = gen & 2;
   s.upside_down = gen & 4;
-  if (auto f70 = pair_int_opt(r.pairs, 70)) s.vertical = *f70 & 4;
-  s.annotative = annotative_flag(r.pairs);
+  if (auto f70 = pair_int_opt(pairs, 70)) s.vertical = *f70 & 4;
+  s.annotative = annotative_flag(pairs);
   for (auto& old : d.text_styles)
     if (base::ascii_iequal(old.name, s.name)) {
       old = std::move(s);
@@ -243,29 +243,21 @@ void read_text_style(const PositionedRecord& r, doc::Drawing& d) {
   d.text_styles.push_back(std::move(s));
 }
 
-// The point at a code plus the one at another (a view centre and its target); the
-// first alone when the sum is not finite.
-doc::Vec2 point_plus(DxfPairs pairs, std::int32_t a, std::int32_t b) {
-  const doc::Vec3 p = pair_point(pairs, a), q = pair_point(pairs, b);
-  const doc::Vec2 sum{p.x + q.x, p.y + q.y};
-  return std::isfinite(sum.x) && std::isfinite(sum.y) ? sum : doc::Vec2{p.x, p.y};
-}
-
 // A named view needs a size to be restored; its centre is relative to its target, and
 // its twist is kept as one turn.
-void read_view(const PositionedRecord& r, doc::Drawing& d) {
-  auto name = pair_text_opt(r.pairs, 2);
+void read_view_record(DxfPairs pairs, doc::Drawing& d) {
+  auto name = pair_text_opt(pairs, 2);
   if (!name || name->empty() || d.views.size() >= kTableRecordCap) return;
   doc::NamedView v;
   v.name = *name;
-  v.height = pair_real_or(r.pairs, 40, 0.0);
-  v.width = pair_real_or(r.pairs, 41, 0.0);
+  v.height = pair_real_or(pairs, 40, 0.0);
+  v.width = pair_real_or(pairs, 41, 0.0);
   if (!(v.height > 0) || !(v.width > 0)) return;
-  v.center = point_plus(r.pairs, 10, 12);
-  double twist = std::fmod(pair_real_or(r.pairs, 50, 0.0), 360.0);
+  v.center = pair_point_sum(pairs, 10, 12);
+  double twist = std::fmod(pair_real_or(pairs, 50, 0.0), 360.0);
   if (twist < 0) twist += 360.0;
   v.twist = deg_to_rad(twist);
-  DxfPairs own = xdata_for_app(r.pairs, kProgramApp);
+  DxfPairs own = xdata_for_app(pairs, kProgramApp);
   std::string scratch;
   auto marker = [&](std::string_view m) -> std::optional<std::string> {
     for (std::size_t i = 0; i < own.size(); ++i)
@@ -276,7 +268,7 @@ void read_view(const PositionedRecord& r, doc::Drawing& d) {
     return std::nullopt;
   };
   // Only a paper-space view belongs to a layout.
-  if (pair_int_or(r.pairs, 70, 0) & 1) v.layout = marker("LAYOUT");
+  if (pair_int_or(pairs, 70, 0) & 1) v.layout = marker("LAYOUT");
   v.layer_state = marker("LAYERSTATE");
   for (auto& old : d.views)
     if (base::ascii_iequal(old.name, v.name)) {
@@ -286,14 +278,14 @@ void read_view(const PositionedRecord& r, doc::Drawing& d) {
   d.views.push_back(std::move(v));
 }
 
-void read_ucs(const PositionedRecord& r, doc::Drawing& d) {
-  auto name = pair_text_opt(r.pairs, 2);
+void read_ucs_record(DxfPairs pairs, doc::Drawing& d) {
+  auto name = pair_text_opt(pairs, 2);
   if (!name || name->empty() || d.ucss.size() >= kTableRecordCap) return;
   doc::UcsRecord u;
   u.name = *name;
-  u.origin = pair_point(r.pairs, 10);
-  if (has_code(r.pairs, 11)) u.x_axis = pair_point(r.pairs, 11);
-  if (has_code(r.pairs, 12)) u.y_axis = pair_point(r.pairs, 12);
+  u.origin = pair_point(pairs, 10);
+  if (has_code(pairs, 11)) u.x_axis = pair_point(pairs, 11);
+  if (has_code(pairs, 12)) u.y_axis = pair_point(pairs, 12);
   for (auto& old : d.ucss)
     if (base::ascii_iequal(old.name, u.name)) {
       old = std::move(u);
@@ -302,28 +294,35 @@ void read_ucs(const PositionedRecord& r, doc::Drawing& d) {
   d.ucss.push_back(std::move(u));
 }
 
+// A configuration needs tiles; the current one is kept only when it splits the screen.
+void prune_vport_configs(std::vector<doc::ViewportConfig>& configs) {
+  std::erase_if(configs, [](const doc::ViewportConfig& c) {
+    return c.tiles.empty() || (base::ascii_iequal(c.name, "*Active") && c.tiles.size() < 2);
+  });
+}
+
 bool is_active_vport_name(std::string_view name) { return base::ascii_iequal(base::trim_ascii(name), "*Active"); }
 
 // One tile of a tiled configuration: on the screen within [0, 1] with some size, and
 // with a view of some height; anything else adds nothing.
-void read_vport(const PositionedRecord& r, doc::Drawing& d) {
-  auto raw = pair_text_opt(r.pairs, 2);
+void read_vport_record(DxfPairs pairs, doc::Drawing& d) {
+  auto raw = pair_text_opt(pairs, 2);
   if (!raw) return;
   const std::string name(base::trim_ascii(*raw));
   if (name.empty()) return;
   doc::VportTile t;
-  const doc::Vec3 ll = pair_point(r.pairs, 10), ur = pair_point(r.pairs, 11);
+  const doc::Vec3 ll = pair_point(pairs, 10), ur = pair_point(pairs, 11);
   constexpr double eps = 1e-9;
   for (double v : {ll.x, ll.y, ur.x, ur.y})
     if (!(v >= -eps && v <= 1 + eps)) return;
   if (!(ur.x > ll.x + 1e-6 && ur.y > ll.y + 1e-6)) return;
-  t.height = pair_real_or(r.pairs, 40, 0.0);
+  t.height = pair_real_or(pairs, 40, 0.0);
   if (!(t.height > 0) || !std::isfinite(t.height)) return;
-  const double aspect = pair_real_or(r.pairs, 41, 0.0);
+  const double aspect = pair_real_or(pairs, 41, 0.0);
   t.aspect = aspect > 0 && std::isfinite(aspect) ? aspect : 0.0;
   t.lower_left = {std::clamp(ll.x, 0.0, 1.0), std::clamp(ll.y, 0.0, 1.0)};
   t.upper_right = {std::clamp(ur.x, 0.0, 1.0), std::clamp(ur.y, 0.0, 1.0)};
-  t.center = point_plus(r.pairs, 12, 17);
+  t.center = pair_point_sum(pairs, 12, 17);
   const std::string config = is_active_vport_name(name) ? "*Active" : name;
   for (auto& cfg : d.vports)
     if (base::ascii_iequal(cfg.name, config)) {
@@ -421,23 +420,20 @@ void read_dxf_tables(DxfPairs pairs, doc::Drawing& d, DxfReadContext& ctx) {
   for (std::size_t i = 0; i < d.layers.size(); ++i) layer_index.emplace(base::ascii_to_lower(d.layers[i].name), i);
   for (const auto& r : records) {
     keep_record_extension(r, ctx);
-    if (r.type == "LAYER") read_layer(r, d, ctx, layer_index);
-    else if (r.type == "LTYPE") read_linetype(r, d, refs);
-    else if (r.type == "STYLE") read_text_style(r, d);
-    else if (r.type == "VIEW") read_view(r, d);
-    else if (r.type == "UCS") read_ucs(r, d);
+    if (r.type == "LAYER") read_layer_record(r.pairs, d, ctx, layer_index);
+    else if (r.type == "LTYPE") read_linetype_record(r.pairs, d, refs);
+    else if (r.type == "STYLE") read_text_style_record(r.pairs, d);
+    else if (r.type == "VIEW") read_view_record(r.pairs, d);
+    else if (r.type == "UCS") read_ucs_record(r.pairs, d);
     else if (r.type == "VPORT") {
-      read_vport(r, d);
+      read_vport_record(r.pairs, d);
       if (!active_read && is_active_vport_name(pair_text_or(r.pairs, 2, ""))) {
         read_active_vport_values(r.pairs, d);
         active_read = true;
       }
     } else if (r.type == "DIMSTYLE") read_dim_style_record(r, d, ctx);
   }
-  // A configuration needs tiles; the current one is kept only when it splits the screen.
-  std::erase_if(d.vports, [](const doc::ViewportConfig& c) {
-    return c.tiles.empty() || (base::ascii_iequal(c.name, "*Active") && c.tiles.size() < 2);
-  });
+  prune_vport_configs(d.vports);
 }
 
 }  // namespace quodra::io

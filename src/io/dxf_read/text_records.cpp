@@ -172,6 +172,32 @@ std::optional<std::pair<doc::MTextColumns, double>> xdata_columns(DxfPairs pairs
   return std::make_pair(std::move(c), width > 0 ? width : 0.0);
 }
 
+// The parts of a multiline text record: its own pairs before the embedded object, that
+// object from its 101 pair on, and the pairs before the column data (the first 75 pair).
+struct MTextPairs {
+  DxfPairs main;
+  DxfPairs embedded;
+  DxfPairs front;
+};
+
+MTextPairs split_mtext_pairs(DxfPairs pairs) {
+  MTextPairs out{pairs, {}, {}};
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    if (pairs[i].code == 101) {
+      out.main = pairs.subspan(0, i);
+      out.embedded = pairs.subspan(i);
+      break;
+    }
+  out.main = own_pairs(out.main);
+  out.front = out.main;
+  for (std::size_t i = 0; i < out.main.size(); ++i)
+    if (out.main[i].code == 75) {
+      out.front = out.main.subspan(0, i);
+      break;
+    }
+  return out;
+}
+
 }  // namespace
 
 doc::Text read_text_geometry(DxfPairs pairs, doc::Vec3 ex) {
@@ -199,21 +225,7 @@ std::string decode_mtext_carets(std::string s) {
 }
 
 std::optional<std::pair<doc::MTextColumns, double>> read_mtext_columns(DxfPairs pairs) {
-  DxfPairs main = pairs;
-  DxfPairs embedded;  // from the first 101 pair on
-  for (std::size_t i = 0; i < pairs.size(); ++i)
-    if (pairs[i].code == 101) {
-      main = pairs.subspan(0, i);
-      embedded = pairs.subspan(i);
-      break;
-    }
-  main = own_pairs(main);
-  DxfPairs front = main;
-  for (std::size_t i = 0; i < main.size(); ++i)
-    if (main[i].code == 75) {
-      front = main.subspan(0, i);
-      break;
-    }
+  const auto [main, embedded, front] = split_mtext_pairs(pairs);
   if (front.size() == main.size()) {
     if (auto c = embedded_columns(embedded, pair_real_or(main, 46, 0.0))) return c;
   } else if (front.size() < main.size()) {
@@ -251,21 +263,7 @@ std::optional<std::pair<doc::MTextColumns, double>> read_mtext_columns(DxfPairs 
 
 doc::MText read_mtext_geometry(DxfPairs pairs, doc::Vec3 ex) {
   doc::MText m;
-  DxfPairs main = pairs;
-  DxfPairs embedded;  // from the first 101 pair on
-  for (std::size_t i = 0; i < pairs.size(); ++i)
-    if (pairs[i].code == 101) {
-      main = pairs.subspan(0, i);
-      embedded = pairs.subspan(i);
-      break;
-    }
-  main = own_pairs(main);
-  DxfPairs front = main;
-  for (std::size_t i = 0; i < main.size(); ++i)
-    if (main[i].code == 75) {
-      front = main.subspan(0, i);
-      break;
-    }
+  const auto [main, embedded, front] = split_mtext_pairs(pairs);
   m.insert = pair_point(front, 10);
   const double height = pair_real_or(front, 40, 0.2);
   m.height = height > 1e-9 ? height : 1e-9;

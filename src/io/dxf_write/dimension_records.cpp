@@ -49,8 +49,8 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
   const auto known = [](std::string h) { return h == "0" ? std::nullopt : std::optional<std::string>(std::move(h)); };
   const DxfNameLookups lookups{
       [&](std::string_view n) { return known(writer_handle_by_name(a.ctx, n)); },
-      [&](std::string_view n) { return known(handle_by_name(a.ctx.block_handles, file_block_name(a.ctx, n))); },
-      [&](std::string_view n) { return known(handle_by_name(a.ctx.linetype_handles, n)); }};
+      [&](std::string_view n) { return known(writer_block_handle(a.ctx, n)); },
+      [&](std::string_view n) { return known(writer_linetype_handle(a.ctx, n)); }};
   static const doc::DimOverrides none;
   const doc::DimOverrides& all = overrides ? *overrides : none;
   for (auto it = all.begin(); it != all.end(); ++it) {

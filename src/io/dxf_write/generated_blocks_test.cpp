@@ -17,7 +17,7 @@ TEST(TableBlock, EveryFragmentInBlockCoordinates) {
   t.row_heights = {1, 1};
   t.title = t.header = false;
   t.cells = {{doc::TableCell{"a"}}, {doc::TableCell{}, doc::TableCell{"b"}}};
-  t.breaks = doc::TableBreak{true, doc::TableBreakDirection::Down, false, false, 1, {}, 0.5, {}};
+  t.breaks = doc::TableBreak{true, doc::BreakDirection::Down, false, false, 1, {}, 0.5, {}};
   const doc::Drawing d = doc::new_drawing();
   std::vector<doc::Entity> out = table_block_entities(d, FileRecords(d, {}), t, "0");
   std::vector<doc::Line> lines;

@@ -254,7 +254,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   h.style = handle_by_name_or_first(a.ctx.objects.mleader_style_handles, m.style);
   // "0" when the text's style is not written: the record then names none.
   h.text_style = m.text ? writer_handle_by_name(a.ctx, m.text->style) : "0";
-  h.block = m.block ? handle_by_name(a.ctx.block_handles, file_block_name(a.ctx, m.block->block)) : "0";
+  h.block = m.block ? writer_block_handle(a.ctx, m.block->block) : "0";
   write_multileader_body(a.w, a.ctx, m, h);
   write_kept_xdata(a.w, xdata_of(e.common));
 }

@@ -42,6 +42,14 @@ std::string writer_handle_by_name(const DxfWriteContext& ctx, std::string_view n
   return it == ctx.text_style_handles.end() ? "0" : it->second;
 }
 
+std::string writer_block_handle(const DxfWriteContext& ctx, std::string_view name) {
+  return handle_by_name(ctx.block_handles, file_block_name(ctx, name));
+}
+
+std::string writer_linetype_handle(const DxfWriteContext& ctx, std::string_view name) {
+  return handle_by_name(ctx.linetype_handles, name);
+}
+
 std::vector<dxf::DxfPair> array_xdata_pairs(const doc::ArrayParams& params) {
   std::vector<dxf::DxfPair> out;
   out.push_back(dxf::DxfPair::text(1000, "ARRAY"));
@@ -562,8 +570,7 @@ std::optional<DxfTypedValue> dim_field_to_dxf_value(const nlohmann::json& v, doc
       // is no linetype at all.
       if (base::trim_unicode(name).empty())
         return kind == K::ArrowBlock ? std::optional(DxfTypedValue{DxfTypedValue::Handle{"0"}}) : std::nullopt;
-      return found(kind == K::ArrowBlock ? handle_by_name(ctx.block_handles, file_block_name(ctx, name))
-                                         : handle_by_name(ctx.linetype_handles, name));
+      return found(kind == K::ArrowBlock ? writer_block_handle(ctx, name) : writer_linetype_handle(ctx, name));
     }
   }
   return std::nullopt;

@@ -306,6 +306,11 @@ std::string handle_by_name(const std::unordered_map<std::string, std::string>& m
 /// The STYLE record of a text style, by its name upper-cased as it stands (blanks around it
 /// name no style); "0" when absent.
 std::string writer_handle_by_name(const DxfWriteContext& ctx, std::string_view name);
+/// The BLOCK_RECORD written for the block a drawing names `name` (under the name the file
+/// holds it, trimmed and upper-cased); "0" when absent.
+std::string writer_block_handle(const DxfWriteContext& ctx, std::string_view name);
+/// The LTYPE record written for a linetype, by its name trimmed and upper-cased; "0" when absent.
+std::string writer_linetype_handle(const DxfWriteContext& ctx, std::string_view name);
 
 /// The name under which the file holds the block a drawing names `name`.
 inline std::string_view file_block_name(const DxfWriteContext& ctx, std::string_view name) {

@@ -19,6 +19,17 @@
 
 namespace quodra::io {
 
+void write_anno_scales_member(pj::Json& object, std::string_view key, std::span<const doc::AnnoScale> scales) {
+  pj::Json& a = object[std::string(key)] = pj::Json::array();
+  for (const doc::AnnoScale& s : scales) {
+    pj::Json j = pj::Json::object();
+    j["name"] = s.name;
+    j["paperUnits"] = s.paper_units;
+    j["drawingUnits"] = s.drawing_units;
+    a.push_back(std::move(j));
+  }
+}
+
 namespace {
 
 using pj::Json;
@@ -35,18 +46,6 @@ std::expected<doc::AnnoScale, std::string> scale_from_json(const Json& v) {
   QUODRA_PJ_TRY(pj::read_real(r->at(1), s.paper_units, "paperUnits"));
   QUODRA_PJ_TRY(pj::read_real(r->at(2), s.drawing_units, "drawingUnits"));
   return s;
-}
-
-Json scales_json(std::span<const doc::AnnoScale> scales) {
-  Json a = Json::array();
-  for (const doc::AnnoScale& s : scales) {
-    Json j = Json::object();
-    j["name"] = s.name;
-    j["paperUnits"] = s.paper_units;
-    j["drawingUnits"] = s.drawing_units;
-    a.push_back(std::move(j));
-  }
-  return a;
 }
 
 // Every entity of a kind that takes annotation scales and carries some: model space in
@@ -66,10 +65,11 @@ std::vector<AnnoObject> annotative_entity_entries(const doc::Drawing& d, const d
   return out;
 }
 
+// One annotative entity's record: its handle, then its scales.
 Json write_anno_object_json(const AnnoObject& o) {
   Json j = Json::object();
   j["handle"] = o.handle;
-  j["scales"] = scales_json(o.scales);
+  write_anno_scales_member(j, "scales", o.scales);
   return j;
 }
 
@@ -125,9 +125,9 @@ std::expected<AnnoPayload, std::string> decode_annotation_payload(std::string_vi
   return p;
 }
 
-std::optional<std::string> annotation_payload_text(const doc::Drawing& d,
-                                                   const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out,
-                                                   const doc::PreEditSpaces* spaces) {
+std::optional<std::string> write_annotation_payload(const doc::Drawing& d,
+                                                    const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out,
+                                                    const doc::PreEditSpaces* spaces) {
   std::string scale = doc::header_text_or(d.header, "CANNOSCALE", "1:1");
   std::int64_t all = 1;
   if (const doc::HeaderValue* v = doc::header_var(d.header, "ANNOALLVISIBLE"))
@@ -142,14 +142,12 @@ std::optional<std::string> annotation_payload_text(const doc::Drawing& d,
   root["version"] = 1;
   root["cannoscale"] = scale;
   root["annoallvisible"] = all;
-  root["blocks"] = blocks;
+  pj::write_text_list(root, "blocks", blocks);
   root["objects"] = std::move(objects);
   return pj::compact(root);
 }
 
-bool apply_annotation_payload(doc::Drawing& d, const AnnoPayload& p) {
-  constexpr std::size_t kLimit = 1'000'000;
-  if (p.version != 1 || p.blocks.size() > kLimit || p.objects.size() > kLimit) return false;
+void apply_anno_payload(doc::Drawing& d, const AnnoPayload& p) {
   if (p.cannoscale && !blank(*p.cannoscale) && p.cannoscale->size() < 256)
     doc::set_header_text(d.header, "CANNOSCALE", *p.cannoscale);
   if (p.annoallvisible) doc::set_header_var(d.header, "ANNOALLVISIBLE", std::int64_t(*p.annoallvisible != 0 ? 1 : 0));
@@ -178,13 +176,12 @@ bool apply_annotation_payload(doc::Drawing& d, const AnnoPayload& p) {
     if (const doc::SharedEntity* found = doc::entity_by_handle(d, *h); !found || !doc::takes_anno_scales((*found)->kind)) continue;
     if (doc::Entity* e = edit_in_spaces(d, *h)) e->common.set_anno_scales(std::move(taken));
   }
-  return true;
 }
 
 std::optional<std::vector<std::string>> annotation_payload_chunks(
     const doc::Drawing& d, const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out,
     const doc::PreEditSpaces* spaces) {
-  auto text = annotation_payload_text(d, blocks_left_out, spaces);
+  auto text = write_annotation_payload(d, blocks_left_out, spaces);
   if (!text) return std::nullopt;
   return payload_text_chunks(*text);
 }

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "doc/drawing.h"
 
@@ -35,10 +38,15 @@ struct AnnoPayload {
 /// Reads the payload text; only its form is checked.
 std::expected<AnnoPayload, std::string> decode_annotation_payload(std::string_view text);
 
+/// Adds the member `key` to an object being built: the scales, each {"name",
+/// "paperUnits", "drawingUnits"}.
+void write_anno_scales_member(nlohmann::ordered_json& object, std::string_view key,
+                              std::span<const doc::AnnoScale> scales);
+
 /// The payload text of a drawing, or none when it holds only the defaults (scale "1:1",
 /// all-scales 1, no annotative block, no annotative entity with scales); the blocks of
 /// `blocks_left_out` are not counted; the spaces' entities are those of `spaces` when given.
-std::optional<std::string> annotation_payload_text(
+std::optional<std::string> write_annotation_payload(
     const doc::Drawing& d, const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out = nullptr,
     const doc::PreEditSpaces* spaces = nullptr);
 /// That text cut into the chunks an XRECORD stores (payload_text_chunks).
@@ -46,8 +54,8 @@ std::optional<std::vector<std::string>> annotation_payload_chunks(
     const doc::Drawing& d, const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out = nullptr,
     const doc::PreEditSpaces* spaces = nullptr);
 
-/// Applies a version-1 payload of at most 1,000,000 blocks and objects, checking each
-/// value as it goes; false when it was refused.
-bool apply_annotation_payload(doc::Drawing& d, const AnnoPayload& p);
+/// Applies an accepted payload, checking each value as it goes: a value that does not
+/// fit is passed over.
+void apply_anno_payload(doc::Drawing& d, const AnnoPayload& p);
 
 }  // namespace quodra::io

@@ -23,12 +23,12 @@ std::expected<doc::CellBorder, std::string> border_from_json(const Json& v) {
   doc::CellBorder b;
   QUODRA_PJ_TRY(pj::read_bool(r->at(0), b.visible, "visible"));
   if (const Json* c = r->at(1)) {
-    auto col = pj::read_color(*c);
+    auto col = pj::read_color_json(*c);
     if (!col) return std::unexpected(col.error());
     b.color = *col;
   }
   if (const Json* w = r->at(2)) {
-    auto lw = pj::read_lineweight(*w);
+    auto lw = pj::read_lineweight_json(*w);
     if (!lw) return std::unexpected(lw.error());
     b.lineweight = *lw;
   }
@@ -38,8 +38,8 @@ std::expected<doc::CellBorder, std::string> border_from_json(const Json& v) {
 Json border_json(const doc::CellBorder& b) {
   Json j = Json::object();
   j["visible"] = b.visible;
-  j["color"] = pj::color_json(b.color);
-  j["lineweight"] = pj::lineweight_json(b.lineweight);
+  j["color"] = pj::color_to_json(b.color);
+  j["lineweight"] = pj::write_lineweight_json(b.lineweight);
   return j;
 }
 
@@ -64,12 +64,12 @@ std::expected<doc::CellStyle, std::string> cell_style_from_json(const Json& v) {
   QUODRA_PJ_TRY(pj::read_text(r->at(1), s.text_style, "textStyle"));
   QUODRA_PJ_TRY(pj::read_real(r->at(2), s.text_height, "textHeight"));
   if (const Json* c = r->at(3)) {
-    auto col = pj::read_color(*c);
+    auto col = pj::read_color_json(*c);
     if (!col) return std::unexpected(col.error());
     s.text_color = *col;
   }
   if (const Json* f = r->at(4)) {
-    auto col = pj::read_optional_color(*f);
+    auto col = pj::read_optional_color_json(*f);
     if (!col) return std::unexpected(col.error());
     s.fill = *col;
   }
@@ -105,8 +105,8 @@ Json cell_style_json(const doc::CellStyle& s) {
   j["name"] = s.name;
   j["textStyle"] = s.text_style;
   j["textHeight"] = s.text_height;
-  j["textColor"] = pj::color_json(s.text_color);
-  j["fill"] = s.fill ? pj::color_json(*s.fill) : Json(nullptr);
+  j["textColor"] = pj::color_to_json(s.text_color);
+  j["fill"] = s.fill ? pj::color_to_json(*s.fill) : Json(nullptr);
   j["align"] = s.align;
   j["marginH"] = s.margin_h;
   j["marginV"] = s.margin_v;
@@ -124,7 +124,7 @@ Json cell_style_json(const doc::CellStyle& s) {
   return j;
 }
 
-Json cell_style_list_json(const std::vector<doc::CellStyle>& list) {
+Json write_cell_styles_json(const std::vector<doc::CellStyle>& list) {
   Json a = Json::array();
   for (const doc::CellStyle& s : list) a.push_back(cell_style_json(s));
   return a;
@@ -169,25 +169,32 @@ std::vector<std::string> table_style_xdata_strings(const doc::TableStyle& t) {
   if (t.cell_styles.empty()) return {};
   Json root = Json::object();
   root["v"] = 1;
-  root["styles"] = cell_style_list_json(t.cell_styles);
+  root["styles"] = write_cell_styles_json(t.cell_styles);
   std::vector<std::string> out = {"CELLSTYLES"};
   for (std::string& p : pj::xdata_payload_pieces(pj::compact(root))) out.push_back(std::move(p));
   return out;
 }
 
-std::optional<std::string> kept_cell_styles_text(const std::vector<doc::TableStyle>& styles) {
-  Json entries = Json::array();
+void write_kept_cell_styles_entries(
+    Json& object, std::string_view key,
+    const std::vector<std::pair<std::string, std::vector<doc::CellStyle>>>& entries) {
+  Json& list = object[std::string(key)] = Json::array();
+  for (const auto& [name, cells] : entries) list.push_back(Json::array({name, write_cell_styles_json(cells)}));
+}
+
+std::optional<std::string> kept_cell_styles_payload(const std::vector<doc::TableStyle>& styles) {
+  std::vector<std::pair<std::string, std::vector<doc::CellStyle>>> entries;
   for (const doc::TableStyle& t : styles)
-    if (!t.cell_styles.empty()) entries.push_back(Json::array({t.name, cell_style_list_json(t.cell_styles)}));
+    if (!t.cell_styles.empty()) entries.emplace_back(t.name, t.cell_styles);
   if (entries.empty()) return std::nullopt;
   Json root = Json::object();
   root["version"] = 1;
-  root["styles"] = std::move(entries);
+  write_kept_cell_styles_entries(root, "styles", entries);
   return pj::compact(root);
 }
 
 std::optional<std::vector<std::string>> cell_styles_payload_chunks(const std::vector<doc::TableStyle>& styles) {
-  auto text = kept_cell_styles_text(styles);
+  auto text = kept_cell_styles_payload(styles);
   if (!text) return std::nullopt;
   return payload_text_chunks(*text);
 }

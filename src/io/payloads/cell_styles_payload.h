@@ -33,7 +33,7 @@ std::expected<KeptCellStyles, std::string> parse_kept_cell_styles(std::string_vi
 std::vector<std::string> table_style_xdata_strings(const doc::TableStyle& t);
 
 /// The drawing-wide payload text, or none when no table style has an own cell style.
-std::optional<std::string> kept_cell_styles_text(const std::vector<doc::TableStyle>& styles);
+std::optional<std::string> kept_cell_styles_payload(const std::vector<doc::TableStyle>& styles);
 /// That text cut into the chunks an XRECORD stores (payload_text_chunks).
 std::optional<std::vector<std::string>> cell_styles_payload_chunks(const std::vector<doc::TableStyle>& styles);
 

@@ -197,14 +197,19 @@ Json geom_ref_to_json(const doc::GeomRef& g) {
   return j;
 }
 
-Json constraint_list_json(const std::vector<doc::Constraint>& list) {
-  Json a = Json::array();
-  for (const doc::Constraint& c : list) a.push_back(constraint_to_json(c));
-  return a;
+bool block_qualifies(const std::string& name, const doc::BlockDefinition& b) {
+  return !b.xref_path && !b.anonymous && !name.starts_with('*') && (!b.constraints.empty() || !b.parameters.empty());
 }
 
-Json parameter_list_json(const std::vector<doc::Parameter>& list) {
-  Json a = Json::array();
+}  // namespace
+
+void write_constraint_list(Json& object, std::string_view key, const std::vector<doc::Constraint>& list) {
+  Json& a = object[std::string(key)] = Json::array();
+  for (const doc::Constraint& c : list) a.push_back(constraint_to_json(c));
+}
+
+void write_parameter_list(Json& object, std::string_view key, const std::vector<doc::Parameter>& list) {
+  Json& a = object[std::string(key)] = Json::array();
   for (const doc::Parameter& p : list) {
     Json j = Json::object();
     j["name"] = p.name;
@@ -212,39 +217,30 @@ Json parameter_list_json(const std::vector<doc::Parameter>& list) {
     j["description"] = p.description;
     a.push_back(std::move(j));
   }
-  return a;
 }
 
-Json handle_list_json(const std::vector<doc::Handle>& list) {
-  Json a = Json::array();
+void write_handle_list(Json& object, std::string_view key, const std::vector<doc::Handle>& list) {
+  Json& a = object[std::string(key)] = Json::array();
   for (doc::Handle h : list) a.push_back(h.value);
-  return a;
 }
 
-Json parametric_settings_to_json(const doc::ParametricSettings& s) {
-  Json set = Json::object();
+void write_parametric(Json& object, std::string_view key, const std::vector<doc::Parameter>& parameters,
+                      const doc::ParametricSettings& s) {
+  Json& j = object[std::string(key)] = Json::object();
+  write_parameter_list(j, "parameters", parameters);
+  Json& set = j["settings"] = Json::object();
   set["infer"] = s.infer;
   set["distanceTolerance"] = s.distance_tolerance;
   set["angleTolerance"] = s.angle_tolerance;
-  set["autoTypes"] = s.auto_types;
+  pj::write_text_list(set, "autoTypes", s.auto_types);
   set["barsVisible"] = s.bars_visible;
-  set["barExceptions"] = handle_list_json(s.bar_exceptions);
+  write_handle_list(set, "barExceptions", s.bar_exceptions);
   set["dimsVisible"] = s.dims_visible;
-  set["dimExceptions"] = handle_list_json(s.dim_exceptions);
+  write_handle_list(set, "dimExceptions", s.dim_exceptions);
   set["barTransparency"] = s.bar_transparency;
-  return set;
 }
 
-Json parametric_json(const doc::ParametricModel& m) {
-  Json j = Json::object();
-  j["parameters"] = parameter_list_json(m.parameters);
-  j["settings"] = parametric_settings_to_json(m.settings);
-  return j;
-}
-
-bool block_qualifies(const std::string& name, const doc::BlockDefinition& b) {
-  return !b.xref_path && !b.anonymous && !name.starts_with('*') && (!b.constraints.empty() || !b.parameters.empty());
-}
+namespace {
 
 // The named blocks of their own with a constraint model, in block-name order.
 std::vector<BlockParametric> parametric_blocks(const doc::Drawing& d,
@@ -260,8 +256,8 @@ std::vector<BlockParametric> parametric_blocks(const doc::Drawing& d,
 Json write_block_parametric_json(const BlockParametric& b) {
   Json j = Json::object();
   j["name"] = b.name;
-  j["constraints"] = constraint_list_json(b.constraints);
-  j["parameters"] = parameter_list_json(b.parameters);
+  write_constraint_list(j, "constraints", b.constraints);
+  write_parameter_list(j, "parameters", b.parameters);
   return j;
 }
 
@@ -314,29 +310,20 @@ std::optional<std::string> constraints_payload_text(const doc::Drawing& d,
     return std::nullopt;
   Json root = Json::object();
   root["version"] = 1;
-  root["constraints"] = constraint_list_json(d.constraints);
-  root["parametric"] = parametric_json(d.parametric);
+  write_constraint_list(root, "constraints", d.constraints);
+  write_parametric(root, "parametric", d.parametric.parameters, d.parametric.settings);
   if (!blocks.empty()) root["blocks"] = std::move(blocks);
   // The tolerances are reals whatever their value: a whole one keeps its fraction part.
   static constexpr std::string_view kRealKeys[] = {"distanceTolerance", "angleTolerance"};
   return pj::compact(root, kRealKeys);
 }
 
-bool apply_constraints_payload(doc::Drawing& d, ConstraintsPayload p) {
-  constexpr std::size_t kLimit = 1'000'000;
-  if (p.version != 1 || p.constraints.size() > kLimit) return false;
-  std::size_t in_blocks = 0;
-  for (const BlockParametric& b : p.blocks) {
-    in_blocks += b.constraints.size() + b.parameters.size();
-    if (in_blocks > kLimit) return false;
-  }
-  d.constraints = std::move(p.constraints);
-  d.parametric = std::move(p.parametric);
+void apply_block_parametrics(doc::Drawing& d, std::vector<BlockParametric> blocks) {
   // Upper-cased name to block name; of names equal but for case the later one in byte
   // order wins.
   std::map<std::string, std::string> by_upper;
   upper_name_index(std::views::keys(d.blocks), by_upper);
-  for (BlockParametric& bp : p.blocks) {
+  for (BlockParametric& bp : blocks) {
     auto it = by_upper.find(base::ascii_to_upper(bp.name));
     if (it == by_upper.end()) continue;
     doc::SharedBlock& shared = d.blocks.at(it->second);
@@ -345,7 +332,6 @@ bool apply_constraints_payload(doc::Drawing& d, ConstraintsPayload p) {
     b.constraints = std::move(bp.constraints);
     b.parameters = std::move(bp.parameters);
   }
-  return true;
 }
 
 std::optional<std::vector<std::string>> constraints_payload_chunks(

@@ -31,6 +31,20 @@ struct ConstraintsPayload {
   std::vector<BlockParametric> blocks;
 };
 
+// Member writers: each adds the member `key` to an object being built, in the order of
+// the calls.
+
+/// One constraint object per element, in list order.
+void write_constraint_list(nlohmann::ordered_json& object, std::string_view key,
+                           const std::vector<doc::Constraint>& list);
+/// One {"name", "expr", "description"} per parameter, in list order.
+void write_parameter_list(nlohmann::ordered_json& object, std::string_view key, const std::vector<doc::Parameter>& list);
+/// The handles as decimal integers.
+void write_handle_list(nlohmann::ordered_json& object, std::string_view key, const std::vector<doc::Handle>& list);
+/// {"parameters": …, "settings": …} with every settings key in its order.
+void write_parametric(nlohmann::ordered_json& object, std::string_view key, const std::vector<doc::Parameter>& parameters,
+                      const doc::ParametricSettings& settings);
+
 /// A constraint as the payload stores it and structured results show it: "id", "kind"
 /// (a name such as "fix", or {"distance": direction}), "refs" ({"handle": number, "sub":
 /// {"kind", "index"?}}), "name", "expr", keys in that order.
@@ -49,8 +63,9 @@ std::optional<std::string> constraints_payload_text(
 std::optional<std::vector<std::string>> constraints_payload_chunks(
     const doc::Drawing& d, const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out = nullptr);
 
-/// Applies a version-1 payload within its limits (1,000,000 constraints, and as many
-/// block constraints and parameters together); false when it was refused.
-bool apply_constraints_payload(doc::Drawing& d, ConstraintsPayload p);
+/// Gives each named block its model from the payload, in place of its own: a block that
+/// is missing (names compared ignoring ASCII case), an external reference, anonymous or
+/// named with a leading '*' is passed over; a later entry for a block wins.
+void apply_block_parametrics(doc::Drawing& d, std::vector<BlockParametric> blocks);
 
 }  // namespace quodra::io

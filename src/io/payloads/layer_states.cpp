@@ -18,35 +18,6 @@
 
 namespace quodra::io {
 
-nlohmann::json lineweight_to_json(const doc::Lineweight& lw) {
-  if (std::holds_alternative<doc::Lineweight::ByLayer>(lw.v)) return "byLayer";
-  if (std::holds_alternative<doc::Lineweight::ByBlock>(lw.v)) return "byBlock";
-  if (std::holds_alternative<doc::Lineweight::Default>(lw.v)) return "default";
-  return nlohmann::json{{"mm100", std::get<doc::Lineweight::Mm100>(lw.v).value}};
-}
-
-std::expected<doc::Lineweight, std::string> lineweight_from_json(const nlohmann::ordered_json& v) {
-  if (v.is_string()) {
-    const auto& s = v.get_ref<const std::string&>();
-    if (s == "byLayer") return doc::Lineweight::by_layer();
-    if (s == "byBlock") return doc::Lineweight::by_block();
-    if (s == "default") return doc::Lineweight::default_weight();
-    return std::unexpected("line weight must be \"byLayer\", \"byBlock\", \"default\" or {\"mm100\": width}");
-  }
-  if (v.is_object() && v.size() == 1) {
-    // Plain iterator access: a structured binding over items() would keep a reference
-    // into a proxy that is gone by the next line.
-    auto first = v.begin();
-    const std::string& k = first.key();
-    const nlohmann::ordered_json& x = first.value();
-    if ((k == "byLayer" || k == "byBlock" || k == "default") && x.is_null())
-      return k == "byLayer" ? doc::Lineweight::by_layer() : k == "byBlock" ? doc::Lineweight::by_block() : doc::Lineweight::default_weight();
-    if (k == "mm100" && x.is_number_integer() && x.get<std::int64_t>() >= 0 && x.get<std::int64_t>() <= 65535)
-      return doc::Lineweight::mm100(std::uint16_t(x.get<std::int64_t>()));
-  }
-  return std::unexpected("invalid line weight");
-}
-
 namespace {
 
 nlohmann::ordered_json layer_to_json(const doc::Layer& l) {
@@ -54,7 +25,7 @@ nlohmann::ordered_json layer_to_json(const doc::Layer& l) {
   j["name"] = l.name;
   j["color"] = doc::color_to_json(l.color);
   j["linetype"] = l.linetype;
-  j["lineweight"] = lineweight_to_json(l.lineweight);
+  j["lineweight"] = pj::write_lineweight_json(l.lineweight);
   j["on"] = l.on;
   j["frozen"] = l.frozen;
   j["locked"] = l.locked;
@@ -112,7 +83,7 @@ std::expected<doc::Layer, std::string> read_layer_record(const nlohmann::ordered
       if (!c) return std::unexpected(c.error());
       l.color = *c;
     } else if (k == "lineweight") {
-      auto w = lineweight_from_json(v);
+      auto w = pj::read_lineweight_json(v);
       if (!w) return std::unexpected(w.error());
       l.lineweight = *w;
     }
@@ -123,17 +94,23 @@ std::expected<doc::Layer, std::string> read_layer_record(const nlohmann::ordered
 
 }  // namespace
 
-std::string encode_layer_states_payload(const std::vector<doc::LayerState>& states) {
-  nlohmann::ordered_json root;
-  root["version"] = 1;
-  root["states"] = nlohmann::ordered_json::array();
+void write_layer_states_member(nlohmann::ordered_json& object, std::string_view key,
+                               const std::vector<doc::LayerState>& states) {
+  nlohmann::ordered_json& list = object[std::string(key)] = nlohmann::ordered_json::array();
   for (const auto& s : states) {
     nlohmann::ordered_json js;
     js["name"] = s.name;
     js["layers"] = nlohmann::ordered_json::array();
     for (const auto& l : s.layers) js["layers"].push_back(layer_to_json(l));
-    root["states"].push_back(std::move(js));
+    list.push_back(std::move(js));
   }
+}
+
+std::optional<std::string> write_layer_states_payload(const std::vector<doc::LayerState>& states) {
+  if (states.empty()) return std::nullopt;
+  nlohmann::ordered_json root;
+  root["version"] = 1;
+  write_layer_states_member(root, "states", states);
   // A name that is not valid UTF-8 must not stop the save: its bad bytes become U+FFFD.
   return root.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
@@ -373,8 +350,9 @@ std::expected<std::vector<doc::Layer>, std::string> parse_layer_list_json(std::s
 }
 
 std::optional<std::vector<std::string>> layer_states_payload_chunks(const std::vector<doc::LayerState>& states) {
-  if (states.empty()) return std::nullopt;
-  return payload_text_chunks(encode_layer_states_payload(states));
+  auto text = write_layer_states_payload(states);
+  if (!text) return std::nullopt;
+  return payload_text_chunks(*text);
 }
 
 }  // namespace quodra::io

@@ -1,5 +1,4 @@
-// The layer-states payload (dictionary entry VANTEL_LAYERSTATES) and the JSON form of
-// line weights that it uses.
+// The layer-states payload (dictionary entry VANTEL_LAYERSTATES).
 #pragma once
 
 #include <cstdint>
@@ -20,13 +19,13 @@ struct LayerStatesPayload {
   std::vector<doc::LayerState> states;
 };
 
-/// "byLayer", "byBlock", "default" or {"mm100": w}.
-nlohmann::json lineweight_to_json(const doc::Lineweight& lw);
-std::expected<doc::Lineweight, std::string> lineweight_from_json(const nlohmann::ordered_json& v);
-
-/// The compact payload text: {"version":1,"states":[...]}.
-std::string encode_layer_states_payload(const std::vector<doc::LayerState>& states);
-/// The chunks an XRECORD stores of that text; none without a saved layer state.
+/// Adds the member `key` to an object being built: the array of the states, each
+/// {"name", "layers"} with every layer's twelve keys.
+void write_layer_states_member(nlohmann::ordered_json& object, std::string_view key,
+                               const std::vector<doc::LayerState>& states);
+/// The compact payload text: {"version":1,"states":[...]}; none for no states.
+std::optional<std::string> write_layer_states_payload(const std::vector<doc::LayerState>& states);
+/// That text cut into the chunks an XRECORD stores; none without a saved layer state.
 std::optional<std::vector<std::string>> layer_states_payload_chunks(const std::vector<doc::LayerState>& states);
 /// Reads the payload text through the capped, depth-limited parser; the version is not
 /// checked here.

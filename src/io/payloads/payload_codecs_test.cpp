@@ -10,6 +10,7 @@
 #include "doc/header_vars.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_write/dxf_writer.h"
+#include "io/dxf_read/program_payloads.h"
 #include "io/payloads/annotation_payload.h"
 #include "io/payloads/array_params_json.h"
 #include "io/payloads/cell_styles_payload.h"
@@ -192,13 +193,13 @@ TEST(AnnotationPayload, FormsAndDefaults) {
   doc::Drawing d = doc::new_drawing();
   doc::set_header_text(d.header, "CANNOSCALE", "1:1");
   doc::set_header_var(d.header, "ANNOALLVISIBLE", std::int64_t(1));
-  EXPECT_FALSE(annotation_payload_text(d));
+  EXPECT_FALSE(write_annotation_payload(d));
   doc::Common c;
   c.set_anno_scales(std::vector<doc::AnnoScale>{{"1:2", 1.0, 2.0}});
   auto h = doc::add_entity(d, doc::Space::model(), c, doc::Text{});
   ASSERT_TRUE(h);
   doc::add_entity(d, doc::Space::model(), c, doc::Line{});  // lines carry no scales
-  auto text = annotation_payload_text(d);
+  auto text = write_annotation_payload(d);
   ASSERT_TRUE(text);
   EXPECT_EQ(*text, fmt::format(R"({{"version":1,"cannoscale":"1:1","annoallvisible":1,"blocks":[],)"
                                R"("objects":[{{"handle":"{:X}","scales":[{{"name":"1:2","paperUnits":1,"drawingUnits":2}}]}}]}})",
@@ -224,7 +225,7 @@ TEST(AnnotationPayload, UnitsInTheShortestFormThatReadsBack) {
     // A name that looks like whole reals stays as it is.
     c.set_anno_scales(std::vector<doc::AnnoScale>{{"1.0:2.0", u.value, 4.0}});
     ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), c, doc::Text{}));
-    auto text = annotation_payload_text(d);
+    auto text = write_annotation_payload(d);
     ASSERT_TRUE(text);
     EXPECT_NE(text->find(fmt::format(R"({{"name":"1.0:2.0","paperUnits":{},"drawingUnits":4}})", u.text)), std::string::npos)
         << *text;
@@ -268,7 +269,7 @@ TEST(AnnotationPayload, AppliedValueByValue) {
                 {{"1:2", 1, 2}, {"zero", 0, 2}, {"1:2", 2, 4}, {" ", 1, 1}, {"2:1", 2, 1}}},
                {fmt::format("{:X}", line->value), {{"1:2", 1, 2}}},
                {"not hex", {{"1:2", 1, 2}}}};
-  ASSERT_TRUE(apply_annotation_payload(d, p));
+  apply_anno_payload(d, p);
   EXPECT_EQ(doc::header_int_or(d.header, "ANNOALLVISIBLE", -1), 1);
   EXPECT_FALSE(doc::header_var(d.header, "CANNOSCALE") && doc::header_text_or(d.header, "CANNOSCALE", "") == "  ");
   EXPECT_TRUE(d.blocks["Door"]->annotative);
@@ -277,8 +278,8 @@ TEST(AnnotationPayload, AppliedValueByValue) {
   ASSERT_EQ(scales.size(), 2u) << "bad units, blank names and repeated names are dropped";
   EXPECT_EQ(scales.begin()[1].name, "2:1");
   EXPECT_TRUE((*d.model.find(*line))->common.anno_scales().empty());
-  p.version = 2;
-  EXPECT_FALSE(apply_annotation_payload(d, p));
+  EXPECT_TRUE(read_anno_payload(R"({"version":1})"));
+  EXPECT_FALSE(read_anno_payload(R"({"version":2})")) << "another version is refused whole";
 }
 
 TEST(PlotStylesPayload, FormsAndWrittenKeys) {
@@ -370,7 +371,7 @@ TEST(CellStylesPayload, FormsDefaultsAndRoundTrip) {
   auto back = parse_cell_styles_payload(joined(strings, 1));
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(back->styles, t.cell_styles);
-  auto kept = kept_cell_styles_text({doc::standard_table_style(), t});
+  auto kept = kept_cell_styles_payload({doc::standard_table_style(), t});
   ASSERT_TRUE(kept);
   auto k = parse_kept_cell_styles(*kept);
   ASSERT_TRUE(k);
@@ -415,7 +416,7 @@ TEST(TableExtra, FormsDefaultsAndWrittenMembers) {
   EXPECT_EQ(table_extra_texts(t),
             (std::vector<std::string>{"TABLEX", R"({"v":1,"rows":["Title","Header","Data"],"cells":[[0,2,"Data",null],[3,1,"","=A1+B1"]]})"}));
 
-  t.breaks = doc::TableBreak{true, doc::TableBreakDirection::Down, false, true, 5.0, {1, 2}, 0.25, {{1, 2}}};
+  t.breaks = doc::TableBreak{true, doc::BreakDirection::Down, false, true, 5.0, {1, 2}, 0.25, {{1, 2}}};
   t.data_link = doc::DataLink{std::string(300, 'p'), 1};
   auto strings = table_extra_texts(t);
   ASSERT_GT(strings.size(), 2u);

@@ -34,7 +34,7 @@ TEST(ProgramXdata, BlocksGroupsAndOwner) {
 TEST(ProgramXdata, PiecesNeverCutACharacter) {
   std::string text;
   for (int i = 0; i < 200; ++i) text += "é€😀a";
-  auto pieces = split_xdata_pieces(text, 250);
+  auto pieces = split_payload_text(text);
   std::string joined;
   for (const auto& p : pieces) {
     EXPECT_LE(p.size(), 250u);
@@ -54,7 +54,7 @@ TEST(LayerStatesPayload, RoundTripAndDefaults) {
   l.lineweight = doc::Lineweight::mm100(35);
   l.frozen = true;
   std::vector<doc::LayerState> states{{"S1", {l, doc::default_layer_zero()}}};
-  auto back = decode_layer_states_payload(encode_layer_states_payload(states));
+  auto back = decode_layer_states_payload(*write_layer_states_payload(states));
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(back->version, 1u);
   EXPECT_EQ(back->states, states);

@@ -102,7 +102,7 @@ Json write_plot_style_json(const doc::PlotStyle& s) {
   Json j = Json::object();
   j["name"] = s.name;
   if (!s.description.empty()) j["description"] = s.description;
-  if (s.color) j["color"] = pj::plot_style_color_json(s.color);
+  if (s.color) j["color"] = pj::write_plot_style_color(s.color);
   if (s.grayscale) j["grayscale"] = true;
   if (s.screening < 100) j["screening"] = s.screening;
   if (s.linetype) j["linetype"] = *s.linetype;

@@ -90,8 +90,8 @@ std::optional<std::string> xdata_text_after_key(DxfPairs record, std::string_vie
   return std::nullopt;
 }
 
-std::vector<std::string> split_xdata_pieces(std::string_view text, std::size_t max_bytes) {
-  max_bytes = std::max<std::size_t>(max_bytes, 4);
+std::vector<std::string> split_payload_text(std::string_view text) {
+  constexpr std::size_t max_bytes = kPayloadPieceBytes;
   std::vector<std::string> out;
   std::size_t i = 0;
   while (i < text.size()) {

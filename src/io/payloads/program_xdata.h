@@ -49,9 +49,11 @@ std::optional<std::string> join_xdata_pieces(DxfPairs pairs, std::size_t max_pai
 /// the text would pass kXdataPayloadTextCap.
 std::optional<std::string> xdata_text_after_key(DxfPairs record, std::string_view key);
 
-/// Cuts a text into pieces of at most `max_bytes` bytes (at least 4), never inside a
-/// UTF-8 character, for writing as 1000 pairs.
-std::vector<std::string> split_xdata_pieces(std::string_view text, std::size_t max_bytes = 250);
+/// The most bytes of one piece of a payload written as 1000 pairs.
+inline constexpr std::size_t kPayloadPieceBytes = 250;
+/// Cuts a text into pieces of at most kPayloadPieceBytes bytes, never inside a UTF-8
+/// character, for writing as 1000 pairs; joined in order they give the text back.
+std::vector<std::string> split_payload_text(std::string_view text);
 
 /// A percentage transparency from a packed DXF value (type in bits 24-31, alpha in
 /// bits 0-7): only type 2 gives one, at most 90.

@@ -182,16 +182,16 @@ std::expected<std::size_t, std::string> read_enum(const Json& v, std::initialize
   return std::unexpected(fmt::format("\"{}\": unknown variant, expected one of {}", key, list));
 }
 
-std::expected<doc::Color, std::string> read_color(const Json& v) { return doc::color_from_value(v); }
+std::expected<doc::Color, std::string> read_color_json(const Json& v) { return doc::color_from_value(v); }
 
-std::expected<std::optional<doc::Color>, std::string> read_optional_color(const Json& v) {
+std::expected<std::optional<doc::Color>, std::string> read_optional_color_json(const Json& v) {
   if (v.is_null()) return std::optional<doc::Color>{};
-  auto c = read_color(v);
+  auto c = read_color_json(v);
   if (!c) return std::unexpected(c.error());
   return std::optional<doc::Color>(*c);
 }
 
-std::expected<doc::Lineweight, std::string> read_lineweight(const Json& v) {
+std::expected<doc::Lineweight, std::string> read_lineweight_json(const Json& v) {
   const std::string* name = nullptr;
   if (v.is_string()) {
     name = &v.get_ref<const std::string&>();
@@ -220,9 +220,14 @@ std::expected<std::optional<doc::Rgb>, std::string> read_plot_style_color(const 
   return std::unexpected(std::string("a plot style colour must be \"#rrggbb\" or [r, g, b], not ") + type_name(v));
 }
 
-Json color_json(const doc::Color& c) { return doc::color_to_json(c); }
+Json color_to_json(const doc::Color& c) { return doc::color_to_json(c); }
 
-Json lineweight_json(const doc::Lineweight& lw) {
+void write_text_list(Json& object, std::string_view key, const std::vector<std::string>& texts) {
+  Json& a = object[std::string(key)] = Json::array();
+  for (const std::string& t : texts) a.push_back(t);
+}
+
+Json write_lineweight_json(const doc::Lineweight& lw) {
   if (std::holds_alternative<doc::Lineweight::ByLayer>(lw.v)) return "byLayer";
   if (std::holds_alternative<doc::Lineweight::ByBlock>(lw.v)) return "byBlock";
   if (std::holds_alternative<doc::Lineweight::Default>(lw.v)) return "default";
@@ -231,7 +236,7 @@ Json lineweight_json(const doc::Lineweight& lw) {
   return j;
 }
 
-Json plot_style_color_json(const std::optional<doc::Rgb>& rgb) { return doc::rgb_to_json(rgb); }
+Json write_plot_style_color(const std::optional<doc::Rgb>& rgb) { return doc::rgb_to_json(rgb); }
 
 std::string compact(const Json& v, std::span<const std::string_view> fraction_keys) {
   // The library writes a whole real as "2.0"; the shortest text that reads back to the
@@ -285,7 +290,7 @@ std::vector<std::string> xdata_payload_pieces(std::string_view json_text) {
     }
     escaped += json_text[i];
   }
-  return split_xdata_pieces(escaped, 250);
+  return split_payload_text(escaped);
 }
 
 }  // namespace quodra::io::pj

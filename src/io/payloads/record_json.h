@@ -87,18 +87,21 @@ std::expected<std::size_t, std::string> read_enum(const Json& v, std::initialize
                                                   std::string_view key);
 
 /// The colour form: {"kind":…,"value":…} or [kind, value].
-std::expected<doc::Color, std::string> read_color(const Json& v);
+std::expected<doc::Color, std::string> read_color_json(const Json& v);
 /// null for none, else the colour form.
-std::expected<std::optional<doc::Color>, std::string> read_optional_color(const Json& v);
+std::expected<std::optional<doc::Color>, std::string> read_optional_color_json(const Json& v);
 /// "byLayer", "byBlock", "default", {"byLayer":null} … or {"mm100": w}.
-std::expected<doc::Lineweight, std::string> read_lineweight(const Json& v);
+std::expected<doc::Lineweight, std::string> read_lineweight_json(const Json& v);
 /// "#rrggbb" (padded, extra leading '#') or [r, g, b]; null for none.
 std::expected<std::optional<doc::Rgb>, std::string> read_plot_style_color(const Json& v);
 
-Json color_json(const doc::Color& c);
-Json lineweight_json(const doc::Lineweight& lw);
+/// Adds the member `key` to an object being built: the texts as an array of strings.
+void write_text_list(Json& object, std::string_view key, const std::vector<std::string>& texts);
+
+Json color_to_json(const doc::Color& c);
+Json write_lineweight_json(const doc::Lineweight& lw);
 /// "#rrggbb" in lower case, or null.
-Json plot_style_color_json(const std::optional<doc::Rgb>& rgb);
+Json write_plot_style_color(const std::optional<doc::Rgb>& rgb);
 
 /// Compact text of a value; reals in the shortest form that reads back (a whole one
 /// without ".0"), those that are not finite as null; invalid UTF-8 in a

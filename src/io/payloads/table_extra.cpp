@@ -39,7 +39,7 @@ std::expected<doc::TableBreak, std::string> break_from_json(const Json& v) {
   if (const Json* d = r->at(1)) {
     auto i = pj::read_enum(*d, kDirections, "direction");
     if (!i) return std::unexpected(i.error());
-    b.direction = doc::TableBreakDirection(*i);
+    b.direction = doc::BreakDirection(*i);
   }
   QUODRA_PJ_TRY(pj::read_bool(r->at(2), b.repeat_top, "repeatTop"));
   QUODRA_PJ_TRY(pj::read_bool(r->at(3), b.repeat_bottom, "repeatBottom"));
@@ -64,7 +64,14 @@ std::expected<doc::DataLink, std::string> link_from_json(const Json& v) {
   return l;
 }
 
-Json break_json(const doc::TableBreak& b) {
+Json write_data_link_json(const doc::DataLink& link) {
+  Json l = Json::object();
+  l["path"] = link.path;
+  l["startRow"] = link.start_row;
+  return l;
+}
+
+Json write_table_break_json(const doc::TableBreak& b) {
   Json j = Json::object();
   j["enabled"] = b.enabled;
   j["direction"] = kDirections.begin()[std::size_t(b.direction) < 3 ? std::size_t(b.direction) : 0];
@@ -134,15 +141,10 @@ std::vector<std::string> table_extra_texts(const doc::Table& t) {
   if (t.row_styles.empty() && cells.empty() && !t.breaks && !t.data_link) return {};
   Json root = Json::object();
   root["v"] = 1;
-  if (!t.row_styles.empty()) root["rows"] = t.row_styles;
+  if (!t.row_styles.empty()) pj::write_text_list(root, "rows", t.row_styles);
   if (!cells.empty()) root["cells"] = std::move(cells);
-  if (t.breaks) root["breaks"] = break_json(*t.breaks);
-  if (t.data_link) {
-    Json l = Json::object();
-    l["path"] = t.data_link->path;
-    l["startRow"] = t.data_link->start_row;
-    root["link"] = std::move(l);
-  }
+  if (t.breaks) root["breaks"] = write_table_break_json(*t.breaks);
+  if (t.data_link) root["link"] = write_data_link_json(*t.data_link);
   std::vector<std::string> out = {"TABLEX"};
   for (std::string& p : pj::xdata_payload_pieces(pj::compact(root))) out.push_back(std::move(p));
   return out;

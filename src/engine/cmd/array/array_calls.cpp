@@ -124,7 +124,7 @@ std::expected<std::vector<doc::Handle>, CommandError> path_array(Session& sessio
                                                                 std::optional<double> spacing, bool align) {
   auto entity = require_current_entity(session, path);
   if (!entity) return std::unexpected(entity.error());
-  std::optional<CurvePath> chain = entity_segments(entity->kind);
+  std::optional<CurvePath> chain = curve_path_of_entity(entity->kind);
   if (!chain || chain->segments.empty())
     return std::unexpected(CommandError::message("Select a line, arc, circle, polyline, ellipse or spline as the path."));
   const double length = path_length(*chain);

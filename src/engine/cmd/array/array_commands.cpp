@@ -625,7 +625,7 @@ class ArrayPathCommand final : public InteractiveCommand {
       if (!h) return std::unexpected(msg("*Invalid selection*"));
       auto e = require_current_entity(session, *h);
       if (!e) return std::unexpected(e.error());
-      std::optional<CurvePath> chain = entity_segments(e->kind);
+      std::optional<CurvePath> chain = curve_path_of_entity(e->kind);
       if (!chain || chain->segments.empty()) return std::unexpected(msg("Select a curve as the path."));
       path_ = *h;
       return Step::Continue;

@@ -30,7 +30,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> compare_command_specs() {
   compare.precondition = &require_document;
   compare.handler = &compare_handler;
   out.push_back(compare);
-  auto plain = [&](std::string_view id, std::string_view title, std::string_view text, CommandHandler handler) {
+  auto plain = [&](std::string_view id, std::string_view title, std::string_view text, StructuredHandler handler) {
     CommandSpec s;
     s.id = id;
     s.title = title;

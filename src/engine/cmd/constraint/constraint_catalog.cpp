@@ -46,7 +46,7 @@ constexpr std::string_view kDisplayArgs = "{mode?: show|hide|showall|hideall, ha
 QUODRA_CATALOG_LIST std::vector<CommandSpec> constraint_command_specs() {
   std::vector<CommandSpec> out;
   auto entry = [&](std::string_view id, std::string_view title, std::vector<std::string_view> menu,
-                   std::string_view args, CommandHandler handler, CommandFactory factory = nullptr,
+                   std::string_view args, StructuredHandler handler, CommandFactory factory = nullptr,
                    bool edits = true) -> CommandSpec& {
     out.push_back(command_entry(id, title, std::move(menu), {}, args, factory, handler, edits));
     return out.back();

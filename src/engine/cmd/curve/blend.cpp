@@ -34,7 +34,7 @@ Vec2 travel_direction(const geom::Segment& s, double t) {
 }  // namespace
 
 std::optional<BlendEnd> blend_end_near(const doc::EntityKind& g, Vec2 pick) {
-  std::optional<CurvePath> path = entity_segments(g);
+  std::optional<CurvePath> path = curve_path_of_entity(g);
   if (!path || path->segments.empty() || path->closed) return std::nullopt;
   const geom::Segment& first = path->segments.front();
   const geom::Segment& last = path->segments.back();

@@ -95,12 +95,21 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> dimension_group_edit_specs() {
   };
 }
 
+namespace {
+
+// The break-line symbol's interactive command, fresh for each start.
+std::expected<CommandPtr, CommandError> breakline_factory(Session& session) {
+  return new_command<BreaklineCommand>(session);
+}
+
+}  // namespace
+
 QUODRA_CATALOG_LIST CommandSpec breakline_command_spec() {
   return command_entry("breakline", "Break-line Symbol", {"Tools", "Express Tools", "Break-line Symbol"}, {},
                        "{p1, p2, at?: [x,y] (symbol location; default the midpoint), size? (default 1, times "
                        "DIMSCALE), extension? (past both points; default 0), block? (a block with two points on "
                        "Defpoints; default the built-in symbol)} → {handle}",
-                       &new_command<BreaklineCommand>, breakline_api);
+                       &breakline_factory, breakline_api);
 }
 
 }  // namespace quodra::engine

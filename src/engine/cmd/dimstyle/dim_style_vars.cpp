@@ -31,15 +31,20 @@ json dim_style_vars_json(const doc::DimStyle& style) {
   return std::move(string_map_to_json_object(dim_style_vars(style)).get());
 }
 
+std::optional<DimVarDifference> changed_setting(const std::string& key,
+                                                const std::map<std::string, base::JsonValue>& first,
+                                                const std::map<std::string, base::JsonValue>& second) {
+  const auto x = first.find(key), y = second.find(key);
+  if (x == first.end() || y == second.end() || base::json_strict_equal(x->second.get(), y->second.get()))
+    return std::nullopt;
+  return DimVarDifference{key, x->second, y->second};
+}
+
 std::vector<DimVarDifference> dim_style_var_differences(const doc::DimStyle& first, const doc::DimStyle& second) {
   const auto a = dim_style_vars(first), b = dim_style_vars(second);
   std::vector<DimVarDifference> out;
-  for (const doc::DimVariable& v : doc::DIM_STYLE_VARS) {
-    const std::string key(v.variable);
-    const auto x = a.find(key), y = b.find(key);
-    if (x == a.end() || y == b.end()) continue;
-    if (!base::json_strict_equal(x->second.get(), y->second.get())) out.push_back({key, x->second, y->second});
-  }
+  for (const doc::DimVariable& v : doc::DIM_STYLE_VARS)
+    if (auto d = changed_setting(std::string(v.variable), a, b)) out.push_back(std::move(*d));
   return out;
 }
 
@@ -55,16 +60,20 @@ std::string dim_style_value_text(const json& value) {
   return value.dump();
 }
 
+std::optional<std::string> dim_variable_row(const doc::DimVariable& v,
+                                            const std::map<std::string, base::JsonValue>& values) {
+  const auto it = values.find(std::string(v.variable));
+  if (it == values.end()) return std::nullopt;
+  const DimStyleField* f = dim_style_field_by_key(v.field);
+  const std::string_view label = f ? f->label : v.field;
+  return dim_var_columns(v.variable, dim_style_value_text(it->second.get()), label);
+}
+
 std::vector<std::string> dim_style_var_lines(const doc::DimStyle& style) {
   std::vector<std::string> lines{"Dimension style: " + style.name};
   const auto vars = dim_style_vars(style);
-  for (const doc::DimVariable& v : doc::DIM_STYLE_VARS) {
-    const auto it = vars.find(std::string(v.variable));
-    if (it == vars.end()) continue;
-    const DimStyleField* f = dim_style_field_by_key(v.field);
-    const std::string_view label = f ? f->label : v.field;
-    lines.push_back(dim_var_columns(v.variable, dim_style_value_text(it->second.get()), label));
-  }
+  for (const doc::DimVariable& v : doc::DIM_STYLE_VARS)
+    if (auto row = dim_variable_row(v, vars)) lines.push_back(std::move(*row));
   return lines;
 }
 

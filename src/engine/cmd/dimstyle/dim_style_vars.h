@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ struct DimVarDifference {
   std::string variable;
   base::JsonValue first, second;
 };
+/// (key, old value, new value) when both maps hold the key and its values differ (same
+/// kind and value; a null never equals a number, 1 never equals 1.0); none otherwise.
+std::optional<DimVarDifference> changed_setting(const std::string& key,
+                                                const std::map<std::string, base::JsonValue>& first,
+                                                const std::map<std::string, base::JsonValue>& second);
 /// The variables whose values differ (same kind and value; a null never equals a
 /// number), in listing order.
 std::vector<DimVarDifference> dim_style_var_differences(const doc::DimStyle& first, const doc::DimStyle& second);
@@ -36,6 +42,11 @@ std::string dim_style_value_text(const nlohmann::json& value);
 
 /// The variable in 10 columns, the value in 20 (longer texts are not cut), the rest.
 std::string dim_var_columns(std::string_view variable, std::string_view value, std::string_view rest);
+/// The listing line of one variable from a map of values by variable name: the name in
+/// 10 columns, the value in 20, then the palette label (the field name where there is
+/// none); none when the map lacks the variable.
+std::optional<std::string> dim_variable_row(const doc::DimVariable& v,
+                                            const std::map<std::string, base::JsonValue>& values);
 /// "Dimension style: NAME" and one line per variable: the name in 10 columns, the
 /// value in 20, then the palette label (the field name where there is none).
 std::vector<std::string> dim_style_var_lines(const doc::DimStyle& style);

@@ -24,7 +24,7 @@ std::expected<CommandPtr, CommandError> new_dimstyle_update_command(Session&) {
 }
 
 CommandSpec entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu,
-                  std::vector<std::string_view> aliases, std::string_view text, CommandHandler handler,
+                  std::vector<std::string_view> aliases, std::string_view text, StructuredHandler handler,
                   bool edits = true, CommandFactory factory = nullptr) {
   return command_entry(id, title, std::move(menu), std::move(aliases), text, factory, handler, edits);
 }

@@ -27,7 +27,7 @@ bool metric(const doc::Drawing& d) {
 }
 
 // The line with that handle in the current drawing; its lookup failure is passed on.
-std::expected<doc::Line, CommandError> pick_line(const Session& s, doc::Handle h) {
+std::expected<doc::Line, CommandError> line_of_entity(const Session& s, doc::Handle h) {
   auto e = require_current_entity(s, h);
   if (!e) return std::unexpected(e.error());
   const auto* l = e->kind.get_if<doc::Line>();
@@ -60,9 +60,9 @@ std::expected<std::vector<doc::Handle>, CommandError> center_mark_of(Session& s,
 }
 
 std::expected<doc::Handle, CommandError> center_line_between(Session& s, doc::Handle h1, doc::Handle h2) {
-  auto l1 = pick_line(s, h1);
+  auto l1 = line_of_entity(s, h1);
   if (!l1) return std::unexpected(l1.error());
-  auto l2 = pick_line(s, h2);
+  auto l2 = line_of_entity(s, h2);
   if (!l2) return std::unexpected(l2.error());
   const geom::Vec2 a1{l1->a.x, l1->a.y}, b1{l1->b.x, l1->b.y};
   geom::Vec2 a2{l2->a.x, l2->a.y}, b2{l2->b.x, l2->b.y};
@@ -153,7 +153,7 @@ StepResult CenterMarkCommand::input(Session& session, const CommandInput& in) {
     return Step::Continue;
   }
   if (!first_line_) {
-    auto l = pick_line(session, *h);
+    auto l = line_of_entity(session, *h);
     if (!l) return std::unexpected(l.error());
     first_line_ = *h;
     return Step::Continue;

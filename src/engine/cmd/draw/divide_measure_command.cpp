@@ -25,28 +25,60 @@ namespace quodra::engine {
 
 namespace {
 
-// The position of the point nearest p along the pieces: piece index plus the fraction
-// along that piece.
-double position_along(const std::vector<geom::Segment>& pieces, geom::Vec2 p) {
+// The fraction along an arc of the point q on it, from its start in its own direction.
+double arc_fraction(const geom::ArcSegment& a, geom::Vec2 q) {
+  double sweep = geom::normalize_angle(a.arc.end_angle - a.arc.start_angle);
+  sweep = sweep <= 1e-14 ? geom::kTau : std::max(sweep, 1e-15);
+  double f = geom::normalize_angle(std::atan2(q.y - a.arc.center.y, q.x - a.arc.center.x) - a.arc.start_angle) / sweep;
+  f = std::clamp(f, 0.0, 1.0);
+  return a.ccw ? f : 1 - f;
+}
+
+// The point of a segment nearest p, and the fraction along the segment where it lies.
+std::pair<geom::Vec2, double> nearest_on_segment(const geom::Segment& s, geom::Vec2 p) {
+  if (const auto* l = std::get_if<geom::LineGeom>(&s)) {
+    geom::Vec2 d = l->end - l->start;
+    double f = geom::dot(d, d) <= 1e-18 ? 0.0 : std::clamp(geom::projection_ratio(p - l->start, d), 0.0, 1.0);
+    return {l->start + d * f, f};
+  }
+  const auto& a = std::get<geom::ArcSegment>(s);
+  geom::Vec2 q = geom::arc_closest_point(a.arc, p);
+  return {q, arc_fraction(a, q)};
+}
+
+geom::Segment span_segment(const BulgeSpan& s) {
+  if (s.bulge != 0)
+    if (auto arc = geom::arc_from_bulge(s.a, s.b, s.bulge)) return *arc;
+  return geom::LineGeom{s.a, s.b};
+}
+
+template <class Vertex, class Plan>
+std::vector<BulgeSpan> spans_of(std::span<const Vertex> vertices, bool closed, Plan plan) {
+  std::vector<BulgeSpan> out;
+  const std::size_t count = vertices.size();
+  const std::size_t last = count == 0 ? 0 : closed ? count : count - 1;
+  out.reserve(last);
+  for (std::size_t i = 0; i < last; ++i) out.push_back(plan(vertices[i], vertices[(i + 1) % count]));
+  return out;
+}
+
+}  // namespace
+
+std::vector<BulgeSpan> polyline_spans(std::span<const geom::PolyVertex> vertices, bool closed) {
+  return spans_of(vertices, closed,
+                  [](const geom::PolyVertex& a, const geom::PolyVertex& b) { return BulgeSpan{a.p, b.p, a.bulge}; });
+}
+
+std::vector<BulgeSpan> polyline_spans(std::span<const geom::Vec3> vertices, bool closed) {
+  return spans_of(vertices, closed,
+                  [](const geom::Vec3& a, const geom::Vec3& b) { return BulgeSpan{{a.x, a.y}, {b.x, b.y}, 0.0}; });
+}
+
+double chain_parameter_at_point(const std::vector<BulgeSpan>& spans, geom::Vec2 p) {
   double best = std::numeric_limits<double>::infinity(), t = 0;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const geom::Segment& s = pieces[i];
-    geom::Vec2 q;
-    double f = 0;
-    if (const auto* l = std::get_if<geom::LineGeom>(&s)) {
-      geom::Vec2 d = l->end - l->start;
-      double dd = geom::dot(d, d);
-      f = dd <= 1e-18 ? 0.0 : std::clamp(geom::projection_ratio(p - l->start, d), 0.0, 1.0);
-      q = l->start + d * f;
-    } else {
-      const auto& a = std::get<geom::ArcSegment>(s);
-      q = geom::arc_closest_point(a.arc, p);
-      double sweep = geom::normalize_angle(a.arc.end_angle - a.arc.start_angle);
-      if (sweep <= 1e-14) sweep = geom::kTau;
-      f = geom::normalize_angle(std::atan2(q.y - a.arc.center.y, q.x - a.arc.center.x) - a.arc.start_angle) / sweep;
-      f = std::clamp(f, 0.0, 1.0);
-      if (!a.ccw) f = 1 - f;
-    }
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (geom::length(spans[i].b - spans[i].a) <= 1e-9) continue;
+    auto [q, f] = nearest_on_segment(span_segment(spans[i]), p);
     if (double d = geom::length(q - p); d < best) {
       best = d;
       t = double(i) + f;
@@ -55,28 +87,27 @@ double position_along(const std::vector<geom::Segment>& pieces, geom::Vec2 p) {
   return t;
 }
 
-geom::Segment piece_segment(const VertexPairPiece& p) {
-  if (p.bulge != 0)
-    if (auto arc = geom::arc_from_bulge(p.start, p.end, p.bulge)) return *arc;
-  return geom::LineGeom{p.start, p.end};
+double path_parameter_at_point(const CurvePath& path, geom::Vec2 p) {
+  double best = std::numeric_limits<double>::infinity(), t = 0;
+  for (std::size_t i = 0; i < path.segments.size(); ++i) {
+    auto [q, f] = nearest_on_segment(path.segments[i], p);
+    if (double d = geom::length(q - p); d < best) {
+      best = d;
+      t = double(i) + f;
+    }
+  }
+  return t;
 }
 
-// The pieces MEASURE counts a pick's position in: a polyline's stored vertex pairs, so a
-// repeated vertex still counts as a piece; other curves their own chain.
-std::vector<geom::Segment> position_pieces(const doc::EntityKind& kind, const CurvePath& path) {
-  std::vector<VertexPairPiece> pieces;
-  auto last = [](std::size_t count, bool closed) { return count == 0 ? 0 : closed ? count : count - 1; };
-  if (const auto* pl = kind.get_if<doc::LwPolyline>())
-    pieces = vertex_pair_pieces(pl->vertices, 0, last(pl->vertices.size(), pl->closed));
-  else if (const auto* p3 = kind.get_if<doc::Polyline3d>())
-    pieces = vertex_pair_pieces_3d(p3->points, 0, last(p3->points.size(), p3->closed));
-  else
-    return path.segments;
-  std::vector<geom::Segment> out;
-  out.reserve(pieces.size());
-  for (const VertexPairPiece& p : pieces) out.push_back(piece_segment(p));
-  return out;
+std::vector<geom::PathPoint> divide_placements(const CurvePath& path, std::uint64_t n) {
+  const double length = path_length(path);
+  std::vector<geom::PathPoint> placements;
+  for (std::uint64_t i = path.closed ? 0 : 1; i < n; ++i)
+    if (auto p = geom::segments_point_at_length(path.segments, double(i) * length / double(n))) placements.push_back(*p);
+  return placements;
 }
+
+namespace {
 
 std::optional<doc::Handle> first_handle(const Session& s, const Json& args) {
   auto hs = args_handles(s, args);
@@ -94,15 +125,6 @@ std::expected<std::optional<std::string>, CommandError> block_arg(const Session&
   return std::string(block->name);
 }
 
-// The places that divide a chain of the given length into n equal parts: the n - 1
-// inner ones of an open chain, n from its start on a closed one.
-std::vector<geom::PathPoint> divide_points(const std::vector<geom::Segment>& chain, bool closed, std::uint64_t n,
-                                           double length) {
-  std::vector<geom::PathPoint> placements;
-  for (std::uint64_t i = closed ? 0 : 1; i < n; ++i)
-    if (auto p = geom::segments_point_at_length(chain, double(i) * length / double(n))) placements.push_back(*p);
-  return placements;
-}
 
 // A block mark is a full reference of the block, with the attributes its definitions
 // give; the marks placed before a failure stay.
@@ -126,33 +148,7 @@ HandlerResult place_marks(Session& session, const std::vector<geom::PathPoint>& 
   return created_handles_json(handles);
 }
 
-template <class Vertex, class Plan>
-std::vector<VertexPairPiece> pieces_between(std::span<const Vertex> vertices, std::size_t first, std::size_t last,
-                                            Plan plan) {
-  std::vector<VertexPairPiece> out;
-  const std::size_t count = vertices.size();
-  for (std::size_t i = first; i < last && i < count; ++i) {
-    const std::size_t j = (i + 1) % count;
-    out.push_back(plan(vertices[i], vertices[j]));
-  }
-  return out;
-}
-
 }  // namespace
-
-std::vector<VertexPairPiece> vertex_pair_pieces(std::span<const geom::PolyVertex> vertices, std::size_t first,
-                                                std::size_t last) {
-  return pieces_between(vertices, first, last, [](const geom::PolyVertex& a, const geom::PolyVertex& b) {
-    return VertexPairPiece{a.p, b.p, a.bulge};
-  });
-}
-
-std::vector<VertexPairPiece> vertex_pair_pieces_3d(std::span<const geom::Vec3> vertices, std::size_t first,
-                                                   std::size_t last) {
-  return pieces_between(vertices, first, last, [](const geom::Vec3& a, const geom::Vec3& b) {
-    return VertexPairPiece{{a.x, a.y}, {b.x, b.y}, 0.0};
-  });
-}
 
 CurvePath reversed_path(const CurvePath& path) {
   CurvePath out{{}, path.closed};
@@ -169,9 +165,9 @@ HandlerResult divide_api(Session& session, const Json& args) {
   if (n < 2 || n > 32767) return std::unexpected(invalid_params("divide", "segments must be 2..32767"));
   auto block = block_arg(session, args);
   if (!block) return std::unexpected(block.error());
-  auto path = divide_measure_segments(session, *handle);
+  auto path = divisible_path(session, *handle);
   if (!path) return std::unexpected(path.error());
-  return place_marks(session, divide_points(path->segments, path->closed, n, path_length(*path)), *block,
+  return place_marks(session, divide_placements(*path, n), *block,
                      arg_bool(args, "align", true));
 }
 
@@ -180,7 +176,7 @@ HandlerResult measure_api(Session& session, const Json& args) {
   if (!handle) return std::unexpected(invalid_params("measure", "`handle` is required"));
   auto length = require_number_arg(args, "length", "measure");
   if (!length) return std::unexpected(length.error());
-  auto path = divide_measure_segments(session, *handle);
+  auto path = divisible_path(session, *handle);
   if (!path) return std::unexpected(path.error());
   double total = path_length(*path);
   if (!(*length > 0) || total / *length > double(kMaxIntervalPoints))
@@ -196,12 +192,21 @@ HandlerResult measure_api(Session& session, const Json& args) {
                a && geom::length(*from - geom::Vec2{a->center.x, a->center.y}) <= std::abs(a->radius) * 1e-9) {
       from_end = true;
     } else {
-      const std::vector<geom::Segment> pieces = position_pieces(e->kind, *path);
-      from_end = position_along(pieces, *from) >= double(pieces.size()) / 2;
+      // A polyline's pick counts in its stored spans, so a repeated vertex still counts
+      // as one; other curves in their own path.
+      const auto* pl = e->kind.get_if<doc::LwPolyline>();
+      const auto* p3 = e->kind.get_if<doc::Polyline3d>();
+      if (pl || p3) {
+        const std::vector<BulgeSpan> spans =
+            pl ? polyline_spans(pl->vertices, pl->closed) : polyline_spans(p3->points, p3->closed);
+        from_end = chain_parameter_at_point(spans, *from) >= double(spans.size()) / 2;
+      } else {
+        from_end = path_parameter_at_point(*path, *from) >= double(path->segments.size()) / 2;
+      }
     }
     if (from_end) *path = reversed_path(*path);
   }
-  return place_marks(session, points_at_intervals(path->segments, *length), *block, arg_bool(args, "align", true));
+  return place_marks(session, measure_placements(*path, *length), *block, arg_bool(args, "align", true));
 }
 
 Prompt DivideMeasureCommand::prompt(Session&) {
@@ -253,7 +258,7 @@ StepResult DivideMeasureCommand::input(Session& session, const CommandInput& in)
       if (!pt && !std::holds_alternative<CommandInput::Pick>(in.v)) return step_error("Invalid input.");
       std::optional<doc::Handle> h = object_under_input(session, in);
       if (!h) return step_error("*Invalid selection*");
-      if (auto path = divide_measure_segments(session, *h); !path) return std::unexpected(path.error());
+      if (auto path = divisible_path(session, *h); !path) return std::unexpected(path.error());
       geom::Vec2 at = pt ? geom::Vec2{pt->x, pt->y} : std::get<CommandInput::Pick>(in.v).pick.point;
       picked_ = std::pair{*h, at};
       step_ = StepKind::Amount;

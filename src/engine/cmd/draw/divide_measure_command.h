@@ -18,21 +18,28 @@ namespace quodra::engine {
 
 CurvePath reversed_path(const CurvePath& path);
 
-/// A piece of a polyline from one vertex to the next, as stored: zero-length ones too.
-struct VertexPairPiece {
-  geom::Vec2 start;
-  geom::Vec2 end;
+/// One span of a polyline from a to b, as stored (zero-length ones too): straight for
+/// bulge 0, else the arc of that bulge.
+struct BulgeSpan {
+  geom::Vec2 a;
+  geom::Vec2 b;
   double bulge = 0;
-  friend bool operator==(const VertexPairPiece&, const VertexPairPiece&) = default;
+  friend bool operator==(const BulgeSpan&, const BulgeSpan&) = default;
 };
 
-/// The pieces with index in [first, last), piece i running from vertex i to vertex
-/// (i + 1) mod count with vertex i's bulge; indices without both vertices give none.
-std::vector<VertexPairPiece> vertex_pair_pieces(std::span<const geom::PolyVertex> vertices, std::size_t first,
-                                                std::size_t last);
-/// The same over a 3D polyline's plan points: straight pieces, z left out.
-std::vector<VertexPairPiece> vertex_pair_pieces_3d(std::span<const geom::Vec3> vertices, std::size_t first,
-                                                   std::size_t last);
+/// From each vertex to the next with the vertex's bulge, and the last to the first when
+/// closed: n spans closed, n - 1 open.
+std::vector<BulgeSpan> polyline_spans(std::span<const geom::PolyVertex> vertices, bool closed);
+/// The same over a 3D polyline's plan points: straight spans, z left out.
+std::vector<BulgeSpan> polyline_spans(std::span<const geom::Vec3> vertices, bool closed);
+/// Where the point nearest p lies along the spans: the nearest span's index plus the
+/// fraction along it; zero-length spans are passed over, and no span gives 0.
+double chain_parameter_at_point(const std::vector<BulgeSpan>& spans, geom::Vec2 p);
+/// The same along a path's segments, a segment of no length giving its start.
+double path_parameter_at_point(const CurvePath& path, geom::Vec2 p);
+/// The places dividing the path into n equal parts: the n - 1 inner ones of an open
+/// path, n from its start on a closed one.
+std::vector<geom::PathPoint> divide_placements(const CurvePath& path, std::uint64_t n);
 
 /// {handle, segments, block?, align?} → {"handles": [...]}.
 HandlerResult divide_api(Session& session, const Json& args);

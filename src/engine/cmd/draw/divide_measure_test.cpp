@@ -95,22 +95,38 @@ TEST(DivideMeasureCalls, PolylinePickCountsStoredPieces) {
   }
 }
 
-TEST(VertexPairPieces, OnePiecePerVertexPair) {
+TEST(PolylineSpans, OneSpanPerVertexPair) {
   const std::vector<geom::PolyVertex> square{{{0, 0}, 0}, {{1, 0}, 0}, {{1, 1}, 0}, {{0, 1}, 1}};
   const std::vector<geom::PolyVertex> one{{{2, 3}, 0.5}};
-  struct Case { std::span<const geom::PolyVertex> vertices; std::size_t last; std::vector<VertexPairPiece> want; };
+  struct Case { std::span<const geom::PolyVertex> vertices; bool closed; std::vector<BulgeSpan> want; };
   const Case cases[] = {
-      {square, 4, {{{0, 0}, {1, 0}, 0}, {{1, 0}, {1, 1}, 0}, {{1, 1}, {0, 1}, 0}, {{0, 1}, {0, 0}, 1}}},
-      {square, 3, {{{0, 0}, {1, 0}, 0}, {{1, 0}, {1, 1}, 0}, {{1, 1}, {0, 1}, 0}}},
-      {one, 1, {{{2, 3}, {2, 3}, 0.5}}},
-      {one, 0, {}},
-      {{}, 0, {}},
-      {{}, 3, {}},
+      {square, true, {{{0, 0}, {1, 0}, 0}, {{1, 0}, {1, 1}, 0}, {{1, 1}, {0, 1}, 0}, {{0, 1}, {0, 0}, 1}}},
+      {square, false, {{{0, 0}, {1, 0}, 0}, {{1, 0}, {1, 1}, 0}, {{1, 1}, {0, 1}, 0}}},
+      {one, true, {{{2, 3}, {2, 3}, 0.5}}},
+      {one, false, {}},
+      {{}, false, {}},
+      {{}, true, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(vertex_pair_pieces(c.vertices, 0, c.last), c.want) << c.last;
+  for (const Case& c : cases) EXPECT_EQ(polyline_spans(c.vertices, c.closed), c.want) << c.closed;
   const std::vector<geom::Vec3> upright{{5, 5, 0}, {5, 5, 2}, {5, 5, 7}};
-  EXPECT_EQ(vertex_pair_pieces_3d(upright, 0, 2),
-            (std::vector<VertexPairPiece>{{{5, 5}, {5, 5}, 0}, {{5, 5}, {5, 5}, 0}}));
+  EXPECT_EQ(polyline_spans(std::span<const geom::Vec3>(upright), false),
+            (std::vector<BulgeSpan>{{{5, 5}, {5, 5}, 0}, {{5, 5}, {5, 5}, 0}}));
+}
+
+TEST(ChainParameterAtPoint, NearestSpanIndexPlusFraction) {
+  const double h = std::sqrt(0.5);
+  struct Case { std::vector<BulgeSpan> spans; geom::Vec2 p; double t; };
+  const Case cases[] = {
+      {{{{0, 0}, {10, 0}, 0}, {{10, 0}, {10, 10}, 0}}, {10, 5}, 1.5},
+      {{{{0, 0}, {10, 0}, 0}, {{10, 0}, {10, 10}, 0}}, {2, -1}, 0.2},
+      // A clockwise half circle over the top from (0, 0) to (2, 0): 135 degrees is a
+      // quarter of the way along it, counted in the span's own direction.
+      {{{{0, 0}, {2, 0}, -1}}, {1 - h, h}, 0.25},
+      // A span of no length is passed over: the pick counts on the next one.
+      {{{{0, 0}, {0, 0}, 0}, {{0, 0}, {4, 0}, 0}}, {0, 0}, 1.0},
+      {{}, {3, 3}, 0.0},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(chain_parameter_at_point(c.spans, c.p), c.t, 1e-9) << c.p.x << "," << c.p.y;
 }
 
 // The block MARK: a circle, an attribute definition NUM (default 7, at (1, 0)) and a

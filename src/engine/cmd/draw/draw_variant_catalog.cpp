@@ -21,7 +21,7 @@ namespace {
 
 template <ArcMode M>
 CommandSpec arc_entry(std::string_view id, std::string_view title, std::string_view menu, std::string_view arguments,
-                      CommandHandler handler) {
+                      StructuredHandler handler) {
   return command_entry(id, title, {"Draw", menu, title}, {}, arguments, &new_arc_circle_command<M>, handler);
 }
 

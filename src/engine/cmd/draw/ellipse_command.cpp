@@ -56,7 +56,9 @@ std::optional<EllipseValue> isocircle(geom::Vec2 c, double r, std::uint8_t plane
   return EllipseValue{c, geom::Vec2{std::cos(m), std::sin(m)} * (r * kIsoMajor), kIsoRatio, 0.0, geom::kTau};
 }
 
-std::expected<EllipseValue, CommandError> from_axis_args(std::string_view id, const Json& args) {
+}  // namespace
+
+std::expected<EllipseValue, CommandError> ellipse_from_axis_args(std::string_view id, const Json& args) {
   auto p1 = require_point_arg(args, "p1", id);
   if (!p1) return std::unexpected(p1.error());
   auto p2 = require_point_arg(args, "p2", id);
@@ -80,6 +82,8 @@ std::expected<EllipseValue, CommandError> from_axis_args(std::string_view id, co
   }
   return EllipseValue{c, h, std::abs(d) / half};
 }
+
+namespace {
 
 std::optional<double> typed_angle(const Session& s, std::string_view text) {
   const DocumentSlot* slot = s.current_document();
@@ -151,7 +155,7 @@ HandlerResult ellipse_api(Session& session, const Json& args) {
 }
 
 HandlerResult ellipse_axis_api(Session& session, const Json& args) {
-  auto e = from_axis_args("ellipse.axis", args);
+  auto e = ellipse_from_axis_args("ellipse.axis", args);
   if (!e) return std::unexpected(e.error());
   return added(session, *e);
 }
@@ -167,7 +171,7 @@ HandlerResult ellipse_arc_api(Session& session, const Json& args) {
       return std::unexpected(invalid_params("ellipse.arc", "ratio must be in (0, 1] and major non-zero"));
     e = EllipseValue{*arg_point(args, "center"), *major, *ratio};
   } else {
-    auto axes = from_axis_args("ellipse.arc", args);
+    auto axes = ellipse_from_axis_args("ellipse.arc", args);
     if (!axes) return std::unexpected(axes.error());
     e = *axes;
   }
@@ -180,15 +184,15 @@ HandlerResult ellipse_arc_api(Session& session, const Json& args) {
   return added(session, e);
 }
 
-std::optional<std::pair<geom::Vec2, geom::Vec2>> EllipseCommand::axis() const {
+std::optional<std::pair<geom::Vec2, geom::Vec2>> EllipseCommand::ellipse_axis_of_points() const {
   if (points_.size() < 2) return std::nullopt;
-  if (center_mode_) return std::pair{points_[0], points_[1] - points_[0]};
+  if (center_mode) return std::pair{points_[0], points_[1] - points_[0]};
   geom::Vec2 c = geom::point_midpoint(points_[0], points_[1]);
   return std::pair{c, points_[0] - c};
 }
 
-std::optional<EllipseValue> EllipseCommand::from_other_axis_point(geom::Vec2 q) const {
-  auto a = axis();
+std::optional<EllipseValue> EllipseCommand::ellipse_from_other_axis_point(geom::Vec2 q) const {
+  auto a = ellipse_axis_of_points();
   if (!a) return std::nullopt;
   auto [c, major] = *a;
   double g = geom::length(major);
@@ -203,8 +207,8 @@ std::optional<EllipseValue> EllipseCommand::from_other_axis_point(geom::Vec2 q) 
   return EllipseValue{c, major, std::min(ratio, 1.0)};
 }
 
-std::optional<EllipseValue> EllipseCommand::from_rotation(double a) const {
-  auto ax = axis();
+std::optional<EllipseValue> EllipseCommand::ellipse_from_rotation(double a) const {
+  auto ax = ellipse_axis_of_points();
   if (!ax || geom::length(ax->second) < 1e-12 || std::abs(std::cos(a)) < 0.010471784116245646) return std::nullopt;
   return EllipseValue{ax->first, ax->second, std::min(std::abs(std::cos(a)), 1.0)};
 }
@@ -250,10 +254,10 @@ std::expected<std::optional<EllipseValue>, CommandError> isocircle_radius_step(I
   return std::nullopt;
 }
 
-StepResult EllipseCommand::finish_axes(Session& session, const EllipseValue& e) {
+StepResult EllipseCommand::finish_ellipse_axes(Session& session, const EllipseValue& e) {
   if (arc_mode_) {
     angles_phase_ = true;
-    arc_ellipse_ = e;
+    arc_ellipse = e;
     return Step::Continue;
   }
   auto h = add(session, EllipseValue{e.center, e.major, e.ratio, 0.0, geom::kTau});
@@ -269,16 +273,16 @@ Prompt EllipseCommand::prompt(Session& session) {
     return p;
   };
   if (angles_phase_) {
-    geom::Vec2 c = arc_ellipse_.center;
-    if (included_mode_) {
+    geom::Vec2 c = arc_ellipse.center;
+    if (included_mode) {
       Prompt p = make("Specify included angle for arc", true, c);
       p.default_keyword = "180";
       return p;
     }
-    if (!start_given_)
-      return parameter_mode_ ? make("Specify start parameter", true, c, {"Angle"})
+    if (!start_given)
+      return parameter_mode ? make("Specify start parameter", true, c, {"Angle"})
                              : make("Specify start angle", true, c, {"Parameter"});
-    return parameter_mode_ ? make("Specify end parameter", true, c, {"Angle"})
+    return parameter_mode ? make("Specify end parameter", true, c, {"Angle"})
                            : make("Specify end angle", true, c, {"Parameter", "Included angle"});
   }
   if (iso_) {
@@ -287,7 +291,7 @@ Prompt EllipseCommand::prompt(Session& session) {
                           : make("Specify radius of isocircle", true, iso_->center, {"Diameter"});
   }
   std::optional<geom::Vec2> first = points_.empty() ? std::nullopt : std::optional(points_[0]);
-  if (center_mode_ && points_.size() < 2)
+  if (center_mode && points_.size() < 2)
     return points_.empty() ? make("Specify center of ellipse", false, std::nullopt)
                            : make("Specify endpoint of axis", false, first);
   if (points_.empty()) {
@@ -296,13 +300,13 @@ Prompt EllipseCommand::prompt(Session& session) {
     return make("Specify axis endpoint of ellipse", false, std::nullopt, kw);
   }
   if (points_.size() == 1) return make("Specify other endpoint of axis", false, first);
-  geom::Vec2 c = axis()->first;
-  if (rotation_mode_) return make("Specify rotation around major axis", true, c);
+  geom::Vec2 c = ellipse_axis_of_points()->first;
+  if (rotation_mode) return make("Specify rotation around major axis", true, c);
   return make("Specify distance to other axis", true, c, {"Rotation"});
 }
 
 StepResult EllipseCommand::angles_input(Session& session, const CommandInput& in) {
-  const EllipseValue& e = arc_ellipse_;
+  const EllipseValue& e = arc_ellipse;
   const auto* pt = std::get_if<CommandInput::Point>(&in.v);
   const auto* tx = std::get_if<CommandInput::Text>(&in.v);
   auto add_arc = [&](double end) -> StepResult {
@@ -310,7 +314,7 @@ StepResult EllipseCommand::angles_input(Session& session, const CommandInput& in
     if (!h) return std::unexpected(h.error());
     return Step::Done;
   };
-  if (included_mode_) {
+  if (included_mode) {
     double alpha = 0;
     if (pt) {
       alpha = angle_of(geom::Vec2{pt->x, pt->y} - e.center);
@@ -330,25 +334,25 @@ StepResult EllipseCommand::angles_input(Session& session, const CommandInput& in
     return add_arc(ellipse_parameter_of_direction(e, {std::cos(u + alpha), std::sin(u + alpha)}));
   }
   if (const auto* kw = std::get_if<CommandInput::Keyword>(&in.v)) {
-    if (kw->text == "Angle") parameter_mode_ = false;
-    else if (kw->text == "Parameter") parameter_mode_ = true;
-    else if (kw->text == "Included angle" && start_given_ && !parameter_mode_) included_mode_ = true;
+    if (kw->text == "Angle") parameter_mode = false;
+    else if (kw->text == "Parameter") parameter_mode = true;
+    else if (kw->text == "Included angle" && start_given && !parameter_mode) included_mode = true;
     return Step::Continue;
   }
   double t = 0;
   double m = angle_of(e.major);
   if (pt) {
     geom::Vec2 d = geom::Vec2{pt->x, pt->y} - e.center;
-    t = parameter_mode_ ? geom::normalize_angle(angle_of(d) - m) : ellipse_parameter_of_direction(e, d);
+    t = parameter_mode ? geom::normalize_angle(angle_of(d) - m) : ellipse_parameter_of_direction(e, d);
   } else if (tx) {
     auto a = typed_angle(session, tx->text);
     if (!a) return step_error(std::string(angle_required()));
-    t = parameter_mode_ ? geom::normalize_angle(*a) : ellipse_parameter_of_direction(e, {std::cos(m + *a), std::sin(m + *a)});
+    t = parameter_mode ? geom::normalize_angle(*a) : ellipse_parameter_of_direction(e, {std::cos(m + *a), std::sin(m + *a)});
   } else {
     return Step::Continue;
   }
-  if (!start_given_) {
-    start_given_ = true;
+  if (!start_given) {
+    start_given = true;
     start_param_ = t;
     return Step::Continue;
   }
@@ -364,7 +368,7 @@ StepResult EllipseCommand::input(Session& session, const CommandInput& in) {
     std::expected<std::optional<EllipseValue>, CommandError> e = isocircle_radius_step(*iso_, session, in);
     if (!e) return step_error(e.error().text());
     if (!*e) return Step::Continue;
-    return finish_axes(session, **e);
+    return finish_ellipse_axes(session, **e);
   }
   if (pt) {
     geom::Vec2 q{pt->x, pt->y};
@@ -373,32 +377,32 @@ StepResult EllipseCommand::input(Session& session, const CommandInput& in) {
       return Step::Continue;
     }
     std::optional<EllipseValue> e =
-        rotation_mode_ ? from_rotation(angle_of(q - axis()->first)) : from_other_axis_point(q);
+        rotation_mode ? ellipse_from_rotation(angle_of(q - ellipse_axis_of_points()->first)) : ellipse_from_other_axis_point(q);
     if (!e) return Step::Continue;
-    return finish_axes(session, *e);
+    return finish_ellipse_axes(session, *e);
   }
   if (const auto* kw = std::get_if<CommandInput::Keyword>(&in.v)) {
     if (kw->text == "Arc") arc_mode_ = true;
-    else if (kw->text == "Center") center_mode_ = true;
-    else if (kw->text == "Rotation" && points_.size() == 2) rotation_mode_ = true;
+    else if (kw->text == "Center") center_mode = true;
+    else if (kw->text == "Rotation" && points_.size() == 2) rotation_mode = true;
     else if (kw->text == "Isocircle" && points_.empty()) iso_ = IsocircleStep{};
     return Step::Continue;
   }
   if (tx && points_.size() == 2) {
-    if (rotation_mode_) {
+    if (rotation_mode) {
       auto a = typed_angle(session, tx->text);
-      std::optional<EllipseValue> e = a ? from_rotation(*a) : std::nullopt;
+      std::optional<EllipseValue> e = a ? ellipse_from_rotation(*a) : std::nullopt;
       if (!e) return step_error(std::string(ellipse_rotation_required()));
-      return finish_axes(session, *e);
+      return finish_ellipse_axes(session, *e);
     }
     std::optional<double> v = parse_distance(tx->text);
     if (!v) return step_error(std::string(distance_required()));
-    auto [c, major] = *axis();
+    auto [c, major] = *ellipse_axis_of_points();
     double l = geom::length(major);
     geom::Vec2 u = l <= 1e-9 ? geom::Vec2{} : major / l;
-    std::optional<EllipseValue> e = from_other_axis_point(c + left_turn(u) * *v);
+    std::optional<EllipseValue> e = ellipse_from_other_axis_point(c + left_turn(u) * *v);
     if (!e) return Step::Continue;
-    return finish_axes(session, *e);
+    return finish_ellipse_axes(session, *e);
   }
   if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Cancel;
   return Step::Continue;
@@ -410,7 +414,7 @@ std::vector<doc::EntityKind> EllipseCommand::preview(Session& session, geom::Vec
     return {};
   }
   if (points_.size() >= 2) {
-    std::optional<EllipseValue> e = rotation_mode_ ? from_rotation(angle_of(q - axis()->first)) : from_other_axis_point(q);
+    std::optional<EllipseValue> e = rotation_mode ? ellipse_from_rotation(angle_of(q - ellipse_axis_of_points()->first)) : ellipse_from_other_axis_point(q);
     if (e) return {entity_of(*e)};
     return {};
   }

@@ -29,6 +29,9 @@ struct EllipseValue {
   double end = geom::kTau;
 };
 
+/// The ellipse of {p1, p2, distance} or {p1, p2, p3} (axis end points, then the other half
+/// axis), shared by the axis and arc calls; errors name the command `id`.
+std::expected<EllipseValue, CommandError> ellipse_from_axis_args(std::string_view id, const Json& args);
 /// The parameter where the ray from the centre along d meets the ellipse.
 double ellipse_parameter_of_direction(const EllipseValue& e, geom::Vec2 d);
 
@@ -55,23 +58,23 @@ class EllipseCommand : public InteractiveCommand {
   std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
 
  private:
-  std::optional<std::pair<geom::Vec2, geom::Vec2>> axis() const;
-  std::optional<EllipseValue> from_other_axis_point(geom::Vec2 q) const;
-  std::optional<EllipseValue> from_rotation(double a) const;
-  StepResult finish_axes(Session& session, const EllipseValue& e);
+  std::optional<std::pair<geom::Vec2, geom::Vec2>> ellipse_axis_of_points() const;
+  std::optional<EllipseValue> ellipse_from_other_axis_point(geom::Vec2 q) const;
+  std::optional<EllipseValue> ellipse_from_rotation(double a) const;
+  StepResult finish_ellipse_axes(Session& session, const EllipseValue& e);
   StepResult angles_input(Session& session, const CommandInput& in);
 
   bool angles_phase_ = false;
-  EllipseValue arc_ellipse_;
-  bool start_given_ = false;
+  EllipseValue arc_ellipse;
+  bool start_given = false;
   double start_param_ = 0.0;
   std::optional<IsocircleStep> iso_;
   std::vector<geom::Vec2> points_;
-  bool center_mode_ = false;
+  bool center_mode = false;
   bool arc_mode_ = false;
-  bool rotation_mode_ = false;
-  bool parameter_mode_ = false;
-  bool included_mode_ = false;
+  bool rotation_mode = false;
+  bool parameter_mode = false;
+  bool included_mode = false;
 };
 
 }  // namespace quodra::engine

@@ -56,7 +56,7 @@ HandlerResult helix_api(Session& session, const Json& args) {
 }
 
 StepResult HelixCommand::start(Session& session) {
-  session_echo(session, "Number of turns = " + four(turns_.value_or(3.0)) + "     Twist=CCW");
+  session_echo(session, "Number of turns = " + four(turns.value_or(3.0)) + "     Twist=CCW");
   return Step::Continue;
 }
 
@@ -64,22 +64,22 @@ doc::Helix HelixCommand::geometry(double height, std::optional<double> top) cons
   // What is missing or not a number gets the helix defaults from the clamping.
   constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
   doc::Helix h;
-  const geom::Vec2 c = center_.value_or(geom::Vec2{});
+  const geom::Vec2 c = center.value_or(geom::Vec2{});
   h.center = {c.x, c.y, 0.0};
-  h.base_radius = base_radius_.value_or(kNone);
+  h.base_radius = base_radius.value_or(kNone);
   h.top_radius = top.value_or(h.base_radius);
-  h.turns = turns_.value_or(3.0);
+  h.turns = turns.value_or(3.0);
   h.height = height;
-  h.start_angle = start_angle_.value_or(0.0);
-  h.ccw = !cw_;
+  h.start_angle = start_angle.value_or(0.0);
+  h.ccw = !cw;
   h.constrain = doc::HelixConstrain::Height;
   return doc::clamp_helix(h);
 }
 
 StepResult HelixCommand::make_helix(Session& session, double height) {
-  if (!center_ || !base_radius_) return Step::Cancel;
+  if (!center || !base_radius) return Step::Cancel;
   if (!std::isfinite(height) || std::abs(height) > kMaxSize) return step_error(std::string(distance_required()));
-  auto h = add_entity_to_current_space(session, geometry(height, top_radius_));
+  auto h = add_entity_to_current_space(session, geometry(height, top_radius));
   if (!h) return std::unexpected(h.error());
   return Step::Done;
 }
@@ -90,11 +90,11 @@ Prompt HelixCommand::prompt(Session&) {
     Prompt p = new_prompt(text, point, true, false, false, true);
     p.default_keyword = std::move(fallback);
     p.keywords = std::move(keywords);
-    if (point) p.base_point = center_;
+    if (point) p.base_point = center;
     return p;
   };
-  switch (sub_prompt_) {
-    case SubPrompt::Turns: return make("Enter number of turns", false, four(turns_.value_or(3.0)));
+  switch (sub_prompt) {
+    case SubPrompt::Turns: return make("Enter number of turns", false, four(turns.value_or(3.0)));
     case SubPrompt::Twist: {
       Prompt p = new_prompt("Enter twist direction of helix", false, false, false, false, true);
       p.keywords = {"CW", "CCW"};
@@ -104,14 +104,25 @@ Prompt HelixCommand::prompt(Session&) {
     case SubPrompt::TurnHeight: return make("Specify distance between turns", false, std::nullopt);
     case SubPrompt::None: break;
   }
-  if (!center_) return new_prompt("Specify center point of base", true, false, false, false, true);
-  if (!base_radius_)
-    return diameter_ ? make("Specify base diameter", true, "1.0000") : make("Specify base radius", true, "1.0000", {"Diameter"});
-  if (!top_radius_)
-    return diameter_ ? make("Specify top diameter", true, four(*base_radius_))
-                     : make("Specify top radius", true, four(*base_radius_), {"Diameter"});
+  if (!center) return new_prompt("Specify center point of base", true, false, false, false, true);
+  if (!base_radius)
+    return diameter ? make("Specify base diameter", true, "1.0000") : make("Specify base radius", true, "1.0000", {"Diameter"});
+  if (!top_radius)
+    return diameter ? make("Specify top diameter", true, four(*base_radius))
+                     : make("Specify top radius", true, four(*base_radius), {"Diameter"});
   return make("Specify helix height", true, "1.0000", {"Axis endpoint", "Turns", "turn Height", "tWist"});
 }
+
+namespace {
+
+// A typed length, or the distance from `base` to a picked point; none otherwise.
+std::optional<double> length_input(const CommandInput& in, geom::Vec2 base) {
+  if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) return parse_distance(t->text);
+  if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) return geom::length(geom::Vec2{p->x, p->y} - base);
+  return std::nullopt;
+}
+
+}  // namespace
 
 StepResult HelixCommand::input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
@@ -122,71 +133,68 @@ StepResult HelixCommand::input(Session& session, const CommandInput& in) {
   std::optional<geom::Vec2> p;
   if (pt) p = geom::Vec2{pt->x, pt->y};
 
-  if (sub_prompt_ == SubPrompt::Turns) {
+  if (sub_prompt == SubPrompt::Turns) {
     if (tx) {
       std::optional<double> v = parse_distance(tx->text);
       if (!v || !(*v > 0 && *v <= 500)) return step_error("Turns must be in (0, 500].");
-      turns_ = *v;
+      turns = *v;
     }
-    sub_prompt_ = SubPrompt::None;
+    sub_prompt = SubPrompt::None;
     return Step::Continue;
   }
-  if (sub_prompt_ == SubPrompt::Twist) {
-    if (kw || tx) cw_ = base::ascii_to_lower(kw ? kw->text : tx->text) == "cw";
-    sub_prompt_ = SubPrompt::None;
+  if (sub_prompt == SubPrompt::Twist) {
+    if (kw || tx) cw = base::ascii_to_lower(kw ? kw->text : tx->text) == "cw";
+    sub_prompt = SubPrompt::None;
     return Step::Continue;
   }
-  if (sub_prompt_ == SubPrompt::TurnHeight) {
-    sub_prompt_ = SubPrompt::None;
+  if (sub_prompt == SubPrompt::TurnHeight) {
+    sub_prompt = SubPrompt::None;
     if (!tx) return Step::Continue;
     std::optional<double> d = parse_distance(tx->text);
     if (!d) return step_error(std::string(distance_required()));
-    return make_helix(session, *d * turns_.value_or(3.0));
+    return make_helix(session, *d * turns.value_or(3.0));
   }
-  if (!center_) {
-    if (p) center_ = *p;
+  if (!center) {
+    if (p) center = *p;
     return Step::Continue;
   }
-  if (!base_radius_ || !top_radius_) {
+  if (!base_radius || !top_radius) {
     if (kw && kw->text == "Diameter") {
-      diameter_ = true;
+      diameter = true;
       return Step::Continue;
     }
-    bool base = !base_radius_;
+    bool base = !base_radius;
     std::optional<double> r;
-    if (p) r = geom::length(*p - *center_);
-    else if (tx) r = parse_distance(tx->text);
-    else if (enter) r = base ? 1.0 : (diameter_ ? *base_radius_ * 2 : *base_radius_);
+    if (p || tx) r = length_input(in, *center);
+    else if (enter) r = base ? 1.0 : (diameter ? *base_radius * 2 : *base_radius);
     if (base) {
       if (!r || !(*r > 0)) return step_error("Requires a positive distance.");
-      if (p) start_angle_ = geom::normalize_angle(std::atan2(p->y - center_->y, p->x - center_->x));
-      base_radius_ = diameter_ ? *r / 2 : *r;
-      diameter_ = false;
+      if (p) start_angle = geom::normalize_angle(std::atan2(p->y - center->y, p->x - center->x));
+      base_radius = diameter ? *r / 2 : *r;
+      diameter = false;
       return Step::Continue;
     }
     if (!r || !(*r >= 0)) return step_error(std::string(distance_required()));
-    top_radius_ = diameter_ ? *r / 2 : *r;
+    top_radius = diameter ? *r / 2 : *r;
     return Step::Continue;
   }
   if (kw) {
-    if (kw->text == "Turns") sub_prompt_ = SubPrompt::Turns;
-    else if (kw->text == "tWist") sub_prompt_ = SubPrompt::Twist;
-    else if (kw->text == "turn Height") sub_prompt_ = SubPrompt::TurnHeight;
+    if (kw->text == "Turns") sub_prompt = SubPrompt::Turns;
+    else if (kw->text == "tWist") sub_prompt = SubPrompt::Twist;
+    else if (kw->text == "turn Height") sub_prompt = SubPrompt::TurnHeight;
     return Step::Continue;
   }
   if (enter) return make_helix(session, 1.0);
-  std::optional<double> h;
-  if (tx) h = parse_distance(tx->text);
-  else if (p) h = geom::length(*p - *center_);
+  std::optional<double> h = length_input(in, *center);
   if (!h) return step_error(std::string(distance_required()));
   return make_helix(session, *h);
 }
 
 std::vector<doc::EntityKind> HelixCommand::preview(Session&, geom::Vec2 q) {
-  if (!center_) return {};
-  double d = geom::length(q - *center_);
-  if (!base_radius_) return {doc::Circle{{center_->x, center_->y, 0.0}, d}};
-  if (!top_radius_) return {geometry(0.0, std::isfinite(d) ? std::optional<double>(std::min(d, kMaxSize)) : std::nullopt)};
+  if (!center) return {};
+  double d = geom::length(q - *center);
+  if (!base_radius) return {doc::Circle{{center->x, center->y, 0.0}, d}};
+  if (!top_radius) return {geometry(0.0, std::isfinite(d) ? std::optional<double>(std::min(d, kMaxSize)) : std::nullopt)};
   return {};
 }
 

@@ -25,14 +25,14 @@ class HelixCommand : public InteractiveCommand {
   doc::Helix geometry(double height, std::optional<double> top) const;
   StepResult make_helix(Session& session, double height);
 
-  std::optional<geom::Vec2> center_;
-  std::optional<double> base_radius_;
-  std::optional<double> top_radius_;
-  std::optional<double> turns_;
-  std::optional<double> start_angle_;
-  bool cw_ = false;
-  bool diameter_ = false;
-  SubPrompt sub_prompt_ = SubPrompt::None;
+  std::optional<geom::Vec2> center;
+  std::optional<double> base_radius;
+  std::optional<double> top_radius;
+  std::optional<double> turns;
+  std::optional<double> start_angle;
+  bool cw = false;
+  bool diameter = false;
+  SubPrompt sub_prompt = SubPrompt::None;
 };
 
 }  // namespace quodra::engine

@@ -75,7 +75,7 @@ StepResult LineCommand::start_run(Session& session, geom::Vec2 a, geom::Vec2 b) 
   return Step::Continue;
 }
 
-StepResult LineCommand::resolve_deferred_first_line(Session& session, const DeferredEnd& pending,
+StepResult LineCommand::resolve_deferred_first_line(Session& session, const DeferredSnap& pending,
                                                     const LineEnd& second) {
   std::optional<std::pair<geom::Vec2, geom::Vec2>> line = resolve_deferred_line(pending, second);
   if (!line)
@@ -95,11 +95,11 @@ StepResult LineCommand::input(Session& session, const CommandInput& in) {
           const geom::Vec2 e = *t + geom::Vec2{std::cos(entry->second), std::sin(entry->second)} * entry->first;
           return start_run(session, *t, e);
         }
-      const DeferredEnd pending = *pending_;
+      const DeferredSnap pending = *pending_;
       return resolve_deferred_first_line(session, pending, geom::Vec2{pt->x, pt->y});
     }
     if (const auto* d = std::get_if<CommandInput::DetailedPoint>(&in.v)) {
-      const DeferredEnd pending = *pending_;
+      const DeferredSnap pending = *pending_;
       return resolve_deferred_first_line(session, pending, d->snap);
     }
   }
@@ -155,7 +155,7 @@ std::vector<doc::EntityKind> LineCommand::preview(Session& session, geom::Vec2 c
   if (pending_ && points_.empty()) {
     LineEnd end = cursor;
     if (session.hover_snap)
-      if (std::optional<DeferredEnd> d = deferred_end_of(*session.hover_snap)) end = *d;
+      if (std::optional<DeferredSnap> d = deferred_end_of(*session.hover_snap)) end = *d;
     if (auto line = resolve_deferred_line(*pending_, end)) return {flat_line(line->first, line->second)};
     return {};
   }

@@ -31,11 +31,11 @@ class LineCommand : public InteractiveCommand {
   StepResult add_segment_to(Session& session, geom::Vec2 p);
   /// Draws the first segment from the pending snap to the second end; refuses, keeping
   /// the pending point, when no line satisfies the snaps.
-  StepResult resolve_deferred_first_line(Session& session, const DeferredEnd& pending, const LineEnd& second);
+  StepResult resolve_deferred_first_line(Session& session, const DeferredSnap& pending, const LineEnd& second);
   /// Opens the run with its first segment a → b.
   StepResult start_run(Session& session, geom::Vec2 a, geom::Vec2 b);
 
-  std::optional<DeferredEnd> pending_;
+  std::optional<DeferredSnap> pending_;
   std::vector<geom::Vec2> points_;
   std::vector<doc::Handle> handles_;
 };

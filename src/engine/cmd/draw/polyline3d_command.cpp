@@ -44,28 +44,28 @@ HandlerResult polyline3d_api(Session& session, const Json& args) {
   return created_handle_json(*h);
 }
 
-StepResult Polyline3dCommand::sync(Session& session, bool closed) {
-  if (handle_) {
-    if (vertices_.size() < 2) {
-      if (auto r = remove_current_entity(session, *handle_); !r) return std::unexpected(r.error());
-      handle_.reset();
-    } else if (auto r = active_doc_set_entity_geometry(session, *handle_, flat_polyline(vertices_, closed)); !r) {
+StepResult Polyline3dCommand::sync_polyline3d(Session& session, bool closed) {
+  if (handle) {
+    if (vertices.size() < 2) {
+      if (auto r = remove_current_entity(session, *handle); !r) return std::unexpected(r.error());
+      handle.reset();
+    } else if (auto r = active_doc_set_entity_geometry(session, *handle, flat_polyline(vertices, closed)); !r) {
       return std::unexpected(r.error());
     }
     return Step::Continue;
   }
-  if (vertices_.size() < 2) return Step::Continue;
-  auto h = add_entity_to_current_space(session, flat_polyline(vertices_, closed));
+  if (vertices.size() < 2) return Step::Continue;
+  auto h = add_entity_to_current_space(session, flat_polyline(vertices, closed));
   if (!h) return std::unexpected(h.error());
-  handle_ = *h;
+  handle = *h;
   return Step::Continue;
 }
 
 Prompt Polyline3dCommand::prompt(Session&) {
-  if (vertices_.empty()) return new_prompt("Specify start point of polyline", true, false, false, false, true);
+  if (vertices.empty()) return new_prompt("Specify start point of polyline", true, false, false, false, true);
   Prompt p = new_prompt("Specify endpoint of line", true, false, false, false, true);
-  p.keywords = vertices_.size() >= 3 ? std::vector<std::string>{"Close", "Undo"} : std::vector<std::string>{"Undo"};
-  p.base_point = vertices_.back();
+  p.keywords = vertices.size() >= 3 ? std::vector<std::string>{"Close", "Undo"} : std::vector<std::string>{"Undo"};
+  p.base_point = vertices.back();
   return p;
 }
 
@@ -74,18 +74,18 @@ StepResult Polyline3dCommand::input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Done;
   if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
     geom::Vec2 p{pt->x, pt->y};
-    if (!vertices_.empty() && (geom::length(p - vertices_.back()) <= 1e-12 || vertices_.size() >= kMaxVertices))
+    if (!vertices.empty() && (geom::length(p - vertices.back()) <= 1e-12 || vertices.size() >= kMaxVertices))
       return Step::Continue;
-    vertices_.push_back(p);
-    return sync(session, false);
+    vertices.push_back(p);
+    return sync_polyline3d(session, false);
   }
   if (const auto* kw = std::get_if<CommandInput::Keyword>(&in.v)) {
     if (kw->text == "Undo") {
-      if (!vertices_.empty()) vertices_.pop_back();
-      return sync(session, false);
+      if (!vertices.empty()) vertices.pop_back();
+      return sync_polyline3d(session, false);
     }
     if (kw->text == "Close") {
-      StepResult r = sync(session, true);
+      StepResult r = sync_polyline3d(session, true);
       if (!r) return r;
       return Step::Done;
     }
@@ -94,8 +94,8 @@ StepResult Polyline3dCommand::input(Session& session, const CommandInput& in) {
 }
 
 std::vector<doc::EntityKind> Polyline3dCommand::preview(Session&, geom::Vec2 c) {
-  if (vertices_.empty()) return {};
-  return {doc::Line{{vertices_.back().x, vertices_.back().y, 0.0}, {c.x, c.y, 0.0}}};
+  if (vertices.empty()) return {};
+  return {doc::Line{{vertices.back().x, vertices.back().y, 0.0}, {c.x, c.y, 0.0}}};
 }
 
 }  // namespace quodra::engine

@@ -22,10 +22,10 @@ class Polyline3dCommand : public InteractiveCommand {
   std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
 
  private:
-  StepResult sync(Session& session, bool closed);
+  StepResult sync_polyline3d(Session& session, bool closed);
 
-  std::optional<doc::Handle> handle_;
-  std::vector<geom::Vec2> vertices_;  // at most 20000
+  std::optional<doc::Handle> handle;
+  std::vector<geom::Vec2> vertices;  // at most 20000
 };
 
 }  // namespace quodra::engine

@@ -91,15 +91,15 @@ double tangent_arc_bulge(const std::vector<geom::PolyVertex>& vertices, geom::Ve
   return std::tan(theta / 2);
 }
 
-StepResult PolylineCommand::sync_entity(Session& session, bool closed) {
-  if (vertices_.size() < 2) {
-    if (entity_) {
-      if (auto r = remove_current_entity(session, *entity_); !r) return std::unexpected(r.error());
-      entity_.reset();
+StepResult PolylineCommand::sync_polyline_entity(Session& session, bool closed) {
+  if (vertices.size() < 2) {
+    if (entity) {
+      if (auto r = remove_current_entity(session, *entity); !r) return std::unexpected(r.error());
+      entity.reset();
     }
     return Step::Continue;
   }
-  std::vector<geom::PolyVertex> copy = vertices_;
+  std::vector<geom::PolyVertex> copy = vertices;
   std::size_t starting = closed ? copy.size() : copy.size() - 1;
   double w = copy.front().start_width;
   bool constant = true;
@@ -108,49 +108,49 @@ StepResult PolylineCommand::sync_entity(Session& session, bool closed) {
   if (constant)
     for (geom::PolyVertex& v : copy) v.start_width = v.end_width = 0;
   doc::LwPolyline geometry{std::move(copy), closed, constant ? w : 0.0, 0.0, false};
-  if (entity_) {
-    if (auto r = active_doc_set_entity_geometry(session, *entity_, std::move(geometry)); !r)
+  if (entity) {
+    if (auto r = active_doc_set_entity_geometry(session, *entity, std::move(geometry)); !r)
       return std::unexpected(r.error());
     return Step::Continue;
   }
   auto h = add_entity_to_current_space(session, std::move(geometry));
   if (!h) return std::unexpected(h.error());
-  entity_ = *h;
+  entity = *h;
   return Step::Continue;
 }
 
 StepResult PolylineCommand::append_vertex(Session& session, geom::Vec2 p, std::optional<double> bulge) {
-  geom::PolyVertex& last = vertices_.back();
-  last.start_width = start_width_;
-  last.end_width = end_width_;
+  geom::PolyVertex& last = vertices.back();
+  last.start_width = start_width;
+  last.end_width = end_width;
   if (bulge) last.bulge = *bulge;
-  start_width_ = end_width_;
-  vertices_.push_back({p, 0, 0, 0});
-  return sync_entity(session, false);
+  start_width = end_width;
+  vertices.push_back({p, 0, 0, 0});
+  return sync_polyline_entity(session, false);
 }
 
 Prompt PolylineCommand::prompt(Session& session) {
-  if (width_entry_ != WidthEntry::None) {
-    bool starting = width_entry_ == WidthEntry::Starting;
+  if (width_entry != WidthEntry::None) {
+    bool starting = width_entry == WidthEntry::Starting;
     Prompt p = new_prompt(fmt::format("Specify {} {}", starting ? "starting" : "ending",
-                                      half_width_entry_ ? "half-width" : "width"),
+                                      half_width_entry ? "half-width" : "width"),
                           false, true, false, false, true);
-    double w = starting ? start_width_ : end_width_;
-    if (half_width_entry_) w /= 2;
+    double w = starting ? start_width : end_width;
+    if (half_width_entry) w /= 2;
     p.default_keyword = fmt::format("{:.4f}", w);
     return p;
   }
-  if (vertices_.empty()) return new_prompt("Specify start point", true, false, false, false, true);
-  geom::Vec2 last = vertices_.back().p;
-  if (arc_step_) return polyline_arc_prompt(*arc_step_, session, last, last_segment_tangent(vertices_));
-  if (arc_mode_) {
+  if (vertices.empty()) return new_prompt("Specify start point", true, false, false, false, true);
+  geom::Vec2 last = vertices.back().p;
+  if (arc_step) return polyline_arc_prompt(*arc_step, session, last, last_segment_tangent(vertices));
+  if (arc_mode) {
     Prompt p = new_prompt("Specify endpoint of arc", true, false, false, false, true);
     p.keywords = {"Angle", "CEnter", "CLose", "Direction", "Halfwidth", "Line", "Radius", "Second pt", "Undo", "Width"};
     p.base_point = last;
     return p;
   }
   Prompt p = new_prompt("Specify next point", true, false, false, false, true);
-  p.keywords = vertices_.size() == 1
+  p.keywords = vertices.size() == 1
                    ? std::vector<std::string>{"Arc", "Halfwidth", "Length", "Undo", "Width"}
                    : std::vector<std::string>{"Arc", "Close", "Halfwidth", "Length", "Undo", "Width"};
   p.base_point = last;
@@ -159,88 +159,88 @@ Prompt PolylineCommand::prompt(Session& session) {
 
 StepResult PolylineCommand::input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-  if (width_entry_ != WidthEntry::None) {
+  if (width_entry != WidthEntry::None) {
     bool advance = std::holds_alternative<CommandInput::Enter>(in.v);
     if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) {
       std::optional<double> d = parse_distance(t->text);
       if (!d || !std::isfinite(*d)) return step_error(std::string(distance_required()));
       double w = std::max(*d, 0.0);
-      if (half_width_entry_) w *= 2;
-      (width_entry_ == WidthEntry::Starting ? start_width_ : end_width_) = w;
+      if (half_width_entry) w *= 2;
+      (width_entry == WidthEntry::Starting ? start_width : end_width) = w;
       advance = true;
     }
     if (advance) {
-      if (width_entry_ == WidthEntry::Starting) {
-        end_width_ = start_width_;
-        width_entry_ = WidthEntry::Ending;
+      if (width_entry == WidthEntry::Starting) {
+        end_width = start_width;
+        width_entry = WidthEntry::Ending;
       } else {
-        width_entry_ = WidthEntry::None;
+        width_entry = WidthEntry::None;
       }
     }
     return Step::Continue;
   }
-  if (arc_step_ && !vertices_.empty()) {
-    geom::Vec2 s = vertices_.back().p;
-    ArcStepResult r = polyline_arc_input(*arc_step_, session, in, s, last_segment_tangent(vertices_));
+  if (arc_step && !vertices.empty()) {
+    geom::Vec2 s = vertices.back().p;
+    ArcStepResult r = polyline_arc_input(*arc_step, session, in, s, last_segment_tangent(vertices));
     if (auto* msg = std::get_if<std::string>(&r)) return step_error(*msg);
     if (auto* next = std::get_if<PolylineArcStep>(&r)) {
-      arc_step_ = *next;
+      arc_step = *next;
       return Step::Continue;
     }
-    arc_step_.reset();
+    arc_step.reset();
     if (auto* v = std::get_if<ArcSegmentVertex>(&r)) return append_vertex(session, v->end, v->bulge);
     return Step::Continue;
   }
   if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
     geom::Vec2 p{pt->x, pt->y};
-    if (vertices_.empty()) {
-      session_echo_string(session, fmt::format("Current line-width is {:.4f}", start_width_));
-      vertices_.push_back({p, 0, 0, 0});
-      return sync_entity(session, false);
+    if (vertices.empty()) {
+      session_echo_string(session, fmt::format("Current line-width is {:.4f}", start_width));
+      vertices.push_back({p, 0, 0, 0});
+      return sync_polyline_entity(session, false);
     }
     std::optional<double> bulge;
-    if (arc_mode_) bulge = tangent_arc_bulge(vertices_, p);
+    if (arc_mode) bulge = tangent_arc_bulge(vertices, p);
     return append_vertex(session, p, bulge);
   }
   if (const auto* kw = std::get_if<CommandInput::Keyword>(&in.v)) {
     const std::string& k = kw->text;
     if (k == "Arc") {
-      arc_mode_ = true;
+      arc_mode = true;
       return Step::Continue;
     }
     if (k == "Line") {
-      arc_mode_ = false;
+      arc_mode = false;
       return Step::Continue;
     }
     if (k == "Undo") {
-      if (!vertices_.empty()) {
-        vertices_.pop_back();
-        if (!vertices_.empty()) {
-          geom::PolyVertex& last = vertices_.back();
+      if (!vertices.empty()) {
+        vertices.pop_back();
+        if (!vertices.empty()) {
+          geom::PolyVertex& last = vertices.back();
           last.bulge = last.start_width = last.end_width = 0;
         }
       }
-      return sync_entity(session, false);
+      return sync_polyline_entity(session, false);
     }
     if (k == "Close" || k == "CLose") {
-      if (!vertices_.empty()) {
-        geom::PolyVertex& last = vertices_.back();
-        if (arc_mode_) last.bulge = tangent_arc_bulge(vertices_, vertices_.front().p);
-        last.start_width = start_width_;
-        last.end_width = end_width_;
-        start_width_ = end_width_;
+      if (!vertices.empty()) {
+        geom::PolyVertex& last = vertices.back();
+        if (arc_mode) last.bulge = tangent_arc_bulge(vertices, vertices.front().p);
+        last.start_width = start_width;
+        last.end_width = end_width;
+        start_width = end_width;
       }
-      StepResult r = sync_entity(session, true);
+      StepResult r = sync_polyline_entity(session, true);
       if (!r) return r;
       return Step::Done;
     }
     if (k == "Width" || k == "Halfwidth") {
-      half_width_entry_ = k == "Halfwidth";
-      width_entry_ = WidthEntry::Starting;
+      half_width_entry = k == "Halfwidth";
+      width_entry = WidthEntry::Starting;
       return Step::Continue;
     }
-    if (auto step = arc_mode_keyword(k, arc_mode_); step && !vertices_.empty()) {
-      arc_step_ = *step;
+    if (auto step = arc_mode_keyword(k, arc_mode); step && !vertices.empty()) {
+      arc_step = *step;
       return Step::Continue;
     }
     return step_error("Point or option keyword required.");
@@ -250,16 +250,16 @@ StepResult PolylineCommand::input(Session& session, const CommandInput& in) {
 }
 
 std::vector<doc::EntityKind> PolylineCommand::preview(Session&, geom::Vec2 c) {
-  if (vertices_.empty()) return {};
-  geom::Vec2 last = vertices_.back().p;
+  if (vertices.empty()) return {};
+  geom::Vec2 last = vertices.back().p;
   auto two = [&](double bulge, geom::Vec2 e) -> doc::EntityKind {
     return doc::LwPolyline{{{last, bulge, 0, 0}, {e, 0, 0, 0}}, false, 0.0, 0.0, false};
   };
-  if (arc_step_) {
-    if (auto v = polyline_arc_preview(*arc_step_, last, last_segment_tangent(vertices_), c)) return {two(v->bulge, v->end)};
+  if (arc_step) {
+    if (auto v = polyline_arc_preview(*arc_step, last, last_segment_tangent(vertices), c)) return {two(v->bulge, v->end)};
     return {};
   }
-  if (arc_mode_) return {two(tangent_arc_bulge(vertices_, c), c)};
+  if (arc_mode) return {two(tangent_arc_bulge(vertices, c), c)};
   return {doc::Line{{last.x, last.y, 0.0}, {c.x, c.y, 0.0}}};
 }
 

@@ -33,17 +33,17 @@ class PolylineCommand : public InteractiveCommand {
 
  private:
   enum class WidthEntry : std::uint8_t { None, Starting, Ending };
-  StepResult sync_entity(Session& session, bool closed);
+  StepResult sync_polyline_entity(Session& session, bool closed);
   StepResult append_vertex(Session& session, geom::Vec2 p, std::optional<double> bulge);
 
-  std::optional<doc::Handle> entity_;
-  std::optional<PolylineArcStep> arc_step_;
-  std::vector<geom::PolyVertex> vertices_;
-  double start_width_ = 0.0;
-  double end_width_ = 0.0;
-  bool arc_mode_ = false;
-  bool half_width_entry_ = false;
-  WidthEntry width_entry_ = WidthEntry::None;
+  std::optional<doc::Handle> entity;
+  std::optional<PolylineArcStep> arc_step;
+  std::vector<geom::PolyVertex> vertices;
+  double start_width = 0.0;
+  double end_width = 0.0;
+  bool arc_mode = false;
+  bool half_width_entry = false;
+  WidthEntry width_entry = WidthEntry::None;
 };
 
 }  // namespace quodra::engine

@@ -36,6 +36,12 @@ std::optional<double> finite_member(const Json& args, const char* key) {
 
 }  // namespace
 
+doc::LwPolyline rectangle_polyline(geom::Vec2 corner, double length, double width, double rotation, double fillet,
+                                   double chamfer1, double chamfer2, double line_width, double elevation) {
+  return doc::LwPolyline{geom::placed_rectangle_vertices(corner, length, width, rotation, fillet, chamfer1, chamfer2),
+                         true, line_width > 0 ? line_width : 0.0, elevation, false};
+}
+
 HandlerResult rectang_api(Session& session, const Json& args) {
   auto fail = [](const char* m) { return std::unexpected(invalid_params("rectang", m)); };
   auto p1 = require_point_arg(args, "p1", "rectang");
@@ -97,10 +103,9 @@ HandlerResult rectang_api(Session& session, const Json& args) {
     geom::Vec2 half{length / 2, width / 2};
     corner = *p1 - geom::Vec2{half.x * ct - half.y * st, half.x * st + half.y * ct};
   }
-  double line_width = width_arg->value_or(0.0);
-  doc::LwPolyline pl{geom::placed_rectangle_vertices(corner, length, width, rotation, fillet->value_or(0.0), c1, c2),
-                     true, line_width > 0 ? line_width : 0.0, json_arg_f64_or(args, "elevation", 0.0), false};
-  auto h = add_entity_to_current_space(session, std::move(pl));
+  auto h = add_entity_to_current_space(
+      session, rectangle_polyline(corner, length, width, rotation, fillet->value_or(0.0), c1, c2,
+                                  width_arg->value_or(0.0), json_arg_f64_or(args, "elevation", 0.0)));
   if (!h) return std::unexpected(h.error());
   DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());

@@ -9,6 +9,7 @@
 #include "doc/entity_edits.h"
 #include "doc/header_vars.h"
 #include "engine/cmd/draw/draw_internal.h"
+#include "engine/cmd/draw/rectangle_call.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
@@ -24,16 +25,15 @@ namespace {
 
 using draw_detail::four;
 
-using Kind = RectangleCommand::StepKind;
+using Kind = RectangleCommand::RectangleStep;
 
 double direction_angle(geom::Vec2 from, geom::Vec2 to) {
   return geom::normalize_angle(std::atan2(to.y - from.y, to.x - from.x));
 }
 
 doc::LwPolyline rectangle_geometry(const RectangleSettings& s, geom::Vec2 corner, double length, double width) {
-  return doc::LwPolyline{geom::placed_rectangle_vertices(corner, length, width, s.rotation, s.fillet_radius,
-                                                         s.chamfer_first, s.chamfer_second),
-                         true, s.line_width > 0 ? s.line_width : 0.0, s.elevation, false};
+  return rectangle_polyline(corner, length, width, s.rotation, s.fillet_radius, s.chamfer_first, s.chamfer_second,
+                            s.line_width, s.elevation);
 }
 
 }  // namespace
@@ -74,25 +74,25 @@ StepResult RectangleCommand::start(Session& session) {
 }
 
 std::pair<double, double> RectangleCommand::size_for(geom::Vec2 p) const {
-  geom::Vec2 v = p - *first_corner_;
+  geom::Vec2 v = p - *first_corner;
   double c = std::cos(settings_.rotation), s = std::sin(settings_.rotation);
   double length = v.x * c + v.y * s, width = v.y * c - v.x * s;
   if (dimensions_) {
     length = length < 0 ? -dimensions_->first : dimensions_->first;
     width = width < 0 ? -dimensions_->second : dimensions_->second;
-  } else if (from_center_) {
+  } else if (from_center) {
     length *= 2;
     width *= 2;
   }
   return {length, width};
 }
 
-StepResult RectangleCommand::create(Session& session, double length, double width) {
-  if (!first_corner_) return Step::Cancel;
+StepResult RectangleCommand::create_rectangle(Session& session, double length, double width) {
+  if (!first_corner) return Step::Cancel;
   session.rectangle_settings = settings_;
   if (std::abs(length) < 1e-12 || std::abs(width) < 1e-12) return step_error("The rectangle has no area.");
-  geom::Vec2 corner = *first_corner_;
-  if (from_center_) {
+  geom::Vec2 corner = *first_corner;
+  if (from_center) {
     double c = std::cos(settings_.rotation), s = std::sin(settings_.rotation);
     corner = corner - geom::Vec2{length / 2 * c - width / 2 * s, length / 2 * s + width / 2 * c};
   }
@@ -112,8 +112,8 @@ Prompt RectangleCommand::prompt(Session&) {
     return p;
   };
   const RectangleSettings& s = settings_;
-  if (pending_) {
-    switch (*pending_) {
+  if (pending_step) {
+    switch (*pending_step) {
       case Kind::ChamferFirst: return value("Specify first chamfer distance for rectangles", four(s.chamfer_first));
       case Kind::ChamferSecond: return value("Specify second chamfer distance for rectangles", four(s.chamfer_second));
       case Kind::FilletRadius: return value("Specify fillet radius for rectangles", four(s.fillet_radius));
@@ -142,26 +142,26 @@ Prompt RectangleCommand::prompt(Session&) {
       case Kind::RotationFirstPoint: return new_prompt("Specify first point", true, false, false, false, true);
       case Kind::RotationSecondPoint: {
         Prompt p = new_prompt("Specify second point", true, false, false, false, true);
-        p.base_point = rotation_pick_start_;
+        p.base_point = rotation_pick_start;
         return p;
       }
     }
   }
-  if (!first_corner_) {
-    Prompt p = new_prompt(from_center_ ? "Specify center point for rectangle" : "Specify first corner point", true,
+  if (!first_corner) {
+    Prompt p = new_prompt(from_center ? "Specify center point for rectangle" : "Specify first corner point", true,
                           false, false, false, true);
     p.keywords = {"Chamfer", "CEnter", "Elevation", "Fillet", "Thickness", "Width"};
     return p;
   }
   Prompt p = new_prompt("Specify other corner point", true, false, false, false, true);
   p.keywords = {"Area", "Dimensions", "Rotation"};
-  p.base_point = first_corner_;
+  p.base_point = first_corner;
   p.rectangle = true;
   return p;
 }
 
 StepResult RectangleCommand::value_input(Session& session, const CommandInput& in) {
-  Kind step = *pending_;
+  Kind step = *pending_step;
   RectangleSettings& s = settings_;
   const auto* pt = std::get_if<CommandInput::Point>(&in.v);
   const auto* kw = std::get_if<CommandInput::Keyword>(&in.v);
@@ -170,39 +170,39 @@ StepResult RectangleCommand::value_input(Session& session, const CommandInput& i
 
   if (step == Kind::AreaBasis) {
     std::string_view t = kw ? std::string_view(kw->text) : tx ? std::string_view(tx->text) : std::string_view();
-    pending_ = !t.empty() && (t[0] == 'w' || t[0] == 'W') ? Kind::AreaWidth : Kind::AreaLength;
+    pending_step = !t.empty() && (t[0] == 'w' || t[0] == 'W') ? Kind::AreaWidth : Kind::AreaLength;
     return Step::Continue;
   }
   if (step == Kind::RotationAngle) {
     if (pt) {
-      s.rotation = first_corner_ ? direction_angle(*first_corner_, {pt->x, pt->y}) : 0.0;
+      s.rotation = first_corner ? direction_angle(*first_corner, {pt->x, pt->y}) : 0.0;
     } else if (kw && kw->text == "Pick points") {
-      pending_ = Kind::RotationFirstPoint;
+      pending_step = Kind::RotationFirstPoint;
       return Step::Continue;
     } else if (tx) {
       AngleSettings st = current_angle_settings(session);
       std::optional<double> a = parse_angle_text(st, tx->text);
       if (!a || !std::isfinite(*a)) {
-        pending_.reset();
+        pending_step.reset();
         return step_error(std::string(valid_angle_required()));
       }
       s.rotation = *a;
     }
-    pending_.reset();
+    pending_step.reset();
     return Step::Continue;
   }
   if (step == Kind::RotationFirstPoint || step == Kind::RotationSecondPoint) {
     if (!pt) {
-      pending_.reset();
+      pending_step.reset();
       return Step::Continue;
     }
     geom::Vec2 p{pt->x, pt->y};
     if (step == Kind::RotationFirstPoint) {
-      rotation_pick_start_ = p;
-      pending_ = Kind::RotationSecondPoint;
+      rotation_pick_start = p;
+      pending_step = Kind::RotationSecondPoint;
     } else {
-      s.rotation = direction_angle(rotation_pick_start_, p);
-      pending_.reset();
+      s.rotation = direction_angle(rotation_pick_start, p);
+      pending_step.reset();
     }
     return Step::Continue;
   }
@@ -210,7 +210,7 @@ StepResult RectangleCommand::value_input(Session& session, const CommandInput& i
   std::optional<double> v;
   if (tx) v = parse_distance(tx->text);
   if (!v && !enter) {
-    pending_.reset();
+    pending_step.reset();
     return step_error("Requires a number.");
   }
   auto dflt = [&]() -> double {
@@ -228,11 +228,11 @@ StepResult RectangleCommand::value_input(Session& session, const CommandInput& i
     }
   };
   double x = v.value_or(dflt());
-  pending_.reset();
+  pending_step.reset();
   switch (step) {
     case Kind::ChamferFirst:
       s.chamfer_first = s.chamfer_second = std::max(x, 0.0);
-      pending_ = Kind::ChamferSecond;
+      pending_step = Kind::ChamferSecond;
       break;
     case Kind::ChamferSecond:
       s.chamfer_second = std::max(x, 0.0);
@@ -247,23 +247,23 @@ StepResult RectangleCommand::value_input(Session& session, const CommandInput& i
     case Kind::ThicknessValue: s.thickness = x; break;
     case Kind::AreaValue:
       if (!(x > 0)) {
-        pending_ = step;
+        pending_step = step;
         return step_error("Value must be positive.");
       }
       area_ = x;
-      pending_ = Kind::AreaBasis;
+      pending_step = Kind::AreaBasis;
       break;
     case Kind::AreaLength:
     case Kind::AreaWidth: {
       if (!(x > 0)) {
-        pending_ = step;
+        pending_step = step;
         return step_error("Value must be positive.");
       }
-      return step == Kind::AreaLength ? create(session, x, area_ / x) : create(session, area_ / x, x);
+      return step == Kind::AreaLength ? create_rectangle(session, x, area_ / x) : create_rectangle(session, area_ / x, x);
     }
     case Kind::DimensionLength:
       dimensions_ = std::pair{std::abs(x), dimensions_ ? dimensions_->second : 10.0};
-      pending_ = Kind::DimensionWidth;
+      pending_step = Kind::DimensionWidth;
       break;
     case Kind::DimensionWidth:
       dimensions_ = std::pair{dimensions_ ? dimensions_->first : 10.0, std::abs(x)};
@@ -275,7 +275,7 @@ StepResult RectangleCommand::value_input(Session& session, const CommandInput& i
 
 StepResult RectangleCommand::input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-  if (pending_) {
+  if (pending_step) {
     // An accepted value is the session's for the next run; a refused one changed nothing.
     StepResult r = value_input(session, in);
     session.rectangle_settings = settings_;
@@ -283,24 +283,24 @@ StepResult RectangleCommand::input(Session& session, const CommandInput& in) {
   }
   if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
     geom::Vec2 p{pt->x, pt->y};
-    if (!first_corner_) {
-      first_corner_ = p;
+    if (!first_corner) {
+      first_corner = p;
       return Step::Continue;
     }
     auto [length, width] = size_for(p);
-    return create(session, length, width);
+    return create_rectangle(session, length, width);
   }
   if (const auto* kw = std::get_if<CommandInput::Keyword>(&in.v)) {
     const std::string& k = kw->text;
-    if (k == "Chamfer") pending_ = Kind::ChamferFirst;
-    else if (k == "CEnter") from_center_ = true;
-    else if (k == "Elevation") pending_ = Kind::ElevationValue;
-    else if (k == "Fillet") pending_ = Kind::FilletRadius;
-    else if (k == "Thickness") pending_ = Kind::ThicknessValue;
-    else if (k == "Width") pending_ = Kind::LineWidth;
-    else if (k == "Area") pending_ = Kind::AreaValue;
-    else if (k == "Dimensions") pending_ = Kind::DimensionLength;
-    else if (k == "Rotation") pending_ = Kind::RotationAngle;
+    if (k == "Chamfer") pending_step = Kind::ChamferFirst;
+    else if (k == "CEnter") from_center = true;
+    else if (k == "Elevation") pending_step = Kind::ElevationValue;
+    else if (k == "Fillet") pending_step = Kind::FilletRadius;
+    else if (k == "Thickness") pending_step = Kind::ThicknessValue;
+    else if (k == "Width") pending_step = Kind::LineWidth;
+    else if (k == "Area") pending_step = Kind::AreaValue;
+    else if (k == "Dimensions") pending_step = Kind::DimensionLength;
+    else if (k == "Rotation") pending_step = Kind::RotationAngle;
     return Step::Continue;
   }
   if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Cancel;
@@ -308,11 +308,11 @@ StepResult RectangleCommand::input(Session& session, const CommandInput& in) {
 }
 
 std::vector<doc::EntityKind> RectangleCommand::preview(Session&, geom::Vec2 cursor) {
-  if (pending_ || !first_corner_) return {};
+  if (pending_step || !first_corner) return {};
   auto [length, width] = size_for(cursor);
   if (!(std::abs(length) > 1e-12) || !(std::abs(width) > 1e-12)) return {};
-  geom::Vec2 corner = *first_corner_;
-  if (from_center_) {
+  geom::Vec2 corner = *first_corner;
+  if (from_center) {
     double c = std::cos(settings_.rotation), s = std::sin(settings_.rotation);
     corner = corner - geom::Vec2{length / 2 * c - width / 2 * s, length / 2 * s + width / 2 * c};
   }

@@ -15,7 +15,7 @@ std::string degrees_text(double radians);
 
 class RectangleCommand : public InteractiveCommand {
  public:
-  enum class StepKind : std::uint8_t {
+  enum class RectangleStep : std::uint8_t {
     ChamferFirst, ChamferSecond, FilletRadius, LineWidth, ElevationValue, ThicknessValue, AreaValue, AreaBasis,
     AreaLength, AreaWidth, DimensionLength, DimensionWidth, RotationAngle, RotationFirstPoint, RotationSecondPoint,
   };
@@ -28,17 +28,17 @@ class RectangleCommand : public InteractiveCommand {
   const RectangleSettings& settings() const { return settings_; }
 
  private:
-  StepResult create(Session& session, double length, double width);
+  StepResult create_rectangle(Session& session, double length, double width);
   std::pair<double, double> size_for(geom::Vec2 p) const;
   StepResult value_input(Session& session, const CommandInput& in);
 
-  std::optional<geom::Vec2> first_corner_;
+  std::optional<geom::Vec2> first_corner;
   std::optional<std::pair<double, double>> dimensions_;
-  std::optional<StepKind> pending_;
-  geom::Vec2 rotation_pick_start_;
+  std::optional<RectangleStep> pending_step;
+  geom::Vec2 rotation_pick_start;
   RectangleSettings settings_;
   double area_ = 0.0;
-  bool from_center_ = false;
+  bool from_center = false;
 };
 
 }  // namespace quodra::engine

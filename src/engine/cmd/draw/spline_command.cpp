@@ -57,7 +57,7 @@ StepResult SplineCommand::start(Session& session) {
 Prompt SplineCommand::prompt(Session& session) {
   if (nested_) return nested_->prompt(session);
   if (option_step_) return spline_option_prompt(*option_step_, fit_opts_, points_);
-  if (method_prompt_) {
+  if (method_prompt) {
     Prompt p = new_prompt("Enter spline creation method", false, false, false, false, true);
     p.keywords = {"Fit", "CV"};
     p.default_keyword = "Fit";
@@ -98,24 +98,24 @@ StepResult SplineCommand::input(Session& session, const CommandInput& in) {
       case SplineOptionOutcome::End: return Step::Done;
     }
   }
-  if (method_prompt_) {
+  if (method_prompt) {
     if (const auto* kw = std::get_if<CommandInput::Keyword>(&in.v)) {
       if (kw->text != "CV") {
-        method_prompt_ = false;
+        method_prompt = false;
         return Step::Continue;
       }
       const CommandSpec* entry = find_command(*session.catalog, "spline.cv");
       if (!entry || !entry->factory) return step_error("CV: not available yet");
       auto made = entry->factory(session);
       if (!made) return std::unexpected(made.error());
-      method_prompt_ = false;
+      method_prompt = false;
       CommandPtr cv = std::move(*made);
       StepResult started = cv->start(session);
       if (started) nested_ = std::move(cv);
       return started;
     }
     if (std::holds_alternative<CommandInput::Enter>(in.v)) {
-      method_prompt_ = false;
+      method_prompt = false;
       return Step::Continue;
     }
     if (std::holds_alternative<CommandInput::Text>(in.v)) return step_error("Invalid option keyword.");
@@ -132,7 +132,7 @@ StepResult SplineCommand::input(Session& session, const CommandInput& in) {
     }
     if (kw->text == "Close") return add_spline(session, true);
     if (kw->text == "Method") {
-      method_prompt_ = true;
+      method_prompt = true;
       return Step::Continue;
     }
     if (std::optional<SplineOptionStep> step = spline_option_step_for(kw->text)) {

@@ -32,7 +32,7 @@ class SplineCommand : public InteractiveCommand {
   std::vector<geom::Vec2> points_;
   std::optional<SplineOptionStep> option_step_;
   CommandPtr nested_;  // the control-vertex command after the method switch
-  bool method_prompt_ = false;
+  bool method_prompt = false;
 };
 
 }  // namespace quodra::engine

@@ -46,57 +46,57 @@ HandlerResult spline_cv_api(Session& session, const Json& args) {
 }
 
 StepResult SplineCvCommand::start(Session& session) {
-  session_echo_string(session, fmt::format("Current settings: Method=CV   Degree={}", degree_.value_or(3)));
+  session_echo_string(session, fmt::format("Current settings: Method=CV   Degree={}", degree.value_or(3)));
   return Step::Continue;
 }
 
 Prompt SplineCvCommand::prompt(Session&) {
-  if (degree_prompt_) {
+  if (degree_prompt) {
     Prompt p = new_prompt("Enter degree of spline", false, true, false, false, true);
-    p.default_keyword = fmt::format("{}", degree_.value_or(3));
+    p.default_keyword = fmt::format("{}", degree.value_or(3));
     return p;
   }
-  if (control_.empty()) {
+  if (control.empty()) {
     Prompt p = new_prompt("Specify first point", true, false, false, false, true);
     p.keywords = {"Method", "Degree", "Object"};
     return p;
   }
   Prompt p = new_prompt("Enter next point", true, false, false, false, true);
-  if (control_.size() == 2) p.keywords = {"Undo"};
-  if (control_.size() >= 3) p.keywords = {"Close", "Undo"};
-  p.base_point = control_.back();
+  if (control.size() == 2) p.keywords = {"Undo"};
+  if (control.size() >= 3) p.keywords = {"Close", "Undo"};
+  p.base_point = control.back();
   return p;
 }
 
 StepResult SplineCvCommand::input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-  if (degree_prompt_) {
+  if (degree_prompt) {
     if (const auto* tx = std::get_if<CommandInput::Text>(&in.v)) {
       std::optional<double> v = parse_distance(tx->text);
       if (!v || !(*v >= 1 && *v <= 10)) return step_error("Degree must be 1..10.");
-      degree_ = static_cast<std::uint64_t>(*v);
+      degree = static_cast<std::uint64_t>(*v);
     }
-    degree_prompt_ = false;
+    degree_prompt = false;
     return Step::Continue;
   }
   auto add = [&](std::vector<geom::Vec2> points, bool closed) -> StepResult {
-    geom::Spline s = geom::spline_from_control_points(std::move(points), degree_.value_or(3));
+    geom::Spline s = geom::spline_from_control_points(std::move(points), degree.value_or(3));
     s.closed = closed;
     auto h = add_entity_to_current_space(session, std::move(s));
     if (!h) return std::unexpected(h.error());
     return Step::Done;
   };
   if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
-    if (control_.size() < kMaxControl) control_.push_back({pt->x, pt->y});
+    if (control.size() < kMaxControl) control.push_back({pt->x, pt->y});
     return Step::Continue;
   }
   if (const auto* kw = std::get_if<CommandInput::Keyword>(&in.v)) {
     if (kw->text == "Undo") {
-      if (!control_.empty()) control_.pop_back();
+      if (!control.empty()) control.pop_back();
     } else if (kw->text == "Degree") {
-      degree_prompt_ = true;
+      degree_prompt = true;
     } else if (kw->text == "Close") {
-      std::vector<geom::Vec2> points = control_;
+      std::vector<geom::Vec2> points = control;
       if (!points.empty()) points.push_back(points.front());
       return add(std::move(points), true);
     } else {
@@ -105,17 +105,17 @@ StepResult SplineCvCommand::input(Session& session, const CommandInput& in) {
     return Step::Continue;
   }
   if (std::holds_alternative<CommandInput::Enter>(in.v)) {
-    if (control_.size() >= 2) return add(control_, false);
+    if (control.size() >= 2) return add(control, false);
     return Step::Done;
   }
   return Step::Continue;
 }
 
 std::vector<doc::EntityKind> SplineCvCommand::preview(Session&, geom::Vec2 q) {
-  if (control_.empty()) return {};
-  std::vector<geom::Vec2> points = control_;
+  if (control.empty()) return {};
+  std::vector<geom::Vec2> points = control;
   points.push_back(q);
-  return {geom::spline_from_control_points(std::move(points), degree_.value_or(3))};
+  return {geom::spline_from_control_points(std::move(points), degree.value_or(3))};
 }
 
 }  // namespace quodra::engine

@@ -25,9 +25,9 @@ class SplineCvCommand : public InteractiveCommand {
   std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
 
  private:
-  std::optional<std::uint64_t> degree_;
-  std::vector<geom::Vec2> control_;  // at most 20000
-  bool degree_prompt_ = false;
+  std::optional<std::uint64_t> degree;
+  std::vector<geom::Vec2> control;  // at most 20000
+  bool degree_prompt = false;
 };
 
 }  // namespace quodra::engine

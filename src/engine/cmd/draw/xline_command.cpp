@@ -172,11 +172,11 @@ HandlerResult xline_api(Session& session, const Json& args) {
 Prompt XlineCommand::prompt(Session& session) {
   auto pts = [](const char* text) { return new_prompt(text, true, false, false, false, true); };
   auto vals = [](const char* text) { return new_prompt(text, false, true, false, false, true); };
-  switch (mode_) {
+  switch (mode) {
     case Mode::Start: {
-      if (base_) {
+      if (base) {
         Prompt p = pts("Specify through point");
-        p.base_point = base_;
+        p.base_point = base;
         return p;
       }
       Prompt p = pts("Specify a point");
@@ -199,8 +199,8 @@ Prompt XlineCommand::prompt(Session& session) {
     case Mode::Bisect: {
       static constexpr const char* kTexts[] = {"Specify angle vertex point", "Specify angle start point",
                                                "Specify angle end point"};
-      Prompt p = pts(kTexts[std::min<std::size_t>(bisect_points_.size(), 2)]);
-      if (!bisect_points_.empty()) p.base_point = bisect_points_.front();
+      Prompt p = pts(kTexts[std::min<std::size_t>(bisect_points.size(), 2)]);
+      if (!bisect_points.empty()) p.base_point = bisect_points.front();
       return p;
     }
     case Mode::OffsetDistance: {
@@ -210,15 +210,15 @@ Prompt XlineCommand::prompt(Session& session) {
       p.default_keyword = d < 0 ? std::string("Through") : fmt::format("{}", d);
       return p;
     }
-    case Mode::OffsetSide: return pts(offset_distance_ ? "Specify side to offset" : "Specify through point");
+    case Mode::OffsetSide: return pts(offset_distance ? "Specify side to offset" : "Specify through point");
   }
   return pts("");
 }
 
 std::optional<geom::Vec2> XlineCommand::offset_base(geom::Vec2 pick) const {
-  if (!offset_line_) return std::nullopt;
-  if (!offset_distance_) return pick;
-  return sided_offset(*offset_line_, *offset_distance_, pick);
+  if (!offset_line) return std::nullopt;
+  if (!offset_distance) return pick;
+  return sided_offset(*offset_line, *offset_distance, pick);
 }
 
 StepResult XlineCommand::input(Session& session, const CommandInput& in) {
@@ -231,45 +231,45 @@ StepResult XlineCommand::input(Session& session, const CommandInput& in) {
   if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) p = geom::Vec2{pt->x, pt->y};
   if (const auto* pk = std::get_if<CommandInput::Pick>(&in.v)) p = pk->pick.point;
   if (p) {
-    switch (mode_) {
+    switch (mode) {
       case Mode::Start:
-        if (!base_) {
-          base_ = *p;
+        if (!base) {
+          base = *p;
           return Step::Continue;
         }
-        if (geom::length(*p - *base_) <= 1e-12) return Step::Continue;
-        return created(create_xline(session, *base_, *p - *base_));
-      case Mode::Direction: return created(create_xline(session, *p, {std::cos(angle_), std::sin(angle_)}));
+        if (geom::length(*p - *base) <= 1e-12) return Step::Continue;
+        return created(create_xline(session, *base, *p - *base));
+      case Mode::Direction: return created(create_xline(session, *p, {std::cos(angle), std::sin(angle)}));
       case Mode::Reference:
       case Mode::OffsetLine: {
         std::optional<doc::Handle> h = object_under(session, in);
         if (!h) return step_error("*Invalid selection*");
         auto line = line_of_object(session, *h, *p);
         if (!line) return std::unexpected(line.error());
-        if (mode_ == Mode::Reference) {
-          angle_ = geom::normalize_angle(std::atan2(line->second.y, line->second.x));
-          mode_ = Mode::ReferenceAngle;
+        if (mode == Mode::Reference) {
+          angle = geom::normalize_angle(std::atan2(line->second.y, line->second.x));
+          mode = Mode::ReferenceAngle;
         } else {
-          offset_line_ = *line;
-          mode_ = Mode::OffsetSide;
+          offset_line = *line;
+          mode = Mode::OffsetSide;
         }
         return Step::Continue;
       }
       case Mode::Bisect: {
-        if (bisect_points_.size() < 2) {
-          bisect_points_.push_back(*p);
+        if (bisect_points.size() < 2) {
+          bisect_points.push_back(*p);
           return Step::Continue;
         }
-        auto d = bisector_direction(bisect_points_[0], bisect_points_[1], *p);
+        auto d = bisector_direction(bisect_points[0], bisect_points[1], *p);
         if (!d) return step_error("Invalid angle.");
-        return created(create_xline(session, bisect_points_[0], *d));
+        return created(create_xline(session, bisect_points[0], *d));
       }
       case Mode::OffsetSide: {
         std::optional<geom::Vec2> b = offset_base(*p);
         if (!b) return step_error("No line selected.");
-        auto h = create_xline(session, *b, offset_line_->second);
+        auto h = create_xline(session, *b, offset_line->second);
         if (!h) return std::unexpected(h.error());
-        mode_ = Mode::OffsetLine;
+        mode = Mode::OffsetLine;
         return Step::Continue;
       }
       case Mode::Angle:
@@ -278,90 +278,90 @@ StepResult XlineCommand::input(Session& session, const CommandInput& in) {
     }
   }
   if (const auto* kw = std::get_if<CommandInput::Keyword>(&in.v)) {
-    if (mode_ == Mode::Start && !base_) {
+    if (mode == Mode::Start && !base) {
       if (kw->text == "Hor") {
-        mode_ = Mode::Direction;
-        angle_ = 0;
+        mode = Mode::Direction;
+        angle = 0;
       } else if (kw->text == "Ver") {
-        mode_ = Mode::Direction;
-        angle_ = geom::kPi / 2;
+        mode = Mode::Direction;
+        angle = geom::kPi / 2;
       } else if (kw->text == "Ang") {
-        mode_ = Mode::Angle;
+        mode = Mode::Angle;
       } else if (kw->text == "Bisect") {
-        mode_ = Mode::Bisect;
+        mode = Mode::Bisect;
       } else {
-        mode_ = Mode::OffsetDistance;
+        mode = Mode::OffsetDistance;
       }
       return Step::Continue;
     }
-    if (mode_ == Mode::Angle) {
-      mode_ = Mode::Reference;
+    if (mode == Mode::Angle) {
+      mode = Mode::Reference;
       return Step::Continue;
     }
-    if (mode_ == Mode::OffsetDistance) {
+    if (mode == Mode::OffsetDistance) {
       if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
-      offset_distance_.reset();
+      offset_distance.reset();
       set_offset_setting(session, -1.0);
-      mode_ = Mode::OffsetLine;
+      mode = Mode::OffsetLine;
       return Step::Continue;
     }
     return step_error("Invalid input.");
   }
   if (const auto* tx = std::get_if<CommandInput::Text>(&in.v)) {
-    if (mode_ == Mode::Angle) {
+    if (mode == Mode::Angle) {
       std::optional<double> a = parse_angle_text(current_angle_settings(session), tx->text);
       if (!a || !std::isfinite(*a)) return step_error(std::string(valid_angle_required()));
-      angle_ = *a;
-      mode_ = Mode::Direction;
+      angle = *a;
+      mode = Mode::Direction;
       return Step::Continue;
     }
-    if (mode_ == Mode::ReferenceAngle) {
+    if (mode == Mode::ReferenceAngle) {
       AngleSettings st = current_angle_settings(session);
       std::optional<AngleReading> r = parse_angle(tx->text, st.aunits);
       if (!r || !std::isfinite(r->radians)) return step_error(std::string(valid_angle_required()));
-      angle_ += st.clockwise ? -r->radians : r->radians;
-      mode_ = Mode::Direction;
+      angle += st.clockwise ? -r->radians : r->radians;
+      mode = Mode::Direction;
       return Step::Continue;
     }
-    if (mode_ == Mode::OffsetDistance) {
+    if (mode == Mode::OffsetDistance) {
       std::optional<double> d = parse_distance(tx->text);
       if (!d || !(*d >= 0)) return step_error("Requires a non-negative distance.");
       if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
-      offset_distance_ = *d;
+      offset_distance = *d;
       set_offset_setting(session, *d);
-      mode_ = Mode::OffsetLine;
+      mode = Mode::OffsetLine;
       return Step::Continue;
     }
     return step_error("Invalid input.");
   }
   if (std::holds_alternative<CommandInput::Enter>(in.v)) {
-    if (mode_ != Mode::OffsetDistance) return Step::Done;
+    if (mode != Mode::OffsetDistance) return Step::Done;
     if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
     double d = offset_setting(session);
-    if (d >= 0) offset_distance_ = d;
-    else offset_distance_.reset();
-    mode_ = Mode::OffsetLine;
+    if (d >= 0) offset_distance = d;
+    else offset_distance.reset();
+    mode = Mode::OffsetLine;
     return Step::Continue;
   }
   return step_error("Invalid input.");
 }
 
 std::vector<doc::EntityKind> XlineCommand::preview(Session&, geom::Vec2 c) {
-  switch (mode_) {
+  switch (mode) {
     case Mode::Start:
-      if (base_) {
-        geom::Vec2 u = geom::unit_or_zero(c - *base_);
-        if (u.x != 0 || u.y != 0) return {xline_geometry(*base_, u)};
+      if (base) {
+        geom::Vec2 u = geom::unit_or_zero(c - *base);
+        if (u.x != 0 || u.y != 0) return {xline_geometry(*base, u)};
       }
       return {};
-    case Mode::Direction: return {xline_geometry(c, {std::cos(angle_), std::sin(angle_)})};
+    case Mode::Direction: return {xline_geometry(c, {std::cos(angle), std::sin(angle)})};
     case Mode::Bisect:
-      if (bisect_points_.size() >= 2)
-        if (auto d = bisector_direction(bisect_points_[0], bisect_points_[1], c))
-          return {xline_geometry(bisect_points_[0], *d)};
+      if (bisect_points.size() >= 2)
+        if (auto d = bisector_direction(bisect_points[0], bisect_points[1], c))
+          return {xline_geometry(bisect_points[0], *d)};
       return {};
     case Mode::OffsetSide:
-      if (auto b = offset_base(c)) return {xline_geometry(*b, offset_line_->second)};
+      if (auto b = offset_base(c)) return {xline_geometry(*b, offset_line->second)};
       return {};
     default: return {};
   }

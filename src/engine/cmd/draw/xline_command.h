@@ -39,12 +39,12 @@ class XlineCommand : public InteractiveCommand {
  private:
   std::optional<geom::Vec2> offset_base(geom::Vec2 pick) const;
 
-  std::optional<geom::Vec2> base_;
-  std::optional<double> offset_distance_;  // none: through a picked point
-  std::optional<std::pair<geom::Vec2, geom::Vec2>> offset_line_;
-  Mode mode_ = Mode::Start;
-  double angle_ = 0.0;
-  std::vector<geom::Vec2> bisect_points_;
+  std::optional<geom::Vec2> base;
+  std::optional<double> offset_distance;  // none: through a picked point
+  std::optional<std::pair<geom::Vec2, geom::Vec2>> offset_line;
+  Mode mode = Mode::Start;
+  double angle = 0.0;
+  std::vector<geom::Vec2> bisect_points;
 };
 
 }  // namespace quodra::engine

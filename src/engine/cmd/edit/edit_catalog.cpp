@@ -27,7 +27,7 @@ struct EditEntry {
   std::string_view args;
   CommandFactory factory;
   CommandPrecondition precondition;
-  CommandHandler handler;
+  StructuredHandler handler;
   bool edits;
 };
 

@@ -53,7 +53,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> file_command_specs() {
   std::vector<CommandSpec> specs;
   auto add = [&](std::optional<std::string_view> shortcut, std::string_view id, std::string_view title,
                  std::vector<std::string_view> menu, std::vector<std::string_view> aliases, std::string_view args,
-                 CommandFactory factory, CommandPrecondition precondition, CommandHandler handler) {
+                 CommandFactory factory, CommandPrecondition precondition, StructuredHandler handler) {
     specs.push_back(CommandSpec{shortcut, id, title, std::move(menu), std::move(aliases), args, factory, precondition,
                                 handler, false, false});
   };

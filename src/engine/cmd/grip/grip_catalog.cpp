@@ -17,7 +17,7 @@ std::expected<CommandPtr, CommandError> grip_command_factory(Session& session) {
   return CommandPtr(std::move(*command));
 }
 
-CommandSpec grip_entry(std::string_view id, std::string_view title, std::string_view args, CommandHandler handler) {
+CommandSpec grip_entry(std::string_view id, std::string_view title, std::string_view args, StructuredHandler handler) {
   return command_entry(id, title, {}, {}, args, nullptr, handler);
 }
 

@@ -95,7 +95,7 @@ std::expected<nlohmann::json, CommandError> hatch_command(Session& session, cons
   return nlohmann::json{{"handle", std::move(first)}, {"handles", doc::handles_as_text(*made)}};
 }
 
-std::expected<std::vector<doc::Handle>, CommandError> boundary_polylines_at_point(Session& session, geom::Vec2 point) {
+std::expected<std::vector<doc::Handle>, CommandError> boundary_polylines_at(Session& session, geom::Vec2 point) {
   auto loops = hatch_boundaries_at_point(session, point);
   if (!loops) return std::unexpected(loops.error());
   std::vector<doc::Handle> made;
@@ -123,7 +123,7 @@ std::expected<nlohmann::json, CommandError> boundary_handler(Session& session, c
   const doc::SharedDrawing before = slot->drawing;
   std::vector<doc::Handle> all;
   for (geom::Vec2 p : *points) {
-    auto made = boundary_polylines_at_point(session, p);
+    auto made = boundary_polylines_at(session, p);
     if (!made) return std::unexpected(made.error());
     all.insert(all.end(), made->begin(), made->end());
     if (all.size() > kMaxBoundaryPolylines) {
@@ -179,7 +179,7 @@ std::expected<nlohmann::json, CommandError> region_handler(Session& session, con
     // The object keeps its handle and properties; its geometry becomes a one-loop region.
     doc::Common common = (*e)->common;
     doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
-    if (doc::edit_entity(d, h, doc::set_entity_region(std::move(*loop), std::move(common)))) ++count;
+    if (doc::replace_with_region(d, h, std::move(*loop), std::move(common))) ++count;
   }
   return nlohmann::json{{"message", fmt::format("{} Region(s) created.", count)}};
 }

@@ -25,7 +25,7 @@ std::expected<nlohmann::json, CommandError> hatch_command(Session& session, cons
 /// {points} → {handles, message: "BOUNDARY created {n} polyline(s)"}.
 std::expected<nlohmann::json, CommandError> boundary_handler(Session& session, const nlohmann::json& args);
 /// The closed polylines made along the loops found around one internal point.
-std::expected<std::vector<doc::Handle>, CommandError> boundary_polylines_at_point(Session& session, geom::Vec2 point);
+std::expected<std::vector<doc::Handle>, CommandError> boundary_polylines_at(Session& session, geom::Vec2 point);
 
 /// {handles?} → {message: "{n} Region(s) created."}: closed objects become regions in place.
 std::expected<nlohmann::json, CommandError> region_handler(Session& session, const nlohmann::json& args);

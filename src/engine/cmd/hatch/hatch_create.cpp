@@ -197,7 +197,7 @@ bool loops_equal(std::span<const PolyVertex> a, std::span<const PolyVertex> b) {
   return false;
 }
 
-void merge_found_loops(HatchGroup& group) {
+void merge_duplicate_loops(HatchGroup& group) {
   HatchGroup kept;
   LoopGrid grid;
   for (FoundLoop& loop : group) {
@@ -214,7 +214,7 @@ void merge_found_loops(HatchGroup& group) {
   group = std::move(kept);
 }
 
-doc::EntityKind build_hatch_geometry(const HatchSettings& settings, HatchGroup group) {
+doc::EntityKind build_hatch_entity(const HatchSettings& settings, HatchGroup group) {
   doc::Hatch h;
   if (!settings.associative)
     for (doc::HatchLoop& l : group) l.sources.clear();
@@ -235,7 +235,7 @@ doc::EntityKind build_hatch_geometry(const HatchSettings& settings, HatchGroup g
   h.elevation = 0.0;
   h.background.reset();
   // The settings' pattern keeps its lines under a gradient, which shows as SOLID.
-  h.pattern_lines = pattern_lines_for_name(settings.pattern);
+  h.pattern_lines = user_pattern_lines(settings.pattern);
   return h;
 }
 
@@ -267,7 +267,7 @@ std::vector<HatchGroup> collect_hatch_boundaries(std::vector<HatchGroup> groups,
   if (separate) {
     LoopGrid grid;
     for (HatchGroup& g : groups) {
-      merge_found_loops(g);
+      merge_duplicate_loops(g);
       if (g.empty()) continue;
       const LoopCellKey key = loop_key(g.front().vertices);
       if (any_equal_loop_set_nearby(grid, kept, g, key)) continue;
@@ -277,7 +277,7 @@ std::vector<HatchGroup> collect_hatch_boundaries(std::vector<HatchGroup> groups,
   } else {
     HatchGroup all;
     for (HatchGroup& g : groups) all.insert(all.end(), std::make_move_iterator(g.begin()), std::make_move_iterator(g.end()));
-    merge_found_loops(all);
+    merge_duplicate_loops(all);
     if (!all.empty()) kept.push_back(std::move(all));
   }
   return kept;
@@ -289,7 +289,7 @@ std::expected<std::vector<doc::Handle>, CommandError> create_hatches(Session& se
   std::vector<HatchGroup> kept = collect_hatch_boundaries(std::move(groups), settings.separate);
   std::vector<doc::Handle> handles;
   for (HatchGroup& g : kept) {
-    auto h = add_hatch_geometry(session, build_hatch_geometry(settings, std::move(g)));
+    auto h = add_hatch_geometry(session, build_hatch_entity(settings, std::move(g)));
     if (!h) return std::unexpected(h.error());
     DocumentSlot* slot = session.current_document();
     std::optional<std::string> layout = current_space(session);

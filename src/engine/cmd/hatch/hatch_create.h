@@ -73,14 +73,14 @@ std::vector<HatchGroup> separate_loops(HatchGroup loops);
 bool loops_equal(std::span<const geom::PolyVertex> a, std::span<const geom::PolyVertex> b);
 
 /// Merges equal loops into the first of them: its sources joined, its outer flag kept.
-void merge_found_loops(HatchGroup& group);
+void merge_duplicate_loops(HatchGroup& group);
 
 /// The boundaries to hatch: each group's loops merged and groups equal to one kept
 /// before dropped when separate, else one group of all loops merged.
 std::vector<HatchGroup> collect_hatch_boundaries(std::vector<HatchGroup> groups, bool separate);
 
 /// The Hatch geometry of one group under the settings.
-doc::EntityKind build_hatch_geometry(const HatchSettings& settings, HatchGroup group);
+doc::EntityKind build_hatch_entity(const HatchSettings& settings, HatchGroup group);
 
 /// One hatch per kept group (one of all groups unless separate), each added to the
 /// current space with the current properties and sent to the back; the new handles.

@@ -83,7 +83,7 @@ TEST(HatchLoops, DuplicatesMergeTheirSources) {
   auto c_from_right = pts({{{1, 0}, 1}, {{-1, 0}, 1}});
   HatchGroup g{{c, false, {doc::Handle{5}}}, {c_from_right, true, {doc::Handle{5}, doc::Handle{9}}},
                {pts({{{0, 0}, 0}, {{1, 0}, 0}, {{0, 1}, 0}}), false, {doc::Handle{7}}}};
-  merge_found_loops(g);
+  merge_duplicate_loops(g);
   ASSERT_EQ(g.size(), 2u);
   EXPECT_EQ(g[0].sources, (std::vector<doc::Handle>{doc::Handle{5}, doc::Handle{9}}));
   EXPECT_FALSE(g[0].outer);  // the entry found first keeps its part: an island found again as an outer loop stays one
@@ -104,13 +104,13 @@ TEST(HatchLoops, DuplicatesFoundAcrossGridCells) {
   };
   for (const auto& [a, b] : corners) {
     HatchGroup g{{square_at(a.x, a.y), true, {doc::Handle{1}}}, {square_at(b.x, b.y), false, {doc::Handle{2}}}};
-    merge_found_loops(g);
+    merge_duplicate_loops(g);
     ASSERT_EQ(g.size(), 1u) << a.x << "," << a.y;
     EXPECT_EQ(g[0].sources, (std::vector<doc::Handle>{doc::Handle{1}, doc::Handle{2}}));
   }
   // Near the integer limits of the cells the neighbours are looked up without overflow.
   HatchGroup far{{square_at(1e300, -1e300), true, {}}, {square_at(1e300, -1e300), true, {}}};
-  merge_found_loops(far);
+  merge_duplicate_loops(far);
   EXPECT_EQ(far.size(), 1u);
 }
 

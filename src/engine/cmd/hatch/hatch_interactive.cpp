@@ -224,7 +224,7 @@ std::vector<doc::EntityKind> HatchCommand::preview(Session&, geom::Vec2) {
   HatchGroup all;
   for (const HatchGroup& g : groups_) all.insert(all.end(), g.begin(), g.end());
   if (all.empty()) return {};
-  return {build_hatch_geometry(settings_, std::move(all))};
+  return {build_hatch_entity(settings_, std::move(all))};
 }
 
 Prompt BoundaryCommand::prompt(Session&) {
@@ -237,7 +237,7 @@ StepResult BoundaryCommand::input(Session& session, const CommandInput& in) {
   if (!p) return Step::Continue;
   // Each point reports what it made at once: the polylines stay even if the command is
   // cancelled later, and a failed search only asks for the next point.
-  auto made = boundary_polylines_at_point(session, {p->x, p->y});
+  auto made = boundary_polylines_at(session, {p->x, p->y});
   if (made)
     session_echo_string(session, fmt::format("BOUNDARY created {} polyline(s)", made->size()));
   else

@@ -153,7 +153,7 @@ std::expected<void, CommandError> edit_hatch_loops(doc::Hatch& hatch, std::vecto
   for (std::size_t i = 0; i < hatch.loops.size(); ++i)
     if (std::find(removed.begin(), removed.end(), i) == removed.end()) loops.push_back(std::move(hatch.loops[i]));
   for (doc::HatchLoop& l : added) loops.push_back(std::move(l));
-  merge_found_loops(loops);
+  merge_duplicate_loops(loops);
   if (loops.empty())
     return std::unexpected(CommandError::invalid_params("hatchedit", "a hatch needs at least one boundary loop"));
   if (loops.size() > kMaxHatchLoops)

@@ -51,10 +51,10 @@ TEST_F(PatternFixture, LoadReplaceAndKeepBuiltIns) {
   EXPECT_EQ(names.back(), "STONE");
   EXPECT_EQ(loaded_hatch_pattern("TILE")->description, "second");
 
-  EXPECT_TRUE(pattern_lines_for_name("ANSI31").empty());
-  EXPECT_TRUE(pattern_lines_for_name("NOPE").empty());
-  ASSERT_EQ(pattern_lines_for_name("Tile").size(), 1u);
-  EXPECT_EQ(pattern_lines_for_name("Tile")[0].delta.y, 3);
+  EXPECT_TRUE(user_pattern_lines("ANSI31").empty());
+  EXPECT_TRUE(user_pattern_lines("NOPE").empty());
+  ASSERT_EQ(user_pattern_lines("Tile").size(), 1u);
+  EXPECT_EQ(user_pattern_lines("Tile")[0].delta.y, 3);
 
   // A gradient shows as SOLID but keeps the lines of the pattern it was set up with.
   HatchSettings gradient;

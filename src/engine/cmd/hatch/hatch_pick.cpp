@@ -68,14 +68,14 @@ std::expected<nlohmann::json, CommandError> hatch_pick_api(Session& session, con
 
 std::size_t HatchPickCommand::pick_count() const {
   std::size_t n = 0;
-  for (const Pick& p : picks_) n += std::holds_alternative<PointPick>(p) ? 1 : std::get<ObjectPick>(p).handles.size();
+  for (const HatchPick& p : picks) n += std::holds_alternative<PointPick>(p) ? 1 : std::get<ObjectPick>(p).handles.size();
   return n;
 }
 
 Prompt HatchPickCommand::prompt(Session&) {
-  if (!mode_) return prompt_with_keywords(new_prompt("Enter what to pick", false, false, true, false, true),
+  if (!mode) return prompt_with_keywords(new_prompt("Enter what to pick", false, false, true, false, true),
                                           {"Points", "Objects", "oRigin", "Hatch"});
-  switch (*mode_) {
+  switch (*mode) {
     case Mode::Points:
       return prompt_with_keywords(prompt_as_clicked(new_prompt("Pick internal point", true, false, false, false, true)),
                                   {"Undo"});
@@ -91,9 +91,9 @@ Prompt HatchPickCommand::prompt(Session&) {
 
 StepResult HatchPickCommand::store_collected(Session& session) {
   HatchDialogPick pick;
-  pick.mode = *mode_;
+  pick.mode = *mode;
   std::vector<const PointPick*> areas;
-  for (const Pick& p : picks_) {
+  for (const HatchPick& p : picks) {
     if (const auto* pp = std::get_if<PointPick>(&p)) {
       // A second pick in an area already picked finds the same loops: one boundary.
       if (std::any_of(areas.begin(), areas.end(), [&](const PointPick* a) { return a->loops == pp->loops; }))
@@ -118,32 +118,32 @@ StepResult HatchPickCommand::input(Session& session, const CommandInput& in) {
   if (!known_kind) return Step::Cancel;
   const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
 
-  if (!mode_) {
+  if (!mode) {
     if (enter) return Step::Cancel;
     std::string word;
     if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) word = k->text;
     else if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) word = t->text;
     else return Step::Continue;
     word = base::ascii_to_lower(word);
-    if (word == "points" || word == "p") mode_ = Mode::Points;
-    else if (word == "objects" || word == "o") mode_ = Mode::Objects;
-    else if (word == "origin" || word == "r") mode_ = Mode::Origin;
-    else if (word == "hatch" || word == "h") mode_ = Mode::Hatch;
+    if (word == "points" || word == "p") mode = Mode::Points;
+    else if (word == "objects" || word == "o") mode = Mode::Objects;
+    else if (word == "origin" || word == "r") mode = Mode::Origin;
+    else if (word == "hatch" || word == "h") mode = Mode::Hatch;
     return Step::Continue;
   }
 
   if (enter) {
-    if (*mode_ == Mode::Origin || *mode_ == Mode::Hatch) return Step::Done;
+    if (*mode == Mode::Origin || *mode == Mode::Hatch) return Step::Done;
     return store_collected(session);
   }
   if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v);
-      k && k->text == "Undo" && (*mode_ == Mode::Points || *mode_ == Mode::Objects)) {
-    if (picks_.empty()) session_echo(session, "Nothing to undo.");
-    else picks_.pop_back();
+      k && k->text == "Undo" && (*mode == Mode::Points || *mode == Mode::Objects)) {
+    if (picks.empty()) session_echo(session, "Nothing to undo.");
+    else picks.pop_back();
     return Step::Continue;
   }
 
-  switch (*mode_) {
+  switch (*mode) {
     case Mode::Points: {
       const auto* p = std::get_if<CommandInput::Point>(&in.v);
       if (!p) return Step::Continue;
@@ -161,7 +161,7 @@ StepResult HatchPickCommand::input(Session& session, const CommandInput& in) {
       }
       gaps_.clear();
       session_echo_string(session, fmt::format("Analyzing the selected data... {} loop(s)", loops->size()));
-      picks_.push_back(PointPick{{p->x, p->y}, std::move(*loops)});
+      picks.push_back(PointPick{{p->x, p->y}, std::move(*loops)});
       return Step::Continue;
     }
     case Mode::Objects: {
@@ -179,7 +179,7 @@ StepResult HatchPickCommand::input(Session& session, const CommandInput& in) {
       if (!taken.empty()) {
         auto loops = loops_from_handles(session, taken);
         if (!loops) return std::unexpected(loops.error());
-        picks_.push_back(ObjectPick{taken, std::move(*loops)});
+        picks.push_back(ObjectPick{taken, std::move(*loops)});
       }
       if (taken.size() == selected.size()) session_echo_string(session, fmt::format("{} found", taken.size()));
       else session_echo_string(session, fmt::format("{} found, {} not closed", taken.size(), selected.size() - taken.size()));
@@ -213,13 +213,13 @@ StepResult HatchPickCommand::input(Session& session, const CommandInput& in) {
 
 std::vector<doc::EntityKind> HatchPickCommand::preview(Session& session, geom::Vec2) {
   HatchGroup all;
-  for (const Pick& p : picks_) {
+  for (const HatchPick& p : picks) {
     const auto& loops = std::holds_alternative<PointPick>(p) ? std::get<PointPick>(p).loops : std::get<ObjectPick>(p).loops;
     all.insert(all.end(), loops.begin(), loops.end());
   }
   if (all.empty()) return {};
   const nlohmann::json& settings = preview_settings_.get().is_object() ? preview_settings_.get() : nlohmann::json::object();
-  return {build_hatch_geometry(hatch_settings_from_args(session, settings, preview_gradient_), std::move(all))};
+  return {build_hatch_entity(hatch_settings_from_args(session, settings, preview_gradient_), std::move(all))};
 }
 
 std::vector<doc::Entity> HatchPickCommand::preview_entities(Session&, geom::Vec2) {

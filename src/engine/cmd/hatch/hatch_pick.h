@@ -51,12 +51,12 @@ class HatchPickCommand : public InteractiveCommand {
     std::vector<doc::Handle> handles;
     std::vector<doc::HatchLoop> loops;
   };
-  using Pick = std::variant<PointPick, ObjectPick>;
+  using HatchPick = std::variant<PointPick, ObjectPick>;
   std::size_t pick_count() const;
   StepResult store_collected(Session& session);
 
-  std::vector<Pick> picks_;
-  std::optional<HatchDialogPick::Mode> mode_;
+  std::vector<HatchPick> picks;
+  std::optional<HatchDialogPick::Mode> mode;
   bool preview_gradient_ = false;
   base::JsonValue preview_settings_;
   std::vector<geom::Vec2> gaps_;

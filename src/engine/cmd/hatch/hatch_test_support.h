@@ -17,9 +17,9 @@
 
 namespace quodra::engine::hatch_test {
 
-/// The hatch that build_hatch_geometry makes of the group under the settings.
+/// The hatch that build_hatch_entity makes of the group under the settings.
 inline doc::Hatch built_hatch(const HatchSettings& settings, HatchGroup group) {
-  return *build_hatch_geometry(settings, std::move(group)).get_if<doc::Hatch>();
+  return *build_hatch_entity(settings, std::move(group)).get_if<doc::Hatch>();
 }
 
 /// The corners of the rectangle (x0, y0)–(x1, y1) as a loop of straight pieces.

@@ -16,7 +16,7 @@ namespace quodra::engine {
 namespace {
 
 CommandSpec entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu,
-                  std::string_view arguments, CommandHandler handler, bool edits = true, CommandFactory factory = nullptr) {
+                  std::string_view arguments, StructuredHandler handler, bool edits = true, CommandFactory factory = nullptr) {
   CommandSpec e;
   e.id = id;
   e.title = title;

@@ -129,7 +129,7 @@ HandlerResult layer_state_export_api(Session& session, const Json& args) {
   if (out.empty())
     return std::unexpected(invalid_params("layerstate.export", wanted.empty() ? "the drawing has no layer states"
                                                                               : std::string(kNoSuchState)));
-  const std::string text = io::encode_layer_states_payload(out) + "\n";
+  const std::string text = *io::write_layer_states_payload(out) + "\n";
   if (auto w = write_file_atomic(std::filesystem::path(std::string(*path)), text); !w)
     return std::unexpected(CommandError::message(fmt::format("Could not write {}: {}", *path, w.error().message)));
   return Json{{"exported", out.size()},

@@ -34,7 +34,7 @@ HandlerResult vports_count_entry(Session& session, const Json& args) {
 }
 
 CommandSpec entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu,
-                  std::vector<std::string_view> aliases, std::string_view text, CommandHandler handler,
+                  std::vector<std::string_view> aliases, std::string_view text, StructuredHandler handler,
                   bool edits_drawing, CommandFactory factory = nullptr) {
   return command_entry(id, title, std::move(menu), std::move(aliases), text, factory, handler, edits_drawing);
 }

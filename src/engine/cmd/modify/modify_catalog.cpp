@@ -16,7 +16,7 @@ namespace quodra::engine {
 namespace {
 
 CommandSpec modify_entry(std::string_view id, std::string_view title, std::vector<std::string_view> aliases,
-                         std::string_view args, CommandFactory factory, CommandHandler handler) {
+                         std::string_view args, CommandFactory factory, StructuredHandler handler) {
   return command_entry(id, title, {"Modify", title}, std::move(aliases), args, factory, handler);
 }
 

@@ -23,7 +23,7 @@ std::expected<CommandPtr, CommandError> new_end_order_command(Session&) {
 constexpr char kFrontId[] = "draworder.front";
 constexpr char kBackId[] = "draworder.back";
 
-CommandSpec texttofront_entry(std::string_view id, std::string_view title, CommandHandler handler) {
+CommandSpec texttofront_entry(std::string_view id, std::string_view title, StructuredHandler handler) {
   return CommandSpec{.id = id,
                      .title = title,
                      .menu_path = {"Tools", "Draw Order", "Bring Annotations to Front", title},

@@ -16,7 +16,7 @@ namespace quodra::engine {
 
 QUODRA_CATALOG_LIST std::vector<CommandSpec> property_command_specs() {
   auto entry = [](std::string_view id, std::string_view title, std::vector<std::string_view> menu,
-                  std::vector<std::string_view> aliases, std::string_view text, CommandHandler handler,
+                  std::vector<std::string_view> aliases, std::string_view text, StructuredHandler handler,
                   bool edits = true, CommandFactory factory = nullptr, bool transparent = false) {
     CommandSpec spec = command_entry(id, title, std::move(menu), std::move(aliases), text, factory, handler, edits);
     spec.transparent = transparent;

@@ -361,7 +361,7 @@ StepResult LevelInterpCommand::input(Session& session, const CommandInput& in) {
 }
 
 Prompt SurveyVolumeCommand::prompt(Session& session) {
-  if (report_ && saving_) return file_save_prompt(pending_overwrite_, session, "Save Volume as CSV", "volume", "csv");
+  if (report_ && saving_) return export_file_prompt(pending_overwrite_, session, "Save Volume as CSV", "volume", "csv");
   if (report_)
     return prompt_with_default(prompt_with_keywords(new_prompt("Save as CSV?", false, false, true, false, true), {"Yes", "No"}),
                                "No");

@@ -38,7 +38,7 @@ Prompt SurveyExportCommand::prompt(Session& session) {
     return prompt_with_default(prompt_with_keywords(new_prompt("Column order?", false, false, true, false, true), orders),
                                "PENZD");
   }
-  return file_save_prompt(pending_overwrite_, session, "Export Survey Points", "points", "txt");
+  return export_file_prompt(pending_overwrite_, session, "Export Survey Points", "points", "txt");
 }
 
 StepResult SurveyExportCommand::start(Session& session) {

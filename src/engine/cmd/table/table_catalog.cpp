@@ -14,12 +14,12 @@ namespace quodra::engine {
 
 namespace {
 
-CommandSpec grid_edit(std::string_view id, std::string_view title, std::string_view arguments, CommandHandler handler) {
+CommandSpec grid_edit(std::string_view id, std::string_view title, std::string_view arguments, StructuredHandler handler) {
   return command_entry(id, title, {}, {}, arguments, nullptr, handler);
 }
 
 CommandSpec cell_command(std::string_view id, std::string_view title, std::string_view arguments,
-                         CommandFactory factory, CommandHandler handler) {
+                         CommandFactory factory, StructuredHandler handler) {
   return command_entry(id, title, {}, {}, arguments, factory, handler);
 }
 

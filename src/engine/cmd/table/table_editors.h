@@ -37,7 +37,7 @@ HandlerResult refresh_table_from_data_link(Session& session, const Json& args, s
 struct TableBreakChange {
   std::optional<std::vector<double>> heights;
   std::optional<double> height;
-  std::optional<doc::TableBreakDirection> direction;
+  std::optional<doc::BreakDirection> direction;
   std::optional<double> spacing;
 };
 HandlerResult apply_table_breaks(Session& session, const Json& args, std::string_view command,

@@ -99,15 +99,15 @@ TEST_F(TableEditors, Breaks) {
   with_offsets.breaks->offsets = {{1, 2}};
   const std::string moved = doc::handle_hex(add(doc::EntityKind(with_offsets)));
   ASSERT_TRUE(apply_table_breaks(s, {{"handle", moved}, {"resetPositions", false}, {"repeatBottom", true}},
-                                 "table.break", {.direction = doc::TableBreakDirection::Down, .spacing = 2.0}));
+                                 "table.break", {.direction = doc::BreakDirection::Down, .spacing = 2.0}));
   const doc::TableBreak& b = *table(moved).breaks;
   EXPECT_EQ(b.offsets.size(), 1u);
   EXPECT_TRUE(b.repeat_bottom);
   EXPECT_FALSE(b.enabled);
-  EXPECT_EQ(b.direction, doc::TableBreakDirection::Down);
+  EXPECT_EQ(b.direction, doc::BreakDirection::Down);
   EXPECT_EQ(b.spacing, 2.0);
   ASSERT_TRUE(apply_table_breaks(s, {{"handle", moved}, {"resetPositions", true}, {"repeatBottom", false}},
-                                 "table.break", {.direction = doc::TableBreakDirection::Right, .spacing = 0.5}));
+                                 "table.break", {.direction = doc::BreakDirection::Right, .spacing = 0.5}));
   EXPECT_FALSE(table(moved).breaks);
 }
 

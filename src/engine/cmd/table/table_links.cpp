@@ -63,9 +63,9 @@ std::expected<TableBreakChange, CommandError> break_change(const Json& args) {
   if (const Json* d = arg_member(args, "direction"); d && d->is_string()) {
     std::string dir(base::trim_ascii(d->get_ref<const std::string&>()));
     for (char& c : dir) c = base::ascii_lower(c);
-    if (dir == "r" || dir == "right") change.direction = doc::TableBreakDirection::Right;
-    else if (dir == "l" || dir == "left") change.direction = doc::TableBreakDirection::Left;
-    else if (dir == "d" || dir == "down") change.direction = doc::TableBreakDirection::Down;
+    if (dir == "r" || dir == "right") change.direction = doc::BreakDirection::Right;
+    else if (dir == "l" || dir == "left") change.direction = doc::BreakDirection::Left;
+    else if (dir == "d" || dir == "down") change.direction = doc::BreakDirection::Down;
     else return std::unexpected(invalid_params(id, "invalid direction " + dir + " (right, left, down)"));
   }
   return change;

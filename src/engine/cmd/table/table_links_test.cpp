@@ -48,9 +48,9 @@ TEST_F(TableLinks, BreakArgumentsAndParts) {
   r = call("table.break", {{"handle", h}, {"height", row * 2.5}, {"direction", " Down "}, {"enabled", "yes"}});
   ASSERT_TRUE(r);
   EXPECT_EQ((*r)["parts"], 3);
-  EXPECT_EQ(table(h).breaks->direction, doc::TableBreakDirection::Down);
+  EXPECT_EQ(table(h).breaks->direction, doc::BreakDirection::Down);
   ASSERT_TRUE(call("table.break", {{"handle", h}, {"heights", Json::array()}, {"direction", 3}, {"height", nullptr}}));
-  EXPECT_EQ(table(h).breaks->direction, doc::TableBreakDirection::Down);
+  EXPECT_EQ(table(h).breaks->direction, doc::BreakDirection::Down);
 
   const std::string p = "invalid parameters for `table.break`: ";
   struct Case {

@@ -106,7 +106,7 @@ HandlerResult pan_by_view_fraction(Session& session, double fx, double fy) {
 }
 
 CommandSpec view_entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu,
-                       std::vector<std::string_view> aliases, std::string_view argument_text, CommandHandler handler,
+                       std::vector<std::string_view> aliases, std::string_view argument_text, StructuredHandler handler,
                        bool transparent, CommandFactory factory) {
   CommandSpec e = command_entry(id, title, std::move(menu), std::move(aliases), argument_text, factory, handler, false);
   e.transparent = transparent;

@@ -15,7 +15,7 @@ HandlerResult pan_by_view_fraction(Session& session, double fx, double fy);
 
 /// A view-family entry: it needs an open drawing and changes no drawing data.
 CommandSpec view_entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu,
-                       std::vector<std::string_view> aliases, std::string_view argument_text, CommandHandler handler,
+                       std::vector<std::string_view> aliases, std::string_view argument_text, StructuredHandler handler,
                        bool transparent, CommandFactory factory = nullptr);
 
 /// The pan entries, then regen, regenall, redraw, view.set and view.get.

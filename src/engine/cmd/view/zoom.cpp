@@ -284,7 +284,7 @@ constexpr std::string_view kZoomArgs =
 
 // Every zoom entry may run inside another command.
 CommandSpec zoom_entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu,
-                       std::vector<std::string_view> aliases, std::string_view argument_text, CommandHandler handler,
+                       std::vector<std::string_view> aliases, std::string_view argument_text, StructuredHandler handler,
                        CommandFactory factory = nullptr) {
   return view_entry(id, title, std::move(menu), std::move(aliases), argument_text, handler, true, factory);
 }
