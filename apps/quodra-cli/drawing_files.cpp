@@ -158,7 +158,12 @@ CliResult write_drawing_output(engine::Session& session, const std::string& path
   if (drawing_file && doc->drawing->reference_edit)
     return std::unexpected(CliError::message(
         "A block reference is being edited in place: finish with REFCLOSE (Save or Discard) before saving."));
-  const std::shared_ptr<const doc::Drawing> drawing = drawing_file ? engine::drawing_for_save(*doc) : doc->drawing;
+  std::shared_ptr<const doc::Drawing> drawing = doc->drawing;
+  if (drawing_file) {
+    auto whole = engine::drawing_for_save(*doc);
+    if (!whole) return std::unexpected(CliError::command(whole.error()));
+    drawing = std::move(*whole);
+  }
   render::LeftOutWatch left_out;
   std::uint64_t size = 0;
   if (kind == engine::FileKind::Svg || kind == engine::FileKind::Png || kind == engine::FileKind::Pdf ||

@@ -126,14 +126,14 @@ doc::SharedBlock current_block_definition(const Session& session, std::string_vi
   return std::make_shared<const doc::BlockDefinition>(std::move(b));
 }
 
-std::shared_ptr<const doc::Drawing> whole_drawing(const DocumentSlot& slot) {
+std::expected<std::shared_ptr<const doc::Drawing>, CommandError> whole_drawing(const DocumentSlot& slot) {
   auto state = block_editor_state(slot);
   if (!state || state->edits_drawing_itself || !slot.drawing) return slot.drawing;
   // Nothing edited since the editor opened or last saved the block: the drawing set aside
   // already holds the block as it stands, and a save of it is that very drawing.
   if (slot.drawing == state->opened) return state->parent.drawing;
   auto saved = save_block_editor_block(*state, *slot.drawing, state->name);
-  if (!saved) return state->parent.drawing;
+  if (!saved) return std::unexpected(saved.error());
   return std::make_shared<const doc::Drawing>(std::move(saved->first));
 }
 

@@ -43,10 +43,11 @@ doc::SharedBlock current_block_definition(const Session& session, std::string_vi
 
 /// The document's whole drawing: while the Block Editor is open on a block, the host
 /// drawing with the edited content saved into the block (the host drawing as last saved
-/// from the editor, that very drawing, when nothing was edited since or when that content
-/// can't be saved), never the working drawing, whose model space is the block's;
-/// otherwise the document's drawing.
-std::shared_ptr<const doc::Drawing> whole_drawing(const DocumentSlot& slot);
+/// from the editor, that very drawing, when nothing was edited since), never the working
+/// drawing, whose model space is the block's; otherwise the document's drawing. Fails
+/// with the block save's error when the edited content can't be saved into the block:
+/// a save must not write the drawing without the edits and call that done.
+std::expected<std::shared_ptr<const doc::Drawing>, CommandError> whole_drawing(const DocumentSlot& slot);
 
 /// True when the working drawing changed since the editor opened or last saved.
 bool block_editor_has_unsaved_changes(const DocumentSlot& slot);

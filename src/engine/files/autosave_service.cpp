@@ -85,12 +85,16 @@ std::vector<AutosaveJob> autosave_plan(Autosaver& s, const std::vector<DocumentS
     if (!st.changed_at) st.changed_at = now;
     if (minutes == 0 || trimmed.empty()) continue;
     if (!force && double(minutes) * 60.0 > now - *st.changed_at) continue;
+    // An edited block that can't be saved into its drawing has no whole drawing to keep:
+    // the copy on disk stays as it is until the edits can be written.
+    auto whole = drawing_for_save(d);
+    if (!whole) continue;
     if (!st.file) st.file = (fs::path(folder) / autosave_file_name(d.title, s.owner_id, d.id)).string();
     st.autosaved_drawing = d.drawing;
     st.autosaved_base = document_base_drawing(d);
     st.has_snapshot = true;
     st.changed_at.reset();
-    writes.push_back(AutosaveJob{std::nullopt, *st.file, drawing_for_save(d), d.id});
+    writes.push_back(AutosaveJob{std::nullopt, *st.file, std::move(*whole), d.id});
   }
   deletes.insert(deletes.end(), std::make_move_iterator(writes.begin()), std::make_move_iterator(writes.end()));
   return deletes;

@@ -22,8 +22,10 @@ std::optional<std::string> layout_to_name(const DocumentSlot& slot, const doc::D
 
 }  // namespace
 
-std::shared_ptr<const doc::Drawing> drawing_for_save(const DocumentSlot& slot) {
-  std::shared_ptr<const doc::Drawing> d = drawing_without_xref_content(whole_drawing(slot));
+std::expected<std::shared_ptr<const doc::Drawing>, CommandError> drawing_for_save(const DocumentSlot& slot) {
+  auto whole = whole_drawing(slot);
+  if (!whole) return std::unexpected(whole.error());
+  std::shared_ptr<const doc::Drawing> d = drawing_without_xref_content(*whole);
   if (!d) return d;
   std::optional<std::string> layout = layout_to_name(slot, *d);
   if (layout == d->current_layout) return d;

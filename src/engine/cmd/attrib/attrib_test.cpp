@@ -551,7 +551,7 @@ TEST_F(AttribFixture, AttsyncInTheBlockEditorReachesTheWholeDrawing) {
   make_block("X", {{"P", "default"}, {"NEW", "n"}});
   EXPECT_EQ(*call("attsync", {{"name", "X"}}), (Json{{"block", "X"}, {"references", 1}}));
   ASSERT_TRUE(doc().block_editor_open);
-  const DrawingPtr whole = whole_drawing(doc());
+  const DrawingPtr whole = whole_drawing(doc()).value();
   const doc::SharedEntity* e = doc::entity_by_handle(*whole, r);
   ASSERT_TRUE(e);
   const auto& attribs = (*e)->kind.get_if<doc::Insert>()->attribs;
@@ -566,7 +566,7 @@ TEST_F(AttribFixture, AttsyncInTheBlockEditorReachesTheWholeDrawing) {
   type("new");
   type("Tag");
   type("added");
-  const doc::SharedEntity* changed = doc::entity_by_handle(*whole_drawing(doc()), r);
+  const doc::SharedEntity* changed = doc::entity_by_handle(*whole_drawing(doc()).value(), r);
   EXPECT_EQ((*changed)->kind.get_if<doc::Insert>()->attribs.at(1).tag, "ADDED");
 }
 

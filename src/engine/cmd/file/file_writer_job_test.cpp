@@ -186,6 +186,22 @@ TEST(PreparedSave, InTheBlockEditorTheWholeDrawingIsEncodedAhead) {
   EXPECT_FALSE(s.prepared_save.has_value());
 }
 
+// A block edit that can't go into its block (it would hold itself) is not dropped on
+// the way to a file: the save fails with the reason and leaves no file behind.
+TEST(PreparedSave, ABlockEditThatCantBeSavedFailsTheSave) {
+  TempDir dir;
+  Session s = session_with_line();
+  ASSERT_TRUE(open_block_editor(*s.current_document(), "Door", true).has_value());
+  doc::Drawing& working = doc::drawing_make_mut(s.current_document()->drawing);
+  (void)doc::add_entity(working, doc::Space::model(), doc::default_common(), doc::Insert{.block = "Door"});
+  const std::string path = (dir.path / "plan.dxf").string();
+  EXPECT_FALSE(save_request_for(s, "saveas", Json{{"path", path}}).has_value());
+  auto saved = saveas_api(s, Json{{"path", path}});
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error().text(), "Block \"Door\" can't contain a reference to itself.");
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 // An encoding made for another save is never written: another path, other options, or
 // a drawing that changed since (an equal copy counts as another drawing).
 TEST(PreparedSave, OnlyTheSaveItWasMadeForUsesIt) {

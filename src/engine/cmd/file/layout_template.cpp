@@ -141,7 +141,9 @@ HandlerResult layout_saveas_api(Session& session, const Json& args) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   // In the Block Editor the layouts are the whole drawing's, as a save would write them.
-  const std::shared_ptr<const doc::Drawing> whole = drawing_for_save(*doc);
+  auto for_save = drawing_for_save(*doc);
+  if (!for_save) return std::unexpected(for_save.error());
+  const std::shared_ptr<const doc::Drawing> whole = *for_save;
   const doc::Drawing& d = whole ? *whole : *doc->drawing;
   if (d.reference_edit || doc->drawing->reference_edit)
     return std::unexpected(

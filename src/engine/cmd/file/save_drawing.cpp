@@ -37,7 +37,9 @@ std::expected<std::string, CommandError> encode_for_save(Session& session, std::
   const DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
   // In the Block Editor the file gets the whole drawing, not the block shown.
-  auto bytes = encode_drawing(*drawing_for_save(*doc), path, options);
+  auto drawing = drawing_for_save(*doc);
+  if (!drawing) return std::unexpected(drawing.error());
+  auto bytes = encode_drawing(**drawing, path, options);
   if (!bytes) return std::unexpected(CommandError::invalid_params(std::string(command), bytes.error()));
   return std::move(*bytes);
 }

@@ -41,7 +41,10 @@ std::optional<SaveRequest> save_request_for(const Session& session, std::string_
   if (doc->drawing->reference_edit) return std::nullopt;
   // In the Block Editor this is the drawing set aside with the edited block written
   // back, as the save writes it, never the working drawing on screen.
-  return SaveRequest{*path, drawing_for_save(*doc), options, doc->drawing};
+  // A block the edited content can't be saved into: the ordinary save tells why.
+  auto drawing = drawing_for_save(*doc);
+  if (!drawing) return std::nullopt;
+  return SaveRequest{*path, std::move(*drawing), options, doc->drawing};
 }
 
 }  // namespace quodra::engine
