@@ -438,7 +438,7 @@ struct Measure {
       if (angle < 0) angle += geom::kTau;
       if (!(angle < geom::kTau)) angle = 0;
     }
-    b.unite(layout_dimension_text(tol.text, tol.insert.xy(), angle, m.height, m.gap,
+    b.unite(layout_tolerance_frame(tol.text, tol.insert.xy(), angle, m.height, m.gap,
                                     estimate_text_width)
                 .extents);
   }
