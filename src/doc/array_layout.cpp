@@ -82,7 +82,7 @@ geom::Affine2 array_item_affine(const ArrayItem& item) {
   return t;
 }
 
-bool sync_array_params_with_block(ArrayParams& p, const EntityStore& block_entities) {
+bool sync_array_from_block(ArrayParams& p, const EntityStore& block_entities) {
   if (!array_params_valid(p) || block_entities.count() != array_item_count(p)) return false;
   const std::vector<ArrayItem> items = array_item_offsets(p);
   std::size_t k = 0;
@@ -114,7 +114,7 @@ std::optional<ArrayParams> associative_array_of(const Drawing& d, const Entity& 
   SharedBlock b = block_by_name(d, ins->block);
   if (!b || !b->array) return std::nullopt;
   ArrayParams p = *b->array;
-  if (!sync_array_params_with_block(p, b->entities)) return std::nullopt;
+  if (!sync_array_from_block(p, b->entities)) return std::nullopt;
   return p;
 }
 

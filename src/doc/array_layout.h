@@ -45,7 +45,7 @@ geom::Affine2 array_item_affine(const ArrayItem& item);
 /// for every other item, one and the same block (ASCII case ignored). The names are
 /// re-read from the block: each replacement takes its reference's block name, the
 /// source the name the first unreplaced reference shows.
-bool sync_array_params_with_block(ArrayParams& p, const EntityStore& block_entities);
+bool sync_array_from_block(ArrayParams& p, const EntityStore& block_entities);
 
 /// The parameters kept with the block an entity shows, re-read from that block; none
 /// for other entities, for blocks without them and for blocks that no longer match.

@@ -8,7 +8,7 @@
 
 namespace quodra::doc {
 
-std::string sub_ref_text(const Sub& s) {
+std::string sub_text(const Sub& s) {
   if (const auto* v = std::get_if<Sub::Vertex>(&s.v)) return "v" + std::to_string(v->index);
   if (const auto* g = std::get_if<Sub::Segment>(&s.v)) return "seg" + std::to_string(g->index);
   static constexpr const char* kWords[] = {"whole", "start", "end", "mid", "center"};

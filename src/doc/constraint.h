@@ -27,7 +27,7 @@ struct Sub {
 };
 
 /// The short text form: whole, start, end, mid, center, v3, seg3.
-std::string sub_ref_text(const Sub& s);
+std::string sub_text(const Sub& s);
 /// Reads the short form and its longer spellings (object, s, e, midpoint, centre,
 /// vertex 7, segment12 …), trimmed, ASCII case ignored; none for anything else.
 std::optional<Sub> parse_sub_text(std::string_view text);

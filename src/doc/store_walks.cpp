@@ -87,7 +87,7 @@ void add_referenced_block_names(std::unordered_set<std::string>& names, const Wa
   });
 }
 
-bool store_references_block(ChunkList chunks, std::string_view block) {
+bool chunks_reference_block(ChunkList chunks, std::string_view block) {
   for (const SharedChunk& c : chunks)
     for (const SharedEntity& e : c->entities)
       if (const auto* i = e->kind.get_if<Insert>(); i && base::ascii_iequal(i->block, block)) return true;

@@ -39,7 +39,7 @@ struct WalkScope {
 /// Adds the name of every block reference of the scope, ASCII letters upper-cased.
 void add_referenced_block_names(std::unordered_set<std::string>& names, const WalkScope& scope);
 /// True when some block reference of the list names that block (ASCII case ignored).
-bool store_references_block(ChunkList chunks, std::string_view block);
+bool chunks_reference_block(ChunkList chunks, std::string_view block);
 /// True when some entity of the list passes the test.
 bool any_entity_in_chunks(ChunkList chunks, const std::function<bool(const Entity&)>& test);
 

@@ -51,9 +51,9 @@ TEST(StoreWalks, ReferencedBlockNames) {
   std::unordered_set<std::string> names;
   add_referenced_block_names(names, WalkScope::of(d.model));
   EXPECT_EQ(names, (std::unordered_set<std::string>{"DOOR", "TüR"}));
-  EXPECT_TRUE(store_references_block(d.model.chunks(), "door"));
-  EXPECT_FALSE(store_references_block(d.model.chunks(), "doo"));
-  EXPECT_FALSE(store_references_block({}, "door"));
+  EXPECT_TRUE(chunks_reference_block(d.model.chunks(), "door"));
+  EXPECT_FALSE(chunks_reference_block(d.model.chunks(), "doo"));
+  EXPECT_FALSE(chunks_reference_block({}, "door"));
   EXPECT_FALSE(any_entity_in_chunks({}, [](const Entity&) { return true; }));
 
   // Only inside a block: the block scope and the whole-drawing walk find it, as written.
@@ -215,9 +215,9 @@ TEST(SubText, ReadsAndWrites) {
   for (const auto& c : cases) EXPECT_EQ(parse_sub_text(c.text), c.want) << c.text;
   for (const Sub& s : {Sub{Sub::Whole{}}, Sub{Sub::Start{}}, Sub{Sub::End{}}, Sub{Sub::Mid{}}, Sub{Sub::Center{}},
                        Sub{Sub::Vertex{3}}, Sub{Sub::Segment{4294967295u}}})
-    EXPECT_EQ(parse_sub_text(sub_ref_text(s)), s) << sub_ref_text(s);
-  EXPECT_EQ(sub_ref_text(Sub{Sub::Vertex{3}}), "v3");
-  EXPECT_EQ(sub_ref_text(Sub{Sub::Segment{3}}), "seg3");
+    EXPECT_EQ(parse_sub_text(sub_text(s)), s) << sub_text(s);
+  EXPECT_EQ(sub_text(Sub{Sub::Vertex{3}}), "v3");
+  EXPECT_EQ(sub_text(Sub{Sub::Segment{3}}), "seg3");
 }
 
 }  // namespace

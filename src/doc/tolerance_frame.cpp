@@ -51,7 +51,7 @@ bool is_one_of(char32_t c, std::u32string_view set) { return set.find(c) != std:
 char gdt_symbol_font_letter(GdtSymbol s) { return GDT_SYMBOLS.at(std::size_t(s)).letter; }
 std::string_view gdt_symbol_name(GdtSymbol s) { return GDT_SYMBOLS.at(std::size_t(s)).name; }
 
-std::optional<GdtSymbol> gdt_symbol_from_char(char32_t letter) {
+std::optional<GdtSymbol> gdt_symbol_by_font_letter(char32_t letter) {
   for (const GdtSymbolEntry& e : GDT_SYMBOLS)
     if (char32_t(e.letter) == letter) return e.code;
   return std::nullopt;
@@ -127,7 +127,7 @@ std::vector<ToleranceLine> parse_frame_text(std::string_view text) {
     } else if (c == U'}') {
       gdt = !stack.empty() && stack.back();
       if (!stack.empty()) stack.pop_back();
-    } else if (auto s = gdt ? gdt_symbol_from_char(c) : std::nullopt) {
+    } else if (auto s = gdt ? gdt_symbol_by_font_letter(c) : std::nullopt) {
       p.symbol(*s);
     } else {
       p.text(c);
@@ -136,8 +136,8 @@ std::vector<ToleranceLine> parse_frame_text(std::string_view text) {
   return p.take();
 }
 
-std::vector<FrameShape> gdt_symbol_geometry(GdtSymbol s) {
-  using P = std::vector<FrameShape>;
+std::vector<FramePrimitive> gdt_symbol_geometry(GdtSymbol s) {
+  using P = std::vector<FramePrimitive>;
   auto line = [](double ax, double ay, double bx, double by) { return FramePolyline{{{ax, ay}, {bx, by}}}; };
   auto circle = [](double r) { return FrameCircle{{0.5, 0.5}, r}; };
   auto arrow = [](Vec2 tip, Vec2 d) {
@@ -187,7 +187,7 @@ bool shows_something(const ToleranceCell& cell) {
 
 }  // namespace
 
-ToleranceLayout layout_dimension_text(std::string_view text, Vec2 insert, double rotation, double height, double gap,
+FrameLayout layout_tolerance_frame(std::string_view text, Vec2 insert, double rotation, double height, double gap,
                                    const TextWidthFn& width) {
   const double h = height > 0 && std::isfinite(height) ? std::min(height, 1e12) : 0.18;
   const double g = std::isfinite(gap) ? std::clamp(std::abs(gap), h / 4, 2 * h) : h / 2;
@@ -201,7 +201,7 @@ ToleranceLayout layout_dimension_text(std::string_view text, Vec2 insert, double
   for (ToleranceLine& l : lines) std::erase_if(l, [](const ToleranceCell& c) { return !shows_something(c); });
   std::erase_if(lines, [](const ToleranceLine& l) { return l.empty(); });
 
-  ToleranceLayout out;
+  FrameLayout out;
   if (lines.empty()) {
     out.extents.add(origin);
     return out;
@@ -229,7 +229,7 @@ ToleranceLayout layout_dimension_text(std::string_view text, Vec2 insert, double
           out.texts.push_back({*t, p.x, p.y, h, theta});
         } else {
           auto map = [&](Vec2 q) { return at(x + q.x * h, base_v + q.y * h); };
-          for (FrameShape& prim : gdt_symbol_geometry(std::get<GdtSymbol>(cell[k]))) {
+          for (FramePrimitive& prim : gdt_symbol_geometry(std::get<GdtSymbol>(cell[k]))) {
             std::visit(
                 [&](auto& s) {
                   using S = std::decay_t<decltype(s)>;

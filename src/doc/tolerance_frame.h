@@ -58,7 +58,7 @@ char gdt_symbol_font_letter(GdtSymbol s);
 /// The word used for the symbol ("position", "mmc" ...).
 std::string_view gdt_symbol_name(GdtSymbol s);
 /// The symbol whose symbol-font letter this is (lower case only); none for any other.
-std::optional<GdtSymbol> gdt_symbol_from_char(char32_t letter);
+std::optional<GdtSymbol> gdt_symbol_by_font_letter(char32_t letter);
 
 /// A text run (non-empty UTF-8) or a symbol run.
 using ToleranceRun = std::variant<std::string, GdtSymbol>;
@@ -94,7 +94,7 @@ struct FrameTriangle {
   std::array<geom::Vec2, 3> points;
   friend bool operator==(const FrameTriangle&, const FrameTriangle&) = default;
 };
-using FrameShape = std::variant<FramePolyline, FrameCircle, FrameArc, FrameTriangle>;
+using FramePrimitive = std::variant<FramePolyline, FrameCircle, FrameArc, FrameTriangle>;
 
 /// One text run at the lower left corner of its box (half a height below the middle
 /// of its frame line).
@@ -107,9 +107,9 @@ struct PlacedText {
   friend bool operator==(const PlacedText&, const PlacedText&) = default;
 };
 
-struct ToleranceLayout {
-  std::vector<FrameShape> frame;  // two-point polylines
-  std::vector<FrameShape> symbols;
+struct FrameLayout {
+  std::vector<FramePrimitive> frame;  // two-point polylines
+  std::vector<FramePrimitive> symbols;
   std::vector<PlacedText> texts;
   geom::Extents extents;
 };
@@ -120,10 +120,10 @@ using TextWidthFn = std::function<double(std::string_view text, double height)>;
 /// Lays the frame out at `insert` along `rotation`: each line 2h tall, the insertion
 /// point at the left end of the first line's middle. Height, gap, rotation and point
 /// are brought into range first; the widths the function gives are clamped.
-ToleranceLayout layout_dimension_text(std::string_view text, geom::Vec2 insert, double rotation, double height,
+FrameLayout layout_tolerance_frame(std::string_view text, geom::Vec2 insert, double rotation, double height,
                                    double gap, const TextWidthFn& width);
 
 /// The symbol's shape in a unit box (x and y from 0 to 1).
-std::vector<FrameShape> gdt_symbol_geometry(GdtSymbol s);
+std::vector<FramePrimitive> gdt_symbol_geometry(GdtSymbol s);
 
 }  // namespace quodra::doc

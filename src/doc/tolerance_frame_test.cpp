@@ -69,7 +69,7 @@ TEST(ToleranceText, MalformedTextStaysBounded) {
     const auto lines = parse_frame_text(t);
     ASSERT_LE(lines.size(), kMaxToleranceLines) << t;
     for (const auto& l : lines) ASSERT_LE(l.size(), kMaxToleranceCells) << t;
-    const ToleranceLayout f = layout_dimension_text(t, {0, 0}, 0, 1, 0.25, chars_times_height);
+    const FrameLayout f = layout_tolerance_frame(t, {0, 0}, 0, 1, 0.25, chars_times_height);
     ASSERT_FALSE(f.extents.is_empty()) << t;
   }
   // Only the first 4096 characters are read.
@@ -81,20 +81,20 @@ TEST(ToleranceText, MalformedTextStaysBounded) {
 FramePolyline edge(double x0, double y0, double x1, double y1) { return {{{x0, y0}, {x1, y1}}}; }
 
 TEST(ToleranceFrameLayout, CellsEdgesTextsAndSymbols) {
-  const ToleranceLayout f = layout_dimension_text("{\\Fgdt;j}%%v0.05%%vA", {0, 0}, 0, 1, 0.25, chars_times_height);
-  const std::vector<FrameShape> want = {edge(0, 1, 0, -1),  edge(2, 1, 2, -1),  edge(6.5, 1, 6.5, -1),
+  const FrameLayout f = layout_tolerance_frame("{\\Fgdt;j}%%v0.05%%vA", {0, 0}, 0, 1, 0.25, chars_times_height);
+  const std::vector<FramePrimitive> want = {edge(0, 1, 0, -1),  edge(2, 1, 2, -1),  edge(6.5, 1, 6.5, -1),
                                             edge(8.5, 1, 8.5, -1), edge(0, 1, 8.5, 1), edge(0, -1, 8.5, -1)};
   EXPECT_EQ(f.frame, want);
   EXPECT_EQ(f.extents.min, (Vec2{0, -1}));
   EXPECT_EQ(f.extents.max, (Vec2{8.5, 1}));
   ASSERT_EQ(f.symbols.size(), 3u);
-  EXPECT_EQ(f.symbols[0], FrameShape(FrameCircle{{1, 0}, 0.3}));
+  EXPECT_EQ(f.symbols[0], FramePrimitive(FrameCircle{{1, 0}, 0.3}));
   ASSERT_EQ(f.texts.size(), 2u);
   EXPECT_EQ(f.texts[0], (PlacedText{"0.05", 2.25, -0.5, 1, 0}));
   EXPECT_EQ(f.texts[1], (PlacedText{"A", 7, -0.5, 1, 0}));
 
   // Turned a quarter at (10, 0): the frame stands up from the point, arcs turn too.
-  const ToleranceLayout r = layout_dimension_text("{\\Fgdt;k}", {10, 0}, geom::kPi / 2, 1, 0.25, chars_times_height);
+  const FrameLayout r = layout_tolerance_frame("{\\Fgdt;k}", {10, 0}, geom::kPi / 2, 1, 0.25, chars_times_height);
   EXPECT_NEAR(r.extents.min.x, 9, 1e-12);
   EXPECT_NEAR(r.extents.max.x, 11, 1e-12);
   EXPECT_NEAR(r.extents.max.y, 2, 1e-12);
@@ -106,18 +106,18 @@ TEST(ToleranceFrameLayout, CellsEdgesTextsAndSymbols) {
 
 TEST(ToleranceFrameLayout, NothingToShowGivesThePoint) {
   for (const char* t : {"", "%%v %%v  ", "\\P^J", "{\\Fgdt;}"}) {
-    const ToleranceLayout f = layout_dimension_text(t, {3, 4}, 0, 1, 0.25, chars_times_height);
+    const FrameLayout f = layout_tolerance_frame(t, {3, 4}, 0, 1, 0.25, chars_times_height);
     EXPECT_TRUE(f.frame.empty() && f.symbols.empty() && f.texts.empty()) << t;
     EXPECT_EQ(f.extents.min, (Vec2{3, 4}));
     EXPECT_EQ(f.extents.max, (Vec2{3, 4}));
   }
-  const ToleranceLayout f = layout_dimension_text("A", {NAN, 1}, NAN, 1, 0.25, chars_times_height);
+  const FrameLayout f = layout_tolerance_frame("A", {NAN, 1}, NAN, 1, 0.25, chars_times_height);
   EXPECT_EQ(f.extents.min, (Vec2{0, -1}));
 }
 
 // The width of the frame's only cell.
 double one_cell_width(std::string_view text, double height, double gap, const TextWidthFn& w = chars_times_height) {
-  const ToleranceLayout f = layout_dimension_text(text, {0, 0}, 0, height, gap, w);
+  const FrameLayout f = layout_tolerance_frame(text, {0, 0}, 0, height, gap, w);
   return f.extents.max.x - f.extents.min.x;
 }
 
@@ -128,20 +128,20 @@ TEST(ToleranceFrameLayout, HeightGapAndWidthsBroughtIntoRange) {
   EXPECT_DOUBLE_EQ(one_cell_width(twelve, 2, -1), 26);
   EXPECT_DOUBLE_EQ(one_cell_width(twelve, 2, NAN), 26);
   for (double bad : {0.0, -1.0, double(NAN), double(INFINITY)})
-    EXPECT_DOUBLE_EQ(layout_dimension_text("A", {0, 0}, 0, bad, 0, chars_times_height).texts.at(0).height, 0.18);
-  EXPECT_DOUBLE_EQ(layout_dimension_text("A", {0, 0}, 0, 1e13, 0, chars_times_height).texts.at(0).height, 1e12);
+    EXPECT_DOUBLE_EQ(layout_tolerance_frame("A", {0, 0}, 0, bad, 0, chars_times_height).texts.at(0).height, 0.18);
+  EXPECT_DOUBLE_EQ(layout_tolerance_frame("A", {0, 0}, 0, 1e13, 0, chars_times_height).texts.at(0).height, 1e12);
   for (double w : {double(NAN), -5.0})
     EXPECT_DOUBLE_EQ(one_cell_width("A", 1, 0.25, [w](std::string_view, double) { return w; }), 2);
   EXPECT_DOUBLE_EQ(one_cell_width("A", 1, 0.25, [](std::string_view, double) { return 1e9; }), 4096.5);
 }
 
 TEST(ToleranceFrameLayout, LaterLinesAddOnlyTheTopEdgeThatSticksOut) {
-  const ToleranceLayout wider = layout_dimension_text("A^JA%%vB", {0, 0}, 0, 1, 0.25, chars_times_height);
+  const FrameLayout wider = layout_tolerance_frame("A^JA%%vB", {0, 0}, 0, 1, 0.25, chars_times_height);
   ASSERT_EQ(wider.frame.size(), 9u);
-  EXPECT_EQ(wider.frame[7], FrameShape(edge(2, -1, 4, -1)));
-  const ToleranceLayout narrower = layout_dimension_text("A%%vB^JA", {0, 0}, 0, 1, 0.25, chars_times_height);
+  EXPECT_EQ(wider.frame[7], FramePrimitive(edge(2, -1, 4, -1)));
+  const FrameLayout narrower = layout_tolerance_frame("A%%vB^JA", {0, 0}, 0, 1, 0.25, chars_times_height);
   ASSERT_EQ(narrower.frame.size(), 8u);
-  EXPECT_EQ(narrower.frame[7], FrameShape(edge(0, -3, 2, -3)));
+  EXPECT_EQ(narrower.frame[7], FramePrimitive(edge(0, -3, 2, -3)));
 }
 
 TEST(ToleranceFrameLayout, SymbolShapes) {
@@ -163,38 +163,38 @@ TEST(ToleranceFrameText, RowsBecomeCells) {
   only_tol2.tol2 = ToleranceValue{" 0.1 ", std::nullopt, false};
   FrameSpec content;
   content.lines = {row, FrameLine{}, only_tol2};
-  EXPECT_EQ(frame_text(content),
+  EXPECT_EQ(build_tolerance_text(content),
             "{\\Fgdt;j}%%v{\\Fgdt;n}0.05{\\Fgdt;m}%%v%%vA%%vB%%vC{\\Fgdt;s}^J%%v%%v0.1");
-  EXPECT_EQ(frame_text({}), "");
+  EXPECT_EQ(build_tolerance_text({}), "");
 
   FrameSpec zone;
   zone.projected = true;
   zone.datum_id = " -A- ";
-  EXPECT_EQ(frame_text(zone), "{\\Fgdt;p}^J-A-");
+  EXPECT_EQ(build_tolerance_text(zone), "{\\Fgdt;p}^J-A-");
   zone.height = "12";
-  EXPECT_EQ(frame_text(zone), "12{\\Fgdt;p}^J-A-");
+  EXPECT_EQ(build_tolerance_text(zone), "12{\\Fgdt;p}^J-A-");
 
-  EXPECT_EQ(tolerance_value_text(ToleranceValue{"  ", "L", false}), "{\\Fgdt;l}");
-  EXPECT_EQ(tolerance_value_text(ToleranceValue{"  ", "X", false}), "");
-  EXPECT_EQ(tolerance_value_text(ToleranceValue{"", std::nullopt, true}), "{\\Fgdt;n}");
-  EXPECT_EQ(tolerance_value_text(std::nullopt), "");
+  EXPECT_EQ(tolerance_cell_text(ToleranceValue{"  ", "L", false}), "{\\Fgdt;l}");
+  EXPECT_EQ(tolerance_cell_text(ToleranceValue{"  ", "X", false}), "");
+  EXPECT_EQ(tolerance_cell_text(ToleranceValue{"", std::nullopt, true}), "{\\Fgdt;n}");
+  EXPECT_EQ(tolerance_cell_text(std::nullopt), "");
   FrameSpec nothing;
   nothing.lines = {FrameLine{std::nullopt, ToleranceValue{" ", "X", false}, std::nullopt, {}}};
-  EXPECT_EQ(frame_text(nothing), "");
+  EXPECT_EQ(build_tolerance_text(nothing), "");
 }
 
 TEST(ToleranceFrameText, ValuesAreEscapedAndShowAsTyped) {
-  EXPECT_EQ(escape_frame_text("50%"), "50%%%");
-  EXPECT_EQ(escape_frame_text("{x}"), "\\{x\\}");
-  EXPECT_EQ(escape_frame_text("a\nb^Jc\r\\"), "a b Jc \\\\");
-  EXPECT_EQ(escape_frame_text(std::string(300, 'x')), std::string(256, 'x'));
-  EXPECT_EQ(escape_frame_text(std::string(300, '%')), std::string(768, '%'));
+  EXPECT_EQ(escape_tolerance_value("50%"), "50%%%");
+  EXPECT_EQ(escape_tolerance_value("{x}"), "\\{x\\}");
+  EXPECT_EQ(escape_tolerance_value("a\nb^Jc\r\\"), "a b Jc \\\\");
+  EXPECT_EQ(escape_tolerance_value(std::string(300, 'x')), std::string(256, 'x'));
+  EXPECT_EQ(escape_tolerance_value(std::string(300, '%')), std::string(768, '%'));
 
   // What a user types comes back from the frame as that text, never as codes.
   const std::string typed = "5%{\\Fgdt;j}%%v^J\\P";
   FrameSpec content;
   content.lines = {FrameLine{std::nullopt, ToleranceValue{typed, std::nullopt, false}, std::nullopt, {}}};
-  const auto lines = parse_frame_text(frame_text(content));
+  const auto lines = parse_frame_text(build_tolerance_text(content));
   EXPECT_EQ(describe(lines), "|5%{\\Fgdt;j}%%v J\\P");
 }
 
@@ -214,13 +214,13 @@ TEST(ToleranceFrameText, SymbolsByNameAndFontLetter) {
       {"j", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& [name, want] : names) EXPECT_EQ(gdt_symbol_from_name(name), want) << name;
-  EXPECT_EQ(gdt_symbol_from_char(U'j'), GdtSymbol::Position);
-  EXPECT_EQ(gdt_symbol_from_char(U'o'), std::nullopt);
-  EXPECT_EQ(gdt_symbol_from_char(U'J'), std::nullopt);
+  for (const auto& [name, want] : names) EXPECT_EQ(gdt_symbol_by_name(name), want) << name;
+  EXPECT_EQ(gdt_symbol_by_font_letter(U'j'), GdtSymbol::Position);
+  EXPECT_EQ(gdt_symbol_by_font_letter(U'o'), std::nullopt);
+  EXPECT_EQ(gdt_symbol_by_font_letter(U'J'), std::nullopt);
   for (std::size_t i = 0; i < kGdtSymbolCount; ++i) {
-    EXPECT_EQ(gdt_symbol_from_name(gdt_symbol_name(GdtSymbol(i))), GdtSymbol(i));
-    EXPECT_EQ(gdt_symbol_from_char(char32_t(gdt_symbol_font_letter(GdtSymbol(i)))), GdtSymbol(i));
+    EXPECT_EQ(gdt_symbol_by_name(gdt_symbol_name(GdtSymbol(i))), GdtSymbol(i));
+    EXPECT_EQ(gdt_symbol_by_font_letter(char32_t(gdt_symbol_font_letter(GdtSymbol(i)))), GdtSymbol(i));
   }
 }
 

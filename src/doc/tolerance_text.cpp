@@ -60,7 +60,7 @@ std::string symbol_code(GdtSymbol s) { return std::string("{\\Fgdt;") + gdt_symb
 // The symbol of a material condition modifier; other modifiers are ignored.
 std::optional<GdtSymbol> material_condition(const std::optional<std::string>& material) {
   if (!material) return std::nullopt;
-  auto s = gdt_symbol_from_name(*material);
+  auto s = gdt_symbol_by_name(*material);
   if (s == GdtSymbol::Mmc || s == GdtSymbol::Lmc || s == GdtSymbol::Rfs) return s;
   return std::nullopt;
 }
@@ -69,14 +69,14 @@ std::string trimmed(std::string_view s) { return std::string(base::trim_unicode(
 
 }  // namespace
 
-std::optional<GdtSymbol> gdt_symbol_from_name(std::string_view name) {
+std::optional<GdtSymbol> gdt_symbol_by_name(std::string_view name) {
   const std::string key = name_match_key(name);
   for (const auto& [n, s] : kSymbolsByName)
     if (n == key) return s;
   return std::nullopt;
 }
 
-std::string escape_frame_text(std::string_view text) {
+std::string escape_tolerance_value(std::string_view text) {
   std::string out;
   for (char32_t c : base::utf8_to_u32(base::first_chars(text, kMaxValueChars))) {
     switch (c) {
@@ -99,27 +99,27 @@ bool frame_has_content(const std::vector<ToleranceLine>& lines) {
   return false;
 }
 
-std::string tolerance_value_text(const std::optional<ToleranceValue>& v) {
+std::string tolerance_cell_text(const std::optional<ToleranceValue>& v) {
   if (!v) return {};
   const std::string value = trimmed(v->value);
   const std::optional<GdtSymbol> condition = material_condition(v->material);
   std::string out;
   if (v->diameter) out += symbol_code(GdtSymbol::Diameter);
-  out += escape_frame_text(value);
+  out += escape_tolerance_value(value);
   if (condition) out += symbol_code(*condition);
   return !value.empty() || v->diameter || condition ? out : std::string();
 }
 
-std::string frame_text(const FrameSpec& content) {
+std::string build_tolerance_text(const FrameSpec& content) {
   std::vector<std::string> lines;
   for (std::size_t r = 0; r < content.lines.size() && r < kMaxRows; ++r) {
     const FrameLine& row = content.lines[r];
     std::vector<std::string> cells;
     cells.push_back(row.symbol ? symbol_code(*row.symbol) : std::string());
-    cells.push_back(tolerance_value_text(row.tol1));
-    cells.push_back(tolerance_value_text(row.tol2));
+    cells.push_back(tolerance_cell_text(row.tol1));
+    cells.push_back(tolerance_cell_text(row.tol2));
     for (std::size_t d = 0; d < row.datums.size() && d < kMaxDatums; ++d) {
-      std::string cell = escape_frame_text(trimmed(row.datums[d].letter));
+      std::string cell = escape_tolerance_value(trimmed(row.datums[d].letter));
       if (auto c = material_condition(row.datums[d].material)) cell += symbol_code(*c);
       cells.push_back(std::move(cell));
     }
@@ -131,8 +131,8 @@ std::string frame_text(const FrameSpec& content) {
   }
   const std::string height = trimmed(content.height);
   if (!height.empty() || content.projected)
-    lines.push_back(escape_frame_text(height) + (content.projected ? symbol_code(GdtSymbol::Projected) : ""));
-  if (const std::string id = trimmed(content.datum_id); !id.empty()) lines.push_back(escape_frame_text(id));
+    lines.push_back(escape_tolerance_value(height) + (content.projected ? symbol_code(GdtSymbol::Projected) : ""));
+  if (const std::string id = trimmed(content.datum_id); !id.empty()) lines.push_back(escape_tolerance_value(id));
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "^J" : "") + lines[i];
   return out;

@@ -39,18 +39,18 @@ struct FrameSpec {
 
 /// The frame text: symbols as "{\Fgdt;x}", cells joined with "%%v", lines with "^J"
 /// (at most 8 rows of 3 datums); empty when nothing is set.
-std::string frame_text(const FrameSpec& content);
+std::string build_tolerance_text(const FrameSpec& content);
 /// Whether any cell of a parsed frame shows something: a symbol or some text. A frame
 /// of empty cells and line breaks is empty.
 bool frame_has_content(const std::vector<ToleranceLine>& lines);
 /// The text of one tolerance value's cell; empty when absent or showing nothing.
-std::string tolerance_value_text(const std::optional<ToleranceValue>& value);
+std::string tolerance_cell_text(const std::optional<ToleranceValue>& value);
 /// A user text with the frame's control characters neutralised, limited to its first
 /// 256 characters.
-std::string escape_frame_text(std::string_view text);
+std::string escape_tolerance_value(std::string_view text);
 
 /// By name: spaces, hyphens and underscores dropped and letters lower-cased first
 /// ("True Position", "Total_Runout", "%%C", "Ø").
-std::optional<GdtSymbol> gdt_symbol_from_name(std::string_view name);
+std::optional<GdtSymbol> gdt_symbol_by_name(std::string_view name);
 
 }  // namespace quodra::doc

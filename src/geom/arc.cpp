@@ -94,7 +94,7 @@ std::optional<ArcGeom> arc_from_three_points(Vec2 p1, Vec2 p2, Vec2 p3) {
   return arc;
 }
 
-ArcGeom arc_from_start_center_end(Vec2 start, Vec2 center, Vec2 end) {
+ArcGeom arc_from_center_points(Vec2 start, Vec2 center, Vec2 end) {
   return {center, std::fabs(length(start - center)), detail::angle_of(start - center), detail::angle_of(end - center)};
 }
 

@@ -30,7 +30,7 @@ std::optional<ArcGeom> arc_from_three_points(Vec2 p1, Vec2 p2, Vec2 p3);
 
 /// The arc about `center` from the start point's angle to the end point's angle; the
 /// radius is the start point's distance, the end point gives only a direction.
-ArcGeom arc_from_start_center_end(Vec2 start, Vec2 center, Vec2 end);
+ArcGeom arc_from_center_points(Vec2 start, Vec2 center, Vec2 end);
 
 /// Appends the arc's points, start to end counter-clockwise, with chords whose sagitta
 /// is at most the tolerance (raised to radius × 1e-6); at most 4097 points.

@@ -67,7 +67,7 @@ TEST(Arcs, FromThreePointsKeepsCounterClockwiseStorage) {
   ASSERT_TRUE(ccw);
   EXPECT_NEAR(ccw->start_angle, 0, 1e-12);
   EXPECT_NEAR(ccw->end_angle, kPi, 1e-12);
-  ArcGeom fc = arc_from_start_center_end({3, 0}, {0, 0}, {0, 10});
+  ArcGeom fc = arc_from_center_points({3, 0}, {0, 0}, {0, 10});
   EXPECT_EQ(fc.radius, 3.0);
   EXPECT_NEAR(fc.end_angle, kPi / 2, 1e-15);
 }

@@ -126,18 +126,18 @@ TEST(SplineSampling, FlatteningCounts) {
 TEST(SplineSampling, Extents) {
   const auto box = [](Vec2 lo, Vec2 hi) { return Extents{lo, hi}; };
   // Degree 1 with positive weights: the control box exactly.
-  EXPECT_EQ(spline_bounds(make_spline(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {2, 3}, {-1, 1}})), box({-1, 0}, {2, 3}));
+  EXPECT_EQ(spline_extents(make_spline(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {2, 3}, {-1, 1}})), box({-1, 0}, {2, 3}));
   // The Bézier bulges to y = 1.5 at its middle, below its control box's top.
-  const Extents b = spline_bounds(bezier());
+  const Extents b = spline_extents(bezier());
   EXPECT_NEAR(b.max.y, 1.5, 1e-6);
   EXPECT_NEAR(b.min.x, 0, 1e-12);
   EXPECT_NEAR(b.max.x, 4, 1e-12);
   // A NaN control point is left out of the box and the curve is not sampled.
-  EXPECT_EQ(spline_bounds(make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {kNaN, 0}, {3, 2}, {4, 0}})), box({0, 0}, {4, 2}));
+  EXPECT_EQ(spline_extents(make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {kNaN, 0}, {3, 2}, {4, 0}})), box({0, 0}, {4, 2}));
   // Degree 1 keeps its control box whatever its weights: with weights of both signs the
   // curve runs through infinity, and samples of it would give a box of any size.
-  EXPECT_EQ(spline_bounds(make_spline(1, {0, 0, 1, 1}, {{0, 0}, {1, 1}}, {1, -0.5})), box({0, 0}, {1, 1}));
-  EXPECT_EQ(spline_bounds(make_spline(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {1, 0}, {2, 0}}, {1, -1, 1})),
+  EXPECT_EQ(spline_extents(make_spline(1, {0, 0, 1, 1}, {{0, 0}, {1, 1}}, {1, -0.5})), box({0, 0}, {1, 1}));
+  EXPECT_EQ(spline_extents(make_spline(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {1, 0}, {2, 0}}, {1, -1, 1})),
             box({0, 0}, {2, 0}));
 }
 
@@ -153,7 +153,7 @@ TEST(SplineSampling, ExtentsOfManySpans) {
     std::vector<double> knots(4, 0.0);
     for (std::size_t k = 1; k < spans; ++k) knots.push_back(double(k));
     knots.insert(knots.end(), 4, double(spans));
-    const Extents e = spline_bounds(make_spline(3, knots, control));
+    const Extents e = spline_extents(make_spline(3, knots, control));
     EXPECT_NEAR(e.min.x, 0, 1e-9) << spans;
     EXPECT_NEAR(e.max.x, double(n - 1), 1e-9) << spans;
     EXPECT_LT(e.max.y, 0.5) << spans;
@@ -380,7 +380,7 @@ TEST(SplineEdit, DegenerateRecordsGiveNoneOrFiniteResults) {
     EXPECT_FALSE(std::isnan(spline_parameter_at_distance(s, 0.5, 1))) << i;
     EXPECT_FALSE(std::isnan(spline_closest_parameter(s, {1, 1}))) << i;
     EXPECT_LE(spline_to_points(s, 0).size(), 4001u) << i;
-    (void)spline_bounds(s);
+    (void)spline_extents(s);
   }
 }
 

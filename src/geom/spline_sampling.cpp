@@ -49,7 +49,7 @@ Extents spline_sampled_extents(const Spline& s, double lo, double hi, std::size_
   return box;
 }
 
-Extents spline_bounds(const Spline& s) {
+Extents spline_extents(const Spline& s) {
   Extents e0;
   bool finite = true;
   for (Vec2 p : s.control) {

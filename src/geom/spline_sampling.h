@@ -16,7 +16,7 @@ std::vector<Vec2> spline_to_points(const Spline& s, double tolerance);
 
 /// The box of the curve: the control box where it bounds the curve (positive weights and
 /// degree 1, or too many spans to sample), otherwise the box of samples on every span.
-Extents spline_bounds(const Spline& s);
+Extents spline_extents(const Spline& s);
 
 /// The box of the finite points at lo + i·(hi − lo)/count for i in [first, last].
 Extents spline_sampled_extents(const Spline& s, double lo, double hi, std::size_t count, std::size_t first,

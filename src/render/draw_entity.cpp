@@ -669,15 +669,15 @@ class Drawer {
   // text colour; with texts off only the lines show.
   void draw(const doc::Tolerance& t) { draw_tolerance(t); }
   void draw_tolerance(const doc::Tolerance& t) {
-    const doc::ToleranceLayout layout = tolerance_frame_layout(*ds_.drawing, t);
+    const doc::FrameLayout layout = tolerance_frame_layout(*ds_.drawing, t);
     const doc::DimStyle* found = doc::dim_style_by_name(*ds_.drawing, t.style);
     const doc::DimStyle style = found ? *found : doc::standard_dim_style();
     const PackedColor own = st_.color, frame = dim_part_color(style.dim_line_color),
                       text = dim_part_color(style.text_color);
     // Boxes and symbols are solid strokes whatever the entity's linetype, and a triangle
     // symbol is always a fill: a frame reads the same in every drawing.
-    auto shapes = [&](const std::vector<doc::FrameShape>& list) {
-      for (const doc::FrameShape& p : list) {
+    auto shapes = [&](const std::vector<doc::FramePrimitive>& list) {
+      for (const doc::FramePrimitive& p : list) {
         if (const auto* tri = std::get_if<doc::FrameTriangle>(&p)) {
           emit_styled_polygon(ctx_, ds_.entity_id, st_.color, tri->points, ds_.transform);
           continue;

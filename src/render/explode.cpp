@@ -66,9 +66,9 @@ void mline_explode_pieces(const doc::Entity& src, const doc::MLine& ml, std::vec
 
 void explode_tolerance(const doc::Drawing& drawing, const doc::Entity& src, const doc::Tolerance& t,
                       std::vector<doc::Entity>& out) {
-  const doc::ToleranceLayout layout = tolerance_frame_layout(drawing, t);
+  const doc::FrameLayout layout = tolerance_frame_layout(drawing, t);
   for (const auto* pieces : {&layout.frame, &layout.symbols})
-    for (const doc::FrameShape& p : *pieces)
+    for (const doc::FramePrimitive& p : *pieces)
       if (std::optional<doc::EntityKind> k = tolerance_frame_piece(p)) out.push_back(piece(src, std::move(*k)));
   for (doc::Text& text : tolerance_frame_texts(layout, tolerance_text_style(drawing, t)))
     out.push_back(piece(src, std::move(text)));

@@ -59,7 +59,7 @@ ToleranceTextStyle tolerance_text_style(const doc::Drawing& drawing, const doc::
   return out;
 }
 
-doc::ToleranceLayout tolerance_frame_layout(const doc::Drawing& drawing, const doc::Tolerance& t) {
+doc::FrameLayout tolerance_frame_layout(const doc::Drawing& drawing, const doc::Tolerance& t) {
   const ToleranceTextStyle style = tolerance_text_style(drawing, t);
   const doc::DimTextMetrics m = doc::dim_text_metrics(t.style, drawing);
   // A direction that is not a number, or has no length, lays the frame out unturned.
@@ -73,10 +73,10 @@ doc::ToleranceLayout tolerance_frame_layout(const doc::Drawing& drawing, const d
     const auto corners = text_corners(drawing, run_text(run, {0, 0}, h, 0, style.name, style.width_factor));
     return corners ? geom::length((*corners)[1] - (*corners)[0]) : 0.0;
   };
-  return doc::layout_dimension_text(t.text, t.insert.xy(), rotation, m.height, m.gap, width);
+  return doc::layout_tolerance_frame(t.text, t.insert.xy(), rotation, m.height, m.gap, width);
 }
 
-std::vector<Vec2> frame_shape_points(const doc::FrameShape& shape, double tolerance) {
+std::vector<Vec2> frame_shape_points(const doc::FramePrimitive& shape, double tolerance) {
   std::vector<Vec2> out;
   std::visit(base::Overloads{
                  [&](const doc::FramePolyline& l) { out = l.points; },
@@ -93,7 +93,7 @@ std::vector<Vec2> frame_shape_points(const doc::FrameShape& shape, double tolera
   return out;
 }
 
-std::optional<doc::EntityKind> tolerance_frame_piece(const doc::FrameShape& piece) {
+std::optional<doc::EntityKind> tolerance_frame_piece(const doc::FramePrimitive& piece) {
   auto at = [](Vec2 p) { return doc::Vec3{p.x, p.y, 0}; };
   return std::visit(
       base::Overloads{
@@ -117,7 +117,7 @@ std::optional<doc::EntityKind> tolerance_frame_piece(const doc::FrameShape& piec
       piece);
 }
 
-std::vector<doc::Text> tolerance_frame_texts(const doc::ToleranceLayout& layout, const ToleranceTextStyle& style) {
+std::vector<doc::Text> tolerance_frame_texts(const doc::FrameLayout& layout, const ToleranceTextStyle& style) {
   std::vector<doc::Text> out;
   for (const doc::PlacedText& p : layout.texts)
     out.push_back(run_text(p.text, {p.x, p.y}, p.height, p.rotation, style.name, style.width_factor));

@@ -25,7 +25,7 @@ TEST(ToleranceFrame, SizedByStyleTurnedByDirectionMeasuredByFont) {
   t.dir = {0, 3, 0};
   t.style = "BIG";
   t.text = "{\\Fgdt;h}%%v50%";
-  const doc::ToleranceLayout f = tolerance_frame_layout(d, t);
+  const doc::FrameLayout f = tolerance_frame_layout(d, t);
   // Lines stand 2h = 4 across the direction, which points up from the insertion point.
   EXPECT_NEAR(f.extents.min.x, 8, 1e-9);
   EXPECT_NEAR(f.extents.max.x, 12, 1e-9);
@@ -63,7 +63,7 @@ TEST(ToleranceFrame, DirectionsWithoutAUsableAngleLayTheFrameOutUnturned) {
     doc::Tolerance t;
     t.dir = c.dir;
     t.text = "A";
-    const doc::ToleranceLayout f = tolerance_frame_layout(d, t);
+    const doc::FrameLayout f = tolerance_frame_layout(d, t);
     ASSERT_EQ(f.texts.size(), 1u);
     EXPECT_NEAR(f.texts[0].rotation, c.rotation, 1e-12) << c.dir.x << "," << c.dir.y;
   }

@@ -386,7 +386,7 @@ void mtext_edit_doc_apply_list(MTextEditDoc& doc, std::size_t start, std::size_t
       ++c;
     }
     if (j >= first && j < past) {
-      const std::u32string marker = base::utf8_to_u32(list_marker_text(kind, j - first)) + U"\t";
+      const std::u32string marker = base::utf8_to_u32(list_marker(kind, j - first)) + U"\t";
       text += marker;
       out.insert(out.end(), marker.size(), record(c));
     }

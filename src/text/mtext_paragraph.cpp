@@ -240,7 +240,7 @@ std::string list_letters(std::size_t index, bool upper) {
   return letters;
 }
 
-std::string list_marker_text(ListKind kind, std::size_t index) {
+std::string list_marker(ListKind kind, std::size_t index) {
   switch (kind) {
     case ListKind::Number: return std::to_string(index + 1) + ".";
     case ListKind::Lower: return list_letters(index, false) + ".";
@@ -258,7 +258,7 @@ std::string list_contents(const std::vector<std::string>& items, ListKind kind, 
   std::string out = format_paragraph_code(f);
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i) out += "\\P";
-    out += list_marker_text(kind, i) + "\t" + items[i];
+    out += list_marker(kind, i) + "\t" + items[i];
   }
   return out;
 }

@@ -56,7 +56,7 @@ std::string format_paragraph_code(const ParagraphFormat& format, const Paragraph
 std::string format_code_number(double value);
 ParagraphPlan read_paragraph_plan(std::string_view contents);
 /// "•", "1.", "a." or "A." for the zero-based item index.
-std::string list_marker_text(ListKind kind, std::size_t index);
+std::string list_marker(ListKind kind, std::size_t index);
 /// a ... z, aa ... (at most 16 letters).
 std::string list_letters(std::size_t index, bool upper);
 /// Contents of a list whose markers hang at the left margin and whose text starts at the

@@ -89,8 +89,8 @@ TEST(Lists, MarkersAndContents) {
   EXPECT_EQ(list_letters(26, false), "aa");
   EXPECT_EQ(list_letters(27, true), "AB");
   EXPECT_EQ(list_letters(701, false), "zz");
-  EXPECT_EQ(list_marker_text(ListKind::Bullet, 4), "\xe2\x80\xa2");
-  EXPECT_EQ(list_marker_text(static_cast<ListKind>(7), 0), "\xe2\x80\xa2");
+  EXPECT_EQ(list_marker(ListKind::Bullet, 4), "\xe2\x80\xa2");
+  EXPECT_EQ(list_marker(static_cast<ListKind>(7), 0), "\xe2\x80\xa2");
   EXPECT_EQ(list_contents({"x", "y", "z"}, ListKind::Number, 3),
             "\\pxi-3,l3,t3;1.\tx\\P2.\ty\\P3.\tz");
   std::vector<std::string> items(28, "i");

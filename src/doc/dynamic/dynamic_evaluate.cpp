@@ -217,9 +217,9 @@ std::expected<EvaluationResult, std::string> evaluate_dynamic_block(Drawing& d, 
 
   // The block shown before goes when it was anonymous and nothing shows it any more.
   if (!old_name.empty() && old_name.front() == '*' && !base::ascii_iequal(old_name, definition->name)) {
-    bool used = store_references_block(d.model.chunks(), old_name);
-    for (const DrawingLayout& l : d.layouts) used = used || store_references_block(l.entities.chunks(), old_name);
-    for (const auto& [n, b] : d.blocks) used = used || store_references_block(b->entities.chunks(), old_name);
+    bool used = chunks_reference_block(d.model.chunks(), old_name);
+    for (const DrawingLayout& l : d.layouts) used = used || chunks_reference_block(l.entities.chunks(), old_name);
+    for (const auto& [n, b] : d.blocks) used = used || chunks_reference_block(b->entities.chunks(), old_name);
     if (!used) remove_block_with_records(d, old_name);
   }
   return EvaluationResult{std::move(actions.values), *record};

@@ -122,7 +122,7 @@ std::optional<std::pair<std::size_t, std::size_t>> table_cell_at(const Table& t,
   return std::nullopt;
 }
 
-geom::Extents table_break_extents(const Table& t) {
+geom::Extents table_extents(const Table& t) {
   geom::Extents box;
   const double w = table_width(t);
   for (const TableFragment& f : table_fragments(t)) {

@@ -44,7 +44,7 @@ double table_width(const Table& t);
 std::optional<std::pair<std::size_t, std::size_t>> table_cell_at(const Table& t, Vec2 p);
 
 /// The box of every fragment's corners; empty when nothing is finite.
-geom::Extents table_break_extents(const Table& t);
+geom::Extents table_extents(const Table& t);
 
 /// An empty table: no rows, columns or cells, style "Standard", text height 0.18, at
 /// the origin, without title or header row.

@@ -123,17 +123,17 @@ TEST(TableQueries, CellAtAndExtentsTreatBadSizesAsZero) {
       {{NAN, 19}, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(table_cell_at(t, c.p), c.cell) << c.p.x << "," << c.p.y;
-  const geom::Extents e = table_break_extents(t);
+  const geom::Extents e = table_extents(t);
   EXPECT_EQ(e.min, (Vec2{10, 18}));
   EXPECT_EQ(e.max, (Vec2{15, 20}));
 
   t.breaks = broken(1, BreakDirection::Down);
   t.title = t.header = false;
   EXPECT_EQ(table_cell_at(t, {11, 18.5}), (std::pair<std::size_t, std::size_t>{1, 0})) << "second fragment";
-  EXPECT_EQ(table_break_extents(t).min, (Vec2{10, 18}));
+  EXPECT_EQ(table_extents(t).min, (Vec2{10, 18}));
 
   t.insert = {NAN, 0, 0};
-  EXPECT_TRUE(table_break_extents(t).is_empty());
+  EXPECT_TRUE(table_extents(t).is_empty());
 }
 
 TEST(TableQueries, GridFollowsTheFragments) {

@@ -129,8 +129,8 @@ struct Measure {
   void kind(Box& b, const Entity&, const Polyline3d& r, std::uint64_t) {
     for (const Vec3& p : r.points) b(p);
   }
-  void kind(Box& b, const Entity&, const Spline& r, std::uint64_t) { b.unite(geom::spline_bounds(r)); }
-  void kind(Box& b, const Entity&, const Helix& r, std::uint64_t) { b.unite(geom::spline_bounds(helix_spline(r))); }
+  void kind(Box& b, const Entity&, const Spline& r, std::uint64_t) { b.unite(geom::spline_extents(r)); }
+  void kind(Box& b, const Entity&, const Helix& r, std::uint64_t) { b.unite(geom::spline_extents(helix_spline(r))); }
   void kind(Box&, const Entity&, const Ray&, std::uint64_t) {}
   void kind(Box&, const Entity&, const XLine&, std::uint64_t) {}
   // Texts by their estimated boxes; one that follows the paper's orientation is measured
@@ -197,7 +197,7 @@ struct Measure {
   // A broken table is measured fragment by fragment; a whole one hangs down from its
   // insertion point by its sizes as stored, a sum that is not a number adding nothing.
   void kind(Box& b, const Entity&, const Table& r, std::uint64_t) {
-    if (table_is_broken(r)) return b.unite(table_break_extents(r));
+    if (table_is_broken(r)) return b.unite(table_extents(r));
     double w = 0, h = 0;
     for (double c : r.col_widths) w += c;
     for (double rh : r.row_heights) h += rh;
@@ -271,7 +271,7 @@ struct Measure {
       } else if (const auto* el = std::get_if<HatchEdge::EllipseArc>(&e.v)) {
         b.unite(geom::ellipse_bounds(geom::EllipseGeom{el->center, el->major, el->ratio}));
       } else if (const auto* sp = std::get_if<geom::Spline>(&e.v)) {
-        b.unite(geom::spline_bounds(*sp));
+        b.unite(geom::spline_extents(*sp));
       }
     }
   }
@@ -438,7 +438,7 @@ struct Measure {
       if (angle < 0) angle += geom::kTau;
       if (!(angle < geom::kTau)) angle = 0;
     }
-    b.unite(layout_dimension_text(tol.text, tol.insert.xy(), angle, m.height, m.gap,
+    b.unite(layout_tolerance_frame(tol.text, tol.insert.xy(), angle, m.height, m.gap,
                                     estimate_text_width)
                 .extents);
   }

@@ -26,7 +26,7 @@ bool prompt_accepts_lasso(Session& session) {
   return prompt && ((prompt->select && !prompt->single_object && !prompt->request) || prompt->accepts_path);
 }
 
-std::expected<void, CommandError> submit_lasso(Session& session, std::span<const geom::Vec2> points, bool shift) {
+std::expected<void, CommandError> submit_stroke(Session& session, std::span<const geom::Vec2> points, bool shift) {
   if (!prompt_accepts_lasso(session)) return {};
   std::vector<geom::Vec2> kept = thin_lasso_points(points);
   if (kept.size() < 2) return {};

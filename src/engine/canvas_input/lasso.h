@@ -28,6 +28,6 @@ bool prompt_accepts_lasso(Session& session);
 /// Sends the lasso as one input when the prompt takes one and at least two points
 /// remain after thinning, with Shift held (`shift`) or not while it is delivered;
 /// nothing otherwise.
-std::expected<void, CommandError> submit_lasso(Session& session, std::span<const geom::Vec2> points, bool shift);
+std::expected<void, CommandError> submit_stroke(Session& session, std::span<const geom::Vec2> points, bool shift);
 
 }  // namespace quodra::engine

@@ -81,14 +81,14 @@ TEST(Lasso, SelectsAsAWindowOrACrossingByItsDirection) {
   for (const Case& c : {Case{true, {f.inside}}, Case{false, {f.inside, f.across}}}) {
     ASSERT_TRUE(submit_typed_line(f.s, "erase"));
     ASSERT_TRUE(prompt_accepts_lasso(f.s));
-    ASSERT_TRUE(submit_lasso(f.s, LassoFixture::circle(c.rightward), false));
+    ASSERT_TRUE(submit_stroke(f.s, LassoFixture::circle(c.rightward), false));
     EXPECT_EQ(f.doc->selection, c.selected) << c.rightward;
     ASSERT_TRUE(submit_input(f.s, CommandInput::cancel()));
     f.doc->selection.clear();
   }
   // Objects a lasso takes are erased like any others: one step.
   ASSERT_TRUE(submit_typed_line(f.s, "erase"));
-  ASSERT_TRUE(submit_lasso(f.s, LassoFixture::circle(false), false));
+  ASSERT_TRUE(submit_stroke(f.s, LassoFixture::circle(false), false));
   ASSERT_TRUE(submit_input(f.s, CommandInput::enter()));
   EXPECT_EQ(f.doc->drawing->model.count(), 1u);
 }
@@ -97,10 +97,10 @@ TEST(Lasso, OnlyObjectSelectionPromptsTakeOne) {
   LassoFixture f;
   const doc::SharedDrawing before = f.doc->drawing;
   EXPECT_FALSE(prompt_accepts_lasso(f.s));  // idle
-  EXPECT_TRUE(submit_lasso(f.s, LassoFixture::circle(false), false));
+  EXPECT_TRUE(submit_stroke(f.s, LassoFixture::circle(false), false));
   ASSERT_TRUE(submit_typed_line(f.s, "line"));
   EXPECT_FALSE(prompt_accepts_lasso(f.s));  // a point prompt
-  EXPECT_TRUE(submit_lasso(f.s, LassoFixture::circle(false), false));
+  EXPECT_TRUE(submit_stroke(f.s, LassoFixture::circle(false), false));
   EXPECT_TRUE(f.s.running);
   ASSERT_TRUE(submit_input(f.s, CommandInput::cancel()));
   ASSERT_TRUE(submit_typed_line(f.s, "erase"));
@@ -109,8 +109,8 @@ TEST(Lasso, OnlyObjectSelectionPromptsTakeOne) {
   ASSERT_TRUE(submit_input(f.s, CommandInput::cancel()));
   // Fewer than two points after thinning send nothing; a two-point lasso encloses nothing.
   ASSERT_TRUE(submit_typed_line(f.s, "erase"));
-  EXPECT_TRUE(submit_lasso(f.s, std::vector<Vec2>{{1, 1}, {1, 1}}, false));
-  EXPECT_TRUE(submit_lasso(f.s, std::vector<Vec2>{{-5, -5}, {5, 5}}, false));
+  EXPECT_TRUE(submit_stroke(f.s, std::vector<Vec2>{{1, 1}, {1, 1}}, false));
+  EXPECT_TRUE(submit_stroke(f.s, std::vector<Vec2>{{-5, -5}, {5, 5}}, false));
   EXPECT_TRUE(f.doc->selection.empty());
   ASSERT_TRUE(submit_input(f.s, CommandInput::cancel()));
   EXPECT_EQ(f.doc->drawing, before);
@@ -121,10 +121,10 @@ TEST(Lasso, OnlyObjectSelectionPromptsTakeOne) {
 TEST(Lasso, AShiftLassoAddsToTheSelection) {
   LassoFixture f;
   ASSERT_TRUE(submit_typed_line(f.s, "erase"));
-  ASSERT_TRUE(submit_lasso(f.s, LassoFixture::circle(true), false));
+  ASSERT_TRUE(submit_stroke(f.s, LassoFixture::circle(true), false));
   std::vector<Vec2> around_outside = LassoFixture::circle(true);
   for (Vec2& p : around_outside) p = {p.x + 55, p.y + 55};
-  ASSERT_TRUE(submit_lasso(f.s, around_outside, true));
+  ASSERT_TRUE(submit_stroke(f.s, around_outside, true));
   EXPECT_FALSE(f.s.shift_held) << "Shift counts as held for that input only";
   ASSERT_TRUE(submit_input(f.s, CommandInput::enter()));
   const doc::EntityStore& model = f.doc->drawing->model;
@@ -139,9 +139,9 @@ TEST(Lasso, AFreehandCloudFromOneStroke) {
   const std::size_t before = f.doc->drawing->model.count();
   ASSERT_TRUE(submit_typed_line(f.s, "revcloud.freehand"));
   ASSERT_TRUE(prompt_accepts_lasso(f.s));
-  ASSERT_TRUE(submit_lasso(f.s, std::vector<Vec2>{{100, 100}, {110, 100}}, false));
+  ASSERT_TRUE(submit_stroke(f.s, std::vector<Vec2>{{100, 100}, {110, 100}}, false));
   ASSERT_TRUE(f.s.running) << "two points enclose no area";
-  ASSERT_TRUE(submit_lasso(f.s, std::vector<Vec2>{{110, 110}, {100, 110}}, false));
+  ASSERT_TRUE(submit_stroke(f.s, std::vector<Vec2>{{110, 110}, {100, 110}}, false));
   EXPECT_FALSE(f.s.running);
   const doc::EntityStore& model = f.doc->drawing->model;
   ASSERT_EQ(model.count(), before + 1);

@@ -74,7 +74,7 @@ std::optional<ArcSegmentVertex> point_segment(const PolylineArcStep& step, geom:
     case Tag::EndAfterCenter: {
       geom::Vec2 c = step.point();
       if (!(geom::length(p - c) > 1e-12) || !(geom::length(s - c) > 1e-12)) return std::nullopt;
-      return segment(geom::arc_from_start_center_end(s, c, p), s);
+      return segment(geom::arc_from_center_points(s, c, p), s);
     }
     case Tag::EndAfterDirection: return segment(geom::arc_start_end_direction(s, p, step.point()), s);
     case Tag::EndAfterRadius: return segment(geom::arc_start_end_radius(s, p, step.a), s);

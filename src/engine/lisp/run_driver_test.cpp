@@ -148,7 +148,7 @@ TEST_F(RunDriver, AScriptsLispLineGoesOnOverFramesAndItsOtherLinesWait) {
 }
 
 TEST_F(RunDriver, TheStepLimitHoldsAcrossSlicesForLimitedRunsOnly) {
-  lisp_host().limits.max_steps = 2500;
+  s.lisp_step_limit = 2500;
   // A structured call is held to the limit, also when it gives frames back between slices.
   EXPECT_EQ(*call("lisp", {{"code", "(while t)"}}), nullptr);
   ASSERT_TRUE(s.pending_call_result.has_value());

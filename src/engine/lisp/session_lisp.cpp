@@ -328,7 +328,7 @@ std::expected<LispRunReport, CommandError> LispHost::run_routine_program(
     std::function<void(Session&, const LispRunReport&)> then) {
   return start(session, lisp_new_run(std::move(expressions)),
                RunStart{.non_interactive = true, .may_yield = true, .label = std::move(label),
-                        .step_limit = limits.max_steps},
+                        .step_limit = session.lisp_step_limit},
                std::move(then));
 }
 
@@ -357,18 +357,18 @@ std::expected<LispRunReport, CommandError> eval_lisp_text(Session& session, std:
 std::expected<LispRunReport, CommandError> eval_lisp_for_input(Session& session, std::string_view text) {
   // The user is answering a command: the expression runs at once and asks nothing itself.
   return eval_lisp_text(session, text, false, true, false, {},
-                        std::min(lisp_host().limits.max_steps, kTypedAnswerSteps));
+                        std::min(session.lisp_step_limit, kTypedAnswerSteps));
 }
 
 std::expected<LispRunReport, CommandError> eval_lisp_line(Session& session, std::string_view text, bool echo_value,
                                                           bool non_interactive, std::deque<LispValue> inputs) {
   return eval_lisp_text(session, text, echo_value, non_interactive, !non_interactive, std::move(inputs),
-                        lisp_host().limits.max_steps);
+                        session.lisp_step_limit);
 }
 
 std::expected<LispRunReport, CommandError> eval_lisp_with_inputs(Session& session, std::string_view text,
                                                                  std::deque<LispValue> inputs) {
-  return eval_lisp_text(session, text, false, true, true, std::move(inputs), lisp_host().limits.max_steps);
+  return eval_lisp_text(session, text, false, true, true, std::move(inputs), session.lisp_step_limit);
 }
 
 std::optional<LispValue> lookup_lisp_symbol(Session& session, std::string_view name) {
@@ -829,7 +829,7 @@ std::optional<std::expected<void, CommandError>> LispHost::run_command_function(
   session.repeat_command = base::ascii_to_lower(name);
   engine::session_echo(session, "Command: " + base::ascii_to_upper(name));
   if (auto r = start_lisp_run(session, lisp_new_apply_run(std::move(*fn), {}), false, false, true, {},
-                              base::ascii_to_upper(name), limits.max_steps);
+                              base::ascii_to_upper(name), session.lisp_step_limit);
       !r)
     return std::unexpected(r.error());
   return std::expected<void, CommandError>{};

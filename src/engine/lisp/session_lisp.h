@@ -21,11 +21,9 @@
 
 namespace quodra::lisp {
 
-/// Bounds of one run. A run that does not finish within `max_steps` evaluation steps
-/// is cancelled, so a loop that never ends cannot hang the program.
+/// Bounds of one run; its most evaluation steps are the session's `lisp_step_limit`.
 struct LispRunLimits {
   std::uint64_t slice_steps = kLispSliceSteps;
-  std::uint64_t max_steps = 500000000;
   std::uint64_t cell_limit = 8000000;
   std::uint64_t text_limit = 67108864;
 };

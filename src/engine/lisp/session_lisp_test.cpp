@@ -861,21 +861,18 @@ TEST_F(Lisp, PauseGivesTheUsersNextInputToTheCommand) {
 }
 
 TEST_F(Lisp, EndlessRoutinesAreCancelled) {
-  LispRunLimits saved = lisp_host().limits;
-  lisp_host().limits.max_steps = 2000000;
+  s.lisp_step_limit = 2000000;
   engine::Json r = lisp("(while t)");
-  lisp_host().limits = saved;
   EXPECT_EQ(r["error"], "routine stopped after 2000000 steps");
   EXPECT_FALSE(s.lisp_running);
 
   // The steps before a wait for the user do not count against the steps after it.
-  lisp_host().limits.max_steps = 6000;
+  s.lisp_step_limit = 6000;
   type("(progn (repeat 800 (setq i 1)) (setq p (getpoint)) (repeat 800 (setq i 1)) 'done)");
   click(1, 1);
   const std::string after_wait = last_echo();
   type("(progn (repeat 1600 (setq i 1)) 'done)");
   const std::string without_wait = last_echo();
-  lisp_host().limits = saved;
   EXPECT_EQ(after_wait, "DONE");
   EXPECT_EQ(without_wait, "; error: routine stopped after 6000 steps") << "the loops together pass the limit";
 }

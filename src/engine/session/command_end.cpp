@@ -80,7 +80,7 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
     const CommandSpec* entry = find_command(*session.catalog, command.name);
     if (entry && entry->edits_drawing)
       // Taken back, the command did not do what the line asked: a watched script ends here.
-      if (auto r = check_command_result(session, std::nullopt, command.snapshot, command.selection, command.name); !r)
+      if (auto r = check_finite_result(session, std::nullopt, command.snapshot, command.selection, command.name); !r)
         echo_refused_input(session, r.error().text());
     if (!session.suspended) session.window_corner.reset();
     const DocumentSlot* now = session.current_document();
@@ -94,7 +94,7 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
       if (auto refused = check_reference_edit_after_command(session, command.snapshot, command.name))
         session_echo(session, *refused);
       prune_group_members(session, command.snapshot);
-      run_constraint_upkeep(session, command.snapshot, true);
+      update_constraints(session, command.snapshot, true);
       update_associative_objects(session, command.snapshot, std::nullopt);
       if (DocumentSlot* doc = session.current_document(); doc && doc->drawing != command.snapshot) {
         // An outer command or a LISP run owns the undo step of what runs inside it.
@@ -105,7 +105,7 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
     } else {
       // A catalog command not meant to edit that changed the drawing all the same gets no
       // undo step of its own, but still leaves no constraint on an object it erased.
-      run_constraint_upkeep(session, command.snapshot, false);
+      update_constraints(session, command.snapshot, false);
     }
     command.command.reset();
   } catch (const std::exception& e) {
@@ -123,8 +123,8 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
   }
 }
 
-Outcome check_command_result(Session& session, std::optional<std::uint64_t> document_id, const DrawingPtr& snapshot,
-                             const std::vector<doc::Handle>& selection, std::string_view name) {
+Outcome check_finite_result(Session& session, std::optional<std::uint64_t> document_id, const DrawingPtr& snapshot,
+                            const std::vector<doc::Handle>& selection, std::string_view name) {
   DocumentSlot* doc = nullptr;
   if (document_id) {
     for (DocumentSlot& d : session.documents)

@@ -13,7 +13,7 @@ std::atomic<decltype(ConstraintQueries::violated)> g_violated{nullptr};
 
 void install_constraint_upkeep(ConstraintUpkeep pass) { g_pass.store(pass); }
 
-void run_constraint_upkeep(Session& session, const DrawingPtr& before, bool infer) {
+void update_constraints(Session& session, const DrawingPtr& before, bool infer) {
   if (ConstraintUpkeep pass = g_pass.load()) pass(session, before, infer);
 }
 

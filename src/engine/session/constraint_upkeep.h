@@ -22,7 +22,7 @@ struct Session;
 using ConstraintUpkeep = void (*)(Session& session, const DrawingPtr& before, bool infer);
 void install_constraint_upkeep(ConstraintUpkeep pass);
 /// Runs the installed pass, if any.
-void run_constraint_upkeep(Session& session, const DrawingPtr& before, bool infer);
+void update_constraints(Session& session, const DrawingPtr& before, bool infer);
 
 /// The points of an object constraints can refer to (whole, centre, start, end, mid,
 /// then the vertices) and its segments, as the constraint model sees the object.

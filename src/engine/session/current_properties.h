@@ -16,7 +16,7 @@ struct Session;
 /// unusable values fall back to the defaults; the default Common without a document.
 doc::Common current_properties(const Session& session);
 /// current_properties completed for one new entity (CECOLOR_RGB, THICKNESS for the
-/// kinds that have one); NoDocument without a current document.
+/// kinds that have one); NoActiveDocument without a current document.
 std::expected<doc::Common, CommandError> new_entity_properties(const Session& session, const doc::EntityKind& kind);
 /// TEXTSTYLE when it holds a text (unchanged, even empty), else "Standard".
 std::string current_textstyle_name(const Session& session);

@@ -119,7 +119,7 @@ void apply_named_plot_style_defaults(const Session& session, doc::Drawing& d) {
     if (layer.name == "0") layer.plot_style = session.settings.deflplstyle;
 }
 
-void settle_plot_style_policy(Session& session) {
+void convert_fresh_drawing_plot_styles(Session& session) {
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing || session.settings.pstylepolicy) return;
   // Only a drawing nobody has touched yet: a file's own mode, an edit or an undo step

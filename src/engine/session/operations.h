@@ -86,8 +86,8 @@ bool end_transparent_over_editor(Session& session);
 Outcome apply_step_result(Session& session, RunningCommand command, const StepResult& result);
 void finish_command(Session& session, RunningCommand command, bool cancelled);
 /// Rolls back a change that left an object with non-finite coordinates.
-Outcome check_command_result(Session& session, std::optional<std::uint64_t> document_id, const DrawingPtr& snapshot,
-                             const std::vector<doc::Handle>& selection, std::string_view name);
+Outcome check_finite_result(Session& session, std::optional<std::uint64_t> document_id, const DrawingPtr& snapshot,
+                            const std::vector<doc::Handle>& selection, std::string_view name);
 void handle_escape(Session& session);
 void cancel_command(Session& session);
 
@@ -163,7 +163,7 @@ void apply_named_plot_style_defaults(const Session& session, doc::Drawing& drawi
 /// After the policy may have changed: a current drawing that is still untouched (no
 /// file, no undo or redo step, unmodified) and has no valid PSTYLEMODE gets the named
 /// defaults without counting as modified.
-void settle_plot_style_policy(Session& session);
+void convert_fresh_drawing_plot_styles(Session& session);
 /// Stores the view as the current space's own entry, whatever viewport is active (see
 /// `set_current_view` for the view the canvas shows); false when it would not be finite.
 bool store_layout_view(DocumentSlot& slot, geom::Vec2 center, double height);

@@ -417,6 +417,9 @@ struct Session {
   bool lisp_yielded = false;
   // Steps in one slice while the per-frame step runs (none: the interpreter's own).
   std::optional<std::uint64_t> step_slice_override;
+  // The most evaluation steps of a script, file, structured call or routine run: a run
+  // that goes beyond it is cancelled, so a loop that never ends cannot hang the program.
+  std::uint64_t lisp_step_limit = 500000000;
   // The folder the start-up files "acad.lsp" and "acaddoc.lsp" are read from (none:
   // no start-up files), whether "acad.lsp" was queued once, and the drawings whose
   // start-up files were queued.

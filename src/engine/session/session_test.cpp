@@ -937,10 +937,10 @@ TEST(Documents, NamedPlotStylesReachOnlyAFreshDrawing) {
 
   add_document(s, without_mode(), "Drawing1", std::nullopt);
   s.settings.pstylepolicy = true;
-  settle_plot_style_policy(s);
+  convert_fresh_drawing_plot_styles(s);
   EXPECT_FALSE(has_mode(s));  // the colour-dependent policy changes nothing
   s.settings.pstylepolicy = false;
-  settle_plot_style_policy(s);
+  convert_fresh_drawing_plot_styles(s);
   const doc::Drawing& d = *s.current_document()->drawing;
   EXPECT_EQ(doc::header_int_or(d.header, "PSTYLEMODE", -1), 0);
   EXPECT_EQ(doc::header_text_or(d.header, "CPLOTSTYLE", ""), "Thin");
@@ -959,7 +959,7 @@ TEST(Documents, NamedPlotStylesReachOnlyAFreshDrawing) {
     doc::Drawing fresh = doc::new_drawing();
     doc::set_header_var(fresh.header, "PSTYLEMODE", m.stored);
     add_document(s, std::make_shared<doc::Drawing>(std::move(fresh)), "Fresh", std::nullopt);
-    settle_plot_style_policy(s);
+    convert_fresh_drawing_plot_styles(s);
     const doc::Drawing& now = *s.current_document()->drawing;
     EXPECT_EQ(doc::header_text_or(now.header, "CPLOTSTYLE", "") == "Thin", m.converted) << testing::PrintToString(m.stored);
     if (m.converted) {
@@ -968,11 +968,11 @@ TEST(Documents, NamedPlotStylesReachOnlyAFreshDrawing) {
   }
 
   add_document(s, without_mode(), "a.dxf", "/tmp/a.dxf");
-  settle_plot_style_policy(s);
+  convert_fresh_drawing_plot_styles(s);
   EXPECT_FALSE(has_mode(s));
   add_document(s, without_mode(), "Drawing2", std::nullopt);
   ASSERT_TRUE(submit_typed_line(s, "line 0,0 1,0 ").has_value());
-  settle_plot_style_policy(s);
+  convert_fresh_drawing_plot_styles(s);
   EXPECT_FALSE(has_mode(s));
 }
 

@@ -153,12 +153,12 @@ HandlerResult finish_structured_call(Session& session, CallSnapshot snapshot, Ha
     // Run whatever the result: a call that failed after erasing an object keeps that
     // erasure (and its undo step), so groups and constraints must not keep the object.
     prune_group_members(session, before);
-    run_constraint_upkeep(session, before, entry.edits_drawing && result.has_value());
+    update_constraints(session, before, entry.edits_drawing && result.has_value());
     update_associative_objects(session, before,
                                snapshot.document ? std::optional(snapshot.document->document_id) : std::nullopt);
   }
   if (snapshot.document && result && entry.edits_drawing)
-    if (auto r = check_command_result(session, snapshot.document->document_id, before, snapshot.document->selection,
+    if (auto r = check_finite_result(session, snapshot.document->document_id, before, snapshot.document->selection,
                                       entry.id);
         !r)
       result = std::unexpected(r.error());

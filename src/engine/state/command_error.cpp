@@ -15,7 +15,7 @@ void fmt_command_error(const CommandError& error, std::string& out) {
                  [&](const CommandError::InvalidParams& e) {
                    out += "invalid parameters for `" + e.name + "`: " + e.message;
                  },
-                 [&](const CommandError::NoDocument&) { out += "no active document"; },
+                 [&](const CommandError::NoActiveDocument&) { out += "no active document"; },
                  [&](const CommandError::Message& e) { out += e.text; },
                  [&](const CommandError::Internal& e) {
                    // A script stops at the failing line; anything else was rolled back whole.

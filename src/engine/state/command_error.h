@@ -27,8 +27,8 @@ struct CommandError {
     std::string message;
     friend bool operator==(const InvalidParams&, const InvalidParams&) = default;
   };
-  struct NoDocument {
-    friend bool operator==(NoDocument, NoDocument) = default;
+  struct NoActiveDocument {
+    friend bool operator==(NoActiveDocument, NoActiveDocument) = default;
   };
   struct Message {
     std::string text;
@@ -40,7 +40,7 @@ struct CommandError {
     std::string message;
     friend bool operator==(const Internal&, const Internal&) = default;
   };
-  std::variant<UnknownCommand, NotAvailable, InvalidParams, NoDocument, Message, Internal> v;
+  std::variant<UnknownCommand, NotAvailable, InvalidParams, NoActiveDocument, Message, Internal> v;
 
   static CommandError unknown_command(std::string name) { return {UnknownCommand{std::move(name)}}; }
   static CommandError not_available(std::string name, std::string reason) {
@@ -49,7 +49,7 @@ struct CommandError {
   static CommandError invalid_params(std::string name, std::string message) {
     return {InvalidParams{std::move(name), std::move(message)}};
   }
-  static CommandError no_active_document() { return {NoDocument{}}; }
+  static CommandError no_active_document() { return {NoActiveDocument{}}; }
   static CommandError message(std::string text) { return {Message{std::move(text)}}; }
   static CommandError internal(std::string name, std::string message) {
     return {Internal{std::move(name), std::move(message)}};

@@ -150,7 +150,7 @@ void apply_drafting_settings(Session& session, const json& value) {
     if (base::ascii_iequal(key, "AUTOSNAP")) autosnap_set = true;
   }
   if (autosnap_set && !trackpath_given) session.settings.autosnap |= 39u;
-  settle_plot_style_policy(session);
+  convert_fresh_drawing_plot_styles(session);
 }
 
 QUODRA_CATALOG_LIST std::vector<CommandSpec> options_command_specs() {

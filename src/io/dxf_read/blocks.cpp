@@ -146,7 +146,7 @@ void build_block_definitions(doc::Drawing& d, std::vector<ParsedBlock> blocks, D
     // references, as anonymous names are not kept by every file form (a DWG names them anew).
     if (auto it = ctx.block_arrays.find(upper); it != ctx.block_arrays.end()) {
       doc::ArrayParams params = it->second;
-      if (doc::sync_array_params_with_block(params, def.entities)) def.array = std::move(params);
+      if (doc::sync_array_from_block(params, def.entities)) def.array = std::move(params);
     }
     if (auto it = ctx.xref_paths.find(upper); it != ctx.xref_paths.end()) {
       def.xref_path = it->second;

@@ -607,7 +607,7 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
       const WorldPoint w = screen_to_world(t, mouse->x, mouse->y);
       points.push_back({w.x, w.y});
     }
-    if (auto r = engine::submit_lasso(s, points, cs.shift_held); !r) log_error(app, r.error());
+    if (auto r = engine::submit_stroke(s, points, cs.shift_held); !r) log_error(app, r.error());
     return;
   }
   if (cs.drag_window) {

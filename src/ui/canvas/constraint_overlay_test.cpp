@@ -117,7 +117,7 @@ TEST(ConstraintOverlay, ReferencePointsAndDimensionGeometry) {
   };
   for (const auto& c : points) {
     const std::optional<geom::Vec2> p = geom_ref_point(d, c.ref);
-    ASSERT_EQ(p.has_value(), c.point.has_value()) << doc::sub_ref_text(c.ref.sub);
+    ASSERT_EQ(p.has_value(), c.point.has_value()) << doc::sub_text(c.ref.sub);
     if (p) {
       EXPECT_NEAR(p->x, c.point->x, 1e-9);
       EXPECT_NEAR(p->y, c.point->y, 1e-9);

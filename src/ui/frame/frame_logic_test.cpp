@@ -62,8 +62,7 @@ TEST_F(Fixture, LispWorkGoesOnOverFramesAndItsCallGetsItsResult) {
 // frames between its slices is the test above.)
 TEST_F(Fixture, LispTypedByARequestIsHeldToTheStepLimit) {
   app->session.interactive = true;
-  const lisp::LispRunLimits saved = lisp::lisp_host().limits;
-  lisp::lisp_host().limits.max_steps = 1000000;
+  app->session.lisp_step_limit = 1000000;
   ReplyWaiter w = post("cmdline.input", Json{{"text", "(while t)"}});
   int frames = 0;
   std::optional<Json> a;
@@ -71,7 +70,6 @@ TEST_F(Fixture, LispTypedByARequestIsHeldToTheStepLimit) {
     app_logic_frame(*app);
     ++frames;
   }
-  lisp::lisp_host().limits = saved;
   ASSERT_TRUE(a) << "the loop ran on";
   EXPECT_FALSE(app->session.lisp_running);
   EXPECT_FALSE(app->session.script_input);

@@ -31,7 +31,7 @@ using doc::array_item_count;
 using doc::array_item_offsets;
 using doc::associative_array_of;
 using doc::for_each_array_item;
-using doc::sync_array_params_with_block;
+using doc::sync_array_from_block;
 
 /// The transforms of the level-0 items other than (0, 0) about a drawing point: what
 /// plain copies and previews use.

@@ -504,7 +504,7 @@ TEST(ArraySync, BlockContentsDecideWhetherTheParametersStillHold) {
     doc::EntityStore store;
     std::uint64_t h = 1;
     for (const doc::EntityKind& k : c.entities) store.upsert(doc::Entity{Handle{h++}, {}, k});
-    EXPECT_EQ(sync_array_params_with_block(q, store), c.in_sync) << c.name;
+    EXPECT_EQ(sync_array_from_block(q, store), c.in_sync) << c.name;
     if (c.in_sync) { EXPECT_EQ(q.source, c.source) << c.name; }
     if (c.in_sync && c.replace_second) { EXPECT_EQ(q.replaced[0].block, "R9") << c.name; }
   }

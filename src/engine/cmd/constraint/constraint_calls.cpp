@@ -127,7 +127,7 @@ std::expected<std::uint32_t, CommandError> add_constraint_to_session(Session& s,
 
 Json geom_refs_json(const std::vector<doc::GeomRef>& refs) {
   Json out = Json::array();
-  for (const doc::GeomRef& r : refs) out.push_back({{"handle", doc::handle_hex(r.handle)}, {"sub", doc::sub_ref_text(r.sub)}});
+  for (const doc::GeomRef& r : refs) out.push_back({{"handle", doc::handle_hex(r.handle)}, {"sub", doc::sub_text(r.sub)}});
   return out;
 }
 

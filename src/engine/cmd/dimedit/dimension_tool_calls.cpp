@@ -234,9 +234,9 @@ std::expected<std::optional<doc::GdtSymbol>, CommandError> frame_symbol_arg(cons
   if (it == line.end() || !it->is_string()) return std::nullopt;
   const std::string& text = it->get_ref<const std::string&>();
   if (text.empty() || base::ascii_iequal(text, "none")) return std::nullopt;
-  std::optional<doc::GdtSymbol> symbol = doc::gdt_symbol_from_name(text);
+  std::optional<doc::GdtSymbol> symbol = doc::gdt_symbol_by_name(text);
   if (const std::u32string chars = base::utf8_to_u32(text); !symbol && chars.size() == 1)
-    symbol = doc::gdt_symbol_from_char(chars.front());
+    symbol = doc::gdt_symbol_by_font_letter(chars.front());
   if (!symbol || *symbol >= doc::GdtSymbol::Diameter)
     return std::unexpected(invalid_params("tolerance", fmt::format("unknown geometric characteristic `{}`", text)));
   return symbol;
@@ -292,7 +292,7 @@ std::expected<std::string, CommandError> tolerance_frame_text_arg(const Json& ar
   const Json* projected = member(args, "projected");
   frame.projected = projected && projected->is_boolean() && projected->get<bool>();
   if (const Json* id = member(args, "datumId"); id && id->is_string()) frame.datum_id = id->get<std::string>();
-  return doc::frame_text(frame);
+  return doc::build_tolerance_text(frame);
 }
 
 HandlerResult tolerance_api(Session& session, const Json& args) {

@@ -222,7 +222,7 @@ doc::Tolerance frame_at(const ToleranceCommand& c, geom::Vec2 at) {
   t.insert = doc::Vec3{at.x, at.y, 0};
   t.dir = doc::Vec3{1, 0, 0};
   t.style = c.style;
-  t.text = doc::frame_text(tolerance_frame_spec(c.symbol, c.tol1, c.tol2, c.datums));
+  t.text = doc::build_tolerance_text(tolerance_frame_spec(c.symbol, c.tol1, c.tol2, c.datums));
   return t;
 }
 
@@ -258,8 +258,8 @@ Prompt tolerance_prompt(const ToleranceCommand& c) {
 
 StepResult finish_tolerance_datums(ToleranceCommand& c, Session& session) {
   c.question = 6;
-  if (doc::frame_has_content(doc::parse_frame_text(doc::frame_text(tolerance_frame_spec(c.symbol, c.tol1, c.tol2, c.datums)))))
-    return Step::Continue;
+  const std::string text = doc::build_tolerance_text(tolerance_frame_spec(c.symbol, c.tol1, c.tol2, c.datums));
+  if (doc::frame_has_content(doc::parse_frame_text(text))) return Step::Continue;
   session_echo(session, "The feature control frame is empty.");
   return Step::Cancel;
 }
@@ -286,7 +286,7 @@ StepResult tolerance_input(ToleranceCommand& c, Session& session, const CommandI
       if (text && says_none(text)) {
         c.symbol.reset();
       } else if (text) {
-        const std::optional<doc::GdtSymbol> s = doc::gdt_symbol_from_name(*text);
+        const std::optional<doc::GdtSymbol> s = doc::gdt_symbol_by_name(*text);
         if (!s || *s >= doc::GdtSymbol::Diameter) return stay_with("Requires a geometric characteristic or None.");
         c.symbol = s;
       }

@@ -112,10 +112,10 @@ std::optional<doc::EntityKind> build_arc_or_circle(ArcMode mode, const std::vect
   std::optional<geom::ArcGeom> arc;
   switch (mode) {
     case ArcMode::ThreePoint: arc = geom::arc_from_three_points(pt(0), pt(1), pt(2)); break;
-    case ArcMode::StartEndCenter: arc = geom::arc_from_start_center_end(pt(0), pt(2), pt(1)); break;
-    case ArcMode::StartCenterEnd: arc = geom::arc_from_start_center_end(pt(0), pt(1), pt(2)); break;
+    case ArcMode::StartEndCenter: arc = geom::arc_from_center_points(pt(0), pt(2), pt(1)); break;
+    case ArcMode::StartCenterEnd: arc = geom::arc_from_center_points(pt(0), pt(1), pt(2)); break;
     case ArcMode::CenterStartEnd:
-      arc = geom::arc_from_start_center_end(pt(1), pt(0), pt(2));
+      arc = geom::arc_from_center_points(pt(1), pt(0), pt(2));
       if (ctrl) {
         double s = geom::normalize_angle(arc->start_angle), e = geom::normalize_angle(arc->end_angle);
         arc->start_angle = e;

@@ -64,7 +64,7 @@ HandlerResult arc_variant_api(Session& session, const Json& args) {
   if (!start || (!center && !end)) return fail("give start with center and/or end (see params)");
   std::optional<geom::ArcGeom> arc;
   if (center) {
-    if (end) arc = geom::arc_from_start_center_end(*start, *center, *end);
+    if (end) arc = geom::arc_from_center_points(*start, *center, *end);
     else if (angle) arc = geom::arc_start_center_angle(*start, *center, *angle);
     else if (length) arc = geom::arc_start_center_length(*start, *center, *length);
     else return fail("start+center needs `end`, `angle` or `length`");

@@ -75,8 +75,8 @@ StepResult LineCommand::start_run(Session& session, geom::Vec2 a, geom::Vec2 b) 
   return Step::Continue;
 }
 
-StepResult LineCommand::resolve_deferred_first_line(Session& session, const DeferredSnap& pending,
-                                                    const LineEnd& second) {
+StepResult LineCommand::line_from_deferred_snap(Session& session, const DeferredSnap& pending,
+                                                const LineEnd& second) {
   std::optional<std::pair<geom::Vec2, geom::Vec2>> line = resolve_deferred_line(pending, second);
   if (!line)
     return step_error(fmt::format("No {} line through that point; pick another point.",
@@ -96,11 +96,11 @@ StepResult LineCommand::input(Session& session, const CommandInput& in) {
           return start_run(session, *t, e);
         }
       const DeferredSnap pending = *pending_;
-      return resolve_deferred_first_line(session, pending, geom::Vec2{pt->x, pt->y});
+      return line_from_deferred_snap(session, pending, geom::Vec2{pt->x, pt->y});
     }
     if (const auto* d = std::get_if<CommandInput::DetailedPoint>(&in.v)) {
       const DeferredSnap pending = *pending_;
-      return resolve_deferred_first_line(session, pending, d->snap);
+      return line_from_deferred_snap(session, pending, d->snap);
     }
   }
   if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {

@@ -31,7 +31,7 @@ class LineCommand : public InteractiveCommand {
   StepResult add_segment_to(Session& session, geom::Vec2 p);
   /// Draws the first segment from the pending snap to the second end; refuses, keeping
   /// the pending point, when no line satisfies the snaps.
-  StepResult resolve_deferred_first_line(Session& session, const DeferredSnap& pending, const LineEnd& second);
+  StepResult line_from_deferred_snap(Session& session, const DeferredSnap& pending, const LineEnd& second);
   /// Opens the run with its first segment a → b.
   StepResult start_run(Session& session, geom::Vec2 a, geom::Vec2 b);
 

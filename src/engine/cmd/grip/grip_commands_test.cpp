@@ -185,7 +185,7 @@ TEST_F(GripFixture, HotGripCommitNeedsATransformAndADocument) {
   s.current = s.documents.size();
   const StepResult none = commit_hot_grip_edit(*state, s, {1, 1}, hot_grip_transform(*state, {1, 1}));
   ASSERT_FALSE(none);
-  EXPECT_TRUE(std::holds_alternative<CommandError::NoDocument>(none.error().v));
+  EXPECT_TRUE(std::holds_alternative<CommandError::NoActiveDocument>(none.error().v));
 }
 
 // Hot grips: typed and picked input through the session.

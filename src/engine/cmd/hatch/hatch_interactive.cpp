@@ -99,7 +99,7 @@ StepResult HatchCommand::main_input(Session& session, const CommandInput& in) {
     if (objects_) return Step::Continue;
     auto loops = hatch_boundaries_at_point(session, {p->x, p->y});
     if (!loops) {
-      if (std::holds_alternative<CommandError::NoDocument>(loops.error().v)) return std::unexpected(loops.error());
+      if (std::holds_alternative<CommandError::NoActiveDocument>(loops.error().v)) return std::unexpected(loops.error());
       return std::unexpected(CommandError::message(loops.error().text()));
     }
     session_echo_string(session, fmt::format("Analyzing the selected data... {} loop(s)", loops->size()));
@@ -110,7 +110,7 @@ StepResult HatchCommand::main_input(Session& session, const CommandInput& in) {
     std::vector<doc::Handle> handles = objects_of(in);
     auto loops = loops_from_handles(session, handles);
     if (!loops) {
-      if (std::holds_alternative<CommandError::NoDocument>(loops.error().v)) return std::unexpected(loops.error());
+      if (std::holds_alternative<CommandError::NoActiveDocument>(loops.error().v)) return std::unexpected(loops.error());
       return std::unexpected(CommandError::message(loops.error().text()));
     }
     session_echo_string(session, fmt::format("{} found", handles.size()));

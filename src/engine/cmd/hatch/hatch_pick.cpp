@@ -152,7 +152,7 @@ StepResult HatchPickCommand::input(Session& session, const CommandInput& in) {
       }
       auto loops = hatch_boundaries_at_point(session, {p->x, p->y});
       if (!loops) {
-        if (std::holds_alternative<CommandError::NoDocument>(loops.error().v)) return std::unexpected(loops.error());
+        if (std::holds_alternative<CommandError::NoActiveDocument>(loops.error().v)) return std::unexpected(loops.error());
         echo_refused_input(session, loops.error().text());
         const HatchBoundaryGaps gaps = hatch_boundary_gaps(session, {p->x, p->y});
         gaps_ = gaps.ends;

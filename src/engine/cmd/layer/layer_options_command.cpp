@@ -142,7 +142,7 @@ class LayerOptionsCommand final : public InteractiveCommand {
         return p;
       }
       case State::NameList: {
-        auto [t, current_default] = name_list_prompt();
+        auto [t, current_default] = layer_name_list_prompt();
         Prompt p = text(t);
         return current_default ? prompt_with_default(p, current_layer_name(session)) : p;
       }
@@ -203,7 +203,7 @@ class LayerOptionsCommand final : public InteractiveCommand {
     return std::unexpected(CommandError::message(fmt::format("-LAYER {} is not available yet.", *k)));
   }
 
-  std::pair<std::string, bool> name_list_prompt() const {
+  std::pair<std::string, bool> layer_name_list_prompt() const {
     switch (pending_) {
       case Pending::On: return {"Enter name list of layer(s) to turn on", false};
       case Pending::Off: return {"Enter name list of layer(s) to turn off", false};
@@ -417,7 +417,7 @@ class LayerOptionsCommand final : public InteractiveCommand {
 
   StepResult name_list(Session& session, const std::string& text, bool enter) {
     if (!drawing_of(session)) return std::unexpected(CommandError::no_active_document());
-    const bool current_default = name_list_prompt().second;
+    const bool current_default = layer_name_list_prompt().second;
     std::string typed = text;
     if (typed.empty()) {
       if (!current_default || !enter) return Step::Continue;

@@ -220,17 +220,18 @@ StepResult MleaderAlignCommand::input(Session& session, const CommandInput& inpu
   }
   const std::optional<geom::Vec2> p = point_input(input);
   if (!p) return Step::Continue;
-  if (option() == MleaderAlignOption::Parallel) return run(session, std::nullopt);
-  if (!first_) {
+  if (option() != MleaderAlignOption::Parallel && !first_) {
     first_ = *p;
     return Step::Continue;
   }
-  const geom::Vec2 first = *first_;
-  first_.reset();
-  return run(session, std::pair{first, *p});
+  return finish_mleader_align(session, *p);
 }
 
-StepResult MleaderAlignCommand::run(Session& session, std::optional<std::pair<geom::Vec2, geom::Vec2>> pair) {
+StepResult MleaderAlignCommand::finish_mleader_align(Session& session, geom::Vec2 last) {
+  // Parallel needs no direction; the other options align along first point to last.
+  std::optional<std::pair<geom::Vec2, geom::Vec2>> pair;
+  if (option() != MleaderAlignOption::Parallel && first_) pair = std::pair{*first_, last};
+  first_.reset();
   std::expected<std::size_t, CommandError> n = align_mleaders(session, aligned_.handles, reference_, option(), spacing_, pair);
   if (!n) return std::unexpected(n.error());
   set_selection(session, {});

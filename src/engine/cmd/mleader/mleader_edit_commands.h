@@ -54,7 +54,7 @@ class MleaderAlignCommand : public InteractiveCommand {
 
  private:
   bool choose_option(Session& session, std::string_view answer);
-  StepResult run(Session& session, std::optional<std::pair<geom::Vec2, geom::Vec2>> pair);
+  StepResult finish_mleader_align(Session& session, geom::Vec2 last);
   MleaderAlignOption option() const { return option_.value_or(MleaderAlignOption::Current); }
 
   std::optional<doc::Handle> reference_;

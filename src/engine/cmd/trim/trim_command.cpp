@@ -239,13 +239,13 @@ class TrimExtendCommand final : public InteractiveCommand {
         box.vertices.push_back({q, 0.0, 0.0, 0.0});
       return {box};
     }
-    if (state_ == State::Pick && picks_extend(session)) return outcome_preview(session, cursor);
+    if (state_ == State::Pick && picks_extend(session)) return trim_preview_geometry(session, cursor, true);
     return {};
   }
 
   std::vector<doc::EntityKind> hover_preview(Session& session) override {
     if (state_ != State::Pick || picks_extend(session)) return {};
-    return outcome_preview(session, session.cursor_point);
+    return trim_preview_geometry(session, session.cursor_point, false);
   }
 
   std::vector<doc::Handle> highlighted(Session&) override {
@@ -263,7 +263,7 @@ class TrimExtendCommand final : public InteractiveCommand {
   // pixel fine; nothing over objects that cannot be edited. The edges met by the object
   // under the cursor are kept while the cursor rests on it, and an object whose pick
   // would cost too much against them shows nothing, so that moving the mouse stays fast.
-  std::vector<doc::EntityKind> outcome_preview(Session& session, Vec2 cursor) {
+  std::vector<doc::EntityKind> trim_preview_geometry(Session& session, Vec2 cursor, bool extend) {
     const DocumentSlot* slot = session.current_document();
     if (!slot || !slot->drawing) return {};
     const std::optional<doc::Handle> h = pick_object_at_point(session, cursor.x, cursor.y);
@@ -273,7 +273,6 @@ class TrimExtendCommand final : public InteractiveCommand {
     const doc::EntityKind original = (*e)->kind;
     const doc::Drawing& d = *slot->drawing;
     const double tol = current_view(*slot).height / std::max(session.canvas_height, 1.0) * 0.5;
-    const bool extend = picks_extend(session);
     const TrimEdges edges = edge_set(session);
     PreviewEdges key{slot->drawing, extend, edges.extend_edges, session.settings.projmode, current_space(session), *h,
                      edges.edges, {}};
