@@ -83,7 +83,7 @@ struct DistCommand final : public InteractiveCommand {
 std::string_view dist_command_name() { return "DIST"; }
 
 std::string two_point_report(const DistCommand& c, Session& s, geom::Vec2 p2) {
-  const std::optional<ViewportSnap>& second = s.viewport_snap;
+  const std::optional<ViewportSnap>& second = current_viewport_snap(s);
   if (c.first_snap && second && c.first_snap->viewport == second->viewport)
     return distance_report(s, {c.first_snap->model_point.x, c.first_snap->model_point.y, 0},
                            {second->model_point.x, second->model_point.y, 0});
@@ -168,7 +168,7 @@ StepResult dist_arc_option_step(DistCommand& c, Session& s, const CommandInput& 
   // end, else carried on from the previous end.
   std::optional<ViewportSnap> snap;
   const geom::Vec2 end = c.path->back();
-  const std::optional<ViewportSnap>& from = arc_point ? s.viewport_snap : last;
+  const std::optional<ViewportSnap>& from = arc_point ? current_viewport_snap(s) : last;
   const geom::Vec2 origin = arc_point ? *picked : before;
   if (from && std::fabs(from->scale) > 1e-12) {
     const geom::Vec2 m = from->model_point + (end - origin) / from->scale;
@@ -209,7 +209,7 @@ StepResult dist_command_input(DistCommand& c, Session& s, const CommandInput& in
     if (auto p = clicked_point(in)) {
       c.first = *p;
       c.first_z = current_point_z(s);
-      c.first_snap = s.viewport_snap;
+      c.first_snap = current_viewport_snap(s);
     }
     return Step::Continue;
   }
@@ -230,7 +230,7 @@ StepResult dist_command_input(DistCommand& c, Session& s, const CommandInput& in
   if (auto p = clicked_point(in)) {
     if (auto added = add_boundary_vertex(c.arc_input, *c.path, c.bulges, *p); !added)
       return std::unexpected(added.error());
-    c.snaps.push_back(s.viewport_snap);
+    c.snaps.push_back(current_viewport_snap(s));
     echo_total(c, s);
     return Step::Continue;
   }
