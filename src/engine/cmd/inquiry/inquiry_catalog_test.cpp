@@ -23,7 +23,7 @@ TEST(InquiryCatalog, RowsInOrderAndOnlyTheCalculatorRunsWithoutADrawing) {
                                            "counttable", "count", "union", "subtract", "intersect", "massprop"};
   const std::vector<std::string> utilities{"cal", "razivoduz.pick", "find", "measuregeom", "radius.measure",
                                            "angle.measure", "volume.measure"};
-  EXPECT_EQ(ids_of(select_similar_command_specs()), selection_tools);
+  EXPECT_EQ(ids_of(selection_tool_command_specs()), selection_tools);
   EXPECT_EQ(ids_of(inquiry_command_specs()), inquiries);
   EXPECT_EQ(ids_of(utility_command_specs()), utilities);
 
