@@ -335,7 +335,7 @@ struct Session {
 
   // Drafting settings.
   Settings settings = default_drafting_settings();
-  TemporaryOverride temporary_override;
+  TempOverride temporary_override;
 
   // Commands and input.
   std::optional<RunningCommand> running;
