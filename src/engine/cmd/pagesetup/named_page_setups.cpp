@@ -141,8 +141,10 @@ HandlerResult pagesetup_new_api(Session& session, const Json& args) {
     std::string_view t = base::trim_unicode(from->get_ref<const std::string&>());
     auto named = [&](bool quiet) -> std::expected<void, CommandError> {
       auto i = find_named_page_setup(kCmd, d.page_setups, t);
-      if (!i)
-        return std::unexpected(quiet ? bad(kCmd, fmt::format("no layout or page setup `{}`", t)) : no_page_setup_error(t));
+      if (!i) {
+        if (quiet) return std::unexpected(bad(kCmd, fmt::format("no layout or page setup `{}`", t)));
+        return std::unexpected(no_page_setup_error(t));
+      }
       page = d.page_setups[*i].settings;
       model = d.page_setups[*i].model;
       return {};
