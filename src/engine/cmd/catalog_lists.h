@@ -366,7 +366,7 @@ std::vector<CommandSpec> catalog_lists() {
   }
   if constexpr (links("exchange")) append(purge_command_specs());
   if constexpr (links("inquiry")) {
-    append(select_similar_command_specs());
+    append(selection_tool_command_specs());
     append(inquiry_command_specs());
     append(utility_command_specs());
   }

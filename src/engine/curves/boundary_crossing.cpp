@@ -46,7 +46,7 @@ Vec2 line_intersection_or_start(const Side& A, const Side& B) {
 }  // namespace
 
 std::expected<void, CommandError> check_boundary_self_crossing(doc::Handle object, std::span<const Vec2> points,
-                                                               std::uint64_t& budget) {
+                                                               std::uint64_t& crossing_budget) {
   const std::size_t n = points.size();
   if (n < 4 || n > 2000) return {};
   const Vec2 o = points[0];
@@ -66,10 +66,10 @@ std::expected<void, CommandError> check_boundary_self_crossing(doc::Handle objec
     const Side& C = sides[c];
     std::erase_if(active, [&](std::size_t s) { return sides[s].max.x < C.min.x; });
     for (std::size_t s : active) {
-      if (budget == 0)
+      if (crossing_budget == 0)
         return std::unexpected(CommandError::message(
             "The boundaries have too many sides to check that none crosses itself: select fewer at a time."));
-      --budget;
+      --crossing_budget;
       const std::size_t gap = c > s ? c - s : s - c;
       if (gap == 1 || gap == n - 1) continue;
       const Side& S = sides[s];

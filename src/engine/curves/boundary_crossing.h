@@ -20,6 +20,6 @@ constexpr std::uint64_t kCrossingBudget = 20'000'000;
 /// rings of fewer than 4 or more than 2000 points pass untested. Every candidate pair
 /// takes one unit of the budget; an empty budget fails the test.
 std::expected<void, CommandError> check_boundary_self_crossing(doc::Handle object, std::span<const geom::Vec2> points,
-                                                               std::uint64_t& budget);
+                                                               std::uint64_t& crossing_budget);
 
 }  // namespace quodra::engine

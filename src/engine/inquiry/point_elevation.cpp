@@ -19,7 +19,7 @@ double elevation_at_point(const Session& session, double x, double y) {
   if (!h) return fallback;
   const doc::SharedEntity* e = doc::entity_by_handle(d, *h);
   if (!e || !*e) return fallback;
-  return entity_z_at_point((*e)->kind, (*e)->common.extrusion(), x, y).value_or(fallback);
+  return entity_z_at(**e, x, y).value_or(fallback);
 }
 
 }  // namespace quodra::engine

@@ -205,12 +205,16 @@ class RoutineRunCommand final : public engine::InteractiveCommand {
 
 }  // namespace
 
-engine::CommandPtr build_routine_run_command(Routine routine) {
+RoutineRun new_routine_run(Routine routine) {
   RoutineRun run;
   run.answers.reserve(routine.asks.size());
   run.routine = std::move(routine);
   run.started = true;
-  return std::make_unique<RoutineRunCommand>(std::move(run));
+  return run;
+}
+
+engine::CommandPtr build_routine_run_command(Routine routine) {
+  return std::make_unique<RoutineRunCommand>(new_routine_run(std::move(routine)));
 }
 
 }  // namespace quodra::lisp

@@ -22,6 +22,10 @@ struct RoutineRun {
   bool started = false;
 };
 
+/// A run of the routine at its start: no answers yet (room for one per ask), an empty
+/// selection, the start flag set.
+RoutineRun new_routine_run(Routine routine);
+
 /// The ROUTINE command for a run of the routine, at its start.
 engine::CommandPtr build_routine_run_command(Routine routine);
 

@@ -64,7 +64,9 @@ std::optional<double> polyline3d_z_at(double x, double y, std::span<const Vec3> 
   return best_z;
 }
 
-std::optional<double> entity_z_at_point(const doc::EntityKind& kind, const Vec3& extrusion, double x, double y) {
+std::optional<double> entity_z_at(const doc::Entity& entity, double x, double y) {
+  const doc::EntityKind& kind = entity.kind;
+  const Vec3 extrusion = entity.common.extrusion();
   const Vec2 p{x, y};
   std::optional<double> z;
   if (const auto* l = kind.get_if<doc::Line>()) z = z_at(l->a, l->b, nearest_t(l->a, l->b, p));

@@ -15,7 +15,7 @@ namespace quodra::engine {
 /// and block references their own z, a lightweight polyline its elevation along a z-axis
 /// extrusion (negated when the extrusion points down); none for every other kind, for a
 /// tilted polyline and for a z that is not finite.
-std::optional<double> entity_z_at_point(const doc::EntityKind& kind, const geom::Vec3& extrusion, double x, double y);
+std::optional<double> entity_z_at(const doc::Entity& entity, double x, double y);
 
 /// The z at (x, y) of the plane through a, b and c when the point lies inside the
 /// triangle in plan; none outside it or when the triangle is edge-on in plan.

@@ -46,7 +46,9 @@ TEST(EntityHeights, EachKindTellsItsZ) {
       {doc::Point{{0, 0, std::numeric_limits<double>::infinity()}}, up, 0, 0, std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::optional<double> z = entity_z_at_point(c.kind, c.extrusion, c.x, c.y);
+    doc::Entity e{doc::Handle{1}, {}, c.kind};
+    e.common.set_extrusion(c.extrusion);
+    const std::optional<double> z = entity_z_at(e, c.x, c.y);
     ASSERT_EQ(z.has_value(), c.z.has_value()) << c.x << "," << c.y;
     if (z) { EXPECT_NEAR(*z, *c.z, 1e-12) << c.x << "," << c.y; }
   }

@@ -104,23 +104,23 @@ Settings drafting_grid_settings(const Session& session) {
   return s;
 }
 
-Settings apply_temporary_override(Settings s, const TemporaryOverride& o) {
+Settings apply_temporary_override(Settings s, const TempOverride& o) {
   if (!s.tempoverrides) return s;
   switch (o.kind) {
-    case TemporaryOverride::Ortho:
+    case TempOverride::Ortho:
       if (!(s.polarFlags & 8)) {
         s.orthomode = !s.orthomode;
         if (s.orthomode) s.polarmode = false;
       }
       break;
-    case TemporaryOverride::SnapOff: s.osmode ^= 0x4000; break;
-    case TemporaryOverride::Tracking: s.otrack = !s.otrack; break;
-    case TemporaryOverride::Polar:
+    case TempOverride::SnapOff: s.osmode ^= 0x4000; break;
+    case TempOverride::Tracking: s.otrack = !s.otrack; break;
+    case TempOverride::Polar:
       s.polarmode = !s.polarmode;
       if (s.polarmode) s.orthomode = false;
       break;
-    case TemporaryOverride::OneSnap: s.osmode = o.snap_mode; break;
-    case TemporaryOverride::AllOff:
+    case TempOverride::OneSnap: s.osmode = o.snap_mode; break;
+    case TempOverride::AllOff:
       s.osmode |= 0x4000;
       s.snapmode = s.polarmode = s.otrack = false;
       break;

@@ -59,18 +59,18 @@ TEST(CurrentProperties, GridSettingsAndTemporaryOverrides) {
   EXPECT_EQ(g.gridunit, (geom::Vec2{0, 1}));      // while the grid takes it
   EXPECT_DOUBLE_EQ(g.snapang, std::numbers::pi / 2);
 
-  s.temporary_override = {TemporaryOverride::Ortho, 0};
+  s.temporary_override = {TempOverride::Ortho, 0};
   Settings e = effective_drafting_settings(s);
   EXPECT_TRUE(e.orthomode);
   EXPECT_FALSE(e.polarmode);
   s.settings.tempoverrides = false;
   EXPECT_FALSE(effective_drafting_settings(s).orthomode);
   s.settings.tempoverrides = true;
-  s.temporary_override = {TemporaryOverride::AllOff, 0};
+  s.temporary_override = {TempOverride::AllOff, 0};
   e = effective_drafting_settings(s);
   EXPECT_TRUE(e.osmode & 0x4000);
   EXPECT_FALSE(e.otrack || e.polarmode || e.snapmode);
-  s.temporary_override = {TemporaryOverride::OneSnap, 0x2};
+  s.temporary_override = {TempOverride::OneSnap, 0x2};
   EXPECT_EQ(effective_drafting_settings(s).osmode, 0x2u);
 }
 

@@ -83,6 +83,10 @@ AngleSettings current_angle_settings(const Session& session) {
   return doc && doc->drawing ? angle_settings(doc->drawing->header) : AngleSettings{};
 }
 
+const std::optional<Session::ViewportSnap>& current_viewport_snap(const Session& session) {
+  return session.viewport_snap;
+}
+
 std::optional<double> current_point_z(const Session& session) {
   if (session.snapped_z) return session.snapped_z;
   if (session.point_context && session.point_context->z_typed) return session.point_context->z;

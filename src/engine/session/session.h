@@ -335,7 +335,7 @@ struct Session {
 
   // Drafting settings.
   Settings settings = default_drafting_settings();
-  TemporaryOverride temporary_override;
+  TempOverride temporary_override;
 
   // Commands and input.
   std::optional<RunningCommand> running;
@@ -503,6 +503,9 @@ std::vector<doc::Handle> selection_handles(const Session& session);
 /// The z that came with the point being delivered: from the snapped object, else typed
 /// with three coordinates; none when the point came without one.
 std::optional<double> current_point_z(const Session& session);
+/// The viewport snap of the point being delivered; none when it was not snapped through
+/// a floating viewport onto model space.
+const std::optional<Session::ViewportSnap>& current_viewport_snap(const Session& session);
 /// Replaces the selection, dropping later duplicates; without a document nothing.
 void set_selection(Session& session, std::vector<doc::Handle> handles);
 

@@ -10,6 +10,6 @@ namespace quodra::engine {
 
 /// The override the held keys stand for (their characters, at most eight): Shift alone is
 /// ortho; two different keys at once, an unknown key or the feature switched off give none.
-TemporaryOverride classify_temp_override(bool enabled, std::u32string_view keys);
+TempOverride classify_temp_override(bool enabled, std::u32string_view keys);
 
 }  // namespace quodra::engine

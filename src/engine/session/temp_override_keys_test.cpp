@@ -13,21 +13,21 @@ TEST(TempOverrideKeys, Classification) {
     std::uint32_t snap = 0;
   };
   const Case cases[] = {
-      {U"", TemporaryOverride::Ortho},        {U"a", TemporaryOverride::SnapOff},
-      {U"'", TemporaryOverride::SnapOff},     {U"]", TemporaryOverride::Tracking},
-      {U"X", TemporaryOverride::Polar},       {U"E", TemporaryOverride::OneSnap, 1},
-      {U"eE", TemporaryOverride::OneSnap, 1}, {U"v", TemporaryOverride::OneSnap, 2},
-      {U"c", TemporaryOverride::OneSnap, 4},  {U"l", TemporaryOverride::AllOff},
-      {U"em", TemporaryOverride::None},       {U"1", TemporaryOverride::None},
-      {U"z", TemporaryOverride::None},        {U",", TemporaryOverride::None},
+      {U"", TempOverride::Ortho},        {U"a", TempOverride::SnapOff},
+      {U"'", TempOverride::SnapOff},     {U"]", TempOverride::Tracking},
+      {U"X", TempOverride::Polar},       {U"E", TempOverride::OneSnap, 1},
+      {U"eE", TempOverride::OneSnap, 1}, {U"v", TempOverride::OneSnap, 2},
+      {U"c", TempOverride::OneSnap, 4},  {U"l", TempOverride::AllOff},
+      {U"em", TempOverride::None},       {U"1", TempOverride::None},
+      {U"z", TempOverride::None},        {U",", TempOverride::None},
   };
   for (const Case& c : cases) {
-    const TemporaryOverride o = classify_temp_override(true, c.keys);
+    const TempOverride o = classify_temp_override(true, c.keys);
     EXPECT_EQ(o.kind, c.kind) << c.keys.size();
     EXPECT_EQ(o.snap_mode, c.snap);
   }
-  EXPECT_EQ(classify_temp_override(false, U"").kind, TemporaryOverride::None);
-  EXPECT_EQ(classify_temp_override(false, U"a").kind, TemporaryOverride::None);
+  EXPECT_EQ(classify_temp_override(false, U"").kind, TempOverride::None);
+  EXPECT_EQ(classify_temp_override(false, U"a").kind, TempOverride::None);
 }
 
 }  // namespace

@@ -268,7 +268,7 @@ std::optional<SpaceSnap> snap_in_space(const doc::Drawing& d, SpaceRef space, co
   if (win) {
     out.result = {SnapWhere::Here, std::nullopt, 0, snap_label(win->mode), win->point, win->mode};
     if (win->source)
-      out.result.z = entity_z_at_point(win->source->kind, win->source->common.extrusion(), win->point.x, win->point.y);
+      out.result.z = entity_z_at(*win->source, win->point.x, win->point.y);
     return out;
   }
   if (deferred_allowed && !last && !curves.empty() && (modes & (kOsnapTangent | kOsnapPerpendicular))) {

@@ -101,14 +101,14 @@ struct Settings {
 inline Settings default_drafting_settings() { return Settings{}; }
 
 /// The override the user holds down (temporary ortho, snap suppression …).
-struct TemporaryOverride {
+struct TempOverride {
   enum Kind : std::uint32_t { None = 0, Ortho = 1, SnapOff = 2, Tracking = 3, Polar = 4, OneSnap = 5, AllOff = 6 };
   std::uint32_t kind = None;
   std::uint32_t snap_mode = 0;  // used by OneSnap
 };
 
 /// Applies a held override to settings (when tempoverrides allows it).
-Settings apply_temporary_override(Settings s, const TemporaryOverride& o);
+Settings apply_temporary_override(Settings s, const TempOverride& o);
 
 struct Session;
 /// The session's settings with snap and grid spacing and the snap angle of the current

@@ -33,7 +33,7 @@ bool point_prompt(const engine::Prompt& p) {
   return !(p.text.size() >= 6 && p.text.starts_with("Select"));
 }
 
-engine::TemporaryOverride override_for(AppState& app, const HeldKeys& held) {
+engine::TempOverride override_for(AppState& app, const HeldKeys& held) {
   if (app.assistant_turn && !nested_command_flag()) return {};
   const std::optional<engine::Prompt> prompt = engine::active_prompt(app.session);
   if (!prompt || !point_prompt(*prompt)) return {};
@@ -45,21 +45,21 @@ engine::TemporaryOverride override_for(AppState& app, const HeldKeys& held) {
     if (chars.size() == kMostHeldKeys) break;
     chars.push_back(key_char(key));
   }
-  engine::TemporaryOverride o = engine::classify_temp_override(true, chars);
+  engine::TempOverride o = engine::classify_temp_override(true, chars);
   // A letter typed into the command line is text, not an override.
-  if (o.kind >= engine::TemporaryOverride::SnapOff && app.command_line && !app.command_line->line.empty()) return {};
+  if (o.kind >= engine::TempOverride::SnapOff && app.command_line && !app.command_line->line.empty()) return {};
   return o;
 }
 
 // What the status bar says while an override key is held: what it does to the pick, and
 // that letting go without a pick types its letter.
-std::string override_notice(const engine::TemporaryOverride& o, char32_t key, char32_t letter, bool used) {
+std::string override_notice(const engine::TempOverride& o, char32_t key, char32_t letter, bool used) {
   std::string what;
   switch (o.kind) {
-    case engine::TemporaryOverride::SnapOff: what = "running object snaps toggled"; break;
-    case engine::TemporaryOverride::Tracking: what = "object snap tracking toggled"; break;
-    case engine::TemporaryOverride::Polar: what = "polar tracking toggled"; break;
-    case engine::TemporaryOverride::OneSnap: what = std::string(engine::osnap_mode_name(o.snap_mode)) + " snap only"; break;
+    case engine::TempOverride::SnapOff: what = "running object snaps toggled"; break;
+    case engine::TempOverride::Tracking: what = "object snap tracking toggled"; break;
+    case engine::TempOverride::Polar: what = "polar tracking toggled"; break;
+    case engine::TempOverride::OneSnap: what = std::string(engine::osnap_mode_name(o.snap_mode)) + " snap only"; break;
     default: what = "object snaps, grid snap and tracking off"; break;
   }
   std::string k, l;
@@ -111,10 +111,10 @@ char32_t key_char(int key) {
 // one change of each key a frame: when the frame's events go on past the override key
 // (it came up, another key went down, other text was typed), the user is typing, whatever
 // the toolkit still shows as held.
-bool typing_past(const std::vector<RawEvent>& events, const HeldKeys& held, const engine::TemporaryOverride& o) {
+bool typing_past(const std::vector<RawEvent>& events, const HeldKeys& held, const engine::TempOverride& o) {
   return std::ranges::any_of(events, [&](const RawEvent& e) {
     if (const auto* t = std::get_if<TextEvent>(&e)) {
-      const engine::TemporaryOverride typed = engine::classify_temp_override(true, std::u32string(1, t->code_point));
+      const engine::TempOverride typed = engine::classify_temp_override(true, std::u32string(1, t->code_point));
       return typed.kind != o.kind || typed.snap_mode != o.snap_mode;
     }
     const auto* k = std::get_if<KeyEvent>(&e);
@@ -126,28 +126,28 @@ bool typing_past(const std::vector<RawEvent>& events, const HeldKeys& held, cons
 // The characters the held override key types by repeating itself are part of the hold,
 // also when they come late (held input let go after the key came up): never typed.
 void drop_repeated_letters(std::vector<RawEvent>& events, const AppState::HeldOverrideLetter& h) {
-  if (h.kind < engine::TemporaryOverride::SnapOff) return;
+  if (h.kind < engine::TempOverride::SnapOff) return;
   bool after_repeat = false;
   std::erase_if(events, [&](const RawEvent& e) {
     if (const auto* k = std::get_if<KeyEvent>(&e)) {
-      const engine::TemporaryOverride of_key = engine::classify_temp_override(true, std::u32string(1, key_char(k->key)));
+      const engine::TempOverride of_key = engine::classify_temp_override(true, std::u32string(1, key_char(k->key)));
       after_repeat = k->pressed && k->repeat && of_key.kind == h.kind && of_key.snap_mode == h.snap_mode;
       return false;
     }
     const auto* t = std::get_if<TextEvent>(&e);
     if (!t || !after_repeat) return false;
     after_repeat = false;
-    const engine::TemporaryOverride typed = engine::classify_temp_override(true, std::u32string(1, t->code_point));
+    const engine::TempOverride typed = engine::classify_temp_override(true, std::u32string(1, t->code_point));
     return typed.kind == h.kind && typed.snap_mode == h.snap_mode;
   });
 }
 
 void apply_override_keys(AppState& app, const HeldKeys& held, std::vector<RawEvent>& events) {
   drop_repeated_letters(events, app.held_override_letter);
-  engine::TemporaryOverride o = override_for(app, held);
-  if (o.kind >= engine::TemporaryOverride::SnapOff && typing_past(events, held, o)) o = {};
+  engine::TempOverride o = override_for(app, held);
+  if (o.kind >= engine::TempOverride::SnapOff && typing_past(events, held, o)) o = {};
   AppState::HeldOverrideLetter& h = app.held_override_letter;
-  const bool takes_letter = o.kind >= engine::TemporaryOverride::SnapOff;
+  const bool takes_letter = o.kind >= engine::TempOverride::SnapOff;
   if (!(takes_letter && h.kind == o.kind && h.snap_mode == o.snap_mode)) give_back_letter(app, events);
   app.session.temporary_override = o;
   if (!takes_letter) return;
@@ -157,7 +157,7 @@ void apply_override_keys(AppState& app, const HeldKeys& held, std::vector<RawEve
   std::erase_if(events, [&](const RawEvent& e) {
     const auto* t = std::get_if<TextEvent>(&e);
     if (!t) return false;
-    const engine::TemporaryOverride typed = engine::classify_temp_override(true, std::u32string(1, t->code_point));
+    const engine::TempOverride typed = engine::classify_temp_override(true, std::u32string(1, t->code_point));
     if (typed.kind != o.kind || typed.snap_mode != o.snap_mode) return false;
     if (!h.letter) h.letter = t->code_point;  // the key's repeats type nothing more
     return true;

@@ -10,7 +10,7 @@
 namespace quodra::ui {
 namespace {
 
-using O = engine::TemporaryOverride;
+using O = engine::TempOverride;
 
 std::unique_ptr<AppState> asking(std::string_view command) {
   auto app = new_app_state(engine::new_session());

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -32,33 +33,122 @@ namespace {
 
 enum class Mode : std::uint8_t { None, Add, Subtract };
 
+// The command's whole state; it starts empty, at the first-corner prompt.
+struct AreaCommandState {
+  std::optional<geom::Vec2> height_first;  // the first of two points giving a height
+  ArcOptionState path;
+  std::vector<geom::Vec2> points;
+  std::vector<double> bulges;  // of the segment starting at each point
+  std::deque<double> waiting;  // base areas waiting for their height, oldest first
+  double total = 0;
+  bool object_mode = false, length_mode = false;
+  bool volume = false;
+  Mode mode = Mode::None;
+};
+
+std::string mode_label(const AreaCommandState& st) {
+  return st.mode == Mode::Add ? "(ADD mode) " : st.mode == Mode::Subtract ? "(SUBTRACT mode) " : "";
+}
+
+double candidate_total(const AreaCommandState& st, double value) {
+  return st.mode == Mode::Add ? st.total + value : st.mode == Mode::Subtract ? st.total - value : st.total;
+}
+
+/// Books one measured area: echoes it (and the total), or queues it for a height in
+/// the volume variant. True when the command is finished.
+bool area_account(Session& s, AreaCommandState& st, double area, double perimeter) {
+  if (st.volume) {
+    if (!std::isfinite(area)) {
+      session_echo(s, "The area is too large.");
+      return st.mode == Mode::None;
+    }
+    st.waiting.push_back(area);
+    return false;
+  }
+  const double next = candidate_total(st, area);
+  const char* bad = !std::isfinite(area) ? "area" : !std::isfinite(perimeter) ? "perimeter"
+                                                  : !std::isfinite(next)    ? "total area"
+                                                                            : nullptr;
+  if (bad) {
+    session_echo_string(s, fmt::format("The {} is too large.", bad));
+    return st.mode == Mode::None;
+  }
+  session_echo(s, area_message(s, area, perimeter));
+  if (st.mode == Mode::None) return true;
+  st.total = next;
+  session_echo(s, "Total area = " + format_drawing_length(s, st.total));
+  return false;
+}
+
+/// Measures the boundary picked so far and clears it for the next one; a boundary too
+/// short to enclose anything is dropped without a word. True when the command is finished.
+bool area_finish_boundary(Session& s, AreaCommandState& st) {
+  std::vector<geom::Vec2> pts = std::exchange(st.points, {});
+  std::vector<double> bulges = std::exchange(st.bulges, {});
+  st.path = {};
+  bool arcs = false;
+  for (double b : bulges) arcs = arcs || !(b == 0);
+  if (pts.size() < (arcs ? 2u : 3u)) return st.mode == Mode::None;
+  double area = 0, perimeter = 0;
+  if (arcs) {
+    geom::BulgePolyline closed;
+    closed.vertices = vertices_from_points(pts, bulges);
+    closed.closed = true;
+    area = std::fabs(geom::polyline_area(closed));
+    perimeter = geom::polyline_length(closed);
+  } else {
+    std::tie(area, perimeter) = polygon_area_perimeter(pts);
+  }
+  return area_account(s, st, area, perimeter);
+}
+
+/// Turns a height into the volume over the oldest waiting area. A volume too large to
+/// book leaves that area waiting. True when the command is finished.
+bool area_apply_height(Session& s, AreaCommandState& st, double height) {
+  const double volume = std::fabs(height) * st.waiting.front();
+  const double next = candidate_total(st, volume);
+  if (!std::isfinite(volume) || !std::isfinite(next)) {
+    session_echo(s, "The volume is too large.");
+    return false;
+  }
+  st.waiting.pop_front();
+  session_echo(s, "Volume = " + format_drawing_volume(s, volume));
+  if (st.mode == Mode::None) return true;
+  st.total = next;
+  session_echo(s, "Total volume = " + format_drawing_volume(s, st.total));
+  return false;
+}
+
+StepResult outcome(bool finished) { return finished ? StepResult(Step::Done) : StepResult(Step::Continue); }
+
 class AreaCommand final : public InteractiveCommand {
  public:
-  explicit AreaCommand(bool volume) : volume_(volume) {}
+  explicit AreaCommand(bool volume) { st_.volume = volume; }
 
-  std::string_view name() const override { return volume_ ? "MEASUREGEOM" : "AREA"; }
+  std::string_view name() const override { return st_.volume ? "MEASUREGEOM" : "AREA"; }
 
   Prompt prompt(Session& s) override {
-    if (!waiting_.empty()) {
-      if (height_first_) {
+    if (!st_.waiting.empty()) {
+      if (st_.height_first) {
         Prompt p = new_prompt("Specify second point", true, false, false, false, false);
-        p.base_point = height_first_;
+        p.base_point = st_.height_first;
         return p;
       }
-      return new_prompt(mode_label() + "Specify height", true, true, false, false, false);
+      return new_prompt(mode_label(st_) + "Specify height", true, true, false, false, false);
     }
-    if (object_mode_) return new_prompt(mode_label() + "Select objects", false, false, false, true, true);
-    if (length_mode_) return new_prompt("Specify length of line", false, true, false, false, false);
-    if (std::optional<Prompt> arc = arc_mode_prompt(path_, s, points_, bulges_, mode_label())) return *arc;
-    if (points_.empty()) {
-      const std::string add = volume_ ? "Add volume" : "Add area", sub = volume_ ? "Subtract volume" : "Subtract area";
+    if (st_.object_mode) return new_prompt(mode_label(st_) + "Select objects", false, false, false, true, true);
+    if (st_.length_mode) return new_prompt("Specify length of line", false, true, false, false, false);
+    if (std::optional<Prompt> arc = arc_mode_prompt(st_.path, s, st_.points, st_.bulges, mode_label(st_))) return *arc;
+    if (st_.points.empty()) {
+      const std::string add = st_.volume ? "Add volume" : "Add area";
+      const std::string sub = st_.volume ? "Subtract volume" : "Subtract area";
       Prompt p = new_prompt("Specify first corner point", true, false, false, false, true);
-      if (mode_ == Mode::None) return prompt_with_default(prompt_with_keywords(p, {"Object", add, sub}), "Object");
-      return prompt_with_keywords(p, {"Object", mode_ == Mode::Add ? sub : add});
+      if (st_.mode == Mode::None) return prompt_with_default(prompt_with_keywords(p, {"Object", add, sub}), "Object");
+      return prompt_with_keywords(p, {"Object", st_.mode == Mode::Add ? sub : add});
     }
-    Prompt p = new_prompt(mode_label() + "Specify next point", true, false, false, false, true);
-    p.base_point = points_.back();
-    if (points_.size() < 2) return prompt_with_keywords(p, {"Arc", "Length", "Undo"});
+    Prompt p = new_prompt(mode_label(st_) + "Specify next point", true, false, false, false, true);
+    p.base_point = st_.points.back();
+    if (st_.points.size() < 2) return prompt_with_keywords(p, {"Arc", "Length", "Undo"});
     return prompt_with_default(prompt_with_keywords(p, {"Arc", "Length", "Undo", "Total"}), "Total");
   }
 
@@ -68,31 +158,31 @@ class AreaCommand final : public InteractiveCommand {
     const auto* text = std::get_if<CommandInput::Text>(&in.v);
     const auto* keyword = std::get_if<CommandInput::Keyword>(&in.v);
 
-    if (!waiting_.empty()) {
+    if (!st_.waiting.empty()) {
       if (auto p = clicked_point(in)) {
-        if (!height_first_) {
-          height_first_ = *p;
+        if (!st_.height_first) {
+          st_.height_first = *p;
           return Step::Continue;
         }
-        const double h = geom::length(*p - *height_first_);
-        height_first_.reset();
-        return apply_height(s, h);
+        const double h = geom::length(*p - *st_.height_first);
+        st_.height_first.reset();
+        return outcome(area_apply_height(s, st_, h));
       }
       if (text) {
-        if (height_first_) {
+        if (st_.height_first) {
           echo_refused_input(s, "Requires a point.");
           return Step::Continue;
         }
         const std::optional<double> h = parse_distance(text->text);
-        if (h && std::isfinite(*h)) return apply_height(s, *h);
+        if (h && std::isfinite(*h)) return outcome(area_apply_height(s, st_, *h));
         echo_refused_input(s, distance_required());
       } else if (enter) {
-        echo_refused_input(s, height_first_ ? "Requires a second point." : "Requires a height.");
+        echo_refused_input(s, st_.height_first ? "Requires a second point." : "Requires a height.");
       }
       return Step::Continue;
     }
 
-    if (object_mode_) {
+    if (st_.object_mode) {
       if (keyword || text) {
         echo_refused_input(s, "*Invalid selection*");
       } else if (const auto* h = std::get_if<CommandInput::Handles>(&in.v)) {
@@ -102,151 +192,74 @@ class AreaCommand final : public InteractiveCommand {
             session_echo(s, "The selected object has no area.");
             continue;
           }
-          if (account(s, m->first, m->second)) return Step::Done;
-          if (volume_ && mode_ == Mode::None) break;
+          if (area_account(s, st_, m->first, m->second)) return Step::Done;
+          if (st_.volume && st_.mode == Mode::None) break;
         }
       } else if (enter) {
-        object_mode_ = false;
-        if (mode_ == Mode::None) return Step::Done;
+        st_.object_mode = false;
+        if (st_.mode == Mode::None) return Step::Done;
       }
       return Step::Continue;
     }
 
-    if (length_mode_) {
-      auto q = length_option_point(points_, bulges_, in);
+    if (st_.length_mode) {
+      auto q = length_option_point(st_.points, st_.bulges, in);
       if (!q) return std::unexpected(q.error());
-      if (*q) push_vertex_with_bulge(points_, bulges_, **q, 0.0);
-      length_mode_ = false;
+      if (*q) push_vertex_with_bulge(st_.points, st_.bulges, **q, 0.0);
+      st_.length_mode = false;
       return Step::Continue;
     }
 
-    if (path_.option) {
-      auto stepped = arc_option_input(path_, s, in, points_, bulges_);
+    if (st_.path.option) {
+      auto stepped = arc_option_input(st_.path, s, in, st_.points, st_.bulges);
       if (!stepped) return std::unexpected(stepped.error());
       return Step::Continue;
     }
 
     if (auto p = clicked_point(in)) {
-      if (auto added = add_boundary_vertex(path_, points_, bulges_, *p); !added) return std::unexpected(added.error());
+      if (auto added = add_boundary_vertex(st_.path, st_.points, st_.bulges, *p); !added)
+        return std::unexpected(added.error());
       return Step::Continue;
     }
     if (enter) {
-      if (!points_.empty()) return finish_boundary(s);
-      if (mode_ != Mode::None) return Step::Done;
-      object_mode_ = true;
+      if (!st_.points.empty()) return outcome(area_finish_boundary(s, st_));
+      if (st_.mode != Mode::None) return Step::Done;
+      st_.object_mode = true;
       return Step::Continue;
     }
     if (!keyword) return Step::Continue;
     const std::string& k = keyword->text;
     if (k == "Undo") {
-      if (!points_.empty()) points_.pop_back();
-      if (bulges_.size() > points_.size()) bulges_.resize(points_.size());
-      if (!bulges_.empty()) bulges_.back() = 0;
-      if (points_.empty()) path_.arc = false;
+      if (!st_.points.empty()) st_.points.pop_back();
+      if (st_.bulges.size() > st_.points.size()) st_.bulges.resize(st_.points.size());
+      if (!st_.bulges.empty()) st_.bulges.back() = 0;
+      if (st_.points.empty()) st_.path.arc = false;
     } else if (k == "Total") {
-      return finish_boundary(s);
-    } else if ((k == "CLose" || k == "Close") && path_.arc) {
-      if (auto closed = close_with_arc(points_, bulges_); !closed) return std::unexpected(closed.error());
-      return finish_boundary(s);
+      return outcome(area_finish_boundary(s, st_));
+    } else if ((k == "CLose" || k == "Close") && st_.path.arc) {
+      if (auto closed = close_with_arc(st_.points, st_.bulges); !closed) return std::unexpected(closed.error());
+      return outcome(area_finish_boundary(s, st_));
     } else if (k == "Object") {
-      object_mode_ = true;
+      st_.object_mode = true;
     } else if (k == "Length") {
-      length_mode_ = true;
+      st_.length_mode = true;
     } else if (k == "Add area" || k == "Add volume") {
-      mode_ = Mode::Add;
+      st_.mode = Mode::Add;
     } else if (k == "Subtract area" || k == "Subtract volume") {
-      mode_ = Mode::Subtract;
-    } else if (!arc_option_word(path_, k, !points_.empty())) {
+      st_.mode = Mode::Subtract;
+    } else if (!arc_option_word(st_.path, k, !st_.points.empty())) {
       echo_refused_input(s, fmt::format("{}: not available yet", k));
     }
     return Step::Continue;
   }
 
   std::vector<doc::EntityKind> preview(Session&, geom::Vec2 cursor) override {
-    if (points_.empty() || object_mode_ || length_mode_ || !waiting_.empty()) return {};
-    return arc_mode_preview(path_, points_, bulges_, cursor, true);
+    if (st_.points.empty() || st_.object_mode || st_.length_mode || !st_.waiting.empty()) return {};
+    return arc_mode_preview(st_.path, st_.points, st_.bulges, cursor, true);
   }
 
  private:
-  std::string mode_label() const {
-    return mode_ == Mode::Add ? "(ADD mode) " : mode_ == Mode::Subtract ? "(SUBTRACT mode) " : "";
-  }
-  double candidate(double value) const {
-    return mode_ == Mode::Add ? total_ + value : mode_ == Mode::Subtract ? total_ - value : total_;
-  }
-  StepResult done_or_continue() const { return mode_ == Mode::None ? Step::Done : Step::Continue; }
-
-  StepResult finish_boundary(Session& s) {
-    std::vector<geom::Vec2> pts = std::move(points_);
-    std::vector<double> bulges = std::move(bulges_);
-    points_.clear();
-    bulges_.clear();
-    path_ = {};
-    bool arcs = false;
-    for (double b : bulges) arcs = arcs || !(b == 0);
-    if (pts.size() < (arcs ? 2u : 3u)) return done_or_continue();
-    double area = 0, perimeter = 0;
-    if (arcs) {
-      geom::BulgePolyline closed;
-      closed.vertices = vertices_from_points(pts, bulges);
-      closed.closed = true;
-      area = std::fabs(geom::polyline_area(closed));
-      perimeter = geom::polyline_length(closed);
-    } else {
-      std::tie(area, perimeter) = polygon_area_perimeter(pts);
-    }
-    return account(s, area, perimeter) ? StepResult(Step::Done) : StepResult(Step::Continue);
-  }
-
-  // Books one measured area; true when the command is finished.
-  bool account(Session& s, double area, double perimeter) {
-    if (volume_) {
-      if (!std::isfinite(area)) {
-        session_echo(s, "The area is too large.");
-        return mode_ == Mode::None;
-      }
-      waiting_.push_back(area);
-      return false;
-    }
-    const double next = candidate(area);
-    const char* bad = !std::isfinite(area) ? "area" : !std::isfinite(perimeter) ? "perimeter"
-                                                    : !std::isfinite(next)    ? "total area"
-                                                                              : nullptr;
-    if (bad) {
-      session_echo_string(s, fmt::format("The {} is too large.", bad));
-      return mode_ == Mode::None;
-    }
-    session_echo(s, area_message(s, area, perimeter));
-    if (mode_ == Mode::None) return true;
-    total_ = next;
-    session_echo(s, "Total area = " + format_drawing_length(s, total_));
-    return false;
-  }
-
-  StepResult apply_height(Session& s, double height) {
-    const double volume = std::fabs(height) * waiting_.front();
-    const double next = candidate(volume);
-    if (!std::isfinite(volume) || !std::isfinite(next)) {
-      session_echo(s, "The volume is too large.");
-      return Step::Continue;
-    }
-    waiting_.pop_front();
-    session_echo(s, "Volume = " + format_drawing_volume(s, volume));
-    if (mode_ == Mode::None) return Step::Done;
-    total_ = next;
-    session_echo(s, "Total volume = " + format_drawing_volume(s, total_));
-    return Step::Continue;
-  }
-
-  bool volume_;
-  std::optional<geom::Vec2> height_first_;
-  ArcOptionState path_;
-  std::vector<geom::Vec2> points_;
-  std::vector<double> bulges_;  // of the segment starting at each point
-  std::deque<double> waiting_;  // base areas waiting for their height, oldest first
-  double total_ = 0;
-  bool object_mode_ = false, length_mode_ = false;
-  Mode mode_ = Mode::None;
+  AreaCommandState st_;
 };
 
 std::expected<CommandPtr, CommandError> new_area_command(Session&) { return make_area_command(false); }

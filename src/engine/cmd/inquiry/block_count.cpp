@@ -97,34 +97,36 @@ done:
   return result;
 }
 
-// Calls f(space name, entity) for every scan item of the scope.
-template <class F>
-void for_each_scan_item(const doc::Drawing& d, const CountScope& scope, F&& f) {
+}  // namespace
+
+std::vector<std::pair<std::string, doc::SharedEntity>> count_scan_items(const CountScope& scope, const doc::Drawing& d) {
+  std::vector<std::pair<std::string, doc::SharedEntity>> items;
   auto walk = [&](const std::optional<std::string>& layout, const doc::EntityStore& store) {
-    for (const auto& [space, e] : space_entity_pairs(layout, store)) f(space, *e);
+    std::vector<std::pair<std::string, doc::SharedEntity>> space = space_entity_pairs(layout, store);
+    if (items.empty()) return items.swap(space);
+    items.insert(items.end(), std::make_move_iterator(space.begin()), std::make_move_iterator(space.end()));
   };
-  static const std::string kModel = "Model";
   if (const auto* s = std::get_if<CountScope::Space>(&scope.v)) {
-    if (!s->layout) return walk(std::nullopt, d.model);
-    for (const doc::DrawingLayout& l : d.layouts)
-      if (l.name == *s->layout) return walk(l.name, l.entities);
+    if (!s->layout) {
+      walk(std::nullopt, d.model);
+    } else {
+      for (const doc::DrawingLayout& l : d.layouts)
+        if (l.name == *s->layout) {
+          walk(l.name, l.entities);
+          break;
+        }
+    }
   } else if (std::holds_alternative<CountScope::All>(scope.v)) {
     walk(std::nullopt, d.model);
     for (const doc::DrawingLayout& l : d.layouts) walk(l.name, l.entities);
   } else {
-    for (doc::Handle h : std::get<CountScope::Selection>(scope.v).handles) {
-      if (const doc::SharedEntity* e = doc::store_entity_by_handle(d.model, h)) {
-        f(kModel, **e);
-        continue;
-      }
-      for (const doc::DrawingLayout& l : d.layouts)
-        if (const doc::SharedEntity* e = doc::store_entity_by_handle(l.entities, h)) {
-          f(l.name, **e);
-          break;
-        }
-    }
+    for (doc::Handle h : std::get<CountScope::Selection>(scope.v).handles)
+      if (auto found = space_entity_by_handle(d, h)) items.push_back(std::move(*found));
   }
+  return items;
 }
+
+namespace {
 
 Json counts_json(const std::map<std::string, std::uint64_t>& m) {
   Json out = Json::object();
@@ -185,19 +187,20 @@ std::expected<Json, CommandError> count_like_object(const doc::Drawing& d, const
   ScanSummary summary;
   std::vector<doc::Handle> matches;
   bool capped = false;
-  for_each_scan_item(d, scope, [&](const std::string&, const doc::Entity& e) {
+  for (const auto& scanned : count_scan_items(scope, d)) {
+    const doc::Entity& e = *scanned.second;
     summary.found = saturating_add(summary.found, 1);
     if (e.kind.tag() != target.kind.tag()) {
       record_skip(summary, entity_display_name(e.kind), "a different type");
-      return;
+      continue;
     }
     summary.analyzed = saturating_add(summary.analyzed, 1);
-    if (shape_signature(e.kind) != signature) return;
+    if (shape_signature(e.kind) != signature) continue;
     if (matches.size() < kHandleLimit)
       matches.push_back(e.handle);
     else
       capped = true;
-  });
+  }
   if (capped) record_cap(summary, "handles", kHandleLimit);
   return Json{{"count", matches.size()},
               {"handles", handles_as_hex_json(matches)},
@@ -338,12 +341,13 @@ BlockCountResult count_block_references(const doc::Drawing& d, const CountScope&
   std::unordered_map<std::string_view, Resolved> resolved;
   std::vector<std::string> spaces;  // the space of each run of references, in scan order
   const std::string wanted = block ? base::ascii_to_lower(*block) : std::string();
-  for_each_scan_item(d, scope, [&](const std::string& space, const doc::Entity& e) {
+  for (const auto& [space, item] : count_scan_items(scope, d)) {
+    const doc::Entity& e = *item;
     ++r.examined;
     const auto* ins = e.kind.get_if<doc::Insert>();
     if (!ins) {
       ++kinds[static_cast<std::size_t>(e.kind.tag())];
-      return;
+      continue;
     }
     ++r.block_refs;
     if (spaces.empty() || spaces.back() != space) {
@@ -372,7 +376,7 @@ BlockCountResult count_block_references(const doc::Drawing& d, const CountScope&
       else
         r.handles_capped = true;
     }
-  });
+  }
   for (const auto& [written, res] : resolved)
     for (std::size_t i = 0; i < res.per_space.size(); ++i) {
       const std::uint64_t m = res.per_space[i];

@@ -6,9 +6,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "doc/entity/entity.h"
 #include "doc/handle.h"
 #include "engine/session/catalog.h"
 
@@ -36,6 +38,12 @@ std::expected<CountScope, CommandError> count_scope_from_args(const Session& ses
                                                               const Json& args, bool default_all);
 /// "model space", "layout …", "all spaces" or "the selection".
 std::string count_scope_label(const CountScope& scope);
+
+/// The (space name, entity) pairs a count looks at, in scan order: a space's entities in
+/// draw order, every space (model first, then the layouts in order), or the selected
+/// objects in selection order with the handles no space holds left out.
+std::vector<std::pair<std::string, doc::SharedEntity>> count_scan_items(const CountScope& scope,
+                                                                        const doc::Drawing& drawing);
 
 struct BlockCountResult {
   std::vector<doc::Handle> handles;  // references that are or hold the requested block

@@ -463,21 +463,21 @@ class CalcContext {
   int prefix_depth_ = 0;
 };
 
-constexpr UnitEntry kLength[] = {{"um", "\u00b5m", 1e-6}, {"mm", "mm", 0.001},  {"cm", "cm", 0.01},
+constexpr UnitDef kLength[] = {{"um", "\u00b5m", 1e-6}, {"mm", "mm", 0.001},  {"cm", "cm", 0.01},
                                {"dm", "dm", 0.1},       {"m", "m", 1},        {"km", "km", 1000},
                                {"in", "in", 0.0254},    {"ft", "ft", 0.3048}, {"yd", "yd", 0.9144},
                                {"mi", "mi", 1609.344},  {"nmi", "nmi", 1852}};
-constexpr UnitEntry kArea[] = {{"mm2", "mm\u00b2", 1e-6},       {"cm2", "cm\u00b2", 1e-4},
+constexpr UnitDef kArea[] = {{"mm2", "mm\u00b2", 1e-6},       {"cm2", "cm\u00b2", 1e-4},
                              {"m2", "m\u00b2", 1},            {"ha", "ha", 10000},
                              {"km2", "km\u00b2", 1e6},        {"in2", "in\u00b2", 0.00064516},
                              {"ft2", "ft\u00b2", 0.09290304}, {"yd2", "yd\u00b2", 0.83612736},
                              {"acre", "acre", 4046.8564224},  {"mi2", "mi\u00b2", 2589988.110336}};
-constexpr UnitEntry kVolume[] = {{"mm3", "mm\u00b3", 1e-9},           {"cm3", "cm\u00b3", 1e-6},
+constexpr UnitDef kVolume[] = {{"mm3", "mm\u00b3", 1e-9},           {"cm3", "cm\u00b3", 1e-6},
                                {"ml", "ml", 1e-6},                  {"l", "l", 0.001},
                                {"m3", "m\u00b3", 1},                {"in3", "in\u00b3", 1.6387064e-5},
                                {"ft3", "ft\u00b3", 0.028316846592}, {"yd3", "yd\u00b3", 0.764554857984},
                                {"galus", "gal (US)", 0.003785411784}, {"galuk", "gal (UK)", 0.00454609}};
-constexpr UnitEntry kAngle[] = {{"deg", "\u00b0", 0.017453292519943295},
+constexpr UnitDef kAngle[] = {{"deg", "\u00b0", 0.017453292519943295},
                               {"rad", "rad", 1},
                               {"grad", "grad", 0.015707963267948967},
                               {"rev", "rev", 6.283185307179586}};
@@ -488,10 +488,10 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::optional<double> find_unit(const UnitCategory& type, std::string_view text) {
+std::optional<double> find_unit(const UnitType& type, std::string_view text) {
   text = trim(text);
   if (text.empty()) return std::nullopt;
-  for (const UnitEntry& u : type.units)
+  for (const UnitDef& u : type.units)
     if (base::ascii_iequal(u.id, text) || u.symbol == text) return u.factor;
   return std::nullopt;
 }
@@ -545,18 +545,18 @@ std::expected<geom::Vec2, std::string> calc_line_intersection(Vec2 p1, Vec2 p2, 
   return Vec2{p1.x + t * d1.x, p1.y + t * d1.y};
 }
 
-const std::array<UnitCategory, 4> UNIT_CATALOGUE = {
+const std::array<UnitType, 4> UNIT_CATALOGUE = {
     {{"length", kLength}, {"area", kArea}, {"volume", kVolume}, {"angle", kAngle}}};
 
-nlohmann::json unit_rows(std::span<const UnitEntry> units) {
+nlohmann::json unit_rows(std::span<const UnitDef> units) {
   Json rows = Json::array();
-  for (const UnitEntry& u : units) rows.push_back({{"id", u.id}, {"symbol", u.symbol}});
+  for (const UnitDef& u : units) rows.push_back({{"id", u.id}, {"symbol", u.symbol}});
   return rows;
 }
 
 nlohmann::json unit_lists_json() {
   Json out = Json::object();
-  for (const UnitCategory& t : UNIT_CATALOGUE) out[std::string(t.name)] = unit_rows(t.units);
+  for (const UnitType& t : UNIT_CATALOGUE) out[std::string(t.name)] = unit_rows(t.units);
   return out;
 }
 
@@ -565,15 +565,15 @@ std::expected<double, std::string> convert_units(std::optional<std::string_view>
   const auto cannot = [&] { return std::unexpected(fmt::format("can't convert `{}` to `{}`", from, to)); };
   std::optional<double> f, g;
   if (type) {
-    const UnitCategory* chosen = nullptr;
-    for (const UnitCategory& t : UNIT_CATALOGUE)
+    const UnitType* chosen = nullptr;
+    for (const UnitType& t : UNIT_CATALOGUE)
       if (base::ascii_iequal(t.name, *type)) chosen = &t;
     if (!chosen)
       return std::unexpected(fmt::format("unit type must be length, area, volume or angle, got `{}`", *type));
     f = find_unit(*chosen, from);
     g = find_unit(*chosen, to);
   } else {
-    for (const UnitCategory& t : UNIT_CATALOGUE) {
+    for (const UnitType& t : UNIT_CATALOGUE) {
       f = find_unit(t, from);
       g = find_unit(t, to);
       if (f && g) break;

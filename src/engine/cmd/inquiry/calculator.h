@@ -37,21 +37,21 @@ nlohmann::json calc_value_json(const CalcValue& v);
 /// The intersection of the infinite lines p1p2 and p3p4, or "the lines are parallel".
 std::expected<geom::Vec2, std::string> calc_line_intersection(geom::Vec2 p1, geom::Vec2 p2, geom::Vec2 p3, geom::Vec2 p4);
 
-/// A unit: its id, its symbol and its size in its category's base unit (metre, square
+/// A unit: its id, its symbol and its size in its type's base unit (metre, square
 /// metre, cubic metre or radian).
-struct UnitEntry {
+struct UnitDef {
   std::string_view id;
   std::string_view symbol;
   double factor;
 };
-struct UnitCategory {
+struct UnitType {
   std::string_view name;
-  std::span<const UnitEntry> units;
+  std::span<const UnitDef> units;
 };
 /// Length, area, volume and angle, each unit in its listed order.
-extern const std::array<UnitCategory, 4> UNIT_CATALOGUE;
+extern const std::array<UnitType, 4> UNIT_CATALOGUE;
 /// One {id, symbol} object per unit, in order; the factor is not written.
-nlohmann::json unit_rows(std::span<const UnitEntry> units);
+nlohmann::json unit_rows(std::span<const UnitDef> units);
 
 /// The unit table by type: {"length": [{id, symbol}...], "area": …, "volume": …, "angle": …}.
 nlohmann::json unit_lists_json();

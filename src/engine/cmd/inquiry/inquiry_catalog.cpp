@@ -23,7 +23,7 @@
 
 namespace quodra::engine {
 
-QUODRA_CATALOG_LIST std::vector<CommandSpec> select_similar_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> selection_tool_command_specs() {
   return {selectsimilar_entry(), isolateobjects_entry(), hideobjects_entry(), unisolateobjects_entry()};
 }
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/inquiry/inquiry_family.h"
+#include "engine/cmd/inquiry/measure_geometry.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
@@ -23,7 +24,7 @@ TEST(InquiryCatalog, RowsInOrderAndOnlyTheCalculatorRunsWithoutADrawing) {
                                            "counttable", "count", "union", "subtract", "intersect", "massprop"};
   const std::vector<std::string> utilities{"cal", "razivoduz.pick", "find", "measuregeom", "radius.measure",
                                            "angle.measure", "volume.measure"};
-  EXPECT_EQ(ids_of(select_similar_command_specs()), selection_tools);
+  EXPECT_EQ(ids_of(selection_tool_command_specs()), selection_tools);
   EXPECT_EQ(ids_of(inquiry_command_specs()), inquiries);
   EXPECT_EQ(ids_of(utility_command_specs()), utilities);
 
@@ -44,6 +45,11 @@ TEST(InquiryCatalog, RowsInOrderAndOnlyTheCalculatorRunsWithoutADrawing) {
       EXPECT_EQ(r.error().text(), "command `" + id + "` is not available right now: no drawing open");
     }
   }
+  // Only the row refuses: the volume handler itself measures points with nothing open,
+  // in the default units.
+  HandlerResult volume = volume_measure_api(s, {{"points", {{0, 0}, {2, 0}, {2, 2}}}, {"height", 3}});
+  ASSERT_TRUE(volume.has_value());
+  EXPECT_EQ((*volume)["message"], "Volume = 6.0000");
 }
 
 // Typed, the calculator starts and answers with nothing open; a row that needs a drawing

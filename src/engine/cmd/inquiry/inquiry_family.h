@@ -8,7 +8,7 @@ namespace quodra::engine {
 
 struct CommandSpec;
 
-std::vector<CommandSpec> select_similar_command_specs();  // selecting similar objects, hiding objects
+std::vector<CommandSpec> selection_tool_command_specs();  // selecting similar objects, hiding objects
 std::vector<CommandSpec> inquiry_command_specs();         // what a drawing holds, regions
 std::vector<CommandSpec> utility_command_specs();         // the calculator, FIND, the measures
 

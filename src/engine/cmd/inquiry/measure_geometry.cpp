@@ -63,143 +63,180 @@ StepResult radius_pick_step(Session& s, const CommandInput& in) {
   return Step::Done;
 }
 
+Prompt radius_command_prompt() { return new_prompt("Select arc or circle", true, false, false, false, true); }
+
+// A pre-selected object is measured at once; one that cannot be leaves the pick to ask.
+StepResult radius_command_start(Session& s) {
+  const DocumentSlot* slot = s.current_document();
+  if (!slot || slot->selection.empty()) return Step::Continue;
+  auto r = radius_measure_api(s, {{"handle", slot->selection.front().value}});
+  if (!r) return Step::Continue;
+  echo_result_message(s, *r);
+  return Step::Done;
+}
+
+StepResult radius_command_input(Session& s, const CommandInput& in) {
+  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  return radius_pick_step(s, in);
+}
+
 class RadiusMeasureCommand final : public InteractiveCommand {
  public:
   std::string_view name() const override { return "MEASUREGEOM"; }
-  Prompt prompt(Session&) override { return new_prompt("Select arc or circle", true, false, false, false, true); }
-  StepResult start(Session& s) override {
-    const DocumentSlot* slot = s.current_document();
-    if (!slot || slot->selection.empty()) return Step::Continue;
-    auto r = radius_measure_api(s, {{"handle", slot->selection.front().value}});
-    if (!r) return Step::Continue;
-    echo_result_message(s, *r);
-    return Step::Done;
-  }
-  StepResult input(Session& s, const CommandInput& in) override {
-    if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-    return radius_pick_step(s, in);
-  }
+  Prompt prompt(Session&) override { return radius_command_prompt(); }
+  StepResult start(Session& s) override { return radius_command_start(s); }
+  StepResult input(Session& s, const CommandInput& in) override { return radius_command_input(s, in); }
 };
+
+struct AngleMeasureState {
+  std::optional<std::pair<geom::Vec2, geom::Vec2>> first_line;
+  std::optional<std::vector<geom::Vec2>> vertex_points;  // present in vertex mode; three are used
+};
+
+Prompt angle_command_prompt(const AngleMeasureState& st) {
+  if (st.vertex_points) {
+    static constexpr const char* kTexts[] = {"Specify angle vertex", "Specify first angle endpoint",
+                                             "Specify second angle endpoint"};
+    const std::vector<geom::Vec2>& pts = *st.vertex_points;
+    Prompt p = new_prompt(kTexts[std::min<std::size_t>(pts.size(), 2)], true, false, false, false, true);
+    if (!pts.empty()) p.base_point = pts.front();
+    return p;
+  }
+  if (st.first_line) return new_prompt("Select second line", true, false, false, false, true);
+  Prompt p = new_prompt("Select arc, circle, line", true, false, false, false, true);
+  p.default_keyword = "specify vertex";
+  return p;
+}
+
+StepResult angle_command_input(Session& s, AngleMeasureState& st, const CommandInput& in) {
+  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
+  auto p = clicked_point(in);
+  if (st.vertex_points) {
+    std::vector<geom::Vec2>& pts = *st.vertex_points;
+    if (enter) return Step::Cancel;
+    if (!p) return Step::Continue;
+    pts.push_back(*p);
+    if (pts.size() == 3) return echo_angle(s, angle_at_vertex(pts[0], pts[1], pts[2]));
+    return Step::Continue;
+  }
+  if (enter) {
+    if (st.first_line) return Step::Cancel;
+    st.vertex_points.emplace();
+    return Step::Continue;
+  }
+  if (!p) return Step::Continue;
+  if (!s.current_document()) return std::unexpected(CommandError::no_active_document());
+  std::optional<doc::Handle> h = pick_object_at_point(s, p->x, p->y);
+  const doc::Entity* e = h ? find_anywhere(s, *h) : nullptr;
+  if (!e) {
+    echo_refused_input(s, "*Invalid selection*");
+    return Step::Continue;
+  }
+  if (const auto* c = e->kind.get_if<doc::Circle>(); c && !st.first_line) {
+    const geom::Vec2 centre{c->center.x, c->center.y};
+    st.vertex_points = std::vector<geom::Vec2>{centre, geom::circle_closest_point({centre, std::fabs(c->radius)}, *p)};
+    return Step::Continue;
+  }
+  // Lines, arcs and the segments of polylines, by the piece nearest the pick.
+  const std::optional<geom::Segment> piece = object_segment_near_point(s, *h, *p);
+  if (const auto* arc = piece ? std::get_if<geom::ArcSegment>(&*piece) : nullptr) {
+    if (st.first_line) {
+      echo_refused_input(s, "Select a line.");
+      return Step::Continue;
+    }
+    const double sweep = turn(arc->arc.end_angle - arc->arc.start_angle);
+    return echo_angle(s, sweep <= 1e-14 ? 360.0 : sweep * kDegreesPerRadian);
+  }
+  if (const auto* l = piece ? std::get_if<geom::LineGeom>(&*piece) : nullptr) {
+    const std::pair<geom::Vec2, geom::Vec2> ends{l->start, l->end};
+    if (!st.first_line) {
+      st.first_line = ends;
+      return Step::Continue;
+    }
+    auto corner = line_pair_corner(*st.first_line, ends);
+    if (!corner) {
+      session_echo(s, "The lines are parallel.");
+      return Step::Done;
+    }
+    return echo_angle(s, angle_at_vertex(corner->at, corner->far1, corner->far2));
+  }
+  echo_refused_input(s, st.first_line ? "Select a line." : "Select an arc, circle or line.");
+  return Step::Continue;
+}
+
+std::vector<doc::EntityKind> angle_command_preview(const AngleMeasureState& st, geom::Vec2 cursor) {
+  if (!st.vertex_points || st.vertex_points->empty()) return {};
+  const std::vector<geom::Vec2>& pts = *st.vertex_points;
+  const geom::Vec3 v{pts[0].x, pts[0].y, 0};
+  std::vector<doc::EntityKind> out;
+  if (pts.size() == 2) out.push_back(doc::Line{v, {pts[1].x, pts[1].y, 0}});
+  out.push_back(doc::Line{v, {cursor.x, cursor.y, 0}});
+  return out;
+}
 
 class AngleMeasureCommand final : public InteractiveCommand {
  public:
   std::string_view name() const override { return "MEASUREGEOM"; }
-  Prompt prompt(Session&) override {
-    if (vertex_mode_) {
-      static constexpr const char* kTexts[] = {"Specify angle vertex", "Specify first angle endpoint",
-                                               "Specify second angle endpoint"};
-      Prompt p = new_prompt(kTexts[std::min<std::size_t>(points_.size(), 2)], true, false, false, false, true);
-      if (!points_.empty()) p.base_point = points_.front();
-      return p;
-    }
-    if (first_line_) return new_prompt("Select second line", true, false, false, false, true);
-    Prompt p = new_prompt("Select arc, circle, line", true, false, false, false, true);
-    p.default_keyword = "specify vertex";
-    return p;
-  }
-  StepResult input(Session& s, const CommandInput& in) override {
-    if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-    const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
-    auto p = clicked_point(in);
-    if (vertex_mode_) {
-      if (enter) return Step::Cancel;
-      if (!p) return Step::Continue;
-      points_.push_back(*p);
-      if (points_.size() == 3) return echo_angle(s, angle_at_vertex(points_[0], points_[1], points_[2]));
-      return Step::Continue;
-    }
-    if (enter) {
-      if (first_line_) return Step::Cancel;
-      vertex_mode_ = true;
-      return Step::Continue;
-    }
-    if (!p) return Step::Continue;
-    if (!s.current_document()) return std::unexpected(CommandError::no_active_document());
-    std::optional<doc::Handle> h = pick_object_at_point(s, p->x, p->y);
-    const doc::Entity* e = h ? find_anywhere(s, *h) : nullptr;
-    if (!e) {
-      echo_refused_input(s, "*Invalid selection*");
-      return Step::Continue;
-    }
-    if (const auto* c = e->kind.get_if<doc::Circle>(); c && !first_line_) {
-      const geom::Vec2 centre{c->center.x, c->center.y};
-      vertex_mode_ = true;
-      points_ = {centre, geom::circle_closest_point({centre, std::fabs(c->radius)}, *p)};
-      return Step::Continue;
-    }
-    // Lines, arcs and the segments of polylines, by the piece nearest the pick.
-    const std::optional<geom::Segment> piece = object_segment_near_point(s, *h, *p);
-    if (const auto* arc = piece ? std::get_if<geom::ArcSegment>(&*piece) : nullptr) {
-      if (first_line_) {
-        echo_refused_input(s, "Select a line.");
-        return Step::Continue;
-      }
-      const double sweep = turn(arc->arc.end_angle - arc->arc.start_angle);
-      return echo_angle(s, sweep <= 1e-14 ? 360.0 : sweep * kDegreesPerRadian);
-    }
-    if (const auto* l = piece ? std::get_if<geom::LineGeom>(&*piece) : nullptr) {
-      const std::pair<geom::Vec2, geom::Vec2> ends{l->start, l->end};
-      if (!first_line_) {
-        first_line_ = ends;
-        return Step::Continue;
-      }
-      auto corner = line_pair_corner(*first_line_, ends);
-      if (!corner) {
-        session_echo(s, "The lines are parallel.");
-        return Step::Done;
-      }
-      return echo_angle(s, angle_at_vertex(corner->at, corner->far1, corner->far2));
-    }
-    echo_refused_input(s, first_line_ ? "Select a line." : "Select an arc, circle or line.");
-    return Step::Continue;
-  }
+  Prompt prompt(Session&) override { return angle_command_prompt(st_); }
+  StepResult input(Session& s, const CommandInput& in) override { return angle_command_input(s, st_, in); }
   std::vector<doc::EntityKind> preview(Session&, geom::Vec2 cursor) override {
-    if (!vertex_mode_ || points_.empty()) return {};
-    const geom::Vec3 v{points_[0].x, points_[0].y, 0};
-    std::vector<doc::EntityKind> out;
-    if (points_.size() == 2) out.push_back(doc::Line{v, {points_[1].x, points_[1].y, 0}});
-    out.push_back(doc::Line{v, {cursor.x, cursor.y, 0}});
-    return out;
+    return angle_command_preview(st_, cursor);
   }
 
  private:
-  std::optional<std::pair<geom::Vec2, geom::Vec2>> first_line_;
-  bool vertex_mode_ = false;
-  std::vector<geom::Vec2> points_;
+  AngleMeasureState st_;
 };
+
+/// A fresh angle measurement: no first line, not in vertex mode.
+CommandPtr new_angle_command_state() { return std::make_unique<AngleMeasureCommand>(); }
+
+struct MeasureGeomState {
+  CommandPtr sub;  // the option's running command
+  bool radius = false;
+};
+
+Prompt measuregeom_command_prompt(Session& s, MeasureGeomState& st) {
+  if (st.sub) return st.sub->prompt(s);
+  if (st.radius) return radius_command_prompt();
+  return prompt_with_default(prompt_with_keywords(new_prompt("Enter an option", false, false, false, false, true),
+                                                  {"Distance", "Radius", "Angle", "ARea", "Volume"}),
+                             "Distance");
+}
+
+StepResult measuregeom_command_input(Session& s, MeasureGeomState& st, const CommandInput& in) {
+  if (st.sub) return st.sub->input(s, in);
+  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  if (st.radius) return radius_pick_step(s, in);
+  const auto* k = std::get_if<CommandInput::Keyword>(&in.v);
+  if (!k && !std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Continue;
+  const std::string option = k ? k->text : "Distance";
+  if (option == "ARea") st.sub = make_area_command(false);
+  else if (option == "Volume") st.sub = make_area_command(true);
+  else if (option == "Angle") st.sub = new_angle_command_state();
+  else if (option == "Radius") st.radius = true;
+  else st.sub = make_dist_command();
+  return Step::Continue;
+}
+
+std::vector<doc::EntityKind> measuregeom_command_preview(Session& s, MeasureGeomState& st, geom::Vec2 cursor) {
+  return st.sub ? st.sub->preview(s, cursor) : std::vector<doc::EntityKind>{};
+}
 
 class MeasureGeomCommand final : public InteractiveCommand {
  public:
   std::string_view name() const override { return "MEASUREGEOM"; }
-  Prompt prompt(Session& s) override {
-    if (sub_) return sub_->prompt(s);
-    if (radius_) return new_prompt("Select arc or circle", true, false, false, false, true);
-    return prompt_with_default(prompt_with_keywords(new_prompt("Enter an option", false, false, false, false, true),
-                                                    {"Distance", "Radius", "Angle", "ARea", "Volume"}),
-                               "Distance");
-  }
-  StepResult input(Session& s, const CommandInput& in) override {
-    if (sub_) return sub_->input(s, in);
-    if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-    if (radius_) return radius_pick_step(s, in);
-    const auto* k = std::get_if<CommandInput::Keyword>(&in.v);
-    if (!k && !std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Continue;
-    const std::string option = k ? k->text : "Distance";
-    if (option == "ARea") sub_ = make_area_command(false);
-    else if (option == "Volume") sub_ = make_area_command(true);
-    else if (option == "Angle") sub_ = std::make_unique<AngleMeasureCommand>();
-    else if (option == "Radius") radius_ = true;
-    else sub_ = make_dist_command();
-    return Step::Continue;
-  }
+  Prompt prompt(Session& s) override { return measuregeom_command_prompt(s, st_); }
+  StepResult input(Session& s, const CommandInput& in) override { return measuregeom_command_input(s, st_, in); }
   std::vector<doc::EntityKind> preview(Session& s, geom::Vec2 cursor) override {
-    return sub_ ? sub_->preview(s, cursor) : std::vector<doc::EntityKind>{};
+    return measuregeom_command_preview(s, st_, cursor);
   }
 
  private:
-  CommandPtr sub_;
-  bool radius_ = false;
+  MeasureGeomState st_;
 };
+
+std::expected<CommandPtr, CommandError> new_angle_command(Session&) { return new_angle_command_state(); }
 
 std::expected<CommandPtr, CommandError> new_volume_command(Session&) { return make_area_command(true); }
 
@@ -338,7 +375,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> measure_command_specs() {
   angle.title = "Angle";
   angle.menu_path = {"Tools", "Inquiry", "Angle"};
   angle.argument_text = "{vertex, p1, p2} | {h1, h2}";
-  angle.factory = &new_command<AngleMeasureCommand>;
+  angle.factory = &new_angle_command;
   angle.handler = &angle_measure_api;
   CommandSpec volume;
   volume.id = "volume.measure";

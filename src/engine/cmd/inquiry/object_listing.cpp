@@ -91,7 +91,7 @@ std::string list_report(const Session& session, doc::Handle handle) {
     }
     // Measured along the extrusion: a polyline drawn from below lies at minus its
     // elevation; a tilted one reports the stored value.
-    const double z = entity_z_at_point(e.kind, e.common.extrusion(), 0, 0).value_or(p->elevation);
+    const double z = entity_z_at(e, 0, 0).value_or(p->elevation);
     line(out, 8, "elevation   " + u.len(z));
     for (const geom::PolyVertex& v : p->vertices) line(out, 10, "at point  " + u.xyz(v.p.x, v.p.y, z));
   } else if (const auto* t = e.kind.get_if<doc::Text>()) {

@@ -63,212 +63,234 @@ bool takes_arc_point(PolylineArcStep::Tag tag) {
          tag == Tag::EndAfterRadius || tag == Tag::EndAfterSecondPoint;
 }
 
-class DistCommand final : public InteractiveCommand {
- public:
-  std::string_view name() const override { return "DIST"; }
+// The state of DIST; it starts waiting for the first point.
+struct DistCommand final : public InteractiveCommand {
+  std::string_view name() const override;
+  Prompt prompt(Session& s) override;
+  StepResult input(Session& s, const CommandInput& in) override;
+  std::vector<doc::EntityKind> preview(Session&, geom::Vec2 cursor) override;
 
-  Prompt prompt(Session& s) override {
-    if (length_mode_) return new_prompt("Specify length of line", false, false, true, false, false);
-    if (path_) {
-      if (std::optional<Prompt> arc = arc_mode_prompt(arc_, s, *path_, bulges_, "")) return *arc;
-      Prompt p = new_prompt(path_->size() < 2 ? "Specify second point" : "Specify next point", true, false, false,
-                            false, true);
-      p.base_point = path_->back();
-      if (path_->size() < 2) {
-        p.base_point = path_->front();
-        return prompt_with_keywords(p, {"Arc", "Length", "Undo"});
-      }
-      return prompt_with_default(prompt_with_keywords(p, {"Arc", "Length", "Undo", "Total"}), "Total");
-    }
-    if (first_) {
-      Prompt p = prompt_with_keywords(new_prompt("Specify second point", true, false, false, false, true),
-                                      {"Multiple points"});
-      p.base_point = first_;
-      return p;
-    }
-    return new_prompt("Specify first point", true, false, false, false, true);
-  }
-
-  StepResult input(Session& s, const CommandInput& in) override {
-    if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-    const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
-    if (!path_ && !first_) {
-      if (enter) return Step::Done;
-      if (auto p = clicked_point(in)) {
-        first_ = *p;
-        first_z_ = current_point_z(s);
-        first_snap_ = s.viewport_snap;
-      }
-      return Step::Continue;
-    }
-    if (!path_) {
-      if (enter) return Step::Done;
-      if (auto p2 = clicked_point(in)) {
-        echo_lines(s, two_point_report(s, *p2));
-        return Step::Done;
-      }
-      if (const std::string* k = keyword_of(in); k && *k == "Multiple points") {
-        path_ = std::vector{*first_};
-        snaps_ = {first_snap_};
-      }
-      return Step::Continue;
-    }
-    if (length_mode_) return length_step(s, in);
-    if (arc_.option) return arc_option_step(s, in);
-    if (auto p = clicked_point(in)) {
-      if (auto added = add_boundary_vertex(arc_, *path_, bulges_, *p); !added) return std::unexpected(added.error());
-      snaps_.push_back(s.viewport_snap);
-      echo_total(s);
-      return Step::Continue;
-    }
-    if (enter) return finish_path(s, false);
-    const std::string* k = keyword_of(in);
-    if (!k) return Step::Continue;
-    if (*k == "Undo" && path_->size() > 1) {
-      path_->pop_back();
-      bulges_.resize(path_->size(), 0.0);
-      bulges_.back() = 0;
-      snaps_.pop_back();
-      return Step::Continue;
-    }
-    if (*k == "Total") return finish_path(s, false);
-    if ((*k == "CLose" || *k == "Close") && arc_.arc) {
-      if (auto closed = close_with_arc(*path_, bulges_); !closed) return std::unexpected(closed.error());
-      return finish_path(s, true);
-    }
-    if (*k == "Length") {
-      length_mode_ = true;
-      return Step::Continue;
-    }
-    if (!arc_option_word(arc_, *k, !path_->empty())) echo_refused_input(s, fmt::format("{}: not available yet", *k));
-    return Step::Continue;
-  }
-
-  std::vector<doc::EntityKind> preview(Session&, geom::Vec2 cursor) override {
-    if (path_) return arc_mode_preview(arc_, *path_, bulges_, cursor, false);
-    if (!first_) return {};
-    return {doc::Line{{first_->x, first_->y, 0}, {cursor.x, cursor.y, 0}}};
-  }
-
- private:
-  std::string two_point_report(Session& s, geom::Vec2 p2) const {
-    const std::optional<ViewportSnap>& second = s.viewport_snap;
-    if (first_snap_ && second && first_snap_->viewport == second->viewport)
-      return distance_report(s, {first_snap_->model_point.x, first_snap_->model_point.y, 0},
-                             {second->model_point.x, second->model_point.y, 0});
-    if (first_snap_ || second) return distance_report(s, {first_->x, first_->y, 0}, {p2.x, p2.y, 0});
-    const geom::Vec3 a{first_->x, first_->y, first_z_ ? *first_z_ : elevation_at_point(s, first_->x, first_->y)};
-    const std::optional<double> z2 = current_point_z(s);
-    return distance_report(s, a, {p2.x, p2.y, z2 ? *z2 : elevation_at_point(s, p2.x, p2.y)});
-  }
-
-  // Every path point snapped through one and the same viewport: the path measured in
-  // model space, at its true size.
-  std::optional<std::vector<geom::Vec2>> model_points() const {
-    if (snaps_.empty() || !snaps_.front()) return std::nullopt;
-    std::vector<geom::Vec2> out;
-    for (const std::optional<ViewportSnap>& snap : snaps_) {
-      if (!snap || snap->viewport != snaps_.front()->viewport) return std::nullopt;
-      out.push_back(snap->model_point);
-    }
-    return out;
-  }
-
-  double measured_length() const {
-    const std::optional<std::vector<geom::Vec2>> model = model_points();
-    return path_length(model ? *model : *path_, bulges_);
-  }
-
-  void echo_total(Session& s) const { session_echo(s, "Distance = " + format_drawing_length(s, measured_length())); }
-
-  StepResult finish_path(Session& s, bool closed) {
-    double total = measured_length();
-    if (closed) {
-      const std::optional<std::vector<geom::Vec2>> model = model_points();
-      const std::vector<geom::Vec2>& points = model ? *model : *path_;
-      geom::BulgePolyline ring;
-      for (std::size_t i = 0; i < points.size(); ++i)
-        ring.vertices.push_back({points[i], i < bulges_.size() ? bulges_[i] : 0});
-      ring.closed = true;
-      total = geom::polyline_length(ring);
-    }
-    session_echo(s, "Distance = " + format_drawing_length(s, total));
-    return Step::Done;
-  }
-
-  StepResult length_step(Session& s, const CommandInput& in) {
-    const std::optional<std::vector<geom::Vec2>> model = model_points();
-    auto q = length_option_point(model ? *model : *path_, bulges_, in);
-    if (!q) return std::unexpected(q.error());
-    if (!*q) {
-      length_mode_ = false;
-      return Step::Continue;
-    }
-    const std::optional<ViewportSnap>& last = snaps_.back();
-    geom::Vec2 v = **q;
-    std::optional<ViewportSnap> snap;
-    if (model && last) {
-      v = path_->back() + (**q - last->model_point) * last->scale;
-      snap = ViewportSnap{**q, last->viewport, last->scale};
-    }
-    if (!std::isfinite(v.x) || !std::isfinite(v.y))
-      return std::unexpected(invalid_params("dist", "the next point is too large"));
-    length_mode_ = false;  // a refused length leaves the question asked again
-    push_vertex_with_bulge(*path_, bulges_, v, 0.0);
-    snaps_.push_back(snap);
-    echo_total(s);
-    return Step::Continue;
-  }
-
-  StepResult arc_option_step(Session& s, const CommandInput& in) {
-    const std::optional<ViewportSnap> last = snaps_.back();
-    const bool model = model_points().has_value();
-    const CommandInput given = model && last ? rescale_length_input(arc_, in, last->scale) : in;
-    const geom::Vec2 before = path_->back();
-    const std::optional<geom::Vec2> picked = clicked_point(in);
-    const bool arc_point = picked && takes_arc_point(arc_.option->tag);
-    auto added = arc_option_input(arc_, s, given, *path_, bulges_);
-    if (!added) return std::unexpected(added.error());
-    if (!*added) return Step::Continue;
-    // Where the arc ends behind the viewport: from the snap of the point that placed the
-    // end, else carried on from the previous end.
-    std::optional<ViewportSnap> snap;
-    const geom::Vec2 end = path_->back();
-    const std::optional<ViewportSnap>& from = arc_point ? s.viewport_snap : last;
-    const geom::Vec2 origin = arc_point ? *picked : before;
-    if (from && std::fabs(from->scale) > 1e-12) {
-      const geom::Vec2 m = from->model_point + (end - origin) / from->scale;
-      if (std::isfinite(m.x) && std::isfinite(m.y)) snap = ViewportSnap{m, from->viewport, from->scale};
-    }
-    snaps_.push_back(snap);
-    echo_total(s);
-    return Step::Continue;
-  }
-
-  std::optional<geom::Vec2> first_;
-  std::optional<double> first_z_;
-  std::optional<ViewportSnap> first_snap_;
-  ArcOptionState arc_;
-  std::vector<std::optional<ViewportSnap>> snaps_;  // one per path point
-  std::optional<std::vector<geom::Vec2>> path_;
-  std::vector<double> bulges_;  // of the segment starting at each path point
-  bool length_mode_ = false;
+  std::optional<geom::Vec2> first;
+  std::optional<double> first_z;  // the z that came with the first point
+  std::optional<ViewportSnap> first_snap;
+  ArcOptionState arc_input;
+  std::vector<std::optional<ViewportSnap>> snaps;  // one per path point
+  std::optional<std::vector<geom::Vec2>> path;     // present once "Multiple points" was chosen
+  std::vector<double> bulges;                      // of the segment starting at each path point
+  bool length_mode = false;
 };
+
+std::string_view dist_command_name() { return "DIST"; }
+
+std::string two_point_report(const DistCommand& c, Session& s, geom::Vec2 p2) {
+  const std::optional<ViewportSnap>& second = current_viewport_snap(s);
+  if (c.first_snap && second && c.first_snap->viewport == second->viewport)
+    return distance_report(s, {c.first_snap->model_point.x, c.first_snap->model_point.y, 0},
+                           {second->model_point.x, second->model_point.y, 0});
+  if (c.first_snap || second) return distance_report(s, {c.first->x, c.first->y, 0}, {p2.x, p2.y, 0});
+  const geom::Vec3 a{c.first->x, c.first->y, c.first_z ? *c.first_z : elevation_at_point(s, c.first->x, c.first->y)};
+  const std::optional<double> z2 = current_point_z(s);
+  return distance_report(s, a, {p2.x, p2.y, z2 ? *z2 : elevation_at_point(s, p2.x, p2.y)});
+}
+
+// Every path point snapped through one and the same viewport: the path measured in
+// model space, at its true size.
+std::optional<std::vector<geom::Vec2>> model_points(const DistCommand& c) {
+  if (c.snaps.empty() || !c.snaps.front()) return std::nullopt;
+  std::vector<geom::Vec2> out;
+  for (const std::optional<ViewportSnap>& snap : c.snaps) {
+    if (!snap || snap->viewport != c.snaps.front()->viewport) return std::nullopt;
+    out.push_back(snap->model_point);
+  }
+  return out;
+}
+
+double measured_length(const DistCommand& c) {
+  const std::optional<std::vector<geom::Vec2>> model = model_points(c);
+  return path_length(model ? *model : *c.path, c.bulges);
+}
+
+void echo_total(const DistCommand& c, Session& s) {
+  session_echo(s, "Distance = " + format_drawing_length(s, measured_length(c)));
+}
+
+/// Echoes the path's total, open or closed, and ends the command.
+StepResult finish_path(DistCommand& c, Session& s, bool closed) {
+  double total = measured_length(c);
+  if (closed) {
+    const std::optional<std::vector<geom::Vec2>> model = model_points(c);
+    const std::vector<geom::Vec2>& points = model ? *model : *c.path;
+    geom::BulgePolyline ring;
+    for (std::size_t i = 0; i < points.size(); ++i)
+      ring.vertices.push_back({points[i], i < c.bulges.size() ? c.bulges[i] : 0});
+    ring.closed = true;
+    total = geom::polyline_length(ring);
+  }
+  session_echo(s, "Distance = " + format_drawing_length(s, total));
+  return Step::Done;
+}
+
+StepResult dist_length_step(DistCommand& c, Session& s, const CommandInput& in) {
+  const std::optional<std::vector<geom::Vec2>> model = model_points(c);
+  auto q = length_option_point(model ? *model : *c.path, c.bulges, in);
+  if (!q) return std::unexpected(q.error());
+  if (!*q) {
+    c.length_mode = false;
+    return Step::Continue;
+  }
+  const std::optional<ViewportSnap>& last = c.snaps.back();
+  geom::Vec2 v = **q;
+  std::optional<ViewportSnap> snap;
+  if (model && last) {
+    v = c.path->back() + (**q - last->model_point) * last->scale;
+    snap = ViewportSnap{**q, last->viewport, last->scale};
+  }
+  if (!std::isfinite(v.x) || !std::isfinite(v.y))
+    return std::unexpected(invalid_params("dist", "the next point is too large"));
+  c.length_mode = false;  // a refused length leaves the question asked again
+  push_vertex_with_bulge(*c.path, c.bulges, v, 0.0);
+  c.snaps.push_back(snap);
+  echo_total(c, s);
+  return Step::Continue;
+}
+
+StepResult dist_arc_option_step(DistCommand& c, Session& s, const CommandInput& in) {
+  const std::optional<ViewportSnap> last = c.snaps.back();
+  const bool model = model_points(c).has_value();
+  const CommandInput given = model && last ? rescale_length_input(c.arc_input, in, last->scale) : in;
+  const geom::Vec2 before = c.path->back();
+  const std::optional<geom::Vec2> picked = clicked_point(in);
+  const bool arc_point = picked && takes_arc_point(c.arc_input.option->tag);
+  auto added = arc_option_input(c.arc_input, s, given, *c.path, c.bulges);
+  if (!added) return std::unexpected(added.error());
+  if (!*added) return Step::Continue;
+  // Where the arc ends behind the viewport: from the snap of the point that placed the
+  // end, else carried on from the previous end.
+  std::optional<ViewportSnap> snap;
+  const geom::Vec2 end = c.path->back();
+  const std::optional<ViewportSnap>& from = arc_point ? current_viewport_snap(s) : last;
+  const geom::Vec2 origin = arc_point ? *picked : before;
+  if (from && std::fabs(from->scale) > 1e-12) {
+    const geom::Vec2 m = from->model_point + (end - origin) / from->scale;
+    if (std::isfinite(m.x) && std::isfinite(m.y)) snap = ViewportSnap{m, from->viewport, from->scale};
+  }
+  c.snaps.push_back(snap);
+  echo_total(c, s);
+  return Step::Continue;
+}
+
+Prompt dist_command_prompt(const DistCommand& c, Session& s) {
+  if (c.length_mode) return new_prompt("Specify length of line", false, false, true, false, false);
+  if (c.path) {
+    if (std::optional<Prompt> arc = arc_mode_prompt(c.arc_input, s, *c.path, c.bulges, "")) return *arc;
+    Prompt p = new_prompt(c.path->size() < 2 ? "Specify second point" : "Specify next point", true, false, false,
+                          false, true);
+    p.base_point = c.path->back();
+    if (c.path->size() < 2) {
+      p.base_point = c.path->front();
+      return prompt_with_keywords(p, {"Arc", "Length", "Undo"});
+    }
+    return prompt_with_default(prompt_with_keywords(p, {"Arc", "Length", "Undo", "Total"}), "Total");
+  }
+  if (c.first) {
+    Prompt p = prompt_with_keywords(new_prompt("Specify second point", true, false, false, false, true),
+                                    {"Multiple points"});
+    p.base_point = c.first;
+    return p;
+  }
+  return new_prompt("Specify first point", true, false, false, false, true);
+}
+
+StepResult dist_command_input(DistCommand& c, Session& s, const CommandInput& in) {
+  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
+  if (!c.path && !c.first) {
+    if (enter) return Step::Done;
+    if (auto p = clicked_point(in)) {
+      c.first = *p;
+      c.first_z = current_point_z(s);
+      c.first_snap = current_viewport_snap(s);
+    }
+    return Step::Continue;
+  }
+  if (!c.path) {
+    if (enter) return Step::Done;
+    if (auto p2 = clicked_point(in)) {
+      echo_lines(s, two_point_report(c, s, *p2));
+      return Step::Done;
+    }
+    if (const std::string* k = keyword_of(in); k && *k == "Multiple points") {
+      c.path = std::vector{*c.first};
+      c.snaps = {c.first_snap};
+    }
+    return Step::Continue;
+  }
+  if (c.length_mode) return dist_length_step(c, s, in);
+  if (c.arc_input.option) return dist_arc_option_step(c, s, in);
+  if (auto p = clicked_point(in)) {
+    if (auto added = add_boundary_vertex(c.arc_input, *c.path, c.bulges, *p); !added)
+      return std::unexpected(added.error());
+    c.snaps.push_back(current_viewport_snap(s));
+    echo_total(c, s);
+    return Step::Continue;
+  }
+  if (enter) return finish_path(c, s, false);
+  const std::string* k = keyword_of(in);
+  if (!k) return Step::Continue;
+  if (*k == "Undo" && c.path->size() > 1) {
+    c.path->pop_back();
+    c.bulges.resize(c.path->size(), 0.0);
+    c.bulges.back() = 0;
+    c.snaps.pop_back();
+    return Step::Continue;
+  }
+  if (*k == "Total") return finish_path(c, s, false);
+  if ((*k == "CLose" || *k == "Close") && c.arc_input.arc) {
+    if (auto closed = close_with_arc(*c.path, c.bulges); !closed) return std::unexpected(closed.error());
+    return finish_path(c, s, true);
+  }
+  if (*k == "Length") {
+    c.length_mode = true;
+    return Step::Continue;
+  }
+  if (!arc_option_word(c.arc_input, *k, !c.path->empty()))
+    echo_refused_input(s, fmt::format("{}: not available yet", *k));
+  return Step::Continue;
+}
+
+std::vector<doc::EntityKind> dist_command_preview(const DistCommand& c, geom::Vec2 cursor) {
+  if (c.path) return arc_mode_preview(c.arc_input, *c.path, c.bulges, cursor, false);
+  if (!c.first) return {};
+  return {doc::Line{{c.first->x, c.first->y, 0}, {cursor.x, cursor.y, 0}}};
+}
+
+std::string_view DistCommand::name() const { return dist_command_name(); }
+Prompt DistCommand::prompt(Session& s) { return dist_command_prompt(*this, s); }
+StepResult DistCommand::input(Session& s, const CommandInput& in) { return dist_command_input(*this, s, in); }
+std::vector<doc::EntityKind> DistCommand::preview(Session&, geom::Vec2 cursor) {
+  return dist_command_preview(*this, cursor);
+}
+
+std::string_view id_command_name() { return "ID"; }
+
+Prompt id_command_prompt() { return new_prompt("Specify point", true, false, false, false, false); }
+
+StepResult id_command_input(Session& s, const CommandInput& in) {
+  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  auto p = clicked_point(in);
+  if (!p) return Step::Done;
+  const std::optional<double> z = current_point_z(s);
+  const geom::Vec3 at{p->x, p->y, z ? *z : elevation_at_point(s, p->x, p->y)};
+  s.last_point.z = at.z;
+  session_echo(s, point_report(s, at));
+  return Step::Done;
+}
 
 class IdCommand final : public InteractiveCommand {
  public:
-  std::string_view name() const override { return "ID"; }
-  Prompt prompt(Session&) override { return new_prompt("Specify point", true, false, false, false, false); }
-  StepResult input(Session& s, const CommandInput& in) override {
-    if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-    auto p = clicked_point(in);
-    if (!p) return Step::Done;
-    const std::optional<double> z = current_point_z(s);
-    const geom::Vec3 at{p->x, p->y, z ? *z : elevation_at_point(s, p->x, p->y)};
-    s.last_point.z = at.z;
-    session_echo(s, point_report(s, at));
-    return Step::Done;
-  }
+  std::string_view name() const override { return id_command_name(); }
+  Prompt prompt(Session&) override { return id_command_prompt(); }
+  StepResult input(Session& s, const CommandInput& in) override { return id_command_input(s, in); }
 };
 
 }  // namespace

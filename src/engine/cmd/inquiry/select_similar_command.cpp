@@ -41,53 +41,66 @@ StepResult run_select_similar(Session& session, const std::vector<doc::Handle>& 
   return Step::Done;
 }
 
-class SelectSimilarCommand final : public InteractiveCommand {
- public:
-  std::string_view name() const override { return "SELECTSIMILAR"; }
+// The object selection and, while the user types a SELECTSIMILARMODE code, the
+// settings-mode flag.
+struct SelectSimilarCommand final : public InteractiveCommand {
+  std::string_view name() const override;
+  StepResult start(Session& s) override;
+  Prompt prompt(Session& s) override;
+  StepResult input(Session& s, const CommandInput& in) override;
 
-  StepResult start(Session& s) override {
-    selection_ = new_object_selection(s);
-    if (selection_.done) return run_select_similar(s, selection_.selected);
-    return Step::Continue;
-  }
-
-  Prompt prompt(Session& s) override {
-    if (settings_) {
-      return prompt_with_default(
-          new_prompt("Enter properties to match (SELECTSIMILARMODE bit code)", false, false, true, false, true),
-          std::to_string(s.settings.selectsimilarmode));
-    }
-    return prompt_with_keywords(object_selection_prompt(selection_), {"SEttings"});
-  }
-
-  StepResult input(Session& s, const CommandInput& in) override {
-    const std::string* typed = nullptr;
-    if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) typed = &k->text;
-    if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) typed = &t->text;
-    if (settings_) {
-      if (std::holds_alternative<CommandInput::Enter>(in.v)) {
-        settings_ = false;
-      } else if (typed) {
-        auto set = apply_system_variable(s, "SELECTSIMILARMODE", Json(std::string(base::trim_unicode(*typed))));
-        if (!set) return std::unexpected(set.error());
-        settings_ = false;
-      }
-      return Step::Continue;
-    }
-    if (typed && base::ascii_iequal(base::trim_unicode(*typed), "settings")) {
-      settings_ = true;
-      return Step::Continue;
-    }
-    SelectionStep step = select_objects_step(selection_, s, in);
-    if (auto* done = std::get_if<SelectionStep::Done>(&step.v)) return run_select_similar(s, done->handles);
-    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
-    return Step::Continue;
-  }
-
- private:
-  ObjectSelection selection_;
-  bool settings_ = false;
+  ObjectSelection selection;
+  bool settings = false;
 };
+
+std::string_view select_similar_name() { return "SELECTSIMILAR"; }
+
+// A pre-selection is matched at once.
+StepResult select_similar_command_start(SelectSimilarCommand& c, Session& s) {
+  c.selection = new_object_selection(s);
+  if (c.selection.done) return run_select_similar(s, c.selection.selected);
+  return Step::Continue;
+}
+
+Prompt select_similar_command_prompt(const SelectSimilarCommand& c, const Session& s) {
+  if (c.settings) {
+    return prompt_with_default(
+        new_prompt("Enter properties to match (SELECTSIMILARMODE bit code)", false, false, true, false, true),
+        std::to_string(s.settings.selectsimilarmode));
+  }
+  return prompt_with_keywords(object_selection_prompt(c.selection), {"SEttings"});
+}
+
+StepResult select_similar_command_input(SelectSimilarCommand& c, Session& s, const CommandInput& in) {
+  const std::string* typed = nullptr;
+  if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) typed = &k->text;
+  if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) typed = &t->text;
+  if (c.settings) {
+    if (std::holds_alternative<CommandInput::Enter>(in.v)) {
+      c.settings = false;
+    } else if (typed) {
+      auto set = apply_system_variable(s, "SELECTSIMILARMODE", Json(std::string(base::trim_unicode(*typed))));
+      if (!set) return std::unexpected(set.error());
+      c.settings = false;
+    }
+    return Step::Continue;
+  }
+  if (typed && base::ascii_iequal(base::trim_unicode(*typed), "settings")) {
+    c.settings = true;
+    return Step::Continue;
+  }
+  SelectionStep step = select_objects_step(c.selection, s, in);
+  if (auto* done = std::get_if<SelectionStep::Done>(&step.v)) return run_select_similar(s, done->handles);
+  if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
+  return Step::Continue;
+}
+
+std::string_view SelectSimilarCommand::name() const { return select_similar_name(); }
+StepResult SelectSimilarCommand::start(Session& s) { return select_similar_command_start(*this, s); }
+Prompt SelectSimilarCommand::prompt(Session& s) { return select_similar_command_prompt(*this, s); }
+StepResult SelectSimilarCommand::input(Session& s, const CommandInput& in) {
+  return select_similar_command_input(*this, s, in);
+}
 
 std::expected<CommandPtr, CommandError> new_select_similar_command(Session&) {
   return std::make_unique<SelectSimilarCommand>();

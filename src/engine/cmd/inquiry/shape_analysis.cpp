@@ -172,6 +172,9 @@ Json shapes_result(std::uint64_t count, std::uint64_t offset, bool truncated, Js
           {"truncated", truncated}};
 }
 
+// The answer for a current layout that no longer exists: nothing found, nothing skipped.
+Json empty_shapes_result(std::uint64_t offset) { return shapes_result(0, offset, false, Json::array(), ScanSummary{}); }
+
 }  // namespace
 
 double default_shape_tolerance(const geom::Extents& box) {
@@ -219,7 +222,7 @@ HandlerResult shapes_api(Session& session, const Json& args) {
   SpaceRef space;
   if (slot->current_layout) space = std::string_view(*slot->current_layout);
   const doc::EntityStore* store = doc::space_entities(d, space);
-  if (!store) return shapes_result(0, *offset, false, Json::array(), ScanSummary{});
+  if (!store) return empty_shapes_result(*offset);
 
   const geom::Extents extents = inquiry_extents(*slot, *store);
   const double extents_area = extents.is_empty() ? std::numeric_limits<double>::infinity()

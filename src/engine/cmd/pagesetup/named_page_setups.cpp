@@ -29,11 +29,6 @@ bool forbidden_char(char32_t c) {
   return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || kForbidden.find(c) != std::u32string_view::npos;
 }
 
-bool metric(const doc::Drawing& d) {
-  const doc::HeaderValue* v = doc::header_var(d.header, "MEASUREMENT");
-  return v && doc::header_value_as_int(*v) == 1;
-}
-
 // Current page setup names are stored as given, so they are compared without trimming.
 void rename_current(doc::Drawing& d, std::string_view from, const std::string& to) {
   for (doc::DrawingLayout& l : d.layouts)
@@ -63,6 +58,12 @@ std::expected<std::string, CommandError> validate_page_setup_name(std::string_vi
     if (base::ascii_iequal(s.name, t)) return std::unexpected(bad(command, fmt::format("page setup `{}` already exists", t)));
   }
   return std::string(t);
+}
+
+std::expected<std::string, CommandError> check_new_page_setup_name(std::string_view command,
+                                                                   const std::vector<doc::PageSetup>& setups,
+                                                                   std::string_view name) {
+  return validate_page_setup_name(command, setups, name, std::nullopt);
 }
 
 std::expected<std::size_t, CommandError> find_named_page_setup(std::string_view command,
@@ -105,6 +106,15 @@ std::expected<void, CommandError> apply_page_setup_args(std::string_view command
   return {};
 }
 
+doc::PlotSettings default_model_page_setup(const doc::Drawing& drawing) {
+  const doc::HeaderValue* v = doc::header_var(drawing.header, "MEASUREMENT");
+  return doc::default_model_plot_settings(v && doc::header_value_as_int(*v) == 1);
+}
+
+CommandError no_page_setup_error(std::string_view name) {
+  return bad("pagesetup.new", fmt::format("no page setup `{}`", base::trim_unicode(name)));
+}
+
 HandlerResult pagesetup_new_api(Session& session, const Json& args) {
   constexpr std::string_view kCmd = "pagesetup.new";
   DocumentSlot* slot = session.current_document();
@@ -114,7 +124,7 @@ HandlerResult pagesetup_new_api(Session& session, const Json& args) {
   const Json& a = args.is_object() ? args : none;
   const Json* name_arg = present(a, "name");
   if (!name_arg || !name_arg->is_string()) return std::unexpected(bad(kCmd, "`name` is required"));
-  auto name = validate_page_setup_name(kCmd, d.page_setups, name_arg->get_ref<const std::string&>(), std::nullopt);
+  auto name = check_new_page_setup_name(kCmd, d.page_setups, name_arg->get_ref<const std::string&>());
   if (!name) return std::unexpected(name.error());
   if (d.page_setups.size() >= kMaxPageSetups)
     return std::unexpected(bad(kCmd, fmt::format("a drawing keeps at most {} page setups", kMaxPageSetups)));
@@ -131,8 +141,10 @@ HandlerResult pagesetup_new_api(Session& session, const Json& args) {
     std::string_view t = base::trim_unicode(from->get_ref<const std::string&>());
     auto named = [&](bool quiet) -> std::expected<void, CommandError> {
       auto i = find_named_page_setup(kCmd, d.page_setups, t);
-      if (!i) return std::unexpected(quiet ? bad(kCmd, fmt::format("no layout or page setup `{}`", t))
-                                           : bad(kCmd, fmt::format("no page setup `{}`", t)));
+      if (!i) {
+        if (quiet) return std::unexpected(bad(kCmd, fmt::format("no layout or page setup `{}`", t)));
+        return std::unexpected(no_page_setup_error(t));
+      }
       page = d.page_setups[*i].settings;
       model = d.page_setups[*i].model;
       return {};
@@ -141,7 +153,7 @@ HandlerResult pagesetup_new_api(Session& session, const Json& args) {
       if (auto r = named(false); !r) return std::unexpected(r.error());
     } else if (base::ascii_iequal(t, "<none>") || base::ascii_iequal(t, "none")) {
       model = in_model;
-      page = in_model ? doc::default_model_plot_settings(metric(d)) : default_paper_for_drawing(d);
+      page = in_model ? default_model_page_setup(d) : default_paper_for_drawing(d);
     } else if (base::ascii_iequal(t, "model")) {
       page = doc::model_page_setup(d);
     } else if (const doc::DrawingLayout* l = doc::layout_by_name(d, t)) {

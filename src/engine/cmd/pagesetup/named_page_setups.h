@@ -21,6 +21,10 @@ std::expected<std::string, CommandError> validate_page_setup_name(std::string_vi
                                                                   const std::vector<doc::PageSetup>& setups,
                                                                   std::string_view name,
                                                                   std::optional<std::string_view> except);
+/// The trimmed name when no named page setup has it yet and it is a valid name.
+std::expected<std::string, CommandError> check_new_page_setup_name(std::string_view command,
+                                                                   const std::vector<doc::PageSetup>& setups,
+                                                                   std::string_view name);
 /// The index of the setup of that (trimmed) name, ASCII case ignored.
 std::expected<std::size_t, CommandError> find_named_page_setup(std::string_view command,
                                                                const std::vector<doc::PageSetup>& setups,
@@ -32,6 +36,11 @@ Json named_page_setup_json(const doc::PageSetup& setup);
 /// `plotWindow` (four finite numbers).
 std::expected<void, CommandError> apply_page_setup_args(std::string_view command, const Json& args, bool model,
                                                         doc::PlotSettings& page);
+
+/// The model space defaults, on metric paper exactly when MEASUREMENT is 1.
+doc::PlotSettings default_model_page_setup(const doc::Drawing& drawing);
+/// "no page setup `{}`" for `pagesetup.new`, the name trimmed.
+CommandError no_page_setup_error(std::string_view name);
 
 HandlerResult pagesetup_new_api(Session& session, const Json& args);
 HandlerResult pagesetup_rename_api(Session& session, const Json& args);

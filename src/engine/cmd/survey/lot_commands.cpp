@@ -32,11 +32,11 @@ Json lot_json(const Lot& lot) {
 }
 
 std::expected<Lot, CommandError> lot_from_handle(const Session& session, std::string_view command, doc::Handle handle,
-                                                 std::uint64_t& budget) {
+                                                 std::uint64_t& crossing_budget) {
   if (auto ok = check_in_current_space(session, command, handle); !ok) return std::unexpected(ok.error());
   auto ring = closed_boundary_points(session, handle);
   if (!ring) return std::unexpected(ring.error());
-  if (auto ok = check_boundary_self_crossing(handle, *ring, budget); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_boundary_self_crossing(handle, *ring, crossing_budget); !ok) return std::unexpected(ok.error());
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   // Circles and polylines are measured exactly, not from their chords.
@@ -96,10 +96,10 @@ std::expected<std::vector<Lot>, CommandError> collect_lots(const Session& sessio
   for (doc::Handle h : handles)
     if (seen.insert(h).second) distinct.push_back(h);
   if (distinct.empty()) return std::unexpected(invalid_params(command, "select the lots: closed polylines or circles"));
-  std::uint64_t budget = kCrossingBudget;
+  std::uint64_t crossing_budget = kCrossingBudget;
   std::vector<Lot> lots;
   for (doc::Handle h : distinct) {
-    auto lot = lot_from_handle(session, command, h, budget);
+    auto lot = lot_from_handle(session, command, h, crossing_budget);
     if (!lot) return std::unexpected(lot.error());
     lots.push_back(*lot);
   }

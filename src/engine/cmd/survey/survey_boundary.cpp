@@ -96,8 +96,8 @@ std::expected<std::vector<Vec2>, CommandError> read_survey_boundary(const Sessio
     return std::unexpected(CommandError::message(
         fmt::format("object {} has {} boundary points (arcs followed in chords of 2° or less); a boundary may have at most {}",
                     doc::handle_hex(handle), ring->size(), survey::MAX_BOUNDARY_VERTICES)));
-  std::uint64_t budget = kCrossingBudget;
-  if (auto ok = check_boundary_self_crossing(handle, *ring, budget); !ok) return std::unexpected(ok.error());
+  std::uint64_t crossing_budget = kCrossingBudget;
+  if (auto ok = check_boundary_self_crossing(handle, *ring, crossing_budget); !ok) return std::unexpected(ok.error());
   return ring;
 }
 
