@@ -87,6 +87,19 @@ TEST_F(ToolProcess, AStreamHeldOpenAfterTheToolEndsCountsAsEmpty) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+TEST_F(ToolProcess, EachStreamHasItsOwnWaitAfterTheToolEnds) {
+  // Standard output closes 1.5 s after the tool ends and standard error at 3 s: its wait
+  // starts when standard output's ends, so its late line still arrives.
+  auto r = run_with_time_limit(
+      {script("stag", "( exec 2>/dev/null; sleep 1.5 ) & ( exec 1>/dev/null; echo late >&2; sleep 3 ) & echo out; exit 0"),
+       {}, {}},
+      std::nullopt, 15);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->out, "out\n");
+  EXPECT_EQ(r->err, "late\n");
+  EXPECT_TRUE(r->success);
+}
+
 TEST_F(ToolProcess, InputIsWrittenToTheToolAndThenClosed) {
   // More than a pipe holds, so writing and reading take turns; cat ends at the input's end.
   const std::string big(3 * 1024 * 1024, 'x');
