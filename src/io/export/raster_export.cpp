@@ -122,15 +122,19 @@ OutputDone plot_png_to(base::ByteSink& sink, const doc::Drawing& drawing, std::o
   const bool model = !sheet;
   const bool fit = o.fit.value_or(false);
   const bool window = model && o.window;
-  Extents area = window ? window_extents(*o.window) : render::space_extents(drawing, sheet);
-  double s = plot_scale(model, fit, area, f, o);
-  double tol = std::max(0.2 / (s * p), 1e-9);
-  if (!std::isfinite(tol)) tol = 0.001;
-  render::RenderOptions ro = plot_render_options(tol, r);
+  render::RenderOptions ro = plot_render_options(0.001, r);
   ro.glyph_outlines = true;
-  render::DisplayList list = render::render_view(drawing, sheet, ro, true);
-  if (!window) area = list.extents;
-  s = plot_scale(model, fit, area, f, o);
+  // A fifth of a pixel.
+  auto tolerance_at = [&](double scale) {
+    const double tol = std::max(0.2 / (scale * p), 1e-9);
+    return std::isfinite(tol) ? tol : 0.001;
+  };
+  RenderedPlot plot = render_plot_sheet(
+      drawing, sheet, window ? std::optional<Extents>(window_extents(*o.window)) : std::nullopt, fit, f, o, ro,
+      tolerance_at);
+  render::DisplayList list = std::move(plot.list);
+  const Extents area = plot.area;
+  const double s = plot.scale;
   scale_plot_lineweights(list, s, model, *ps);
   render::apply_stroke_styles(list, f.unit_mm * s);
   const SheetPlacement place = sheet_placement(model, area, model || fit, f, o);
