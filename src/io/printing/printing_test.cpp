@@ -77,14 +77,15 @@ TEST_F(ToolProcess, FailuresNameTheTool) {
 }
 
 TEST_F(ToolProcess, AStreamHeldOpenAfterTheToolEndsCountsAsEmpty) {
-  // The background sleep inherits standard output and keeps it open past the tool's end.
+  // The background sleep inherits both streams and keeps them open past the tool's end:
+  // each is waited for 2 s, one after the other.
   const auto start = std::chrono::steady_clock::now();
-  auto r = run_with_time_limit({script("held", "echo early; echo said >&2; sleep 6 & exit 0"), {}, {}}, std::nullopt, 15);
+  auto r = run_with_time_limit({script("held", "echo early; echo said >&2; sleep 8 & exit 0"), {}, {}}, std::nullopt, 15);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->out, "");
   EXPECT_EQ(r->err, "");
   EXPECT_TRUE(r->success);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
 }
 
 TEST_F(ToolProcess, EachStreamHasItsOwnWaitAfterTheToolEnds) {
