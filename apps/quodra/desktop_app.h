@@ -33,7 +33,7 @@ class MainWindowShell;
 struct StartupState {
   LaunchArgs args;
   ui::EnvSettings env;
-  std::optional<std::filesystem::path> state_dir;  ///< logs, crash reports, autosave
+  std::optional<std::filesystem::path> state_dir;  ///< logs, autosave
   bool present_without_vsync = true;
   int sample_count = 4;
   /// The settings store, when it was read before the window was made; else the

@@ -10,6 +10,7 @@
 #include "engine/cmd/families.h"
 #include "engine/cmd/file/drawing_codec.h"
 #include "engine/files/atomic_write.h"
+#include "engine/files/settings_folder.h"
 #include "engine/plotting/printer_hooks.h"
 #include "logging.h"
 #include "update_helper.h"
@@ -74,7 +75,9 @@ int desktop_main(int argc, char** argv) {
   engine::install_system_printers();
 
   ui::apply_env_settings(env);
-  if (state_dir) ui::install_crash_report_hook(*state_dir / "crash-reports");
+  // Crash reports are kept with the plotters and plot styles, in the engine's settings
+  // folder; without one the program keeps none.
+  if (auto settings = engine::engine_settings_folder()) ui::install_crash_report_hook(*settings / "crash-reports");
 
   StartupState startup{std::move(*parsed), env, state_dir, env.vsync != ui::Switch::On, env.msaa ? 4 : 1};
   LoopResult result = run_window_loop(std::move(startup));

@@ -88,7 +88,12 @@ class Desktop:
         self.env = dict(os.environ, VANTEL_CONFIG_DIR=self.config, XDG_RUNTIME_DIR=self.runtime, **xdg)
         if base_fonts_only:
             self.env.update(base_fonts(self.root))
-        self.env.update(env or {})
+        # A value of None takes the variable out of the program's environment.
+        for name, value in (env or {}).items():
+            if value is None:
+                self.env.pop(name, None)
+            else:
+                self.env[name] = value
         wait_for_display()
         argv = [program] + list(args)
         # Port 0: the program takes a free port itself and names it in its token file. A
@@ -167,6 +172,8 @@ class Desktop:
             raise AssertionError(f"quodra ended with status {self.proc.returncode}:\n{err}")
 
     def log_path(self):
+        if "VANTEL_CONFIG_DIR" not in self.env:  # the platform's state folder
+            return os.path.join(self.env["XDG_STATE_HOME"], "quodra", "logs", "quodra.log")
         return os.path.join(self.config, "logs", "quodra.log")
 
     def wait_for_log(self, text, timeout=10):

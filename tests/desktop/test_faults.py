@@ -9,7 +9,15 @@ from desktop_harness import Desktop, mode, pixels_differing, run
 
 
 def test_fault_in_the_interface_build(program):
-    d = Desktop(program, env={"QUODRA_TEST_FAULTS": "1"})
+    # The report goes to the settings folder: VANTEL_CONFIG_DIR's, else the platform's
+    # configuration folder, where the plotters are kept too (not the state folder).
+    for given in (True, False):
+        d = Desktop(program, env={"QUODRA_TEST_FAULTS": "1", **({} if given else {"VANTEL_CONFIG_DIR": None})})
+        settings = d.config if given else os.path.join(d.env["XDG_CONFIG_HOME"], "quodra")
+        fault_writes_a_report(d, settings)
+
+
+def fault_writes_a_report(d, settings):
     try:
         d.window()
         d.wait_for_log("first frame on screen")
@@ -24,8 +32,9 @@ def test_fault_in_the_interface_build(program):
         # The notice covers a good part of the window.
         assert pixels_differing(before, after) > 20000, pixels_differing(before, after)
         assert d.call("ping")["result"] == "pong"
-        reports = glob.glob(os.path.join(d.config, "crash-reports", "crash-*.txt"))
+        reports = glob.glob(os.path.join(settings, "crash-reports", "crash-*.txt"))
         assert len(reports) == 1, reports
+        assert glob.glob(os.path.join(d.root, "**", "crash-*.txt"), recursive=True) == reports
         assert mode(reports[0]) == 0o600 and mode(os.path.dirname(reports[0])) == 0o700
         text = open(reports[0]).read()
         assert "Message: injected fault in the interface build" in text, text

@@ -29,6 +29,7 @@
 #include "io/export/sheet_geometry.h"
 #include "io/export/svg_output.h"
 #include "io/svg_import/svg_import.h"
+#include "render/raster_output.h"
 #include "render/render_options.h"
 #include "render/render_view.h"
 #include "text/font_catalog.h"
@@ -473,6 +474,74 @@ TEST(RasterExport, PngRoads) {
   doc::Drawing empty = doc::new_drawing();
   EXPECT_TRUE(export_png_bytes(empty, std::nullopt, 40, 30, std::nullopt));
   EXPECT_EQ(export_png_bytes(empty, std::nullopt, 0, 30, std::nullopt).error().message(), "render failed");
+}
+
+// The picture flattens curves to 0.001 drawing units however small the drawing comes
+// out, and paints every vertex drawn: its bytes are those of a plain render at that
+// tolerance fitted with a 5% margin. A line on a layer that is off, far from a small
+// circle, changes nothing (the fit follows what was drawn).
+TEST(RasterExport, PictureFlattensCurvesToAThousandthOfAUnitAndPaintsEveryVertex) {
+  doc::Drawing d = doc::new_metric_drawing();
+  for (int r = 5; r <= 100; r += 5)
+    (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, doc::Circle{{0, 0, 0}, double(r)});
+  render::RenderOptions o = plot_render_options(0.001, PlotRendering{nullptr, false, true});
+  o.glyph_outlines = true;
+  const DisplayList list = render::render_view(d, std::nullopt, o, false);
+  const std::uint32_t w = 600, h = 400;
+  const Extents& e = list.extents;
+  const render::ImageView view{(e.min.x + e.max.x) / 2, (e.min.y + e.max.y) / 2,
+                               0.95 * std::min(w / (e.max.x - e.min.x), h / (e.max.y - e.min.y)), w, h};
+  auto expected = render::render_png(list, view, render::RasterStyle{});
+  auto png = export_png_bytes(d, std::nullopt, w, h, std::nullopt);
+  ASSERT_TRUE(expected && png);
+  EXPECT_TRUE(*png == *expected);
+
+  doc::Drawing small = doc::new_metric_drawing(), beside = doc::new_metric_drawing();
+  beside.layers.push_back(doc::new_layer("Off"));
+  beside.layers.back().on = false;
+  doc::Common off;
+  off.layer = "Off";
+  (void)doc::add_entity(beside, doc::Space::model(), off, doc::Line{{1e5, 1e5, 0}, {1e5 + 1, 1e5, 0}});
+  for (doc::Drawing* dr : {&small, &beside})
+    (void)doc::add_entity(*dr, doc::Space::model(), doc::Common{}, doc::Circle{{0, 0, 0}, 10});
+  auto alone = export_png_bytes(small, std::nullopt, w, h, std::nullopt);
+  auto with_far = export_png_bytes(beside, std::nullopt, w, h, std::nullopt);
+  ASSERT_TRUE(alone && with_far);
+  EXPECT_TRUE(*alone == *with_far);
+}
+
+// A fit plot flattens curves at the scale it comes to. The space's extents count a line
+// far off on a layer that is off (or on one that is not plotted), which the plot leaves
+// out; a circle beside it is still drawn as it is without the line, not as a few chords.
+TEST(PlotOutputs, FitPlotsFlattenCurvesAtTheScaleTheyComeTo) {
+  enum class Far { None, LayerOff, LayerNotPlotted };
+  auto drawing = [](Far far) {
+    doc::Drawing d = doc::new_metric_drawing();
+    d.layouts = {doc::new_layout("A", 1)};
+    for (const doc::Space& space : {doc::Space::model(), doc::Space::paper("A")}) {
+      (void)doc::add_entity(d, space, doc::Common{}, doc::Circle{{0, 0, 0}, 10});
+      if (far == Far::None) continue;
+      if (!doc::layer_by_name(d, "Far")) {
+        d.layers.push_back(doc::new_layer("Far"));
+        (far == Far::LayerOff ? d.layers.back().on : d.layers.back().plot) = false;
+      }
+      doc::Common c;
+      c.layer = "Far";
+      (void)doc::add_entity(d, space, c, doc::Line{{1e5, 1e5, 0}, {1e5 + 1, 1e5, 0}});
+    }
+    return d;
+  };
+  const doc::Drawing plain = drawing(Far::None);
+  for (const Far far : {Far::LayerOff, Far::LayerNotPlotted}) {
+    const doc::Drawing d = drawing(far);
+    for (const std::optional<std::string_view> sheet : {std::optional<std::string_view>(), std::optional<std::string_view>("A")})
+      for (const char* request : {R"j({"fit":true,"compress":false,"layers":false})j", R"j({"fit":true,"output":"svg"})j",
+                                  R"j({"fit":true,"output":"png","resolution":50})j"}) {
+        auto got = run_plot(d, sheet, json::parse(request)), want = run_plot(plain, sheet, json::parse(request));
+        ASSERT_TRUE(got && want) << request;
+        EXPECT_EQ(*got, *want) << int(far) << " " << sheet.value_or("Model") << " " << request;
+      }
+  }
 }
 
 // ---- PDF page content ----

@@ -27,19 +27,23 @@ std::expected<PreparedSheet, std::string> prepare_pdf_sheet(const doc::Drawing& 
   const bool model = !sheet;
   const bool window = model && o.window;
   const bool fit = o.fit.value_or(false);
-  Extents area = window ? window_extents(*o.window) : render::space_extents(drawing, sheet);
-  double s = plot_scale(model, fit, area, f, o);
-  double tol = 0.05 / f.unit_mm / std::max(s, 1e-300);
-  if (!std::isfinite(tol) || !(tol > 0)) tol = 0.001;
-  render::RenderOptions ro = plot_render_options(tol, r);
+  render::RenderOptions ro = plot_render_options(0.001, r);
   ro.glyph_outlines = true;
   if (window) ro.point_size_reference = o.window->y1 - o.window->y0;
   ro.stop = std::move(stop);
+  // 0.05 mm on paper.
+  auto tolerance_at = [&](double scale) {
+    const double tol = 0.05 / f.unit_mm / std::max(scale, 1e-300);
+    return std::isfinite(tol) && tol > 0 ? tol : 0.001;
+  };
+  RenderedPlot plot = render_plot_sheet(
+      drawing, sheet, window ? std::optional<Extents>(window_extents(*o.window)) : std::nullopt, fit, f, o, ro,
+      tolerance_at);
 
   PreparedSheet out;
-  out.list = render::render_view(drawing, sheet, ro, true);
-  if (!window) area = out.list.extents;
-  if (fit) s = plot_scale(model, fit, area, f, o);
+  out.list = std::move(plot.list);
+  const Extents area = plot.area;
+  const double s = plot.scale;
   const SheetPlacement place = sheet_placement(model, area, fit, f, o);
   scale_plot_lineweights(out.list, s, model, *ps);
   render::apply_stroke_styles(out.list, f.unit_mm * s);

@@ -13,7 +13,9 @@
 #include "doc/header_vars.h"
 #include "base/utf8.h"
 #include "io/export/export_options.h"
+#include "render/entity_extents.h"
 #include "render/paper_sizes.h"
+#include "render/render_view.h"
 
 namespace quodra::io {
 
@@ -163,6 +165,40 @@ void scale_plot_lineweights(render::DisplayList& list, double s, bool model, con
     double v = static_cast<double>(prim.width) * s;
     prim.width = std::isfinite(v) ? static_cast<float>(std::clamp(v, 0.0, 1000.0)) : 0.0f;
   }
+}
+
+RenderedPlot render_plot_sheet(const doc::Drawing& drawing, const std::optional<std::string>& sheet,
+                               std::optional<Extents> window, bool fit, const SheetFrame& frame,
+                               const ExportOptions& resolved, render::RenderOptions request,
+                               const std::function<double(double)>& tolerance_at) {
+  const bool model = !sheet;
+  RenderedPlot out;
+  out.area = window ? *window : render::space_extents(drawing, sheet);
+  out.scale = plot_scale(model, fit, out.area, frame, resolved);
+  request.curve_tolerance = tolerance_at(out.scale);
+  if (window || !fit) {
+    out.list = render::render_view(drawing, sheet, request, true);
+    if (!window) out.area = out.list.extents;
+    return out;
+  }
+  {
+    // What the first render leaves out is told only when its list is the one kept.
+    render::LeftOutWatch first;
+    out.list = render::render_view(drawing, sheet, request, true);
+  }
+  out.area = out.list.extents;
+  out.scale = plot_scale(model, fit, out.area, frame, resolved);
+  const double finer = tolerance_at(out.scale);
+  if (!(finer < request.curve_tolerance / 2)) {
+    render::note_left_out(out.list.left_out);
+    return out;
+  }
+  render::release_display_list(std::move(out.list));
+  request.curve_tolerance = finer;
+  out.list = render::render_view(drawing, sheet, request, true);
+  out.area = out.list.extents;
+  out.scale = plot_scale(model, fit, out.area, frame, resolved);
+  return out;
 }
 
 render::RenderOptions plot_render_options(double tolerance, const PlotRendering& r) {

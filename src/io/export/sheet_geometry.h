@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,25 @@ void scale_plot_lineweights(render::DisplayList& list, double s, bool model, con
 
 /// A render request of the plot roads: no window, the given tolerance, table and flags.
 render::RenderOptions plot_render_options(double tolerance, const PlotRendering& rendering);
+
+/// A sheet rendered for a plot, with the plot area and the scale it came to.
+struct RenderedPlot {
+  render::DisplayList list;
+  Extents area;
+  double scale = 1;
+};
+
+/// Renders a sheet at the curve tolerance `tolerance_at` gives for its plot scale. The
+/// area is the window when one is given, else the rendered extents, with the scale
+/// estimated first from the space's extents. Those count what a plot leaves out (layers
+/// that are off or not plotted), so a fit plot whose rendered extents call for a
+/// tolerance at least twice as fine is rendered once more at that tolerance: a small
+/// drawing beside a far-off entity that is not plotted would otherwise be drawn with
+/// chords as long as itself.
+RenderedPlot render_plot_sheet(const doc::Drawing& drawing, const std::optional<std::string>& sheet,
+                               std::optional<Extents> window, bool fit, const SheetFrame& frame,
+                               const ExportOptions& resolved, render::RenderOptions request,
+                               const std::function<double(double)>& tolerance_at);
 
 Extents window_extents(const ExportWindow& w);
 /// (a + b) / 2 without overflow.

@@ -324,12 +324,16 @@ OutputDone plot_svg_to(base::ByteSink& sink, const doc::Drawing& drawing, std::o
     return {};
   }
   const bool fit = o.fit.value_or(false);
-  Extents area = o.window ? window_extents(*o.window) : render::space_extents(drawing, sheet);
-  double s = plot_scale(true, fit, area, f, o);
-  double tol = std::max(0.05 / (s * f.unit_mm), 1e-9);
-  if (!std::isfinite(tol)) tol = 0.001;
-  render::DisplayList list = render::render_view(drawing, sheet, plot_render_options(tol, r), true);
-  if (fit) s = plot_scale(true, fit, o.window ? area : list.extents, f, o);
+  // 0.05 mm on paper.
+  auto tolerance_at = [&](double scale) {
+    const double tol = std::max(0.05 / (scale * f.unit_mm), 1e-9);
+    return std::isfinite(tol) ? tol : 0.001;
+  };
+  RenderedPlot plot = render_plot_sheet(
+      drawing, sheet, o.window ? std::optional<Extents>(window_extents(*o.window)) : std::nullopt, fit, f, o,
+      plot_render_options(0.001, r), tolerance_at);
+  render::DisplayList list = std::move(plot.list);
+  const double s = plot.scale;
   const double mm = f.unit_mm * s;
   render::apply_stroke_styles(list, mm);
   const bool widths = std::isfinite(mm) && mm > 0;

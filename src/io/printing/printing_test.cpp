@@ -77,14 +77,28 @@ TEST_F(ToolProcess, FailuresNameTheTool) {
 }
 
 TEST_F(ToolProcess, AStreamHeldOpenAfterTheToolEndsCountsAsEmpty) {
-  // The background sleep inherits standard output and keeps it open past the tool's end.
+  // The background sleep inherits both streams and keeps them open past the tool's end:
+  // each is waited for 2 s, one after the other.
   const auto start = std::chrono::steady_clock::now();
-  auto r = run_with_time_limit({script("held", "echo early; echo said >&2; sleep 6 & exit 0"), {}, {}}, std::nullopt, 15);
+  auto r = run_with_time_limit({script("held", "echo early; echo said >&2; sleep 8 & exit 0"), {}, {}}, std::nullopt, 15);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->out, "");
   EXPECT_EQ(r->err, "");
   EXPECT_TRUE(r->success);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+}
+
+TEST_F(ToolProcess, EachStreamHasItsOwnWaitAfterTheToolEnds) {
+  // Standard output closes 1.5 s after the tool ends and standard error at 3 s: its wait
+  // starts when standard output's ends, so its late line still arrives.
+  auto r = run_with_time_limit(
+      {script("stag", "( exec 2>/dev/null; sleep 1.5 ) & ( exec 1>/dev/null; echo late >&2; sleep 3 ) & echo out; exit 0"),
+       {}, {}},
+      std::nullopt, 15);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->out, "out\n");
+  EXPECT_EQ(r->err, "late\n");
+  EXPECT_TRUE(r->success);
 }
 
 TEST_F(ToolProcess, InputIsWrittenToTheToolAndThenClosed) {

@@ -28,7 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // After the tool ends, a grandchild may still hold its pipes open: wait this long for
-// the streams to close, then take what arrived.
+// each stream to close, one stream after the other.
 constexpr auto kDrainAfterExit = std::chrono::seconds(2);
 constexpr int kPollMs = 20;
 
@@ -219,11 +219,18 @@ std::expected<ToolOutput, std::string> run_with_time_limit(const ToolCommand& co
     pump(streams, feed, kPollMs);
   }
   feed.fd.reset();  // the tool has ended: nobody reads the rest
-  const auto drain_until = Clock::now() + kDrainAfterExit;
-  while ((streams[0].open() || streams[1].open()) && Clock::now() < drain_until) pump(streams, feed, kPollMs);
-  // A stream that never reached its end is incomplete, so none of it is taken.
-  for (Stream& s : streams)
-    if (s.open()) s.kept->clear();
+  // Each stream gets its own wait, standard output's first and then standard error's,
+  // both streams read all along: standard error closing late after a quick standard
+  // output still arrives. A stream that did not reach its end within its wait is
+  // incomplete, so none of it is taken.
+  bool complete[2] = {false, false};
+  for (int i = 0; i < 2; ++i) {
+    const auto until = Clock::now() + kDrainAfterExit;
+    while (streams[i].open() && Clock::now() < until) pump(streams, feed, kPollMs);
+    complete[i] = !streams[i].open();
+  }
+  for (int i = 0; i < 2; ++i)
+    if (!complete[i]) streams[i].kept->clear();
   result.success = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return result;
 }
