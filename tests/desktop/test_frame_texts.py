@@ -164,7 +164,7 @@ def test_a_cut_drawing_is_refused_with_the_readers_text(program):
 
 def test_recover_typed_with_no_drawing_open(program):
     root = tempfile.mkdtemp(prefix="quodra-e2e-texts-")
-    cut = write(root, "cut.dxf", DXF_CUT)
+    plan = write(root, "plan.dxf", DXF_TWO_LINES)
     d = Desktop(program)
     try:
         d.focused_window(800, 300)
@@ -177,10 +177,10 @@ def test_recover_typed_with_no_drawing_open(program):
         xdotool("key", "Return")
         wait_until("the file name prompt",
                    lambda: "drawing file to recover" in json.dumps(d.call("cmdline.state")["result"]), timeout=10)
-        xdotool("type", "--delay", "10", cut)
+        xdotool("type", "--delay", "10", plan)
         xdotool("key", "Return")
         opened = wait_until("the recovered drawing", lambda: (r := d.call("drawing.inspect")).get("ok") and r["result"])
-        assert opened["title"] == "cut.dxf" and opened["counts"] == {"Line": 2}, (opened, history(d))
+        assert opened["title"] == "plan.dxf" and opened["counts"] == {"Line": 2}, (opened, history(d))
         assert execute(d, "document.switch", {"index": 1})["ok"] is False  # the only drawing
         assert "no active document" not in json.dumps(history(d)), history(d)
     finally:
