@@ -3,6 +3,7 @@
 // QUODRA_DXF_BENCH_DATA (default: dxf-bench/data under the working directory).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "io/dxf_read/dxf_reader.h"
 #include "io/export/export.h"
+#include "render/entity_extents.h"
 #include "render/raster_output.h"
 #include "render/render_view.h"
 
@@ -57,7 +59,7 @@ void BM_ExportPng1000Mixed100k(benchmark::State& state) {
 BENCHMARK(BM_ExportPng1000Mixed100k)->Unit(benchmark::kMillisecond);
 
 // The rasteriser and PNG encoder alone, on a display list of the drawing rendered once
-// (curves flattened to 0.001 drawing units, as the picture export does).
+// (curves flattened to a quarter pixel, as the picture export does).
 void BM_RenderPng1000Mixed100k(benchmark::State& state) {
   const quodra::doc::Drawing* d = mixed100k_file();
   if (!d) {
@@ -65,8 +67,12 @@ void BM_RenderPng1000Mixed100k(benchmark::State& state) {
     return;
   }
   static const quodra::render::DisplayList list = [&] {
+    const quodra::geom::Extents box = quodra::render::space_extents(*d, std::nullopt);
     quodra::render::RenderOptions o;
-    o.curve_tolerance = 0.001;
+    if (!box.is_empty()) {
+      const quodra::render::ImageView v = quodra::render::fit_view_to_image(box, 1000, 1000, 0.05);
+      o.curve_tolerance = std::max(o.curve_tolerance, 0.25 / v.scale);
+    }
     return quodra::render::render_view(*d, std::nullopt, o, false);
   }();
   const quodra::render::ImageView view = quodra::render::fit_view_to_image(list.extents, 1000, 1000, 0.05);

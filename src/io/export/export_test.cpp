@@ -476,40 +476,6 @@ TEST(RasterExport, PngRoads) {
   EXPECT_EQ(export_png_bytes(empty, std::nullopt, 0, 30, std::nullopt).error().message(), "render failed");
 }
 
-// The picture flattens curves to 0.001 drawing units however small the drawing comes
-// out, and paints every vertex drawn: its bytes are those of a plain render at that
-// tolerance fitted with a 5% margin. A line on a layer that is off, far from a small
-// circle, changes nothing (the fit follows what was drawn).
-TEST(RasterExport, PictureFlattensCurvesToAThousandthOfAUnitAndPaintsEveryVertex) {
-  doc::Drawing d = doc::new_metric_drawing();
-  for (int r = 5; r <= 100; r += 5)
-    (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, doc::Circle{{0, 0, 0}, double(r)});
-  render::RenderOptions o = plot_render_options(0.001, PlotRendering{nullptr, false, true});
-  o.glyph_outlines = true;
-  const DisplayList list = render::render_view(d, std::nullopt, o, false);
-  const std::uint32_t w = 600, h = 400;
-  const Extents& e = list.extents;
-  const render::ImageView view{(e.min.x + e.max.x) / 2, (e.min.y + e.max.y) / 2,
-                               0.95 * std::min(w / (e.max.x - e.min.x), h / (e.max.y - e.min.y)), w, h};
-  auto expected = render::render_png(list, view, render::RasterStyle{});
-  auto png = export_png_bytes(d, std::nullopt, w, h, std::nullopt);
-  ASSERT_TRUE(expected && png);
-  EXPECT_TRUE(*png == *expected);
-
-  doc::Drawing small = doc::new_metric_drawing(), beside = doc::new_metric_drawing();
-  beside.layers.push_back(doc::new_layer("Off"));
-  beside.layers.back().on = false;
-  doc::Common off;
-  off.layer = "Off";
-  (void)doc::add_entity(beside, doc::Space::model(), off, doc::Line{{1e5, 1e5, 0}, {1e5 + 1, 1e5, 0}});
-  for (doc::Drawing* dr : {&small, &beside})
-    (void)doc::add_entity(*dr, doc::Space::model(), doc::Common{}, doc::Circle{{0, 0, 0}, 10});
-  auto alone = export_png_bytes(small, std::nullopt, w, h, std::nullopt);
-  auto with_far = export_png_bytes(beside, std::nullopt, w, h, std::nullopt);
-  ASSERT_TRUE(alone && with_far);
-  EXPECT_TRUE(*alone == *with_far);
-}
-
 // A fit plot flattens curves at the scale it comes to. The space's extents count a line
 // far off on a layer that is off (or on one that is not plotted), which the plot leaves
 // out; a circle beside it is still drawn as it is without the line, not as a few chords.

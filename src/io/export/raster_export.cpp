@@ -5,7 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include <tbb/parallel_for.h>
+
 #include "io/export/sheet_geometry.h"
+#include "render/entity_extents.h"
 #include "render/raster_output.h"
 #include "render/render_view.h"
 #include "render/stroke_styles.h"
@@ -25,6 +28,42 @@ double fit_pixels(double bw, double bh, std::uint32_t width, std::uint32_t heigh
   auto side = [](double v) { return std::max(std::isfinite(v) ? v : std::numeric_limits<double>::max(), 1e-9); };
   double k = factor * std::min(width / side(bw), height / side(bh));
   return std::isfinite(k) && k > 0 ? k : 1.0;
+}
+
+// Drops stroke vertices closer than half a pixel to the last one kept (the last vertex
+// of a stroke always stays): the rasteriser's cost grows with every segment, and
+// segments below a pixel change nothing that can be seen.
+void thin_strokes_to_pixels(render::DisplayList& list, double px_per_unit) {
+  if (!std::isfinite(px_per_unit) || !(px_per_unit > 0)) return;
+  const double min_gap = 0.5 / px_per_unit, min_gap2 = min_gap * min_gap;
+  if (!std::isfinite(min_gap2) || !(min_gap2 > 0)) return;
+  render::ListArray<Vec2> kept;
+  kept.reserve(list.vertices.size());
+  for (auto& p : list.primitives) {
+    if (render::uses_fill_vertices(p.kind)) continue;
+    const std::size_t first = p.first, count = p.count;
+    const std::size_t at = kept.size();
+    if (first + count > list.vertices.size() || at > 0xFFFFFFFFu) {
+      p.count = 0;
+      p.first = 0;
+      continue;
+    }
+    const Vec2* v = list.vertices.data() + first;
+    if (p.kind != render::PrimitiveKind::Stroke || count <= 2) {
+      kept.insert(kept.end(), v, v + count);
+    } else {
+      kept.push_back(v[0]);
+      for (std::size_t i = 1; i + 1 < count; ++i) {
+        Vec2 last = kept.back();
+        double dx = v[i].x - last.x, dy = v[i].y - last.y;
+        if (dx * dx + dy * dy >= min_gap2) kept.push_back(v[i]);
+      }
+      kept.push_back(v[count - 1]);
+    }
+    p.first = static_cast<std::uint32_t>(at);
+    p.count = static_cast<std::uint32_t>(kept.size() - at);
+  }
+  list.vertices = std::move(kept);
 }
 
 }  // namespace
@@ -100,6 +139,7 @@ OutputDone plot_png_to(base::ByteSink& sink, const doc::Drawing& drawing, std::o
   render::apply_stroke_styles(list, f.unit_mm * s);
   const SheetPlacement place = sheet_placement(model, area, model || fit, f, o);
 
+  thin_strokes_to_pixels(list, p * s);
   render::ImageView view;
   view.width = size->width;
   view.height = size->height;
@@ -129,10 +169,16 @@ OutputDone export_png_to(base::ByteSink& sink, const doc::Drawing& drawing, std:
   auto sheet = sheet_of(drawing, layout);
   PlotRendering r;
   r.transparency = true;
-  // Curves are flattened to 0.001 drawing units whatever the picture's scale: the view
-  // is fitted to what was drawn, which the space's extents (counting layers that are off)
-  // cannot foretell.
-  render::RenderOptions ro = plot_render_options(0.001, r);
+  // Curves are flattened to 0.001 drawing units, or to a quarter pixel when that is
+  // coarser: chords finer than a pixel cannot be seen, and on a large drawing they
+  // multiply the points to rasterise many times over.
+  double tol = 0.001;
+  Extents box = window ? window_extents(*window) : render::space_extents(drawing, sheet);
+  if (!box.is_empty()) {
+    double k = fit_pixels(box.max.x - box.min.x, box.max.y - box.min.y, width, height, window ? 1.0 : 0.95);
+    if (std::isfinite(0.25 / k)) tol = std::max(tol, 0.25 / k);
+  }
+  render::RenderOptions ro = plot_render_options(tol, r);
   ro.glyph_outlines = true;
   // The lists the view was drawn in are painted as they are, without a merged copy.
   std::vector<render::DisplayList> lists = render::render_view_parts(drawing, sheet, ro, false);
@@ -154,6 +200,7 @@ OutputDone export_png_to(base::ByteSink& sink, const doc::Drawing& drawing, std:
     view.center_y = c.y;
     view.scale = fit_pixels(extents.max.x - extents.min.x, extents.max.y - extents.min.y, width, height, 0.95);
   }
+  tbb::parallel_for(std::size_t{0}, lists.size(), [&](std::size_t k) { thin_strokes_to_pixels(lists[k], view.scale); });
   render::RasterStyle style;
   style.min_line_px = 1.0f;
   style.px_per_mm = 0.0f;
