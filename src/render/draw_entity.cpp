@@ -544,9 +544,12 @@ class Drawer {
     }
   }
   void leader_arrow(Vec2 tip, Vec2 from, double size, ArrowKind kind = ArrowKind::ClosedFilled) {
-    Vec2 d = tip - from;
-    d = geom::length(d) > 1e-9 ? d / geom::length(d) : Vec2{0, 0};
-    ArrowGeometry a = arrowhead_geometry(kind, tip, d, size);
+    // A first segment of no length has no direction: the arrowhead collapses onto its tip
+    // rather than pointing along an arbitrary axis.
+    const Vec2 along = tip - from;
+    const bool aimed = geom::length(along) > 1e-9;
+    const Vec2 d = aimed ? along / geom::length(along) : Vec2{0, 0};
+    ArrowGeometry a = arrowhead_geometry(kind, tip, d, aimed ? size : 0.0);
     for (const auto& s : a.strokes) emit_styled_polyline(ctx_, ds_, st_.color, width(), s);
     emit_styled_polygon(ctx_, ds_.entity_id, st_.color, a.fill_triangles, ds_.transform);
   }

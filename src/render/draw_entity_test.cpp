@@ -713,6 +713,21 @@ TEST(DrawEntityRows, LeaderArrowTakesDimscale) {
   }
 }
 
+// A leader whose first two vertices coincide has no direction at its tip: whatever the
+// arrowhead kind, everything it draws lies on the tip.
+TEST(DrawEntityRows, LeaderArrowWithoutDirectionCollapsesOntoItsTip) {
+  doc::Leader leader;
+  leader.vertices = {{2, 3, 0}, {2, 3, 0}};
+  for (const char* block : {"", "_Oblique", "_Dot", "_ArchTick", "_BoxBlank"}) {
+    doc::Drawing d = doc::new_drawing();
+    for (doc::DimStyle& s : d.dim_styles) s.leader_arrow_block = block;
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, doc::Common{}, leader});
+    for (const Vec2 p : ctx.list.vertices) EXPECT_EQ(p, (Vec2{2, 3})) << block;
+    for (const Vec2 p : ctx.list.fill_vertices) EXPECT_EQ(p, (Vec2{2, 3})) << block;
+  }
+}
+
 // A multileader's landing runs the dogleg's length towards its content; text content
 // always has one, block content only with a dogleg.
 TEST(DrawEntityRows, MultileaderLandings) {
@@ -754,6 +769,19 @@ TEST(DrawEntityRows, MultileaderLandings) {
     EXPECT_NEAR(geom::length((tri[1] + tri[2]) * 0.5), size, 1e-12);
     EXPECT_NEAR(geom::length(tri[1] - tri[2]), size / 3, 1e-12);
   }
+
+  // A leader line of one point, as an arrow pick and a landing pick store it, runs to the
+  // landing and points its arrow away from it.
+  doc::MLeader one = bare;
+  one.arrow_size = 1;
+  one.leaders = {{{0, 0, 0}}};
+  one.landing = {10, 0, 0};
+  RenderContext single = new_render_context(std::make_shared<const RenderOptions>(), false);
+  draw_entity(single, top_level_draw_state(doc::new_drawing(), 1), doc::Entity{doc::Handle{1}, doc::Common{}, one});
+  const std::vector<Vec2> tri(single.list.fill_vertices.begin(), single.list.fill_vertices.end());
+  ASSERT_EQ(tri.size(), 3u);
+  EXPECT_EQ(tri[0], (Vec2{0, 0}));
+  EXPECT_NEAR(((tri[1] + tri[2]) * 0.5).x, 1, 1e-12);
 
   doc::MLeader block = m;
   block.text.reset();

@@ -275,6 +275,10 @@ Json constraint_to_json(const doc::Constraint& c) {
 }
 
 std::expected<ConstraintsPayload, std::string> parse_constraints_payload(std::string_view text) {
+  // The stored text is written by us without a byte-order mark; one in front means the
+  // text was altered, and the JSON parser would otherwise pass over it unseen.
+  if (text.starts_with("\xEF\xBB\xBF"))
+    return std::unexpected(std::string("the constraints payload starts with a byte-order mark"));
   // A constraint model never nests deep: 128 levels are already refused.
   auto root = pj::parse_strict(text, kPayloadTextCap, 127);
   if (!root) return std::unexpected(root.error());

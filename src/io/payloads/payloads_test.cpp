@@ -23,6 +23,12 @@ TEST(ProgramXdata, BlocksGroupsAndOwner) {
                          DxfPair::text(1000, "b"), DxfPair::text(1002, "}"), DxfPair::text(1000, "c"),
                          DxfPair::text(1001, "OTHER"), DxfPair::text(330, "Z")};
   EXPECT_EQ(record_owner_handle(r), "B");
+  // Any white space may come before the brace that opens a group.
+  for (const char* open : {"\n{G", "\r{G", " \t\f\v{G"})
+    EXPECT_EQ(record_owner_handle(std::vector<DxfPair>{DxfPair::text(102, open), DxfPair::text(330, "D4"),
+                                                       DxfPair::text(102, "}"), DxfPair::text(330, "E5")}),
+              "E5")
+        << open;
   DxfPairs own = xdata_for_app(r, kProgramApp);
   ASSERT_EQ(own.size(), 8u);
   DxfPairs g = xdata_keyed_block(own, "k");

@@ -58,8 +58,8 @@ std::optional<std::string> record_owner_handle(DxfPairs record) {
   for (const auto& p : record) {
     if (p.code > 999) break;
     if (p.code == 102) {
-      std::string_view t = pair_text(p, scratch);
-      while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+      // Binary files keep values untrimmed: a line break before the brace still opens.
+      const std::string_view t = base::trim_ascii(pair_text(p, scratch));
       in_group = !t.empty() && t.front() == '{';
     } else if (p.code == 330 && !in_group) {
       return std::string(pair_text(p, scratch));
