@@ -24,19 +24,20 @@ CommandError table_exists_error(std::string_view command, std::string_view name)
   return CommandError::invalid_params(std::string(command), fmt::format("`{}` is a named table already", name));
 }
 
-std::expected<OptionalText, CommandError> optional_text_arg(std::string_view command, const nlohmann::json& args,
+std::expected<OptionalText, CommandError> read_text_or_null(std::string_view command, const nlohmann::json& args,
                                                             std::string_view key) {
   if (!args.is_object()) return OptionalText{};
   auto it = args.find(key);
   if (it == args.end()) return OptionalText{};
-  if (it->is_null()) return OptionalText{OptionalText::Kind::Cleared, {}};
+  if (it->is_null()) return OptionalText{OptionalText::Kind::None, {}};
   if (!it->is_string())
     return std::unexpected(CommandError::invalid_params(std::string(command), fmt::format("`{}` must be a string or null", key)));
   const std::string& text = it->get_ref<const std::string&>();
   const std::string_view trimmed = base::trim_unicode(text);
-  if (trimmed.empty() || base::ascii_iequal(trimmed, "object"))
-    return OptionalText{OptionalText::Kind::Cleared, {}};
-  return OptionalText{OptionalText::Kind::Text, text};
+  // Only the bare word clears: " object " is an ordinary text, kept trimmed, so a
+  // linetype or description that happens to be padded is not lost.
+  if (trimmed.empty() || base::ascii_iequal(text, "object")) return OptionalText{OptionalText::Kind::None, {}};
+  return OptionalText{OptionalText::Kind::Text, std::string(base::first_chars(trimmed, 255))};
 }
 
 bool is_named_plot_style_file(std::string_view file_name) {

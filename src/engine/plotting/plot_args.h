@@ -24,17 +24,17 @@ CommandError bad_lineweight_error(std::string_view command, std::string_view key
 /// "`{name}` is a named table already".
 CommandError table_exists_error(std::string_view command, std::string_view name);
 
-/// A text argument that may also be cleared: null, a blank text or "object" (ASCII
-/// case ignored, blanks around it ignored) clear it.
+/// A text argument that may also be cleared: null, a blank text or exactly "object"
+/// (ASCII case ignored) give none.
 struct OptionalText {
-  enum class Kind : std::uint8_t { Absent, Cleared, Text };
+  enum class Kind : std::uint8_t { Absent, None, Text };
   Kind kind = Kind::Absent;
-  std::string text;  // for Kind::Text, as given
+  std::string text;  // for Kind::Text: trimmed, at most 255 characters
   friend bool operator==(const OptionalText&, const OptionalText&) = default;
 };
 /// Absent without the key (or without an object); any value other than null or a text
 /// fails with "`{key}` must be a string or null".
-std::expected<OptionalText, CommandError> optional_text_arg(std::string_view command, const nlohmann::json& args,
+std::expected<OptionalText, CommandError> read_text_or_null(std::string_view command, const nlohmann::json& args,
                                                             std::string_view key);
 
 /// True when a record is named exactly (byte for byte) so.

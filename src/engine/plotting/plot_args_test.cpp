@@ -11,7 +11,7 @@ namespace {
 
 using Kind = OptionalText::Kind;
 
-TEST(PlotArgs, OptionalTextClearsOnNullBlankOrObject) {
+TEST(PlotArgs, TextOrNullClearsOnNullBlankOrTheBareWordObject) {
   struct Case {
     const char* args;
     OptionalText answer;
@@ -19,14 +19,15 @@ TEST(PlotArgs, OptionalTextClearsOnNullBlankOrObject) {
   const Case cases[] = {
       {R"({})", {}},
       {R"([1])", {}},
-      {R"({"plotter": null})", {Kind::Cleared, ""}},
-      {R"({"plotter": "  "})", {Kind::Cleared, ""}},
-      {R"({"plotter": "OBJECT"})", {Kind::Cleared, ""}},
-      {R"({"plotter": " Object "})", {Kind::Cleared, ""}},
-      {R"({"plotter": "A"})", {Kind::Text, "A"}},
+      {R"({"plotter": null})", {Kind::None, ""}},
+      {R"({"plotter": "  "})", {Kind::None, ""}},
+      {R"({"plotter": "OBJECT"})", {Kind::None, ""}},
+      {R"({"plotter": " Object "})", {Kind::Text, "Object"}},
+      {R"({"plotter": " A "})", {Kind::Text, "A"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(optional_text_arg("plot", nlohmann::json::parse(c.args), "plotter"), c.answer) << c.args;
-  EXPECT_EQ(optional_text_arg("plot", {{"plotter", 5}}, "plotter").error().text(),
+  for (const Case& c : cases) EXPECT_EQ(read_text_or_null("plot", nlohmann::json::parse(c.args), "plotter"), c.answer) << c.args;
+  EXPECT_EQ(read_text_or_null("plot", {{"plotter", std::string(300, 'x')}}, "plotter")->text, std::string(255, 'x'));
+  EXPECT_EQ(read_text_or_null("plot", {{"plotter", 5}}, "plotter").error().text(),
             "invalid parameters for `plot`: `plotter` must be a string or null");
 }
 

@@ -76,26 +76,26 @@ constexpr std::array<std::string_view, 10> kFills{"object",         "solid",    
                                                   "horizontalBars", "slantLeft", "slantRight",   "squareDots", "verticalBars"};
 
 std::expected<void, CommandError> apply_style_fields(doc::PlotStyle& s, const Json& obj) {
-  auto color = optional_text_arg(kStylesManager, obj, "color");
+  auto color = read_text_or_null(kStylesManager, obj, "color");
   if (!color) return std::unexpected(color.error());
-  if (color->kind == OptionalText::Kind::Cleared) s.color.reset();
+  if (color->kind == OptionalText::Kind::None) s.color.reset();
   if (color->kind == OptionalText::Kind::Text) {
-    std::string_view t = base::trim_unicode(color->text);
+    std::string_view t = color->text;
     while (t.starts_with('#')) t.remove_prefix(1);
     auto rgb = doc::parse_hex_rgb(t);
     if (!rgb) return std::unexpected(styles_error("`color` must be \"#rrggbb\" or null"));
     s.color = *rgb;
   }
-  auto linetype = optional_text_arg(kStylesManager, obj, "linetype");
+  auto linetype = read_text_or_null(kStylesManager, obj, "linetype");
   if (!linetype) return std::unexpected(linetype.error());
-  if (linetype->kind == OptionalText::Kind::Cleared) s.linetype.reset();
+  if (linetype->kind == OptionalText::Kind::None) s.linetype.reset();
   if (linetype->kind == OptionalText::Kind::Text)
-    s.linetype = std::string(base::first_chars(base::trim_unicode(linetype->text), 255));
-  auto description = optional_text_arg(kStylesManager, obj, "description");
+    s.linetype = linetype->text;
+  auto description = read_text_or_null(kStylesManager, obj, "description");
   if (!description) return std::unexpected(description.error());
-  if (description->kind == OptionalText::Kind::Cleared) s.description.clear();
+  if (description->kind == OptionalText::Kind::None) s.description.clear();
   if (description->kind == OptionalText::Kind::Text)
-    s.description = std::string(base::first_chars(base::trim_unicode(description->text), 255));
+    s.description = description->text;
   for (auto [key, field] : {std::pair{"grayscale", &s.grayscale}, {"adaptive", &s.adaptive}, {"dither", &s.dither}})
     if (auto r = flag(obj, key, *field); !r) return r;
   if (auto r = pen_field(obj, "pen", 32, s.pen); !r) return r;

@@ -185,12 +185,12 @@ TEST_F(StylesManager, SetChangesACopyThatShadowsTheBuiltInTable) {
   ASSERT_EQ(changed["styles"].size(), 5u);
   EXPECT_EQ(changed["styles"][4], (Json{{"name", "Red"}, {"color", "#c80a14"}, {"lineweight", 35}, {"screening", 50}, {"end", "round"}}));
   EXPECT_EQ(manage({{"action", "list"}})["tables"][0]["inDrawing"], true);
-  // The word object clears, padded or not, in any case.
+  // Only the bare word "object" clears; padded, it is an ordinary text, kept trimmed.
   Json padded = manage({{"action", "set"}, {"name", "default.stb"},
-                        {"style", {{"name", "Red"}, {"linetype", " object "}, {"description", " OBJECT"}, {"color", " Object "}}}});
-  EXPECT_FALSE(padded["styles"][4].contains("linetype")) << padded["styles"][4].dump();
-  EXPECT_FALSE(padded["styles"][4].contains("description")) << padded["styles"][4].dump();
-  EXPECT_FALSE(padded["styles"][4].contains("color")) << padded["styles"][4].dump();
+                        {"style", {{"name", "Red"}, {"linetype", " object "}, {"description", " OBJECT"}}}});
+  EXPECT_EQ(padded["styles"][4]["linetype"], "object");
+  EXPECT_EQ(padded["styles"][4]["description"], "OBJECT");
+  EXPECT_EQ(padded["styles"][4]["color"], "#c80a14");
   Json all = manage({{"action", "set"}, {"name", "default.ctb"}, {"styles", "all"}, {"style", {{"grayscale", true}}}});
   EXPECT_EQ(all["styles"][254]["grayscale"], true);
   struct Case {
@@ -205,6 +205,7 @@ TEST_F(StylesManager, SetChangesACopyThatShadowsTheBuiltInTable) {
       {{{"styles", {"Black"}}}, "`style` holds the fields to set on `styles`"},
       {{{"style", {{"color", "red"}}}}, "`style.name` is required"},
       {{{"style", {{"name", "Black"}, {"color", "red"}}}}, "`color` must be \"#rrggbb\" or null"},
+      {{{"style", {{"name", "Black"}, {"color", " object "}}}}, "`color` must be \"#rrggbb\" or null"},
       {{{"style", {{"name", "Black"}, {"pen", 3.0}}}}, "`pen` must be 0 (automatic) to 32"},
       {{{"style", {{"name", "Black"}, {"lineweight", 2.2}}}}, "`lineweight` must be 0 to 2.11 mm or null"},
       {{{"style", {{"name", "Black"}, {"join", "Miter"}}}}, "`join` must be object, miter, bevel, round or diamond"},
