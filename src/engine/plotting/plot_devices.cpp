@@ -23,7 +23,7 @@ struct BuiltinDevice {
   doc::PlotOutput output;
   std::string_view description;
 };
-constexpr BuiltinDevice kBuiltinDevices[] = {
+constexpr BuiltinDevice BUILTIN_PLOT_DEVICES[] = {
     {"Vantel PDF", doc::PlotOutput::Pdf, "Vector PDF"},
     {"Vantel PNG", doc::PlotOutput::Png, "Raster PNG image"},
     {"Vantel SVG", doc::PlotOutput::Svg, "Vector SVG image"},
@@ -38,13 +38,13 @@ bool same_trimmed_name(std::string_view a, std::string_view b) { return base::as
 const BuiltinDevice* builtin_row(std::string_view name) {
   std::string_view device = name;
   if (auto d = doc::builtin_plot_device(name)) device = d->first;
-  for (const BuiltinDevice& b : kBuiltinDevices)
+  for (const BuiltinDevice& b : BUILTIN_PLOT_DEVICES)
     if (same_trimmed_name(device, b.name)) return &b;
   return nullptr;
 }
 
 doc::PlotterConfig builtin_config(const BuiltinDevice& b) {
-  return new_plotter_config(std::string(b.name), std::string(b.description), b.output);
+  return standard_plotter_config(std::string(b.name), b.output, std::string(b.description));
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ std::vector<doc::PlotterConfig> user_plotter_configs(const std::vector<std::stri
     if (!text) continue;
     auto config = doc::parse_plotter_config(*text);
     // A user file never stands in for a built-in device.
-    if (!config || is_builtin_device_name(config->name)) continue;
+    if (!config || is_builtin_plot_device(config->name)) continue;
     out.push_back(std::move(*config));
   }
   return out;
@@ -64,7 +64,7 @@ std::vector<doc::PlotterConfig> user_plotter_configs(const std::vector<std::stri
 
 bool names_no_plot_device(std::string_view name) { return base::ascii_iequal(trimmed(name), "none"); }
 
-bool is_builtin_device_name(std::string_view name) { return builtin_row(name) != nullptr; }
+bool is_builtin_plot_device(std::string_view name) { return builtin_row(name) != nullptr; }
 
 std::vector<doc::DevicePaper> default_device_papers() {
   std::vector<doc::DevicePaper> out;
@@ -75,7 +75,7 @@ std::vector<doc::DevicePaper> default_device_papers() {
   return out;
 }
 
-doc::PlotterConfig new_plotter_config(std::string name, std::string description, doc::PlotOutput output) {
+doc::PlotterConfig standard_plotter_config(std::string name, doc::PlotOutput output, std::string description) {
   doc::PlotterConfig c;
   c.name = std::move(name);
   c.description = std::move(description);
@@ -97,7 +97,7 @@ std::vector<doc::PrinterInfo> system_printers() {
   std::vector<doc::PrinterInfo> out;
   for (std::size_t i = 0; i < listed->size() && i < 1000; ++i) {
     const doc::PrinterInfo& p = (*listed)[i];
-    if (!doc::is_usable_printer_name(p.name) || is_builtin_device_name(p.name) || names_no_plot_device(p.name)) continue;
+    if (!doc::is_usable_printer_name(p.name) || is_builtin_plot_device(p.name) || names_no_plot_device(p.name)) continue;
     if (std::any_of(out.begin(), out.end(),
                     [&](const doc::PrinterInfo& q) { return same_trimmed_name(q.name, p.name); }))
       continue;
@@ -130,7 +130,7 @@ doc::PlotterConfig printer_plotter_config(const doc::PrinterInfo& printer) {
   std::string description = printer.writes_to_file ? "System printer (writes a file)" : "System printer";
   if (std::string_view d = trimmed(printer.description); !d.empty()) description += fmt::format(": {}", d);
   if (printer.is_default) description += " (default)";
-  doc::PlotterConfig c = new_plotter_config(printer.name, "", doc::PlotOutput::Printer);
+  doc::PlotterConfig c = standard_plotter_config(printer.name, doc::PlotOutput::Printer, "");
   c.description = doc::printable_prefix(description, 1000);
   return c;
 }
@@ -150,13 +150,13 @@ std::vector<doc::PlotterConfig> load_plotter_configs() {
 
 std::vector<std::string> builtin_device_names() {
   std::vector<std::string> out;
-  for (const BuiltinDevice& b : kBuiltinDevices) out.emplace_back(b.name);
+  for (const BuiltinDevice& b : BUILTIN_PLOT_DEVICES) out.emplace_back(b.name);
   return out;
 }
 
 std::vector<doc::PlotterConfig> list_plot_devices() {
   std::vector<doc::PlotterConfig> out;
-  for (const BuiltinDevice& b : kBuiltinDevices) out.push_back(builtin_config(b));
+  for (const BuiltinDevice& b : BUILTIN_PLOT_DEVICES) out.push_back(builtin_config(b));
   for (doc::PlotterConfig& c : installed_plot_devices()) out.push_back(std::move(c));
   return out;
 }

@@ -17,9 +17,9 @@
 namespace quodra::engine {
 
 /// Either spelling of a built-in device ("Vantel PDF" / "Quodra PDF" ...), any ASCII case.
-bool is_builtin_device_name(std::string_view name);
+bool is_builtin_plot_device(std::string_view name);
 /// 300 dpi, landscape, the 25 standard papers with their margins, ISO A4 by default.
-doc::PlotterConfig new_plotter_config(std::string name, std::string description, doc::PlotOutput output);
+doc::PlotterConfig standard_plotter_config(std::string name, doc::PlotOutput output, std::string description);
 /// The papers a new configuration starts with: every standard paper, with margins of
 /// 6.35 mm for the inch sizes and 5 mm for the others.
 std::vector<doc::DevicePaper> default_device_papers();

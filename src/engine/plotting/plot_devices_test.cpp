@@ -9,7 +9,7 @@ namespace quodra::engine {
 namespace {
 
 TEST(PlotDevices, NewConfigurationsStartWithTheStandardPapers) {
-  const doc::PlotterConfig c = new_plotter_config("Mine", "my plotter", doc::PlotOutput::Pdf);
+  const doc::PlotterConfig c = standard_plotter_config("Mine", doc::PlotOutput::Pdf, "my plotter");
   ASSERT_EQ(c.papers.size(), 25u);
   EXPECT_EQ(c.papers, default_device_papers());
   EXPECT_EQ(c.default_paper, "ISO A4 (210.00 x 297.00 MM)");

@@ -139,7 +139,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> pagesetup_command_specs() {
                       "take no names) (typed: -PLOTSTYLE prompts [?/Current], or a style for the selected objects)",
                   .factory = &new_command_from_session<PlotStyleCommand>,
                   .precondition = require_document,
-                  .handler = plotstyle_api,
+                  .handler = plotstyle_handler,
                   .edits_drawing = true},
       CommandSpec{.id = "convertpstyles",
                   .title = "Convert Plot Styles",

@@ -84,7 +84,7 @@ Json plot_style_report(const Session& session, const doc::Drawing& d) {
 
 }  // namespace
 
-HandlerResult plotstyle_api(Session& session, const Json& args) {
+HandlerResult plotstyle_handler(Session& session, const Json& args) {
   std::optional<std::string> name;
   if (args.is_object() && args.contains("name")) {
     const Json& v = args["name"];

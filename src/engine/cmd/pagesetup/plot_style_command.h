@@ -20,7 +20,7 @@ std::string current_plot_style(const Session& session);
 std::optional<doc::PlotStyleTable> current_layout_plot_style_table(const Session& session);
 
 /// {name, handles?} sets the objects' plot style, or CPLOTSTYLE when none are given.
-HandlerResult plotstyle_api(Session& session, const Json& args);
+HandlerResult plotstyle_handler(Session& session, const Json& args);
 
 class PlotStyleCommand final : public InteractiveCommand {
  public:

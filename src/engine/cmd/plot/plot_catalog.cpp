@@ -88,7 +88,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> plotter_command_specs() {
                       "it), format?: binary|json (save; without a path or folder, JSON `text` unless binary `data` is "
                       "asked for; into the folder, binary unless that form would lose a setting)}",
                   .precondition = require_document,
-                  .handler = stylesmanager_api,
+                  .handler = stylesmanager_handler,
                   .edits_drawing = true},
       CommandSpec{.id = "convertctb",
                   .title = "Convert Plot Style Table",
@@ -97,7 +97,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> plotter_command_specs() {
                                    "plot styles folder: binary unless that form would lose a setting)} → {name, styles, "
                                    "colors: style name per colour 1-255, format (with folder), …}",
                   .precondition = require_document,
-                  .handler = convertctb_api,
+                  .handler = convertctb_handler,
                   .edits_drawing = true},
   };
 }

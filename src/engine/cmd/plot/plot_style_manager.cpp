@@ -42,7 +42,7 @@ std::optional<std::string> text_arg(const Json& args, const char* key) {
   return it->get<std::string>();
 }
 
-std::expected<bool, CommandError> folder_flag(const Json& args) {
+std::expected<bool, CommandError> read_folder_flag(const Json& args) {
   auto it = args.is_object() ? args.find("folder") : args.end();
   if (!args.is_object() || it == args.end() || it->is_null()) return false;
   if (!it->is_boolean()) return std::unexpected(styles_error("`folder` must be true or false"));
@@ -61,7 +61,7 @@ std::expected<Table, CommandError> find_table_or_error(const doc::Drawing& d, st
   return std::move(*t);
 }
 
-Json summary(const doc::Drawing& d, const Table& t) {
+Json plot_style_table_summary(const doc::Drawing& d, const Table& t) {
   const bool in_drawing = drawing_table(d, t.name) != nullptr;
   return Json{{"builtin", !in_drawing && doc::builtin_plot_style_table(t.name).has_value()},
               {"description", t.description},
@@ -144,7 +144,7 @@ HandlerResult list_action(Session& session) {
   if (!slot) return std::unexpected(CommandError::no_active_document());
   Json tables = Json::array();
   for (const std::string& name : doc::plot_style_table_names(*slot->drawing))
-    if (auto t = doc::find_plot_style_table(*slot->drawing, name)) tables.push_back(summary(*slot->drawing, *t));
+    if (auto t = doc::find_plot_style_table(*slot->drawing, name)) tables.push_back(plot_style_table_summary(*slot->drawing, *t));
   return Json{{"tables", std::move(tables)}};
 }
 
@@ -156,7 +156,7 @@ HandlerResult get_action(Session& session, const Json& args) {
   auto t = find_table_or_error(*slot->drawing, *name);
   if (!t) return std::unexpected(t.error());
   Json value = plot_style_table_json(*t);
-  Json s = summary(*slot->drawing, *t);
+  Json s = plot_style_table_summary(*slot->drawing, *t);
   if (value.is_object())
     for (const char* key : {"inDrawing", "inFolder", "builtin"}) value[key] = s[key];
   return value;
@@ -208,7 +208,7 @@ HandlerResult new_action(Session& session, const Json& args) {
   if (auto description = text_arg(args, "description")) table.description = std::string(base::first_chars(*description, 255));
   table = doc::normalize_plot_style_table(std::move(table));
   upsert_drawing_table(doc::drawing_make_mut(slot->drawing), table);
-  return summary(*slot->drawing, table);
+  return plot_style_table_summary(*slot->drawing, table);
 }
 
 HandlerResult set_action(Session& session, const Json& args) {
@@ -229,7 +229,7 @@ HandlerResult set_action(Session& session, const Json& args) {
 HandlerResult delete_action(Session& session, const Json& args) {
   auto name = plot_style_table_name_arg(args);
   if (!name) return std::unexpected(name.error());
-  auto folder = folder_flag(args);
+  auto folder = read_folder_flag(args);
   if (!folder) return std::unexpected(folder.error());
   if (*folder) {
     auto file = find_plot_style_file(*name);
@@ -299,7 +299,7 @@ HandlerResult rename_action(Session& session, const Json& args) {
 }
 
 HandlerResult load_action(Session& session, const Json& args) {
-  auto folder = folder_flag(args);
+  auto folder = read_folder_flag(args);
   if (!folder) return std::unexpected(folder.error());
   std::string bytes, fallback;
   if (args.is_object() && args.contains("text")) {
@@ -337,13 +337,13 @@ HandlerResult load_action(Session& session, const Json& args) {
     Encoded e = std::string_view(bytes).starts_with(kBinaryMagic) ? Encoded{bytes, true, {}} : encode_for_folder(*table);
     if (auto w = write_plot_style_file(table->name, e.bytes); !w) return std::unexpected(styles_error(w.error()));
     if (!slot) return std::unexpected(CommandError::no_active_document());
-    Json out = summary(*slot->drawing, *table);
+    Json out = plot_style_table_summary(*slot->drawing, *table);
     out["format"] = e.binary ? "binary" : "json";
     return out;
   }
   if (!slot) return std::unexpected(CommandError::no_active_document());
   upsert_drawing_table(doc::drawing_make_mut(slot->drawing), *table);
-  return summary(*slot->drawing, *table);
+  return plot_style_table_summary(*slot->drawing, *table);
 }
 
 HandlerResult save_action(Session& session, const Json& args) {
@@ -365,7 +365,7 @@ HandlerResult save_action(Session& session, const Json& args) {
     if (!n) return std::unexpected(n.error());
     table->name = *n;
   }
-  auto folder = folder_flag(args);
+  auto folder = read_folder_flag(args);
   if (!folder) return std::unexpected(folder.error());
   auto described = [&](const Encoded& e) {
     Json out{{"bytes", e.bytes.size()}, {"format", e.binary ? "binary" : "json"}, {"name", table->name}};
@@ -403,7 +403,7 @@ HandlerResult save_action(Session& session, const Json& args) {
 
 }  // namespace
 
-HandlerResult convertctb_api(Session& session, const Json& args) {
+HandlerResult convertctb_handler(Session& session, const Json& args) {
   auto fail = [](std::string m) { return std::unexpected(CommandError::invalid_params("convertctb", std::move(m))); };
   DocumentSlot* slot = document(session);
   if (!slot) return std::unexpected(CommandError::no_active_document());
@@ -450,7 +450,7 @@ HandlerResult convertctb_api(Session& session, const Json& args) {
     if (auto w = write_plot_style_file(name, written->bytes); !w) return fail(w.error());
   }
   upsert_drawing_table(doc::drawing_make_mut(slot->drawing), converted->first);
-  Json out = summary(*slot->drawing, converted->first);
+  Json out = plot_style_table_summary(*slot->drawing, converted->first);
   out["from"] = source->name;
   out["colors"] = converted->second;
   if (written) out["format"] = written->binary ? "binary" : "json";
@@ -471,7 +471,7 @@ std::expected<std::string, CommandError> normalize_table_name(std::string_view t
   return name + std::string(expected);
 }
 
-HandlerResult stylesmanager_api(Session& session, const Json& args) {
+HandlerResult stylesmanager_handler(Session& session, const Json& args) {
   std::string action = "list";
   if (auto a = text_arg(args, "action")) action = base::ascii_to_lower(*a);
   if (action == "list") return list_action(session);

@@ -14,12 +14,12 @@ namespace quodra::engine {
 
 /// {action?: list|get|new|delete|rename|load|save, ...}; refusals are invalid
 /// parameters of "stylesmanager".
-HandlerResult stylesmanager_api(Session& session, const Json& args);
+HandlerResult stylesmanager_handler(Session& session, const Json& args);
 
 /// {from?, name?, folder?}: a named table made from a colour-dependent one, added to
 /// the drawing (and saved in the plot styles folder when asked), with the style each
 /// colour maps to.
-HandlerResult convertctb_api(Session& session, const Json& args);
+HandlerResult convertctb_handler(Session& session, const Json& args);
 
 /// The trimmed name with the extension of the table's kind (appended when missing), or
 /// the refusal when it is blank or carries the other kind's extension.

@@ -126,7 +126,7 @@ HandlerResult plotter_get_action(const Json& args) {
   auto device = device_or_error(*name);
   if (!device) return std::unexpected(device.error());
   Json out = plotter_config_json(*device);
-  out["builtin"] = is_builtin_device_name(device->name);
+  out["builtin"] = is_builtin_plot_device(device->name);
   out["system"] = device->output == doc::PlotOutput::Printer;
   const std::vector<doc::PrinterInfo> printers = system_printers();
   add_printer_flags(out, *device, printers);
@@ -173,7 +173,7 @@ HandlerResult plotter_new_action(const Json& args) {
 HandlerResult plotter_set_action(const Json& args) {
   auto name = plotter_name_arg(args);
   if (!name) return std::unexpected(name.error());
-  if (is_builtin_device_name(*name))
+  if (is_builtin_plot_device(*name))
     return std::unexpected(
         plotter_error(fmt::format("`{0}` is built in: make a copy with action new, from `{0}`", display(*name))));
   auto device = device_or_error(*name);
@@ -191,7 +191,7 @@ HandlerResult plotter_set_action(const Json& args) {
 HandlerResult plotter_delete_action(const Json& args) {
   auto name = plotter_name_arg(args);
   if (!name) return std::unexpected(name.error());
-  if (is_builtin_device_name(*name))
+  if (is_builtin_plot_device(*name))
     return std::unexpected(plotter_error(fmt::format("`{}` is built in and can't be deleted", display(*name))));
   auto device = device_or_error(*name);
   if (!device) return std::unexpected(device.error());
@@ -212,7 +212,7 @@ HandlerResult plotter_load_action(const Json& args) {
   if (!config) return std::unexpected(plotter_error(config.error()));
   if (auto n = args.find("name"); n != args.end() && n->is_string() && !base::trim_unicode(n->get_ref<const std::string&>()).empty())
     config->name = std::string(base::first_chars(base::trim_unicode(n->get_ref<const std::string&>()), 100));
-  if (is_builtin_device_name(config->name))
+  if (is_builtin_plot_device(config->name))
     return std::unexpected(
         plotter_error(fmt::format("`{}` is a built-in plotter's name: pass another `name`", display(config->name))));
   if (config->papers.empty()) return std::unexpected(plotter_error("the plotter configuration has no papers"));
@@ -280,7 +280,7 @@ Json plotter_summary_json(const doc::PlotterConfig& c, std::span<const doc::Prin
   Json out{{"name", c.name},
            {"description", c.description},
            {"output", std::string(doc::plot_output_name(c.output))},
-           {"builtin", is_builtin_device_name(c.name)},
+           {"builtin", is_builtin_plot_device(c.name)},
            {"system", c.output == doc::PlotOutput::Printer},
            {"papers", c.papers.size()},
            {"defaultPaper", c.default_paper}};

@@ -22,7 +22,7 @@ StepResult fail(std::string message) { return std::unexpected(CommandError::mess
 void list_devices(Session& session) {
   for (const doc::PlotterConfig& c : list_plot_devices()) {
     const bool printer = c.output == doc::PlotOutput::Printer;
-    const std::string_view kind = printer ? "system printer" : is_builtin_device_name(c.name) ? "built-in" : "user";
+    const std::string_view kind = printer ? "system printer" : is_builtin_plot_device(c.name) ? "built-in" : "user";
     session_echo_string(session, fmt::format("{} ({}, {}, {} paper sizes)", doc::canonical_plot_device_name(c.name),
                                              doc::plot_output_name(c.output), kind, c.papers.size()));
   }
@@ -117,7 +117,7 @@ StepResult PlotterManagerCommand::input(Session& session, const CommandInput& in
     case State::PaperPlotter: {
       auto device = find_plot_device(*text);
       if (!device) return fail(fmt::format("Plotter \"{}\" not found.", *text));
-      if (is_builtin_device_name(device->name))
+      if (is_builtin_plot_device(device->name))
         return fail(fmt::format("\"{}\" is built in; create a new plotter first.", doc::canonical_plot_device_name(device->name)));
       plotter_ = device->name;
       state_ = State::PaperName;

@@ -137,7 +137,7 @@ TEST(PlotForm, EditsLandInTheWorkingCopy) {
 
 TEST(PlotForm, ASheetOfNoDeviceStartsOnThePdfDevice) {
   std::vector<doc::PlotterConfig> devices = plot_test_devices();
-  devices.push_back(engine::new_plotter_config("Vantel PDF", "Vector PDF", doc::PlotOutput::Pdf));
+  devices.push_back(engine::standard_plotter_config("Vantel PDF", doc::PlotOutput::Pdf, "Vector PDF"));
   struct Case {
     const char* device;
     bool pdf_listed;
