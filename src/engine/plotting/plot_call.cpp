@@ -219,6 +219,18 @@ struct PlotJob {
   std::vector<std::string> warnings;
 };
 
+std::optional<bool> effective_plot_transparency(const Settings& settings, const Json& args) {
+  switch (settings.plotTransparencyOverride) {
+    case 0: return false;
+    case 2: return true;
+    default: break;
+  }
+  if (!args.is_object()) return std::nullopt;
+  auto t = args.find("plotTransparency");
+  if (t == args.end() || !t->is_boolean()) return std::nullopt;
+  return t->get<bool>();
+}
+
 std::expected<std::shared_ptr<const PlotJob>, CommandError> read_plot_api(Session& session, const Json& args,
                                                                           std::string_view command) {
   auto bad = [&](std::string m) { return std::unexpected(CommandError::invalid_params(std::string(command), std::move(m))); };
@@ -270,12 +282,8 @@ std::expected<std::shared_ptr<const PlotJob>, CommandError> read_plot_api(Sessio
         options.erase("window");  // extents: a window passed along would cut the plot down
     }
   }
-  switch (session.settings.plotTransparencyOverride) {
-    case 0: options["plotTransparency"] = false; break;
-    case 2: options["plotTransparency"] = true; break;
-    default:
-      if (auto t = options.find("plotTransparency"); t != options.end() && !t->is_boolean()) options.erase(t);
-  }
+  if (std::optional<bool> t = effective_plot_transparency(session.settings, args)) options["plotTransparency"] = *t;
+  else options.erase("plotTransparency");  // the page setup's own value applies
   if (session.settings.plotoffset == 1 && !options.contains("offsetFromPaper")) options["offsetFromPaper"] = true;
   if (!slot) return std::unexpected(CommandError::no_active_document());
   auto job = std::make_shared<PlotJob>();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "engine/session/catalog.h"
@@ -15,6 +16,8 @@ struct PlotProgress;
 }
 
 namespace quodra::engine {
+
+struct Settings;
 
 inline constexpr std::string_view kPlotCancelledMessage = "Plotting was cancelled; no file was left.";
 
@@ -29,6 +32,9 @@ std::expected<std::shared_ptr<const PlotJob>, CommandError> read_plot_job(Sessio
 /// The same for `command` ("plot" or "exportpdf"), its device already turned into options.
 std::expected<std::shared_ptr<const PlotJob>, CommandError> read_plot_api(Session& session, const Json& args,
                                                                           std::string_view command);
+/// PLOTTRANSPARENCYOVERRIDE 0 and 2 force transparency off and on; otherwise the call's
+/// boolean `plotTransparency`, else none, so that the page setup's value applies.
+std::optional<bool> effective_plot_transparency(const Settings& settings, const Json& args);
 std::size_t plot_job_pages(const PlotJob& job);
 /// Renders the job and writes its file (through a temporary file), hands it to the
 /// printer, or gives its Base64 data: the `plot` answer. With `progress`, pages are

@@ -12,6 +12,7 @@
 #include "engine/cmd/plot/plot_test_support.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/plotting/plot_call.h"
+#include "engine/state/settings.h"
 
 namespace quodra::engine {
 namespace {
@@ -101,6 +102,25 @@ TEST_F(PlotRuns, TheJobIsTheDrawingAsItWasRead) {
   line(0, 0, 300, 300);
   EXPECT_EQ(*render_plot_job(**job, nullptr), before);
   EXPECT_NE((*call("plot", Json::object()))["data"], before["data"]);
+}
+
+TEST(PlotTransparency, TheOverrideBeatsTheCallAndOneOnlyPassesABoolean) {
+  struct Case {
+    std::uint8_t override_value;
+    const char* args;
+    std::optional<bool> answer;
+  };
+  const Case cases[] = {
+      {0, R"({"plotTransparency": true})", false}, {2, R"({"plotTransparency": false})", true},
+      {2, R"([])", true},                          {1, R"({"plotTransparency": false})", false},
+      {1, R"({})", std::nullopt},                  {1, R"({"plotTransparency": "yes"})", std::nullopt},
+      {7, R"({"plotTransparency": true})", true},  {1, R"([true])", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    settings.plotTransparencyOverride = c.override_value;
+    EXPECT_EQ(effective_plot_transparency(settings, Json::parse(c.args)), c.answer) << int(c.override_value) << c.args;
+  }
 }
 
 }  // namespace
