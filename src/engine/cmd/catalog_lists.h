@@ -283,6 +283,17 @@ inline std::vector<CommandSpec> curve_edit_command_specs() {
   return list;
 }
 
+/// The plot style entries, from two libraries: PLOTSTYLE, the plot style manager and its
+/// table conversion, then the switch of a drawing's plot style mode.
+inline std::vector<CommandSpec> plotting_command_specs() {
+  std::vector<CommandSpec> list = plot_style_assignment_specs();
+  auto after = std::ranges::find(list, std::string_view("plotstyle"), &CommandSpec::id);
+  if (after != list.end()) ++after;
+  std::vector<CommandSpec> manager = plot_style_manager_specs();
+  list.insert(after, std::make_move_iterator(manager.begin()), std::make_move_iterator(manager.end()));
+  return list;
+}
+
 /// The exchange commands: import and export from the exchange library, then the preview,
 /// publishing, sheet books and the three not available yet from the plot library.
 inline std::vector<CommandSpec> exchange_command_specs() {
@@ -327,7 +338,16 @@ std::vector<CommandSpec> catalog_lists() {
   if constexpr (links("view")) append(view_command_specs());
   if constexpr (links("layout")) append(layout_command_specs());
   if constexpr (links("pagesetup")) append(pagesetup_command_specs());
-  if constexpr (links("plot")) append(plotter_command_specs());
+  if constexpr (links("pagesetup") && links("plot")) {
+    append(plotting_command_specs());
+  } else {
+    if constexpr (links("pagesetup")) append(plot_style_assignment_specs());
+    if constexpr (links("plot")) append(plot_style_manager_specs());
+  }
+  if constexpr (links("plot")) {
+    append(plotter_command_specs());
+    append(typed_plot_command_specs());
+  }
   if constexpr (draw_group) {
     append(draw_command_specs());
     append(draw_variant_command_specs());

@@ -129,6 +129,13 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> pagesetup_command_specs() {
                   .precondition = require_document,
                   .handler = psetupin_api,
                   .edits_drawing = true},
+  };
+}
+
+// The plot style entries of this family: assigning plot styles and switching a drawing's
+// plot style mode. The catalog joins them with the plot style manager's entries.
+QUODRA_CATALOG_LIST std::vector<CommandSpec> plot_style_assignment_specs() {
+  return {
       CommandSpec{.id = "plotstyle",
                   .title = "Plot Style...",
                   .menu_path = {"Format", "Plot Style..."},

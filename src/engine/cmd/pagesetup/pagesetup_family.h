@@ -10,5 +10,6 @@ namespace quodra::engine {
 struct CommandSpec;
 
 std::vector<CommandSpec> pagesetup_command_specs();
+std::vector<CommandSpec> plot_style_assignment_specs();  // plotstyle, convertpstyles
 
 }  // namespace quodra::engine

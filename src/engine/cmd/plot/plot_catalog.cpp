@@ -65,12 +65,25 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> plotter_command_specs() {
                   .argument_text = "as PLOTTERMANAGER (typed: option prompts)",
                   .factory = &new_command<PlotterManagerCommand>,
                   .handler = plottermanager_handler},
+  };
+}
+
+// The typed -PLOT, kept with the plotter entries in the catalog.
+QUODRA_CATALOG_LIST std::vector<CommandSpec> typed_plot_command_specs() {
+  return {
       CommandSpec{.id = "-plot",
                   .title = "Plot",
                   .argument_text = "as PLOT (typed: the layout, the plot device and, for a file, its name)",
                   .factory = &new_command<PlotCommand>,
                   .precondition = require_document,
                   .handler = plot_typed_entry},
+  };
+}
+
+// The plot style manager and the conversion of a colour-dependent table into a named one.
+// The catalog joins them with the plot style assignment entries.
+QUODRA_CATALOG_LIST std::vector<CommandSpec> plot_style_manager_specs() {
+  return {
       CommandSpec{.id = "stylesmanager",
                   .title = "Plot Style Manager...",
                   .menu_path = {"File", "Plot Styles..."},

@@ -8,7 +8,9 @@ namespace quodra::engine {
 
 struct CommandSpec;
 
-std::vector<CommandSpec> plotter_command_specs();
+std::vector<CommandSpec> plotter_command_specs();       // plotwindow, plottermanager, -plottermanager
+std::vector<CommandSpec> typed_plot_command_specs();    // -plot
+std::vector<CommandSpec> plot_style_manager_specs();    // stylesmanager, convertctb
 std::vector<CommandSpec> plot_output_command_specs();  // preview, publish, pdfbook, attach, share, 3dorbit
 
 }  // namespace quodra::engine
