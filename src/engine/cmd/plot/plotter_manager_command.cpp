@@ -57,97 +57,91 @@ Prompt PlotterManagerCommand::prompt(Session&) {
     p.literal_text = true;
     return p;
   };
-  switch (state_) {
-    case State::Menu: {
-      Prompt p = prompt_with_keywords(new_prompt("Enter a plotter option", false, false, false, false, true),
-                                      {"?", "New", "Delete", "Paper"});
-      p.default_keyword = "?";
-      return p;
-    }
-    case State::NewName: return text("Enter a name for the new plotter");
-    case State::NewOutput: {
-      Prompt p = prompt_with_keywords(new_prompt("Enter the output", false, false, false, false, true), {"Pdf", "PNg", "Svg"});
-      p.default_keyword = "Pdf";
-      return p;
-    }
-    case State::DeleteName: return text("Enter the plotter to delete");
-    case State::PaperPlotter: return text("Enter the plotter to add a paper size to");
-    case State::PaperName: return text("Enter the paper name");
-    case State::PaperSize: return text("Enter the paper width,height in mm");
+  using S = PlotterManagerState;
+  if (std::holds_alternative<S::Menu>(state_.v)) {
+    Prompt p = prompt_with_keywords(new_prompt("Enter a plotter option", false, false, false, false, true),
+                                    {"?", "New", "Delete", "Paper"});
+    p.default_keyword = "?";
+    return p;
   }
-  return text("");
+  if (std::holds_alternative<S::NewName>(state_.v)) return text("Enter a name for the new plotter");
+  if (std::holds_alternative<S::NewOutput>(state_.v)) {
+    Prompt p = prompt_with_keywords(new_prompt("Enter the output", false, false, false, false, true), {"Pdf", "PNg", "Svg"});
+    p.default_keyword = "Pdf";
+    return p;
+  }
+  if (std::holds_alternative<S::DeleteName>(state_.v)) return text("Enter the plotter to delete");
+  if (std::holds_alternative<S::PaperPlotter>(state_.v)) return text("Enter the plotter to add a paper size to");
+  if (std::holds_alternative<S::PaperName>(state_.v)) return text("Enter the paper name");
+  return text("Enter the paper width,height in mm");
 }
 
 StepResult PlotterManagerCommand::input(Session& session, const CommandInput& in) {
+  using S = PlotterManagerState;
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
   const std::optional<std::string> text = typed_answer_text(in);
-  if (state_ != State::Menu && state_ != State::NewOutput && !text) return fail("Requires a name.");
-  switch (state_) {
-    case State::Menu: {
-      const auto* k = std::get_if<CommandInput::Keyword>(&in.v);
-      if (k && k->text == "New") state_ = State::NewName;
-      else if (k && k->text == "Delete") state_ = State::DeleteName;
-      else if (k && k->text == "Paper") state_ = State::PaperPlotter;
-      else if (k || std::holds_alternative<CommandInput::Enter>(in.v)) {
-        list_devices(session);
-        return Step::Done;
-      } else {
-        return fail("Invalid option keyword.");
-      }
-      return Step::Continue;
-    }
-    case State::NewName:
-      if (find_plot_device(*text)) return fail(fmt::format("Plotter \"{}\" already exists.", *text));
-      plotter_ = *text;
-      state_ = State::NewOutput;
-      return Step::Continue;
-    case State::NewOutput: {
-      auto r = manage(session, Json{{"action", "new"}, {"name", plotter_}, {"output", text.value_or("pdf")}});
-      if (!r) return std::unexpected(r.error());
-      session_echo_string(session, fmt::format("Plotter \"{}\" created.", plotter_));
+  if (std::holds_alternative<S::Menu>(state_.v)) {
+    const auto* k = std::get_if<CommandInput::Keyword>(&in.v);
+    if (k && k->text == "New") state_.v = S::NewName{};
+    else if (k && k->text == "Delete") state_.v = S::DeleteName{};
+    else if (k && k->text == "Paper") state_.v = S::PaperPlotter{};
+    else if (k || std::holds_alternative<CommandInput::Enter>(in.v)) {
+      list_devices(session);
       return Step::Done;
+    } else {
+      return fail("Invalid option keyword.");
     }
-    case State::DeleteName: {
-      auto r = manage(session, Json{{"action", "delete"}, {"name", *text}});
-      if (!r) return std::unexpected(r.error());
-      const Json* deleted = r->is_object() && r->contains("deleted") ? &r->at("deleted") : nullptr;
-      session_echo_string(session, fmt::format("Plotter \"{}\" deleted.", deleted && deleted->is_string() ? deleted->get<std::string>() : ""));
-      return Step::Done;
-    }
-    case State::PaperPlotter: {
-      auto device = find_plot_device(*text);
-      if (!device) return fail(fmt::format("Plotter \"{}\" not found.", *text));
-      if (is_builtin_plot_device(device->name))
-        return fail(fmt::format("\"{}\" is built in; create a new plotter first.", doc::canonical_plot_device_name(device->name)));
-      plotter_ = device->name;
-      state_ = State::PaperName;
-      return Step::Continue;
-    }
-    case State::PaperName:
-      paper_ = *text;
-      state_ = State::PaperSize;
-      return Step::Continue;
-    case State::PaperSize: {
-      std::vector<double> sizes;
-      std::string_view rest = *text;
-      for (;;) {
-        std::size_t comma = rest.find(',');
-        auto v = parse_distance(base::trim_unicode(rest.substr(0, comma)));
-        if (!v) return fail("Enter width,height in mm.");
-        sizes.push_back(*v);
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
-      }
-      if (sizes.size() != 2) return fail("Enter width,height in mm.");
-      auto number = [](double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); };
-      auto r = manage(session, Json{{"action", "set"},
-                                    {"name", plotter_},
-                                    {"paper", {{"name", paper_}, {"width", number(sizes[0])}, {"height", number(sizes[1])}}}});
-      if (!r) return std::unexpected(r.error());
-      session_echo_string(session, fmt::format("Paper \"{}\" added to \"{}\".", paper_, plotter_));
-      return Step::Done;
-    }
+    return Step::Continue;
   }
+  if (const auto* s = std::get_if<S::NewOutput>(&state_.v)) {
+    auto r = manage(session, Json{{"action", "new"}, {"name", s->plotter}, {"output", text.value_or("pdf")}});
+    if (!r) return std::unexpected(r.error());
+    session_echo_string(session, fmt::format("Plotter \"{}\" created.", s->plotter));
+    return Step::Done;
+  }
+  if (!text) return fail("Requires a name.");
+  if (std::holds_alternative<S::NewName>(state_.v)) {
+    if (find_plot_device(*text)) return fail(fmt::format("Plotter \"{}\" already exists.", *text));
+    state_.v = S::NewOutput{*text};
+    return Step::Continue;
+  }
+  if (std::holds_alternative<S::DeleteName>(state_.v)) {
+    auto r = manage(session, Json{{"action", "delete"}, {"name", *text}});
+    if (!r) return std::unexpected(r.error());
+    const Json* deleted = r->is_object() && r->contains("deleted") ? &r->at("deleted") : nullptr;
+    session_echo_string(session, fmt::format("Plotter \"{}\" deleted.", deleted && deleted->is_string() ? deleted->get<std::string>() : ""));
+    return Step::Done;
+  }
+  if (std::holds_alternative<S::PaperPlotter>(state_.v)) {
+    auto device = find_plot_device(*text);
+    if (!device) return fail(fmt::format("Plotter \"{}\" not found.", *text));
+    if (is_builtin_plot_device(device->name))
+      return fail(fmt::format("\"{}\" is built in; create a new plotter first.", doc::canonical_plot_device_name(device->name)));
+    state_.v = S::PaperName{device->name};
+    return Step::Continue;
+  }
+  if (auto* s = std::get_if<S::PaperName>(&state_.v)) {
+    state_.v = S::PaperSize{std::move(s->plotter), *text};
+    return Step::Continue;
+  }
+  const auto& s = std::get<S::PaperSize>(state_.v);
+  std::vector<double> sizes;
+  std::string_view rest = *text;
+  for (;;) {
+    std::size_t comma = rest.find(',');
+    auto v = parse_distance(base::trim_unicode(rest.substr(0, comma)));
+    if (!v) return fail("Enter width,height in mm.");
+    sizes.push_back(*v);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (sizes.size() != 2) return fail("Enter width,height in mm.");
+  auto number = [](double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); };
+  auto r = manage(session, Json{{"action", "set"},
+                                {"name", s.plotter},
+                                {"paper", {{"name", s.paper}, {"width", number(sizes[0])}, {"height", number(sizes[1])}}}});
+  if (!r) return std::unexpected(r.error());
+  session_echo_string(session, fmt::format("Paper \"{}\" added to \"{}\".", s.paper, s.plotter));
   return Step::Done;
 }
 

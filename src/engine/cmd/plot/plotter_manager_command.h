@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "engine/session/command.h"
 
@@ -14,6 +15,24 @@ namespace quodra::engine {
 /// The trimmed keyword or text of a typed answer; none for any other input or a blank one.
 std::optional<std::string> typed_answer_text(const CommandInput& in);
 
+/// Where the typed plotter manager stands, with what it has gathered so far.
+struct PlotterManagerState {
+  struct Menu {};
+  struct NewName {};
+  struct NewOutput {
+    std::string plotter;
+  };
+  struct DeleteName {};
+  struct PaperPlotter {};
+  struct PaperName {
+    std::string plotter;
+  };
+  struct PaperSize {
+    std::string plotter, paper;
+  };
+  std::variant<Menu, NewName, NewOutput, DeleteName, PaperPlotter, PaperName, PaperSize> v;
+};
+
 class PlotterManagerCommand final : public InteractiveCommand {
  public:
   std::string_view name() const override { return "PLOTTERMANAGER"; }
@@ -21,10 +40,7 @@ class PlotterManagerCommand final : public InteractiveCommand {
   StepResult input(Session& session, const CommandInput& input) override;
 
  private:
-  enum class State : std::uint8_t { Menu, NewName, NewOutput, DeleteName, PaperPlotter, PaperName, PaperSize };
-  State state_ = State::Menu;
-  std::string plotter_;
-  std::string paper_;
+  PlotterManagerState state_;
 };
 
 }  // namespace quodra::engine
