@@ -100,6 +100,10 @@ std::expected<void, DocError> set_viewport_geometry(Drawing& d, Handle h, Viewpo
   return edit_entity(d, h, set_entity_viewport(std::move(viewport)));
 }
 
+std::expected<void, DocError> set_entity_plot_style(Drawing& d, Handle h, std::string name) {
+  return edit_entity(d, h, [&name](Entity& e) { e.common.set_plot_style(std::move(name)); });
+}
+
 std::expected<void, DocError> set_viewport_locked(Drawing& d, Handle h, bool locked) {
   return edit_entity(d, h, [locked](Entity& e) {
     if (auto* v = e.kind.get_if<Viewport>()) v->locked = locked;

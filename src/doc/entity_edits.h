@@ -64,6 +64,9 @@ EntityEdit rename_entity_text_style(std::string from, std::string to);
 EntityEdit set_entity_dim_style(std::string name);
 EntityEdit set_entity_viewport(Viewport viewport);
 
+/// The entity with that handle, in model space or a layout, prints with this plot style
+/// ("ByLayer", "ByBlock" or a style name); NoSuchEntity when no space holds it.
+std::expected<void, DocError> set_entity_plot_style(Drawing& d, Handle h, std::string name);
 /// The entity with that handle, in model space or a layout, takes the viewport record as
 /// its geometry (its properties stay); NoSuchEntity when no space holds it.
 std::expected<void, DocError> set_viewport_geometry(Drawing& d, Handle h, Viewport viewport);

@@ -95,6 +95,10 @@ TEST(EditEntity, ViewportFlagsAndGeometry) {
   EXPECT_TRUE((*entity_by_handle(d, line))->kind.get_if<Line>());
   EXPECT_EQ(doc_error_display(set_viewport_on(d, Handle{0x7777}, true).error()), "no such entity Handle(30583)");
 
+  ASSERT_TRUE(set_entity_plot_style(d, vp, "Thick"));
+  EXPECT_EQ((*entity_by_handle(d, vp))->common.plot_style(), "Thick");
+  EXPECT_EQ(doc_error_display(set_entity_plot_style(d, Handle{0x7777}, "Thick").error()), "no such entity Handle(30583)");
+
   Viewport wider = *got;
   wider.width = 40;
   ASSERT_TRUE(set_viewport_geometry(d, line, wider));

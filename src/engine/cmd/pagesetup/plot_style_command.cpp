@@ -114,8 +114,10 @@ HandlerResult plotstyle_handler(Session& session, const Json& args) {
     const doc::SharedEntity* e = doc::entity_by_handle(*work, h);
     if (!e || !*e) return std::unexpected(invalid_params_str(kPlotstyleCmd, "no object " + doc::handle_hex(h)));
     ++changed;
+    // An entity that has the style already stays shared with earlier copies of the drawing.
     if ((*e)->common.plot_style() == *name) continue;
-    (void)doc::edit_entity(doc::drawing_make_mut(work), h, [&](doc::Entity& x) { x.common.set_plot_style(*name); });
+    if (auto set = doc::set_entity_plot_style(doc::drawing_make_mut(work), h, *name); !set)
+      return std::unexpected(CommandError::message(doc::doc_error_display(set.error())));
   }
   slot->drawing = std::move(work);
   return Json{{"changed", changed}, {"plotStyle", *name}};
