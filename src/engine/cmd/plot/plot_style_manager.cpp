@@ -123,17 +123,22 @@ struct Encoded {
   std::vector<std::string> warnings;
 };
 
-Encoded encode(const Table& t, bool binary) {
+Encoded encode_plot_style_table(const Table& t, bool binary) {
   if (!binary) return {doc::plot_style_table_to_json(t), false, {}};
   doc::EncodedPlotStyleTable e = doc::write_ctb_stb(t);
   return {std::string(e.bytes.begin(), e.bytes.end()), true, std::move(e.warnings)};
+}
+
+// A JSON form loses nothing, so only a binary form has warnings to list.
+void add_warnings(Json& out, const std::vector<std::string>& warnings) {
+  if (!warnings.empty()) out["warnings"] = warnings;
 }
 
 // The binary form where it keeps every setting, else the JSON form.
 Encoded encode_for_folder(const Table& t) {
   if (std::optional<std::vector<std::uint8_t>> bytes = doc::plot_style_table_to_binary(t))
     return {std::string(bytes->begin(), bytes->end()), true, {}};
-  return encode(t, false);
+  return encode_plot_style_table(t, false);
 }
 
 DocumentSlot* document(Session& session) { return session.current_document(); }
@@ -369,14 +374,14 @@ HandlerResult save_action(Session& session, const Json& args) {
   if (!folder) return std::unexpected(folder.error());
   auto described = [&](const Encoded& e) {
     Json out{{"bytes", e.bytes.size()}, {"format", e.binary ? "binary" : "json"}, {"name", table->name}};
-    if (!e.warnings.empty()) out["warnings"] = e.warnings;
+    add_warnings(out, e.warnings);
     return out;
   };
   if (*folder) {
     if (!is_plot_style_table_file_name(table->name))
       return std::unexpected(
           styles_error(fmt::format("`{}` is not a plot style table file name (name.ctb or name.stb)", table->name)));
-    Encoded e = binary ? encode(*table, *binary) : encode_for_folder(*table);
+    Encoded e = binary ? encode_plot_style_table(*table, *binary) : encode_for_folder(*table);
     if (auto w = write_plot_style_file(table->name, e.bytes); !w) return std::unexpected(styles_error(w.error()));
     Json out = described(e);
     out["file"] = table->name;
@@ -387,14 +392,14 @@ HandlerResult save_action(Session& session, const Json& args) {
     std::string_view p = base::trim_unicode(*path);
     const bool by_extension = p.size() >= 4 && (base::ascii_iequal(p.substr(p.size() - 4), ".ctb") ||
                                                 base::ascii_iequal(p.substr(p.size() - 4), ".stb"));
-    Encoded e = encode(*table, binary.value_or(by_extension));
+    Encoded e = encode_plot_style_table(*table, binary.value_or(by_extension));
     if (auto w = write_file_atomic(*path, e.bytes); !w)
       return std::unexpected(styles_error(fmt::format("{}: {}", *path, w.error().message)));
     Json out = described(e);
     out["path"] = *path;
     return out;
   }
-  Encoded e = encode(*table, binary.value_or(false));
+  Encoded e = encode_plot_style_table(*table, binary.value_or(false));
   if (!e.binary) return Json{{"format", "json"}, {"name", table->name}, {"text", e.bytes}};
   Json out = described(e);
   out["data"] = encode_base64(e.bytes);
