@@ -125,7 +125,7 @@ TEST(SplineSampling, FlatteningCounts) {
 
 TEST(SplineSampling, Extents) {
   const auto box = [](Vec2 lo, Vec2 hi) { return Extents{lo, hi}; };
-  // Degree 1 with positive weights: the control box exactly.
+  // Degree 1 without weights: the control box exactly.
   EXPECT_EQ(spline_extents(make_spline(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {2, 3}, {-1, 1}})), box({-1, 0}, {2, 3}));
   // The Bézier bulges to y = 1.5 at its middle, below its control box's top.
   const Extents b = spline_extents(bezier());
@@ -134,8 +134,8 @@ TEST(SplineSampling, Extents) {
   EXPECT_NEAR(b.max.x, 4, 1e-12);
   // A NaN control point is left out of the box and the curve is not sampled.
   EXPECT_EQ(spline_extents(make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {kNaN, 0}, {3, 2}, {4, 0}})), box({0, 0}, {4, 2}));
-  // Degree 1 with no weights and a curve whose control points coincide: the control box.
-  EXPECT_EQ(spline_extents(make_spline(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {2, 3}, {-1, 1}}, {})), box({-1, 0}, {2, 3}));
+  // Degree 1 with positive weights and a curve whose control points coincide: the control box.
+  EXPECT_EQ(spline_extents(make_spline(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {2, 3}, {-1, 1}}, {1, 3, 0.5})), box({-1, 0}, {2, 3}));
   EXPECT_EQ(spline_extents(make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, std::vector<Vec2>(4, {2, 5}))), box({2, 5}, {2, 5}));
 }
 
