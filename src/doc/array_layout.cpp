@@ -60,10 +60,10 @@ void for_each_array_item(const ArrayParams& p, std::uint32_t levels, const std::
         const double a = i * step + 0.0;  // + 0.0: item 0 of a clockwise fill stands at 0, not -0
         const geom::Vec2 arm{-t.x + j * q.row_spacing * u.x, -t.y + j * q.row_spacing * u.y};
         const geom::Vec2 turned = turned_by(arm, a);
-        // A fill the other way round turns the items clockwise; their rotations are the
-        // item angles brought into [0, 2π) like every angle the model computes.
+        // A fill the other way round turns the items clockwise: their rotations are the item
+        // angles themselves, so a −90° fill stores −30°, −60°, −90° rather than folding them.
         f(ArrayItem{i, j, k, {t.x + turned.x, t.y + turned.y}, j * q.row_elevation + k * p.level_spacing,
-                    q.rotate ? geom::normalize_angle(a) : 0.0});
+                    q.rotate ? a : 0.0});
       }
 }
 

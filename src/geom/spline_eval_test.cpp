@@ -125,7 +125,7 @@ TEST(SplineSampling, FlatteningCounts) {
 
 TEST(SplineSampling, Extents) {
   const auto box = [](Vec2 lo, Vec2 hi) { return Extents{lo, hi}; };
-  // Degree 1 with positive weights: the control box exactly.
+  // Degree 1 without weights: the control box exactly.
   EXPECT_EQ(spline_extents(make_spline(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {2, 3}, {-1, 1}})), box({-1, 0}, {2, 3}));
   // The Bézier bulges to y = 1.5 at its middle, below its control box's top.
   const Extents b = spline_extents(bezier());
@@ -134,18 +134,41 @@ TEST(SplineSampling, Extents) {
   EXPECT_NEAR(b.max.x, 4, 1e-12);
   // A NaN control point is left out of the box and the curve is not sampled.
   EXPECT_EQ(spline_extents(make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {kNaN, 0}, {3, 2}, {4, 0}})), box({0, 0}, {4, 2}));
-  // Degree 1 keeps its control box whatever its weights: with weights of both signs the
-  // curve runs through infinity, and samples of it would give a box of any size.
-  EXPECT_EQ(spline_extents(make_spline(1, {0, 0, 1, 1}, {{0, 0}, {1, 1}}, {1, -0.5})), box({0, 0}, {1, 1}));
-  EXPECT_EQ(spline_extents(make_spline(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {1, 0}, {2, 0}}, {1, -1, 1})),
-            box({0, 0}, {2, 0}));
+  // Degree 1 with positive weights and a curve whose control points coincide: the control box.
+  EXPECT_EQ(spline_extents(make_spline(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {2, 3}, {-1, 1}}, {1, 3, 0.5})), box({-1, 0}, {2, 3}));
+  EXPECT_EQ(spline_extents(make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, std::vector<Vec2>(4, {2, 5}))), box({2, 5}, {2, 5}));
 }
 
-// A wave whose control points alternate ±1 stays well inside them, however many spans it
-// has: the curve is measured by samples, spread over the spans while there are few
-// enough of them and over the whole domain beyond that.
+// A weight of zero or below lets the curve leave its control box, even at degree 1: the
+// box must hold the points the curve passes through, not the control points'.
+TEST(SplineSampling, ExtentsOfCurvesWithNonPositiveWeightsHoldTheCurve) {
+  const struct {
+    const char* name;
+    Spline s;
+    double t;  // a parameter whose point lies outside the control box
+  } cases[] = {
+      {"degree 1, weight -1", make_spline(1, {0, 0, 1, 2, 2}, {{0, 0}, {10, 0}, {10, 10}}, {1, -1, 1}), 0.4},
+      {"degree 1, weight -0.5", make_spline(1, {0, 0, 1, 2, 2}, {{0, 0}, {5, 5}, {10, 0}}, {1, -0.5, 1}), 0.5},
+      {"cubic, weight -2", make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, kBezierPts, {1, -2, 1, 1}), 0.3},
+  };
+  const auto holds = [](const Extents& e, Vec2 p) {
+    return e.min.x <= p.x && p.x <= e.max.x && e.min.y <= p.y && p.y <= e.max.y;
+  };
+  for (const auto& c : cases) {
+    const auto [lo, hi] = spline_domain(c.s);
+    const Vec2 away = spline_point_at(c.s, c.t, lo, hi);
+    Extents controls;
+    for (Vec2 p : c.s.control) controls.add(p);
+    ASSERT_FALSE(holds(controls, away)) << c.name;  // the fixture shows the fault
+    EXPECT_TRUE(holds(spline_extents(c.s), away)) << c.name << ": " << away.x << "," << away.y;
+  }
+}
+
+// Curves of many spans: per-span samples up to 2000 spans. Beyond that a curve of positive
+// weights gets its control box, which holds it, and one with a zero weight 4001 even samples.
 TEST(SplineSampling, ExtentsOfManySpans) {
-  for (const std::size_t spans : {2000u, 2001u, 3999u, 6000u}) {
+  // A wave whose control points alternate ±1 stays well inside them.
+  const auto wave = [](std::size_t spans, bool zero_weight) {
     const std::size_t n = spans + 3;
     std::vector<Vec2> control(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -153,12 +176,28 @@ TEST(SplineSampling, ExtentsOfManySpans) {
     std::vector<double> knots(4, 0.0);
     for (std::size_t k = 1; k < spans; ++k) knots.push_back(double(k));
     knots.insert(knots.end(), 4, double(spans));
-    const Extents e = spline_extents(make_spline(3, knots, control));
+    std::vector<double> weights;
+    if (zero_weight) {
+      weights.assign(n, 1.0);
+      weights[5] = 0.0;
+    }
+    return make_spline(3, knots, control, weights);
+  };
+  for (const std::size_t spans : {1000u, 2000u}) {
+    const Extents e = spline_extents(wave(spans, false));
     EXPECT_NEAR(e.min.x, 0, 1e-9) << spans;
-    EXPECT_NEAR(e.max.x, double(n - 1), 1e-9) << spans;
+    EXPECT_NEAR(e.max.x, double(spans + 2), 1e-9) << spans;
     EXPECT_LT(e.max.y, 0.5) << spans;
     EXPECT_GT(e.max.y, 0.3) << spans;
     EXPECT_GT(e.min.y, -0.5) << spans;
+  }
+  for (const std::size_t spans : {2001u, 3000u, 6000u}) {
+    const Extents e = spline_extents(wave(spans, false));
+    EXPECT_EQ(e, (Extents{{0, -1}, {double(spans + 2), 1}})) << spans;
+    const Spline zero = wave(spans, true);
+    const auto [lo, hi] = spline_domain(zero);
+    EXPECT_EQ(spline_extents(zero), spline_sampled_extents(zero, lo, hi, 4000, 0, 4000)) << spans;
+    EXPECT_NE(spline_extents(zero), e) << spans;
   }
 }
 

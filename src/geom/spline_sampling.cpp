@@ -12,6 +12,8 @@ namespace quodra::geom {
 namespace {
 
 constexpr std::size_t kMaxSamples = 4000;
+// Beyond this many knot spans a box is not built from per-span samples.
+constexpr std::size_t kMaxSharedSpans = 2000;
 
 // 2·√(L/tol) clamped to [8, 2000] and truncated; NaN gives 0.
 std::size_t pieces_per_degree(double polygon, double tol) {
@@ -59,19 +61,25 @@ Extents spline_extents(const Spline& s) {
       finite = false;
   }
   const double diag = e0.is_empty() ? 0.0 : length(e0.max - e0.min);
-  for (double w : s.weights)
+  bool positive = true;  // a NaN weight is not positive
+  for (double w : s.weights) {
     if (!std::isfinite(w)) finite = false;
+    if (!(w > 0)) positive = false;
+  }
   if (!spline_is_valid(s) || !finite) return e0;
   const std::size_t p = s.degree, n = s.control.size();
-  // Sampling adds nothing to a degree-1 curve's corners or to a box that is one point.
-  if (p == 1 || !(diag > 0 && std::isfinite(diag))) return e0;
+  // With positive weights the curve stays inside its control points' hull, so their box
+  // already holds it; sampling adds nothing to a degree-1 curve's corners or to a box that
+  // is one point. A weight of zero or below lets the curve leave that box: it is sampled.
+  if (positive && (p == 1 || !(diag > 0 && std::isfinite(diag)))) return e0;
   std::size_t spans = 0;
   for (std::size_t k = p; k < n; ++k)
     if (s.knots[k] < s.knots[k + 1]) ++spans;
   if (spans == 0) return e0;
   auto [lo, hi] = spline_domain(s);
-  // More spans than samples allowed: even steps over the whole domain instead.
-  if (spans > kMaxSamples) return spline_sampled_extents(s, lo, hi, kMaxSamples, 0, kMaxSamples);
+  // Too many spans to share the samples out: the hull's box where it holds the curve,
+  // even steps over the whole domain otherwise.
+  if (spans > kMaxSharedSpans) return positive ? e0 : spline_sampled_extents(s, lo, hi, kMaxSamples, 0, kMaxSamples);
 
   const std::size_t g = std::min<std::size_t>(kMaxSamples / spans, 8);
   const std::size_t want = std::min(p * pieces_per_degree(control_polygon_length(s), diag * 0.001), kMaxSamples);

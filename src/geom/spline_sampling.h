@@ -14,8 +14,9 @@ namespace quodra::geom {
 /// invalid record gives its control points.
 std::vector<Vec2> spline_to_points(const Spline& s, double tolerance);
 
-/// The box of the curve: the control box where it bounds the curve (positive weights and
-/// degree 1, or too many spans to sample), otherwise the box of samples on every span.
+/// The box of the curve. With positive weights the control box bounds the curve and is
+/// the answer for degree 1, a one-point box or more than 2000 spans; otherwise the box of
+/// samples shared out over the spans, or of 4001 even samples beyond 2000 spans.
 Extents spline_extents(const Spline& s);
 
 /// The box of the finite points at lo + i·(hi − lo)/count for i in [first, last].

@@ -188,11 +188,12 @@ TEST_F(Arrays, PolarItemsTurnAboutTheCentre) {
   expect_near(it[5].offset, {0, 3});
   EXPECT_NEAR(it[5].rotation, M_PI / 2, 1e-12);
 
-  // A clockwise fill turns the items by −30° steps; their rotations lie in [0°, 360°).
+  // A clockwise fill turns the items by negative steps, and their rotations are those
+  // negative item angles, not folded into [0°, 360°).
   const struct {
     double fill;
     std::vector<double> degrees;
-  } clockwise[] = {{-90, {0, 330, 300, 270}}, {-360, {0, 270, 180, 90}}};
+  } clockwise[] = {{-90, {0, -30, -60, -90}}, {-360, {0, -90, -180, -270}}};
   for (const auto& c : clockwise) {
     doc::ArrayParams cw{.source = "S", .kind = doc::PolarArray{{-1, 0}, 4, c.fill, true, 1, 1, 0}, .levels = 1};
     std::vector<ArrayItem> turned = array_item_offsets(cw);
