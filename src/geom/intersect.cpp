@@ -203,8 +203,9 @@ std::optional<DimensionLocus> dynamic_dimension_locus(const std::vector<GuideRef
   const GuideReference& r = refs[entry.index];
   switch (r.kind) {
     case 0:
-    case 1: {
-      const double radius = r.kind == 0 ? entry.value : entry.value + r.offset;
+    case 1:
+    case 4: {
+      const double radius = r.kind == 1 ? entry.value + r.offset : entry.value;
       if (!(std::isfinite(radius) && radius > 1e-12)) return std::nullopt;
       return GuideCircle{radius, r.point};
     }

@@ -81,7 +81,8 @@ using ConstructionGuide = std::variant<GuideRay, GuideCircle>;
 using DimensionLocus = ConstructionGuide;
 
 /// A reference point of the drawing aids: its point, an offset and its kind (0 circle of
-/// the value, 1 circle of value + offset, 2 ray at angle value, 3 ray at value + offset).
+/// the value, 1 circle of value + offset, 2 ray at angle value, 3 ray at value + offset,
+/// 4 circle of the value: an arc's radius).
 struct GuideReference {
   Vec2 point;
   double offset = 0.0;

@@ -153,7 +153,11 @@ TEST(Intersect, DimensionLoci) {
   EXPECT_TRUE(near_point(nearest_intersection_point({GuideCircle{2, {0, 0}}, x_axis}, cursor), {2, 0}));
   EXPECT_TRUE(near_point(nearest_intersection_point({GuideRay{{-5, 0}, {1, 0}}, GuideCircle{2, {0, 0}}}, {-3, 0}), {-2, 0}));
 
-  const std::vector<GuideReference> refs{{{1, 1}, 0.5, 0}, {{1, 1}, 0.5, 1}, {{0, 0}, 0.0, 2}, {{0, 0}, std::numbers::pi / 2, 3}};
+  const std::vector<GuideReference> refs{{{1, 1}, 0.5, 0}, {{1, 1}, 0.5, 1}, {{0, 0}, 0.0, 2}, {{0, 0}, std::numbers::pi / 2, 3},
+                                         {{1, 1}, 0.5, 4}};
+  // An arc radius is the typed value, not counted from the dimension's own.
+  EXPECT_EQ(dynamic_dimension_locus(refs, {4, 2.0}), (DimensionLocus{GuideCircle{2.0, {1, 1}}}));
+  EXPECT_FALSE(dynamic_dimension_locus(refs, {4, 1e-13}));
   EXPECT_EQ(dynamic_dimension_locus(refs, {0, 2.0}), (DimensionLocus{GuideCircle{2.0, {1, 1}}}));
   EXPECT_EQ(dynamic_dimension_locus(refs, {1, 2.0}), (DimensionLocus{GuideCircle{2.5, {1, 1}}}));
   EXPECT_FALSE(dynamic_dimension_locus(refs, {0, 0.0}));

@@ -211,7 +211,7 @@ std::vector<std::string> dim_style_arrow_block_names(const doc::DimStyle& style)
   return out;
 }
 
-std::vector<std::string> dimension_style_users_in_blocks(const std::map<std::string, doc::SharedBlock>& blocks, std::size_t& budget) {
+std::vector<std::string> block_dim_style_names(const std::map<std::string, doc::SharedBlock>& blocks, std::size_t& budget) {
   return block_style_names(blocks, budget, dim_style_of);
 }
 std::vector<std::string> block_mleader_style_names(const std::map<std::string, doc::SharedBlock>& blocks,
@@ -228,7 +228,7 @@ std::vector<std::string> block_table_style_names(const std::map<std::string, doc
 }
 
 std::vector<std::string> dimension_style_users(const doc::Drawing& d, std::size_t limit) {
-  return style_names_in_use(d, limit, dim_style_of, dimension_style_users_in_blocks);
+  return style_names_in_use(d, limit, dim_style_of, block_dim_style_names);
 }
 
 NameSet referenced_block_names(const doc::Drawing& d, const std::optional<std::string>& extra) {

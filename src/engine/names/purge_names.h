@@ -53,13 +53,11 @@ std::vector<std::string> override_arrow_block_names(const doc::DimOverrides& ove
 /// trimmed, empty ones left out.
 std::vector<std::string> dim_style_arrow_block_names(const doc::DimStyle& style);
 
-/// Every block the drawing reaches from its spaces and dimension styles (and from the
-/// extra block, which counts as reached): a walk of at most 100,000 names.
 /// The style names the entities of the block definitions refer to, one per referring
 /// entity, as stored: definitions by name, each in draw order, one unit of the shared
 /// budget per entity looked at; the walk ends, also inside a block, when it runs out.
 /// Dimension styles are named by dimensions, tolerances and leaders.
-std::vector<std::string> dimension_style_users_in_blocks(const std::map<std::string, doc::SharedBlock>& blocks, std::size_t& budget);
+std::vector<std::string> block_dim_style_names(const std::map<std::string, doc::SharedBlock>& blocks, std::size_t& budget);
 std::vector<std::string> block_mleader_style_names(const std::map<std::string, doc::SharedBlock>& blocks,
                                                    std::size_t& budget);
 std::vector<std::string> block_mline_style_names(const std::map<std::string, doc::SharedBlock>& blocks,
@@ -73,6 +71,8 @@ const std::string* entity_dim_style_name(const doc::EntityKind& kind);
 /// block definitions, at most `limit` entities looked at.
 std::vector<std::string> dimension_style_users(const doc::Drawing& d, std::size_t limit);
 
+/// Every block the drawing reaches from its spaces and dimension styles (and from the
+/// extra block, which counts as reached): a walk of at most 100,000 names.
 NameSet referenced_block_names(const doc::Drawing& d, const std::optional<std::string>& extra);
 
 /// The records of a named kind (blocks to text styles) that may be purged, in the order

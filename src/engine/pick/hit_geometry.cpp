@@ -78,8 +78,9 @@ bool box_ok(const geom::Extents& e) {
   return e.min.x <= e.max.x && e.min.y <= e.max.y && !std::isnan(e.min.x + e.min.y + e.max.x + e.max.y);
 }
 
-void curve_chains(const Curve& c, double tol, std::vector<Chain>& out) {
-  Chain ch;
+// The curve flattened into `ch` (empty on entry), and what it outlines.
+RangeKind flatten_curve(const Curve& c, double tol, Chain& ch) {
+  RangeKind kind = RangeKind::Curve;
   std::visit(
       [&](const auto& g) {
         using T = std::decay_t<decltype(g)>;
@@ -88,29 +89,53 @@ void curve_chains(const Curve& c, double tol, std::vector<Chain>& out) {
         } else if constexpr (std::is_same_v<T, geom::CircleGeom>) {
           geom::arc_points(geom::ArcGeom{g.center, std::fabs(g.radius), 0.0, 0.0}, tol, ch);
           if (!ch.empty() && !(ch.back() == ch.front())) ch.push_back(ch.front());
+          kind = RangeKind::Outline;
         } else if constexpr (std::is_same_v<T, geom::EllipseGeom>) {
           ch = geom::ellipse_points(g, tol);
         } else if constexpr (std::is_same_v<T, geom::Spline>) {
           ch = geom::spline_to_points(g, tol);
         } else if constexpr (std::is_same_v<T, PointCurve>) {
           ch = {g.p, g.p};
+          kind = RangeKind::Marker;
         } else if constexpr (std::is_same_v<T, InfiniteLine>) {
           ch = {g.one_sided ? g.base : g.base - g.direction * 1e9, g.base + g.direction * 1e9};
         } else {
           ch = g.points;
           if (!ch.empty()) ch.push_back(ch.front());
+          kind = RangeKind::Outline;
         }
       },
       c);
+  return kind;
+}
+
+void curve_chains(const Curve& c, double tol, std::vector<Chain>& out) {
+  Chain ch;
+  flatten_curve(c, tol, ch);
   out.push_back(std::move(ch));
 }
 
 bool solid_fill(const doc::Hatch& h) { return h.solid || h.gradient.has_value() || base::ascii_iequal(h.pattern, "SOLID"); }
 
-// The pattern lines of a hatch as the renderer draws them: dashes with their gaps, dots
-// as one-point chains, so a pick in a gap measures to the nearest dash end.
-void pattern_chains(const doc::Drawing& d, const doc::Hatch& h, double tol, std::vector<Chain>& out) {
-  for (render::HatchPiece& piece : render::hatch_pattern_pieces(d, h, tol)) out.push_back(std::move(piece));
+// The entity's curves, then the pattern lines of a hatch as the renderer draws them
+// (dashes with their gaps, dots as one-point chains, so a pick in a gap measures to the
+// nearest dash end), one chain each.
+std::vector<Chain> curve_and_pattern_chains(const doc::Drawing& d, const doc::Entity& e, double tol) {
+  std::vector<Vec2> outlines, patterns;
+  std::vector<PointRange> ranges;
+  Chain ch;
+  for (const Curve& c : entity_curves(d, e)) {
+    ch.clear();
+    const RangeKind kind = flatten_curve(c, tol, ch);
+    ranges.push_back({outlines.size(), ch.size(), kind});
+    outlines.insert(outlines.end(), ch.begin(), ch.end());
+  }
+  if (const auto* h = e.kind.get_if<doc::Hatch>(); h && !solid_fill(*h))
+    for (const render::HatchPiece& piece : render::hatch_pattern_pieces(d, *h, tol)) {
+      ranges.push_back({patterns.size(), piece.size(), piece.size() == 1 ? RangeKind::PatternDot : RangeKind::PatternDash});
+      patterns.insert(patterns.end(), piece.begin(), piece.end());
+    }
+  return point_chains(ranges, outlines, patterns);
 }
 
 geom::Affine2 then(const geom::Affine2& outer, const geom::Affine2& inner) { return geom::affine2_compose(outer, inner); }
@@ -253,9 +278,7 @@ std::vector<Chain> polylines_at(const doc::Drawing& d, const doc::Entity& e, dou
     if (with_box) out.push_back(box_chain(box));
     return out;
   }
-  for (const Curve& c : entity_curves(d, e)) curve_chains(c, tol, out);
-  if (const auto* h = e.kind.get_if<doc::Hatch>(); h && !solid_fill(*h)) pattern_chains(d, *h, tol, out);
-  return out;
+  return curve_and_pattern_chains(d, e, tol);
 }
 
 bool inside_quad(const std::array<Vec2, 4>& q, Vec2 p) { return geom::point_in_polygon({q.begin(), q.end()}, p); }
@@ -418,6 +441,21 @@ geom::Extents entity_pick_box(const doc::Drawing& d, const doc::Entity& e) {
     return b;
   }
   return render::entity_extents(d, e);
+}
+
+std::vector<Chain> point_chains(const std::vector<PointRange>& ranges, const std::vector<Vec2>& outlines,
+                                const std::vector<Vec2>& patterns) {
+  std::vector<Chain> out;
+  out.reserve(ranges.size());
+  for (const PointRange& r : ranges) {
+    const bool pattern = r.kind == RangeKind::PatternDash || r.kind == RangeKind::PatternDot;
+    const std::vector<Vec2>& buffer = pattern ? patterns : outlines;
+    if (r.count == 0 || r.first > buffer.size() || r.count > buffer.size() - r.first)
+      out.emplace_back();
+    else
+      out.emplace_back(buffer.begin() + std::ptrdiff_t(r.first), buffer.begin() + std::ptrdiff_t(r.first + r.count));
+  }
+  return out;
 }
 
 std::vector<Chain> entity_to_polylines(const doc::Drawing& d, const doc::Entity& e, double tol, bool with_box) {

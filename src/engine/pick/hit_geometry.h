@@ -2,6 +2,8 @@
 // point to them: what picking, fence, polygon and crossing selection measure against.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +34,21 @@ namespace pick {
 /// A list of points; a closed outline repeats its first point. One point stands for
 /// that point; two equal points for a point entity.
 using Chain = std::vector<geom::Vec2>;
+
+/// What a run of flattened points outlines. Hatch pattern dashes and dots are flattened
+/// apart from the outlines, into a buffer of their own.
+enum class RangeKind : std::uint8_t { Curve = 0, Outline = 1, Marker = 2, PatternDash = 3, PatternDot = 4 };
+/// A run of flattened points: where it starts in its buffer, how many, and its kind.
+struct PointRange {
+  std::size_t first = 0;
+  std::size_t count = 0;
+  RangeKind kind = RangeKind::Curve;
+};
+/// One chain per range, copied from `patterns` for pattern dashes and dots and from
+/// `outlines` otherwise; a range that runs past its buffer, or has no points, gives an
+/// empty chain.
+std::vector<Chain> point_chains(const std::vector<PointRange>& ranges, const std::vector<geom::Vec2>& outlines,
+                                const std::vector<geom::Vec2>& patterns);
 
 /// The most points one block reference, dimension or multileader is flattened into.
 inline constexpr std::size_t kDrawBudget = 1000000;

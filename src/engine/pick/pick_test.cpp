@@ -80,6 +80,18 @@ TEST(HitGeometry, ChainsOfInfiniteLinesAndBulges) {
   EXPECT_EQ(pick::bulge_through_point({0, 0}, {1, 1}, {2, 2}), 0);
 }
 
+// Pattern dashes and dots are copied from their own buffer; a range past the end of its
+// buffer, or an empty one, gives an empty chain in its place.
+TEST(HitGeometry, PointChainsSplitTwoBuffersByRange) {
+  const std::vector<Vec2> outlines{{0, 0}, {1, 0}, {2, 0}}, patterns{{5, 5}, {6, 5}, {7, 7}};
+  using pick::RangeKind;
+  const std::vector<pick::PointRange> ranges{{0, 2, RangeKind::Curve},       {1, 2, RangeKind::PatternDash},
+                                             {2, 1, RangeKind::PatternDot},  {2, 2, RangeKind::Outline},
+                                             {3, 0, RangeKind::Marker},      {~std::size_t{0}, 2, RangeKind::Curve}};
+  EXPECT_EQ(pick::point_chains(ranges, outlines, patterns),
+            (std::vector<Chain>{{{0, 0}, {1, 0}}, {{6, 5}, {7, 7}}, {{7, 7}}, {}, {}, {}}));
+}
+
 // A text's chain is the rectangle of its extents, as for the other box kinds.
 TEST(HitGeometry, ATextChainIsItsExtents) {
   doc::Drawing d = doc::new_drawing();

@@ -243,7 +243,7 @@ Outcome apply_point_modifiers(Session& session, double x, double y) {
         if (std::optional<Outcome> ended = process_point_pick(session, stack, m, p, z)) return std::move(*ended);
         break;
       case Kind::TempTrack:
-        add_temporary_tracking_point(session.tracking, {p.x, p.y});
+        add_temporary_track_point(session.tracking, p.x, p.y);
         set_last_point(session, p);
         return {};
       case Kind::Tracking: {

@@ -413,7 +413,8 @@ void toggle_acquired_point(TrackingState& s, const AcquiredPoint& p) {
   if (s.acquired.size() > kMaxAcquired) s.acquired.erase(s.acquired.begin());
 }
 
-void add_temporary_tracking_point(TrackingState& s, Vec2 point) {
+void add_temporary_track_point(TrackingState& s, double x, double y) {
+  const Vec2 point{x, y};
   if (!geom::is_finite(point)) return;
   const AcquiredPoint p = TempTrackPoint{point};
   for (const AcquiredPoint& a : s.acquired)
@@ -452,21 +453,37 @@ bool update_acquisition(TrackingState& s, const std::optional<AcquiredPoint>& c,
   return false;
 }
 
+std::vector<CurveEnd> extension_paths(std::span<const std::pair<Vec2, Vec2>> pairs, const Curve& source) {
+  std::vector<CurveEnd> out;
+  out.reserve(pairs.size());
+  const auto* s = std::get_if<geom::Segment>(&source);
+  const auto* arc = s ? std::get_if<geom::ArcSegment>(s) : nullptr;
+  for (const auto& [end, neighbour] : pairs) {
+    if (arc) {
+      const geom::ArcGeom& a = arc->arc;
+      out.push_back({end, TrackCircle{true, a.start_angle, a.end_angle, a.center, a.radius}});
+      continue;
+    }
+    const Vec2 d = end - neighbour;
+    const double len = geom::length(d);
+    out.push_back({end, TrackRay{end, len > 1e-9 ? d / len : Vec2{}}});
+  }
+  return out;
+}
+
 std::vector<CurveEnd> curve_end_extensions(const Curve& curve) {
   std::vector<CurveEnd> out;
   if (const auto* s = std::get_if<geom::Segment>(&curve)) {
+    Vec2 a, b;
     if (const auto* l = std::get_if<geom::LineGeom>(s)) {
-      const Vec2 d = l->end - l->start;
-      const double len = geom::length(d);
-      const Vec2 u = len > 1e-9 ? d / len : Vec2{};
-      out.push_back({l->start, TrackRay{l->start, -u}});
-      out.push_back({l->end, TrackRay{l->end, u}});
+      a = l->start, b = l->end;
     } else {
-      const geom::ArcGeom& a = std::get<geom::ArcSegment>(*s).arc;
-      const TrackCircle ext{true, a.start_angle, a.end_angle, a.center, a.radius};
-      for (double ang : {a.start_angle, a.end_angle})
-        out.push_back({a.center + Vec2{std::cos(ang), std::sin(ang)} * a.radius, ext});
+      const geom::ArcGeom& arc = std::get<geom::ArcSegment>(*s).arc;
+      a = arc.center + Vec2{std::cos(arc.start_angle), std::sin(arc.start_angle)} * arc.radius;
+      b = arc.center + Vec2{std::cos(arc.end_angle), std::sin(arc.end_angle)} * arc.radius;
     }
+    const std::pair<Vec2, Vec2> ends[] = {{a, b}, {b, a}};
+    return extension_paths(ends, curve);
   } else if (const auto* e = std::get_if<geom::EllipseGeom>(&curve)) {
     const double raw = e->end_param - e->start_param, sw = normalize_angle(raw);
     if (sw <= 1e-14 || raw >= geom::kTau || std::fabs(sw - geom::kTau) < 1e-9) return out;

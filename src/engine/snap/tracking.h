@@ -145,7 +145,9 @@ std::optional<std::pair<geom::Vec2, geom::Vec2>> tracking_alignment(const Tracki
 // Acquisition.
 bool same_acquired_point(const AcquiredPoint& a, const AcquiredPoint& b);
 void toggle_acquired_point(TrackingState& state, const AcquiredPoint& p);
-void add_temporary_tracking_point(TrackingState& state, geom::Vec2 point);
+/// A typed temporary track point: refused when not finite or already there; the oldest
+/// acquired point goes past seven.
+void add_temporary_track_point(TrackingState& state, double x, double y);
 void clear_temporary_track_points(TrackingState& state);
 /// True while a hover is pending (the canvas keeps repainting).
 bool update_acquisition(TrackingState& state, const std::optional<AcquiredPoint>& candidate, double time,
@@ -155,6 +157,12 @@ struct CurveEnd {
   geom::Vec2 point;
   TrackGeom extension;
 };
+/// The paths an object continues along beyond its ends, one per (end, neighbour) pair:
+/// for an arc the circle beyond the arc; otherwise the ray from the end away from its
+/// neighbour, with a zero (unusable) direction when the two lie within 1e-9.
+std::vector<CurveEnd> extension_paths(std::span<const std::pair<geom::Vec2, geom::Vec2>> pairs, const Curve& source);
+/// Both ends of a line, arc, open elliptical arc or open spline with the path beyond
+/// each; nothing for closed and unbounded curves.
 std::vector<CurveEnd> curve_end_extensions(const Curve& curve);
 std::optional<AcquiredPoint> acquisition_candidate(geom::Vec2 cursor, const std::optional<SnapResult>& osnap,
                                                    double aperture, const TrackingConfig& config, bool base_present,

@@ -147,6 +147,21 @@ TEST(Tracking, ExtensionsOfLinesAndArcs) {
   const auto& p = std::get<AcquiredSnapPoint>(*cand);
   EXPECT_EQ(std::get<TrackRay>(p.first).dir, (Vec2{1, 0}));
   EXPECT_EQ(std::get<TrackRay>(p.second).dir, (Vec2{0, -1}));
+  // One path per (end, neighbour) pair: away from the neighbour, unusable when the two
+  // nearly coincide; an arc's ends both continue on its circle.
+  const Curve line = geom::Segment{geom::LineGeom{{0, 0}, {5, 0}}};
+  const std::pair<Vec2, Vec2> pairs[] = {{{5, 0}, {0, 0}}, {{0, 0}, {0, 5e-10}}, {{0, 0}, {0, 3}}};
+  const std::vector<CurveEnd> rays = extension_paths(pairs, line);
+  ASSERT_EQ(rays.size(), 3u);
+  EXPECT_EQ(rays[0].extension, (TrackGeom{TrackRay{{5, 0}, {1, 0}}}));
+  EXPECT_EQ(rays[1].extension, (TrackGeom{TrackRay{{0, 0}, {0, 0}}}));
+  EXPECT_EQ(rays[2].extension, (TrackGeom{TrackRay{{0, 0}, {0, -1}}}));
+  const Curve arc = geom::Segment{geom::ArcSegment{geom::ArcGeom{{0, 0}, 1, 0, std::numbers::pi / 2}}};
+  for (const CurveEnd& e : extension_paths(pairs, arc)) EXPECT_EQ(e.extension, (TrackGeom{ext}));
+  const std::vector<CurveEnd> arc_ends = curve_end_extensions(arc);
+  ASSERT_EQ(arc_ends.size(), 2u);
+  EXPECT_EQ(arc_ends[0].point, (Vec2{1, 0}));
+  EXPECT_EQ(arc_ends[1].extension, (TrackGeom{ext}));
   // A full ellipse and a closed spline have no ends.
   EXPECT_TRUE(curve_end_extensions(geom::EllipseGeom{{0, 0}, {2, 0}, 0.5, 0, geom::kTau}).empty());
 }
@@ -170,8 +185,10 @@ TEST(Tracking, AcquisitionByResting) {
   for (int i = 0; i < 8; ++i) toggle_acquired_point(s, AcquiredSnapPoint{{}, {}, "Endpoint", {double(i), 0}});
   ASSERT_EQ(s.acquired.size(), 7u);
   EXPECT_EQ(std::get<AcquiredSnapPoint>(s.acquired[0]).point, (Vec2{1, 0}));
-  add_temporary_tracking_point(s, {3, 3});
-  add_temporary_tracking_point(s, {3, 3});
+  add_temporary_track_point(s, 3, 3);
+  add_temporary_track_point(s, 3, 3);
+  add_temporary_track_point(s, NAN, 3);
+  EXPECT_EQ(std::get<TempTrackPoint>(s.acquired.back()).point, (Vec2{3, 3}));  // stored once, NaN refused
   clear_temporary_track_points(s);
   EXPECT_EQ(s.acquired.size(), 6u);
 }

@@ -62,7 +62,7 @@ std::optional<double> field_value(const DynamicField& field, const engine::Angle
 geom::Vec2 point_from_fields(const std::vector<DynamicField>& fields,
                              const std::vector<std::pair<std::size_t, double>>& pairs, geom::Vec2 cursor) {
   std::vector<geom::GuideReference> refs;
-  for (const DynamicField& f : fields) refs.push_back({f.anchor, f.reference, f.kind == 4 ? 0 : int(f.kind)});
+  for (const DynamicField& f : fields) refs.push_back({f.anchor, f.reference, int(f.kind)});
   std::vector<geom::DimensionLocus> guides;
   for (const auto& [index, value] : pairs)
     if (std::optional<geom::DimensionLocus> g = geom::dynamic_dimension_locus(refs, {index, value}))

@@ -46,7 +46,7 @@ TEST(DynamicFields, ValuesReadByKind) {
 }
 
 TEST(DynamicFields, LockedValuesFixThePoint) {
-  const std::vector<DynamicField> fields = {{{1, 1}, 0, 0}, {{1, 1}, 0, 2}};
+  const std::vector<DynamicField> fields = {{{1, 1}, 0, 0}, {{1, 1}, 0, 2}, {{0, 0}, 3, 4}};
   struct Case {
     std::vector<std::pair<std::size_t, double>> pairs;
     geom::Vec2 cursor, expected;
@@ -58,6 +58,8 @@ TEST(DynamicFields, LockedValuesFixThePoint) {
       {{{0, 5}}, {1, 101}, {1, 6}},
       // A direction alone: the cursor projected onto the ray.
       {{{1, 0}}, {4, 9}, {4, 1}},
+      // An arc radius is the typed radius itself, not added to the current one.
+      {{{2, 5}}, {10, 0}, {5, 0}},
   };
   for (const Case& c : cases) {
     geom::Vec2 p = point_from_fields(fields, c.pairs, c.cursor);

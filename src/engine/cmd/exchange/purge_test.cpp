@@ -113,7 +113,7 @@ TEST(BlockStyleNames, OneNamePerEntityWithinTheBudget) {
   const std::map<std::string, doc::SharedBlock> blocks{
       {"A", block({arch, arch, iso})}, {"B", block({doc::Line{}, doc::Line{}, doc::Line{}, table, table})}};
   std::size_t budget = 100;
-  EXPECT_EQ(dimension_style_users_in_blocks(blocks, budget), (std::vector<std::string>{"Arch", "Arch", "ISO"}));
+  EXPECT_EQ(block_dim_style_names(blocks, budget), (std::vector<std::string>{"Arch", "Arch", "ISO"}));
   EXPECT_EQ(budget, 92u);
   budget = 100;
   EXPECT_EQ(block_table_style_names(blocks, budget), (std::vector<std::string>{"Grid", "Grid"}));

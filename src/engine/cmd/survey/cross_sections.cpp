@@ -91,13 +91,15 @@ std::expected<CrossSectionLayout, CommandError> build_cross_sections(const surve
   CrossSectionLayout out;
   out.length = length;
   std::vector<survey::SectionSheet>& sheets = out.sheets;
-  for (const double chainage : *along) {
+  const std::vector<std::string> labels = chainage_labels(*along, kMaxCrossSections);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const double chainage = (*along)[i];
     const auto [centre, dir] = point_along(points, std::min(length, std::max(0.0, chainage - p.start)));
     const geom::Vec2 normal{-dir.y, dir.x};  // to the left of the direction of travel
     const std::vector<geom::Vec2> cut = {centre + normal * p.left, centre - normal * p.right};
     auto ground = ground_profile_along(surface, cut, -p.left);
     if (!ground) return std::unexpected(ground.error());
-    survey::SectionSheetRequest layout{std::nullopt, fmt::format("CROSS SECTION CH {}", survey::chainage_text(chainage)),
+    survey::SectionSheetRequest layout{std::nullopt, "CROSS SECTION " + labels[i],
                                   *ground, stations, {0, 0}, p.hscale, p.vscale, true};
     auto sheet = survey::layout_section_sheet(layout);
     if (!sheet) {

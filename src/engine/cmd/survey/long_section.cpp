@@ -97,6 +97,14 @@ std::expected<std::vector<double>, double> station_chainages(double start, doubl
   return st;
 }
 
+std::vector<std::string> chainage_labels(const std::vector<double>& chainages, std::size_t limit) {
+  std::vector<std::string> out;
+  const std::size_t n = std::min(chainages.size(), limit);
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) out.push_back("CH " + survey::chainage_text(chainages[i]));
+  return out;
+}
+
 std::string station_estimate_text(double estimate) {
   return std::isfinite(estimate) && estimate < 1e15 ? fmt::format("{:.0f}", estimate) : std::string("more than 10^15");
 }

@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "doc/handle.h"
@@ -51,6 +52,9 @@ std::vector<double> interior_stations(const StationRange& range, const std::vect
 std::expected<std::vector<double>, double> station_chainages(double start, double end, double interval, double first,
                                                             double last, const std::vector<double>& extra,
                                                             std::size_t limit);
+/// The station labels "CH " and the chainage (0+020.000), one for each of the first `limit`
+/// chainages.
+std::vector<std::string> chainage_labels(const std::vector<double>& chainages, std::size_t limit);
 /// A count as a refusal shows it: whole, or "more than 10^15".
 std::string station_estimate_text(double estimate);
 /// The laid-out sheet of a long section, not yet in the drawing.

@@ -72,6 +72,14 @@ TEST(SectionStations, InteriorStationsKeepOnlyWhatLiesInsideBothEnds) {
   EXPECT_EQ(*st, (std::vector<double>{0, 20, 35, 40, 60, 80, 100}));
 }
 
+TEST(SectionStations, ChainageLabelsForTheFirstStationsOnly) {
+  const std::vector<double> chainages{0, 20, 1234.5, -0.0004, NAN};
+  EXPECT_EQ(chainage_labels(chainages, 3), (std::vector<std::string>{"CH 0+000.000", "CH 0+020.000", "CH 1+234.500"}));
+  EXPECT_EQ(chainage_labels(chainages, 10).back(), "CH -");
+  EXPECT_EQ(chainage_labels(chainages, 10)[3], "CH 0+000.000");
+  EXPECT_TRUE(chainage_labels(chainages, 0).empty());
+}
+
 TEST_F(LongSection, Refusals) {
   const doc::Handle road = line(0, 10, 100, 10);
   const doc::Handle away = line(500, 500, 600, 500);
