@@ -435,8 +435,6 @@ std::expected<std::uint32_t, SolveError> try_add_inferred_constraint(AutoConstra
   const std::uint32_t id = s.next_id;
   c.id = id;
   if (auto why = validate_constraint(d, c)) return std::unexpected(constraint_error(id, *why));
-  c.name.clear();
-  c.expr.clear();
   const std::vector<doc::Handle> handles = handles_of(c);
   const std::vector<std::size_t> touched = touched_clusters(s, handles);
   const std::size_t index = d.constraints.size();

@@ -94,10 +94,16 @@ TEST(Candidates, AcceptRefuseJoinAndKeepIds) {
   EXPECT_EQ(same.error().kind, SolveError::Kind::Redundant);
   EXPECT_EQ(d.constraints.size(), 3u);
 
-  // A candidate on a line no constraint uses yet needs a solve: the line moves.
-  id = try_add_inferred_constraint(*s, d, make_numbered("Horizontal", {whole(c)}));
+  // A candidate on a line no constraint uses yet needs a solve: the line moves. The
+  // candidate is stored as offered, under the state's next id in place of its own.
+  doc::Constraint offered = make_numbered("Horizontal", {whole(c)}, 99);
+  offered.name = "nm";
+  offered.expr = "ex";
+  id = try_add_inferred_constraint(*s, d, offered);
   ASSERT_TRUE(id) << fmt_solve_error(id.error());
   EXPECT_EQ(*id, 4u);
+  offered.id = 4;
+  EXPECT_EQ(d.constraints.back(), offered);
   const auto* moved = (*doc::entity_by_handle(d, c))->kind.get_if<doc::Line>();
   EXPECT_NEAR(moved->a.y, moved->b.y, 1e-9);
   EXPECT_EQ(live_clusters(*s), 2u);

@@ -19,14 +19,30 @@ namespace {
 using Rows = std::vector<std::vector<double>>;
 constexpr std::size_t kMaxRowsListed = 10000;
 
+// Rows first..end of a row-major matrix of c columns; a row that lies beyond the data
+// (or whose position overflows) is all zeros.
+Rows matrix_rows(const std::vector<double>& data, std::size_t c, std::size_t first, std::size_t end) {
+  Rows out;
+  out.reserve(end > first ? end - first : 0);
+  for (std::size_t i = first; i < end; ++i) {
+    std::vector<double> row(c, 0.0);
+    if (c > 0 && i < data.size() / c)
+      std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(i * c), c, row.begin());
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
 Rows normalized_matrix(const std::vector<double>& m, std::size_t rows, std::size_t cols) {
-  Rows out(rows, std::vector<double>(cols, 0.0));
-  for (std::size_t i = 0; i < rows; ++i) {
+  Rows out = matrix_rows(m, cols, 0, rows);
+  for (std::vector<double>& row : out) {
     double n = 0;
-    for (std::size_t j = 0; j < cols; ++j) n += m[i * cols + j] * m[i * cols + j];
+    for (double x : row) n += x * x;
     n = std::sqrt(n);
     if (std::isfinite(n) && n > 1e-12)
-      for (std::size_t j = 0; j < cols; ++j) out[i][j] = m[i * cols + j] / n;
+      for (double& x : row) x /= n;
+    else
+      std::fill(row.begin(), row.end(), 0.0);
   }
   for (std::size_t j = 0; j < cols; ++j) {
     double n = 0;
@@ -95,6 +111,28 @@ std::vector<std::vector<double>> null_space(const Rows& reflectors, std::size_t 
   return basis;
 }
 
+// Each record's remaining freedom: the rank of the null-space basis restricted to the
+// record's own free unknowns, taken without normalising; 0 without such unknowns or basis.
+std::vector<std::uint64_t> object_dof(const std::vector<LayoutRecord>& records, const std::vector<std::size_t>& free,
+                                      const std::vector<std::vector<double>>& basis) {
+  std::vector<std::uint64_t> out;
+  out.reserve(records.size());
+  for (const LayoutRecord& r : records) {
+    std::vector<std::size_t> cols;
+    for (std::size_t c = 0; c < free.size(); ++c)
+      if (free[c] >= r.first && free[c] < r.first + r.count) cols.push_back(c);
+    std::uint64_t dof = 0;
+    if (!cols.empty() && !basis.empty()) {
+      Rows restricted(basis.size(), std::vector<double>(cols.size()));
+      for (std::size_t b = 0; b < basis.size(); ++b)
+        for (std::size_t c = 0; c < cols.size(); ++c) restricted[b][c] = basis[b][cols[c]];
+      dof = householder_rank(std::move(restricted), 0.0, 1e-6).size();
+    }
+    out.push_back(dof);
+  }
+  return out;
+}
+
 std::string dof_text(std::uint64_t n) {
   return std::to_string(n) + (n == 1 ? " degree of freedom" : " degrees of freedom") + " remaining";
 }
@@ -152,7 +190,7 @@ std::expected<StatusReport, SolveError> parametric_status(const doc::Drawing& d,
         for (std::size_t k = 0; k < 2 && k < b.refs.size(); ++k) rebuild += spline_rebuild_cost(g.layout, b.refs[k].handle);
     }
     const bool too_large = v > kMaxRows || std::min(w, vd) * w * vd > 4e8 || w * vd * (1 + rebuild) > 2e9;
-    std::vector<std::optional<std::uint64_t>> object_dof(g.layout.records.size());
+    std::vector<std::optional<std::uint64_t>> dofs(g.layout.records.size());
     std::uint64_t redundant = 0;
     if (too_large) {
       all_analysed = false;
@@ -165,23 +203,8 @@ std::expected<StatusReport, SolveError> parametric_status(const doc::Drawing& d,
       if (free.size() <= 600) {
         const Rows refl = v ? householder_rank(normalized_matrix(j, v, free.size()), 1e-7, 1e-12) : Rows{};
         rank = refl.size();
-        const auto basis = null_space(refl, free.size());
-        for (std::size_t ri = 0; ri < g.layout.records.size(); ++ri) {
-          const LayoutRecord& r = g.layout.records[ri];
-          std::vector<std::size_t> cols;
-          for (std::size_t c = 0; c < free.size(); ++c)
-            if (free[c] >= r.first && free[c] < r.first + r.count) cols.push_back(c);
-          // The object's freedom: the rank of the null-space basis restricted to its
-          // own unknowns, taken without normalising.
-          std::uint64_t dof = 0;
-          if (!cols.empty() && !basis.empty()) {
-            Rows restricted(basis.size(), std::vector<double>(cols.size()));
-            for (std::size_t b = 0; b < basis.size(); ++b)
-              for (std::size_t c = 0; c < cols.size(); ++c) restricted[b][c] = basis[b][cols[c]];
-            dof = householder_rank(std::move(restricted), 0.0, 1e-6).size();
-          }
-          object_dof[ri] = dof;
-        }
+        const std::vector<std::uint64_t> dof = object_dof(g.layout.records, free, null_space(refl, free.size()));
+        std::copy(dof.begin(), dof.end(), dofs.begin());
       } else {
         rank = numeric_rank(j, v, free.size());
       }
@@ -197,7 +220,7 @@ std::expected<StatusReport, SolveError> parametric_status(const doc::Drawing& d,
       if ((!filter.empty() && !in_filter(r.handle)) || reported.contains(r.handle) || rep.objects.size() >= kMaxRowsListed)
         continue;
       reported.insert(r.handle);
-      const auto& dof = object_dof[ri];
+      const auto& dof = dofs[ri];
       const ConstraintStatus s = redundant > 0 ? ConstraintStatus::Over
                                  : !dof      ? ConstraintStatus::Unknown
                                  : *dof == 0 ? ConstraintStatus::Fully

@@ -107,26 +107,47 @@ bool point_moved(const GeometryLayout& a, const GeometryLayout& b, double tolera
   return false;
 }
 
+// The point references of one entity and those of them that moved, when both drawings
+// hold the entity with the same shape.
+struct PointMoves {
+  std::size_t points = 0;
+  std::vector<doc::GeomRef> moved;
+};
+
+std::optional<PointMoves> point_moves(const doc::Drawing& a, const doc::Drawing& b, doc::Handle h) {
+  const LayoutPair l = layouts_of(a, b, {h});
+  if (!same_entity(l, h)) return std::nullopt;
+  const double tol = 1e-8 * unknown_scale(l.b.values);
+  PointMoves out;
+  const std::vector<doc::GeomRef> points = entity_point_refs(l.a, h);
+  out.points = points.size();
+  for (const doc::GeomRef& r : points)
+    if (point_moved(l.a, l.b, tol, r)) out.moved.push_back(r);
+  return out;
+}
+
 }  // namespace
 
 std::vector<doc::GeomRef> moved_points_of_entity(const doc::Drawing& a, const doc::Drawing& b, doc::Handle h) {
-  const LayoutPair l = layouts_of(a, b, {h});
+  std::optional<PointMoves> m = point_moves(a, b, h);
+  if (!m || m->moved.size() == m->points) return {};
+  return std::move(m->moved);
+}
+
+std::vector<doc::GeomRef> moved_parts(const doc::Drawing& a, const doc::Drawing& b, doc::Handle h) {
   if (!doc::entity_by_handle(a, h) || !doc::entity_by_handle(b, h)) return {};
-  if (!same_entity(l, h)) return {{h, {doc::Sub::Whole{}}}};  // reshaped: every part moved
-  const double tol = 1e-8 * unknown_scale(l.b.values);
-  std::vector<doc::GeomRef> moved;
-  const std::vector<doc::GeomRef> points = entity_point_refs(l.a, h);
-  for (const doc::GeomRef& r : points)
-    if (point_moved(l.a, l.b, tol, r)) moved.push_back(r);
-  if (!moved.empty() && moved.size() == points.size()) return {{h, {doc::Sub::Whole{}}}};
-  return moved;
+  if (std::vector<doc::GeomRef> points = moved_points_of_entity(a, b, h); !points.empty()) return points;
+  // No single points: the entity moved as a whole, changed shape, or did not move.
+  const std::optional<PointMoves> m = point_moves(a, b, h);
+  if (!m || !m->moved.empty()) return {{h, {doc::Sub::Whole{}}}};
+  return {};
 }
 
 std::vector<doc::GeomRef> moved_refs_of_handles(const doc::Drawing& a, const doc::Drawing& b,
                                                 const std::vector<doc::Handle>& handles) {
   std::vector<doc::GeomRef> out;
   for (doc::Handle h : handles) {
-    std::vector<doc::GeomRef> parts = moved_points_of_entity(a, b, h);
+    std::vector<doc::GeomRef> parts = moved_parts(a, b, h);
     out.insert(out.end(), parts.begin(), parts.end());
   }
   return out;

@@ -20,10 +20,14 @@ struct RepairOutcome {
 /// `now` is the drawing after the edit, `before` the drawing the edit started from.
 RepairOutcome repair_after_edit(const doc::Drawing& now, const doc::Drawing& before);
 
-/// The parts of an entity whose positions differ between the drawings: its point
-/// references that moved, the whole entity when it moved as a whole or changed shape, and
-/// none when nothing of it moved or it is missing from either.
+/// The point references of an entity that moved between the drawings, in order; empty
+/// when it moved as a whole, when nothing of it moved, and when it is missing from either
+/// or changed shape (then its points cannot be compared one by one).
 std::vector<doc::GeomRef> moved_points_of_entity(const doc::Drawing& a, const doc::Drawing& b, doc::Handle h);
+/// The parts of an entity whose positions differ between the drawings: the points
+/// `moved_points_of_entity` gives, or the whole entity when it moved as a whole or changed
+/// shape; none when nothing of it moved or it is missing from either.
+std::vector<doc::GeomRef> moved_parts(const doc::Drawing& a, const doc::Drawing& b, doc::Handle h);
 /// The moved parts of each entity in turn, appended in handle order.
 std::vector<doc::GeomRef> moved_refs_of_handles(const doc::Drawing& a, const doc::Drawing& b,
                                                 const std::vector<doc::Handle>& handles);

@@ -89,23 +89,41 @@ TEST(MovedPoints, ThePointsOfConstrainedGeometryThatMovedAtTheirNewPlace) {
   EXPECT_TRUE(moved_points(before, before).empty());
 }
 
-// What an edit moved of an object: the points that moved, the whole object when all of it
-// moved, and nothing when it changed without moving.
-TEST(MovedPoints, TheMovedPartsOfAnObject) {
+// What an edit moved of an object. The moved points alone leave out an object that moved
+// as a whole or changed shape; the moved parts name it whole then, so that the repair can
+// hold it where the edit put it. An object changed without moving gives nothing.
+TEST(MovedPoints, TheMovedPointsAndPartsOfAnObject) {
   doc::Drawing before = doc::new_drawing();
-  const Handle l = line(before, 0, 0, 10, 0);
-  doc::Drawing after = before;
-  edit(after, l, [](doc::EntityKind& k) { k.get_if<doc::Line>()->b.y = 2; });
-  EXPECT_EQ(moved_points_of_entity(after, before, l), (std::vector<GeomRef>{end(l)}));
-  edit(after, l, [](doc::EntityKind& k) {
-    doc::Line& ln = *k.get_if<doc::Line>();
-    ln.a.y += 1;
-    ln.b = {10, 1, 0};
-  });
-  EXPECT_EQ(moved_points_of_entity(after, before, l), (std::vector<GeomRef>{whole(l)}));
+  doc::LwPolyline pl;
+  for (Vec2 v : {Vec2{0, 0}, Vec2{10, 0}, Vec2{10, 5}}) pl.vertices.push_back({v});
+  const Handle p = add(before, pl);
+  const GeomRef vertex2{p, {Sub::Vertex{2}}};
+  using Edit = void (*)(doc::LwPolyline&);
+  struct Case {
+    const char* what;
+    Edit edit;
+    std::vector<GeomRef> points, parts;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"one vertex moved", [](doc::LwPolyline& l) { l.vertices[2].p = {11, 6}; }, {vertex2}, {vertex2}},
+           {"moved as a whole",
+            [](doc::LwPolyline& l) {
+              for (auto& v : l.vertices) v.p = v.p + Vec2{3, 4};
+            },
+            {},
+            {whole(p)}},
+           {"a vertex appended", [](doc::LwPolyline& l) { l.vertices.push_back({Vec2{0, 9}}); }, {}, {whole(p)}},
+           {"only its width changed", [](doc::LwPolyline& l) { l.const_width = 2; }, {}, {}},
+       }) {
+    doc::Drawing after = before;
+    edit(after, p, [&](doc::EntityKind& k) { c.edit(*k.get_if<doc::LwPolyline>()); });
+    EXPECT_EQ(moved_points_of_entity(after, before, p), c.points) << c.what;
+    EXPECT_EQ(moved_parts(after, before, p), c.parts) << c.what;
+  }
   doc::Drawing recoloured = before;
-  doc::store_edit_entity(recoloured.model, l, [](doc::Entity& e) { e.common.color = doc::Color::index(1); });
-  EXPECT_TRUE(moved_points_of_entity(recoloured, before, l).empty());
+  doc::store_edit_entity(recoloured.model, p, [](doc::Entity& e) { e.common.color = doc::Color::index(1); });
+  EXPECT_TRUE(moved_parts(recoloured, before, p).empty());
+  EXPECT_TRUE(moved_parts(doc::new_drawing(), before, p).empty());
 }
 
 TEST(Repair, FixedGeometryKeepsItsPlaceAndTheRestFollows) {

@@ -69,7 +69,7 @@ std::optional<doc::ToleranceValue> parse_tolerance_json(const nlohmann::json* va
   return out;
 }
 
-std::optional<doc::Datum> parse_datum_json(const nlohmann::json& value) {
+std::optional<doc::Datum> datum_from_json(const nlohmann::json& value) {
   if (value.is_string()) return parse_datum_text(value.get_ref<const std::string&>());
   if (!value.is_object()) return std::nullopt;
   doc::Datum d;

@@ -19,9 +19,9 @@ struct Session;
 /// The letter and, for a text ending in (M), (L) or (S) (any case), that material
 /// condition; the text's case is kept. {letter, material} takes either member when it
 /// is a text. None for any other value (null, booleans, numbers, arrays).
-std::optional<doc::Datum> parse_datum_json(const nlohmann::json& value);
+std::optional<doc::Datum> datum_from_json(const nlohmann::json& value);
 
-/// The letter and material condition of a typed datum text, as parse_datum_json reads it.
+/// The letter and material condition of a typed datum text, as datum_from_json reads it.
 doc::Datum parse_datum_text(std::string_view text);
 
 /// A typed tolerance value: trimmed; a leading "%%c", "%%C", "Ø", "ø", "⌀", "dia " or

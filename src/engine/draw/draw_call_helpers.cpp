@@ -132,4 +132,10 @@ StepResult step_error(std::string text) { return std::unexpected(CommandError::m
 
 StepResult numeric_distance_error() { return step_error(std::string(distance_or_point_required())); }
 
+StepResult angle_step_failure() { return step_error(std::string(valid_angle_required())); }
+
+StepResult distance_step_failure() { return step_error("Requires numeric distance or a point."); }
+
+StepResult no_area_step_failure() { return step_error("The object has no area."); }
+
 }  // namespace quodra::engine

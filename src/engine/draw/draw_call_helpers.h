@@ -75,4 +75,19 @@ StepResult step_error(std::string text);
 /// "Requires numeric distance or second point."
 StepResult numeric_distance_error();
 
+// The fixed refusals of the drawing commands' input steps; the command stays at its step.
+/// "Requires a valid angle.": a typed angle that does not read.
+StepResult angle_step_failure();
+/// "Requires numeric distance or a point.": a typed radius or chord that does not read.
+StepResult distance_step_failure();
+/// "The object has no area.": an outline that encloses nothing.
+StepResult no_area_step_failure();
+/// "Circle does not exist.": no circle touches the picked objects. The picks are emptied
+/// first, so that the next pick begins a new set.
+template <class Picks>
+StepResult no_circle_step_failure(Picks& picks) {
+  picks.clear();
+  return step_error("Circle does not exist.");
+}
+
 }  // namespace quodra::engine

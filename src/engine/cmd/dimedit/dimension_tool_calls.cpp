@@ -267,7 +267,7 @@ std::expected<doc::FrameLine, CommandError> parse_frame_line_json(const Json& li
     // A frame has three datum cells: the first three elements fill them, and one that
     // is no datum leaves its cell out.
     for (std::size_t i = 0; i < std::min<std::size_t>(datums->size(), 3); ++i)
-      if (std::optional<doc::Datum> d = parse_datum_json((*datums)[i])) row.datums.push_back(std::move(*d));
+      if (std::optional<doc::Datum> d = datum_from_json((*datums)[i])) row.datums.push_back(std::move(*d));
   }
   return row;
 }

@@ -212,9 +212,9 @@ TEST(DatumText, LettersAndMaterialConditions) {
     EXPECT_EQ(d.letter, c.letter) << c.text;
     EXPECT_EQ(d.material, c.material) << c.text;
   }
-  EXPECT_EQ(parse_datum_json(Json{{"letter", "A"}, {"material", "MMC"}})->material, "MMC");
-  EXPECT_EQ(parse_datum_json(Json::object())->letter, "");
-  for (const Json& none : {Json(nullptr), Json(true), Json(1), Json::array({"A"})}) EXPECT_FALSE(parse_datum_json(none));
+  EXPECT_EQ(datum_from_json(Json{{"letter", "A"}, {"material", "MMC"}})->material, "MMC");
+  EXPECT_EQ(datum_from_json(Json::object())->letter, "");
+  for (const Json& none : {Json(nullptr), Json(true), Json(1), Json::array({"A"})}) EXPECT_FALSE(datum_from_json(none));
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "engine/units/unit_parse.h"
 #include "geom/arc.h"
 #include "geom/arc_constructions.h"
-#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -300,7 +299,7 @@ StepResult ArcCircleCommand::input(Session& session, const CommandInput& in) {
     if (step.kind == ArcStepKind::Point) return step_error("Point or value required.");
     if (step.kind == ArcStepKind::DistanceFromReference) {
       std::optional<double> d = parse_distance(tx->text);
-      if (!d) return step_error("Requires numeric distance or a point.");
+      if (!d) return distance_step_failure();
       return add_value(session, *d);
     }
     AngleSettings settings = current_angle_settings(session);
@@ -310,7 +309,7 @@ StepResult ArcCircleCommand::input(Session& session, const CommandInput& in) {
     } else if (auto reading = parse_angle(tx->text, settings.aunits)) {
       angle = reading->radians;
     }
-    if (!angle || !std::isfinite(*angle)) return step_error(std::string(valid_angle_required()));
+    if (!angle || !std::isfinite(*angle)) return angle_step_failure();
     return add_value(session, *angle);
   }
   return step_error("Point or value required.");

@@ -127,7 +127,7 @@ StepResult RevCloudCommand::cloud_object(Session& session, doc::Handle handle) {
   auto outline = revcloud_object_outline(session, handle);
   if (!outline) return std::unexpected(outline.error());
   std::optional<doc::LwPolyline> cloud = make_cloud(*outline, arc_length_, false, false, calligraphy_);
-  if (!cloud) return step_error("The object has no area.");
+  if (!cloud) return no_area_step_failure();
   auto h = add_entity_to_current_space(session, std::move(*cloud));
   if (!h) return std::unexpected(h.error());
   if (auto r = replace_source(session, *h, handle); !r) return std::unexpected(r.error());

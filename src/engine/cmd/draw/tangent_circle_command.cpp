@@ -203,10 +203,7 @@ StepResult TangentCircleCommand::input(Session& session, const CommandInput& in)
   picks.push_back({*curve, *p});
   if (kind == TangentCircleKind::TanTanTan && picks.size() == 3) {
     auto c = geom::tangent_three_objects_circle(picks[0], picks[1], picks[2]);
-    if (!c) {
-      picks.clear();
-      return step_error("Circle does not exist.");
-    }
+    if (!c) return no_circle_step_failure(picks);
     auto added = add_circle(*c);
     if (!added) return std::unexpected(added.error());
     return Step::Done;

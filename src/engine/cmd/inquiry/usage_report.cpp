@@ -2,6 +2,7 @@
 // references of the tables, reachability and PURGE's candidates.
 #include "engine/cmd/inquiry/usage_report.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <span>
@@ -25,7 +26,7 @@ namespace quodra::engine {
 namespace {
 
 constexpr std::string_view kUsageName = "usage";
-constexpr std::uint64_t kScanLimit = 5'000'000;
+constexpr std::uint64_t USAGE_SCAN_LIMIT = 5'000'000;
 constexpr std::size_t kUnusedListCap = 5000;
 
 enum class UsageKind { Layer, Block, TextStyle, Linetype };
@@ -47,16 +48,16 @@ std::uint64_t add(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-struct Tally {
+struct UsageTally {
   std::uint64_t entities = 0, block_entities = 0;
 };
-using Tallies = std::unordered_map<std::string, Tally>;
+using Tallies = std::unordered_map<std::string, UsageTally>;
 using Counts = std::unordered_map<std::string, std::uint64_t>;
 
 std::string key_of(std::string_view name) { return base::ascii_to_lower(name); }
 
 void bump_tally(Tallies& t, std::string_view name, bool in_block) {
-  Tally& x = t[key_of(name)];
+  UsageTally& x = t[key_of(name)];
   (in_block ? x.block_entities : x.entities) = add(in_block ? x.block_entities : x.entities, 1);
 }
 
@@ -93,7 +94,7 @@ Scan scan_drawing(const doc::Drawing& d) {
   for (const doc::DrawingLayout& l : d.layouts) s.total = add(s.total, l.entities.count());
   for (const auto& [n, b] : d.blocks)
     if (b) s.total = add(s.total, b->entities.count());
-  s.read = std::min(s.total, kScanLimit);
+  s.read = std::min(s.total, USAGE_SCAN_LIMIT);
   std::uint64_t left = s.read;
   const auto walk = [&](const doc::EntityStore& store, bool in_block) {
     for (const doc::SharedChunk& chunk : store.chunks())
@@ -120,11 +121,11 @@ struct Item {
   const KindInfo* kind;
   std::string name;
   std::uint64_t entities = 0, block_entities = 0, references = 0;
-  bool used = false, inside_blocks_only = false, empty = false, unused = false;
+  bool used = false, inside_blocks_only = false, empty = false;
   std::optional<bool> current;
 };
 
-struct Unused {
+struct UnusedNames {
   UsageKind kind;
   std::vector<std::string> names;
   std::unordered_set<std::string> keys;
@@ -134,11 +135,11 @@ const KindInfo& kind_info(UsageKind kind) { return kKinds[static_cast<std::size_
 
 // What PURGE would offer for each kind, in the finder's order, with a set of the same
 // names for lookups.
-std::vector<Unused> unused_names_by_kind(const doc::Drawing& d, std::span<const UsageKind> kinds) {
-  std::vector<Unused> out;
+std::vector<UnusedNames> unused_names_by_kind(const doc::Drawing& d, std::span<const UsageKind> kinds) {
+  std::vector<UnusedNames> out;
   out.reserve(kinds.size());
   for (UsageKind kind : kinds) {
-    Unused u{kind, unreferenced_names(d, kind_info(kind).purge, std::nullopt), {}};
+    UnusedNames u{kind, unreferenced_names(d, kind_info(kind).purge, std::nullopt), {}};
     for (const std::string& n : u.names) u.keys.insert(key_of(n));
     out.push_back(std::move(u));
   }
@@ -161,10 +162,14 @@ std::vector<const Json*> usage_items_of_kind(const std::vector<Json>& items, std
   return out;
 }
 
-Json item_json(const Item& i) {
+// One item of the report; it is unused when PURGE would offer its name.
+Json usage_item_json(const Item& i, std::span<const UnusedNames> unused) {
+  const auto of_kind =
+      std::find_if(unused.begin(), unused.end(), [&](const UnusedNames& u) { return u.kind == i.kind->kind; });
+  const bool is_unused = of_kind != unused.end() && of_kind->keys.contains(key_of(i.name));
   Json o{{"blockEntities", i.block_entities}, {"empty", i.empty},         {"entities", i.entities},
          {"insideBlocksOnly", i.inside_blocks_only}, {"name", i.name}, {"references", i.references},
-         {"type", i.kind->type}, {"unused", i.unused},  {"used", i.used}};
+         {"type", i.kind->type}, {"unused", is_unused},  {"used", i.used}};
   if (i.current) o["current"] = *i.current;
   return o;
 }
@@ -205,37 +210,36 @@ HandlerResult usage_api(Session& session, const Json& args) {
   // kept off the list, as PURGE run there would keep it.
   constexpr std::array<UsageKind, 4> kAllKinds{UsageKind::Layer, UsageKind::Block, UsageKind::TextStyle,
                                                UsageKind::Linetype};
-  const std::vector<Unused> unused = unused_names_by_kind(d, kAllKinds);
+  const std::vector<UnusedNames> unused = unused_names_by_kind(d, kAllKinds);
 
   std::vector<Item> items;
   const auto tally = [](const Tallies& t, const std::string& k) {
     const auto it = t.find(k);
-    return it == t.end() ? Tally{} : it->second;
+    return it == t.end() ? UsageTally{} : it->second;
   };
   const auto refs = [](const Counts& c, const std::string& k) {
     const auto it = c.find(k);
     return it == c.end() ? std::uint64_t{0} : it->second;
   };
-  const auto push = [&](std::size_t k, const std::string& name, const Tally& t, std::uint64_t references, bool used,
-                        bool empty) {
+  const auto push = [&](std::size_t k, const std::string& name, const UsageTally& t, std::uint64_t references,
+                        bool used, bool empty) {
     Item i{&kKinds[k], name, t.entities, t.block_entities, references};
     i.used = used;
     i.empty = empty;
     i.inside_blocks_only = used && t.entities == 0 && references == 0 && t.block_entities > 0;
-    i.unused = unused[k].keys.contains(key_of(name));
     if (!kKinds[k].current_var.empty())
       i.current = base::ascii_iequal(name, doc::header_text_or(d.header, kKinds[k].current_var, kKinds[k].current_default));
     items.push_back(std::move(i));
   };
   const auto named = [&](std::size_t k, const std::string& name, const Tallies& t, const Counts* c) {
-    const Tally x = tally(t, key_of(name));
+    const UsageTally x = tally(t, key_of(name));
     const std::uint64_t r = c ? refs(*c, key_of(name)) : 0;
     const bool used = add(add(x.entities, x.block_entities), r) != 0;
     push(k, name, x, r, used, !used);
   };
   for (const doc::Layer& l : d.layers) named(0, l.name, scan.layers, nullptr);
   for (const auto& [name, b] : d.blocks) {
-    const Tally x = tally(scan.blocks, key_of(name));
+    const UsageTally x = tally(scan.blocks, key_of(name));
     push(1, name, x, 0, reachable.contains(key_of(name)), x.entities == 0 && x.block_entities == 0);
   }
   for (const doc::TextStyle& t : d.text_styles) named(2, t.name, scan.text_styles, &scan.style_refs);
@@ -243,7 +247,7 @@ HandlerResult usage_api(Session& session, const Json& args) {
 
   std::vector<Json> item_texts;
   item_texts.reserve(items.size());
-  for (const Item& i : items) item_texts.push_back(item_json(i));
+  for (const Item& i : items) item_texts.push_back(usage_item_json(i, unused));
   const std::vector<const Json*> of_kind = usage_items_of_kind(item_texts, *filter);
   Json page = Json::array();
   const std::uint64_t count = of_kind.size();
@@ -273,7 +277,7 @@ HandlerResult usage_api(Session& session, const Json& args) {
                                 total, used, inside, empty, n_unused));
   }
   if (count == 0) lines.emplace_back("There are no named objects of this type.");
-  const bool incomplete = scan.total > kScanLimit;
+  const bool incomplete = scan.total > USAGE_SCAN_LIMIT;
   if (incomplete)
     lines.push_back(fmt::format("Scan incomplete: read the first {} of {} objects; the counts above are partial.",
                                 scan.read, scan.total));

@@ -104,12 +104,16 @@ std::expected<std::vector<ColorChange>, CommandError> color_changes(const Json& 
   return out;
 }
 
-using StyleChange = std::pair<std::string, std::optional<std::string>>;
+// One layer's plot style in a viewport; no style removes the layer's override.
+struct PlotStyleOverride {
+  std::string layer;
+  std::optional<std::string> style;
+};
 
 // Per-viewport plot styles exist only where objects print by named styles.
-std::expected<std::vector<StyleChange>, CommandError> read_viewport_plot_style_overrides(std::string_view command,
+std::expected<std::vector<PlotStyleOverride>, CommandError> read_viewport_plot_style_overrides(std::string_view command,
                                                                           const doc::Drawing& drawing, const Json& args) {
-  std::vector<StyleChange> out;
+  std::vector<PlotStyleOverride> out;
   auto it = args.is_object() ? args.find("plotStyles") : args.end();
   if (!args.is_object() || it == args.end()) return out;
   if (!it->is_object()) return std::unexpected(bad(command, "`plotStyles` must be {layer: plot style name | null}"));
@@ -122,12 +126,12 @@ std::expected<std::vector<StyleChange>, CommandError> read_viewport_plot_style_o
     if (out.size() >= kMaxLayerItems) break;
     std::string layer(base::first_chars(key, kMaxLayerNameChars));
     if (value.is_null()) {
-      out.emplace_back(std::move(layer), std::nullopt);
+      out.push_back({std::move(layer), std::nullopt});
     } else if (value.is_string()) {
       auto name = normalize_plot_style_name(value.get_ref<const std::string&>());
       if (!name || is_special_plot_style_name(*name))
         return std::unexpected(bad(command, fmt::format("the plot style for `{}` must be a style name", layer)));
-      out.emplace_back(std::move(layer), std::move(*name));
+      out.push_back({std::move(layer), std::move(*name)});
     } else {
       return std::unexpected(bad(command, "`plotStyles` values are plot style names or null"));
     }
@@ -148,7 +152,7 @@ struct Changes {
   std::optional<bool> locked;
   std::vector<std::string> freeze, thaw;
   std::vector<ColorChange> colors;
-  std::vector<StyleChange> styles;
+  std::vector<PlotStyleOverride> styles;
   bool view() const { return scale || view_height || center; }
 };
 
@@ -192,7 +196,7 @@ void apply(doc::Viewport& v, const Changes& c) {
     return std::any_of(c.thaw.begin(), c.thaw.end(), [&](const std::string& t) { return base::ascii_iequal(l, t); });
   });
   for (const auto& [layer, color] : c.colors) set_layer_entry(v.layer_colors, layer, color);
-  for (const auto& [layer, style] : c.styles) set_layer_entry(v.layer_plot_styles, layer, style);
+  for (const PlotStyleOverride& o : c.styles) set_layer_entry(v.layer_plot_styles, o.layer, o.style);
 }
 
 }  // namespace

@@ -189,12 +189,12 @@ bool hidden_block(const doc::BlockDefinition& b) { return b.anonymous || b.name.
 
 // Where the point's symbol goes and its block; codes match byte for byte, and a code
 // without a block places nothing.
-std::optional<std::pair<doc::Vec3, doc::SharedBlock>> symbol_block_for_point(
+std::optional<SymbolPlacement> symbol_block_for_point(
     const std::unordered_map<std::string, doc::SharedBlock>& map, const CodedPoint& p) {
   if (map.empty()) return std::nullopt;
   auto it = map.find(p.code);
   if (it == map.end()) return std::nullopt;
-  return std::pair{doc::Vec3{p.x, p.y, p.z}, it->second};
+  return SymbolPlacement{doc::Vec3{p.x, p.y, p.z}, it->second};
 }
 
 }  // namespace

@@ -60,8 +60,14 @@ struct SymbolSummary {
   std::uint64_t ignored = 0;
 };
 
+/// Where one survey point's symbol goes, and the block it shows.
+struct SymbolPlacement {
+  doc::Vec3 at;
+  doc::SharedBlock block;
+};
+
 struct SymbolPlan {
-  std::vector<std::pair<doc::Vec3, doc::SharedBlock>> references;
+  std::vector<SymbolPlacement> references;
   std::vector<SymbolEntry> entries;  // block names as the drawing stores them
   SymbolSummary summary;
 };
