@@ -1,4 +1,4 @@
-#include "engine/files/typed_file_command.h"
+#include "engine/files/typed_save_path.h"
 
 #include <filesystem>
 
