@@ -171,30 +171,31 @@ class Run(h.CliTest):
                 self.assertIn(f"error: --script {text}", err)
                 self.assertFalse(os.path.exists(self.path("never.dxf")))
 
-    def test_typed_file_commands_take_the_typed_path(self):
+    def test_typed_file_commands_are_the_structured_calls(self):
         self.need("open", "saveas", "qsave", "export", "import", "wblock")
         one, two = self.path("one.dxf"), self.path("two.dxf")
-        self.run_ok("run", "--script", f"LINE 0,0 10,0\n\nSAVEAS {one}\nCIRCLE 0,0 2\nQSAVE\n"
+        self.run_ok("run", "--script", "LINE 0,0 10,0\n\nSAVEAS " + json.dumps({"path": one}) + "\nCIRCLE 0,0 2\nQSAVE\n"
                     "EXPORT " + json.dumps({"path": two}) + "\n")
         self.assertEqual(sorted(e.dxftype() for e in ezdxf.readfile(one).modelspace()), ["CIRCLE", "LINE"])
         self.assertEqual(len(ezdxf.readfile(two).modelspace()), 2)
-        # A name with blanks is the whole line; OPEN reads it back.
         spaced = self.path("with blank.dxf")
         self.run_ok("run", "--cmd", 'line {"points": [[0,0],[1,1]]}', "--cmd", "wblock " + json.dumps({"path": spaced, "handles": ["100"]}))
         self.assertEqual(len(ezdxf.readfile(spaced).modelspace()), 1)
-        self.run_ok("run", "--script", f"OPEN {one}\nIMPORT " + json.dumps({"path": spaced}) + "\nQSAVE\n")
+        self.run_ok("run", "--script", "OPEN " + json.dumps({"path": one}) + "\nIMPORT " + json.dumps({"path": spaced}) + "\nQSAVE\n")
         self.assertEqual(len(ezdxf.readfile(one).modelspace()), 3)
+        # The word alone asks for nothing: it is the call without arguments, and the script stops there.
         cases = [
-            ("OPEN x.dwg", "x.dwg: No such file or directory"),
-            (f"SAVEAS {self.dir}/no/such/folder/a.dxf", f"{self.dir}/no/such/folder/a.dxf"),
+            ("OPEN\nLINE 0,0 1,1\n\n", "`path` or `data` (base64) is required"),
+            ("SAVEAS\n", "`path` is required"),
+            ("QSAVE\n", "drawing has no file name yet"),
+            ("OPEN " + json.dumps({"path": "x.dwg"}) + "\n", "x.dwg: No such file or directory"),
         ]
         for script, text in cases:
             with self.subTest(script=script):
-                status, _, err = h.run("run", "--script", script, cwd=self.dir)
+                status, _, err = h.run("run", "--script", script, "--save", self.path("never.dxf"), cwd=self.dir)
                 self.assertEqual(status, 1, err)
                 self.assertIn(text, err)
-                self.assertNotIn("invalid parameters", err)
-
+                self.assertFalse(os.path.exists(self.path("never.dxf")))
 
 if __name__ == "__main__":
     h.main()

@@ -172,9 +172,10 @@ std::optional<ProxyObjectData> decode_object_framing(const DwgDocument& doc, con
     }
   if (!numbered) return std::nullopt;
   out.application_class = numbered->number;
-  // The maintenance release of the file is left out of the high word: our own files
-  // carry another, and a record kept through a save must come back the same.
-  out.drawing_format = std::uint32_t(version_code(version));
+  // The high word names the maintenance release of the file the record was read from:
+  // an application may lay its data out by release. A save writes the record back by the
+  // low word alone.
+  out.drawing_format = std::uint32_t(version_code(version)) | (std::uint32_t(doc.maintenance) << 16);
   return out;
 }
 

@@ -34,7 +34,7 @@ struct ProxyReference {
 /// What a converted object carries.
 struct ProxyObjectData {
   std::int32_t application_class = 0;
-  std::uint32_t drawing_format = 0;  ///< the record's version code (no maintenance release)
+  std::uint32_t drawing_format = 0;  ///< the record's version code, the file's maintenance release << 16
   BitString data;
   BitString strings;  ///< 2007 and later
   std::vector<ProxyReference> references;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dwg/bridge/application_records_for_tests.h"
 #include "dwg/bridge/read_report_messages.h"
 
@@ -65,6 +67,21 @@ TEST(DwgApplicationObjects, ConvertsByTheFirstApplicationClassOfTheName) {
       dxf::DxfPair::text(340, "20"),       dxf::DxfPair::text(350, "21"),  dxf::DxfPair::integer(94, 0)};
   EXPECT_EQ(o.pairs, expected);
   EXPECT_FALSE(unkept_types_message(doc));
+}
+
+// The drawing format names the record's version and, above it, the maintenance release
+// of the file it came from.
+TEST(DwgApplicationObjects, DrawingFormatCarriesTheMaintenanceRelease) {
+  for (const auto& [maintenance, format] : {std::pair{0, 23}, std::pair{6, 393239}, std::pair{255, 16711703}}) {
+    DwgDocument doc = doc_with({object_class("MYAPP_THING", "MyThing")}, r2000_record(kHandle, 8, {}));
+    doc.maintenance = std::uint8_t(maintenance);
+    convert_application_objects(doc);
+    ASSERT_EQ(doc.objects[0].type, "ACAD_PROXY_OBJECT") << maintenance;
+    const auto& pairs = doc.objects[0].pairs;
+    const auto it = std::ranges::find_if(pairs, [](const dxf::DxfPair& p) { return p.code == 95; });
+    ASSERT_NE(it, pairs.end()) << maintenance;
+    EXPECT_EQ(*it, dxf::DxfPair::integer(95, format)) << maintenance;
+  }
 }
 
 TEST(DwgApplicationObjects, ObjectsOfTheFormatsOwnClassesAreConvertedToo) {

@@ -711,7 +711,6 @@ TEST(Lines, RefusalsEchoedByCommandsAndUnreadableLispStopAWatchedScript) {
       {"(progn (setq a 1\nLINE 0,0 1,1 ", "\t; error: malformed list on input"},
       {"XATTACH nosuch.dxf\nLINE 0,0 1,1 ", "nosuch.dxf can't be attached: nosuch.dxf: file not found"},
       {"-XREF D nosuch\nLINE 0,0 1,1 ", "no xref matches \"nosuch\""},
-      {"OPEN nosuch.dxf\nLINE 0,0 1,1 ", "nosuch.dxf: No such file or directory"},
       {"APPLOAD notes.txt\nLINE 0,0 1,1 ", "notes.txt: not a LISP file (APPLOAD loads .lsp files)"},
       {"APPLOAD " + unreadable + "\nLINE 0,0 1,1 ", "\t; error: malformed list on input"},
       // Every kind of prompt that refuses an answer: the next line is never its answer.

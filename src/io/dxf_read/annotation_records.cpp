@@ -242,7 +242,9 @@ doc::Dimension read_dimension_geometry(DxfPairs pairs, doc::Vec3 ex, bool arc_re
     (void)read_dimension_marks(*marks, d.marks);  // marks that do not read are left off
   } else if (!xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "MARKS").empty()) {
     doc::DimMarks m = read_dim_marks(pairs);
-    if (!m.jogged) m.jogged = d.marks.jogged;  // the jogged radius record's own jog
+    // The jogged radius record's own jog wins over the copy in the program's block: another
+    // program that moves the dimension moves the record's points only.
+    if (jogged_record || !m.jogged) m.jogged = d.marks.jogged;
     d.marks = std::move(m);
   }
   // Associations kept with the dimension itself; a DIMASSOC object adds them otherwise.

@@ -164,24 +164,28 @@ TEST(DxfDimensionRecord, ForeignDimensionKeepsItsDrawnBlockThroughASave) {
   }
 }
 
-// The arc-length data holds the arc's centre alone.
+// The arc-length data holds the arc's centre alone, in the aligned record of old files and
+// in the arc-length record of newer ones alike.
 TEST(DxfDimensionRecord, ArcLengthDataHoldsTheCentre) {
-  doc::Drawing d = sample_new_drawing();
-  doc::Dimension dim;
-  dim.kind.v = doc::DimKind::ArcLength{};
-  dim.p13 = {10, 0, 0};
-  dim.p14 = {0, 10, 0};
-  dim.p15 = {0, 0, 0};
-  dim.p16 = {7, 7, 0};
-  dim.defpt = {8, 8, 0};
-  const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
-  const RecordPairs r = record_of(document_to_dxf_pairs(d, 0), h);
-  const RecordPairs group = [&] {
-    for (std::size_t i = 0; i < r.size(); ++i)
-      if (r[i].first == 1000 && r[i].second == "ARCLEN") return RecordPairs(r.begin() + i, r.begin() + std::min(r.size(), i + 6));
-    return RecordPairs{};
-  }();
-  EXPECT_EQ(group, (RecordPairs{{1000, "ARCLEN"}, {1002, "{"}, {1010, "0.0"}, {1020, "0.0"}, {1030, "0.0"}, {1002, "}"}}));
+  for (const int content_version : {0, 5}) {
+    doc::Drawing d = sample_new_drawing();
+    doc::Dimension dim;
+    dim.kind.v = doc::DimKind::ArcLength{};
+    dim.p13 = {10, 0, 0};
+    dim.p14 = {0, 10, 0};
+    dim.p15 = {0, 0, 0};
+    dim.p16 = {7, 7, 0};
+    dim.defpt = {8, 8, 0};
+    const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
+    const RecordPairs r = record_of(document_to_dxf_pairs(d, content_version), h);
+    const RecordPairs group = [&] {
+      for (std::size_t i = 0; i < r.size(); ++i)
+        if (r[i].first == 1000 && r[i].second == "ARCLEN") return RecordPairs(r.begin() + i, r.begin() + std::min(r.size(), i + 6));
+      return RecordPairs{};
+    }();
+    EXPECT_EQ(group, (RecordPairs{{1000, "ARCLEN"}, {1002, "{"}, {1010, "0.0"}, {1020, "0.0"}, {1030, "0.0"}, {1002, "}"}}))
+        << content_version;
+  }
 }
 
 // The text rotation is saved in degrees as it stands, below zero or past a turn, and

@@ -101,9 +101,6 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
 void write_dimension_xdata(EntityWriteArgs& a, const doc::Entity& e) {
   DxfPairWriter& w = a.w;
   const auto& d = *e.kind.get_if<doc::Dimension>();
-  const bool arc_record = std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v) && writes_arc_dimension_records(a.ctx);
-  const bool jogged_record =
-      std::holds_alternative<doc::DimKind::Radius>(d.kind.v) && d.marks.jogged && writes_jogged_radius_records(a.ctx);
   // One "ACAD" application: the overrides come from the model, so a kept DSTYLE group
   // adds only the variables it has no field for.
   const DimStyleXdata kept = split_dim_style_xdata(xdata_of(e.common));
@@ -111,11 +108,11 @@ void write_dimension_xdata(EntityWriteArgs& a, const doc::Entity& e) {
   if (!kept.acad_rest.empty() && !acad) w.text(1001, "ACAD");
   for (const doc::RawTag& t : kept.acad_rest) w.pair(raw_pair_to_dxf_pair(t));
   write_kept_xdata(w, kept.others);
-  // The program's block: the arc-length record where the file has none, and, last, the
-  // marks no DXF group holds.
-  const bool arclen = std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v) && !arc_record;
-  doc::DimMarks marks = d.marks;
-  if (jogged_record) marks.jogged.reset();  // the record holds it
+  // The program's block: the arc point and the marks, also where an arc-length or jogged
+  // radius record of its own holds them, so that the block alone always gives them; our
+  // reader takes such a record's own points first, as other programs edit those.
+  const bool arclen = std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v);
+  const doc::DimMarks& marks = d.marks;
   const bool any_mark = marks.jog_line || marks.jogged || !marks.breaks.empty() || marks.inspect;
   if (arclen || !d.assoc.empty() || any_mark) w.text(1001, "VANTEL");
   auto put = [&](std::vector<dxf::DxfPair> group) {

@@ -436,13 +436,27 @@ TEST(ForeignRecords, JoggedRadiusDimensionInItsOwnRecord) {
   EXPECT_EQ(own[1], (std::pair<int, std::string>{13, "46.5"}));
   EXPECT_EQ(own[4], (std::pair<int, std::string>{14, "47.9"}));
   EXPECT_EQ(own[7], (std::pair<int, std::string>{15, "49.2"}));
-  EXPECT_TRUE(from(records[0], {1001, "VANTEL"}).empty()) << "the record holds the jog itself";
+  const ForeignPairs vantel = from(records[0], {1001, "VANTEL"});
+  const ForeignPairs jog = from(vantel, {1000, "JOGGED"});
+  ASSERT_GE(jog.size(), 7u) << "the program's block names the jog too";
+  EXPECT_EQ(jog[1], (std::pair<int, std::string>{1010, "46.5"}));
+  EXPECT_EQ(jog[4], (std::pair<int, std::string>{1010, "47.9"}));
   auto back = read_dxf_document(out);
   ASSERT_TRUE(back);
   const auto* again = model(*back)[0].kind.get_if<doc::Dimension>();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->marks.jogged, dim->marks.jogged);
   expect_stable(out);
+
+  // Another program that moved the dimension moved the record's points and left our block
+  // as it was: the record's jog is the one read.
+  const std::string moved = text + dxf({{1001, "VANTEL"}, {1000, "MARKS"}, {1002, "{"}, {1000, "JOGGED"}, {1010, "1"},
+                                         {1020, "1"}, {1030, "0"}, {1010, "2"}, {1020, "2"}, {1030, "0"}, {1002, "}"}});
+  auto moved_back = read_dxf_document(foreign_file(moved));
+  ASSERT_TRUE(moved_back);
+  const auto* moved_dim = model(*moved_back)[0].kind.get_if<doc::Dimension>();
+  ASSERT_NE(moved_dim, nullptr);
+  EXPECT_EQ(moved_dim->marks.jogged, dim->marks.jogged);
 
   // A version without the record keeps the jog in the program's data.
   const std::string old = saved(*d, dxf::DrawingVersion::R2000);

@@ -7,7 +7,7 @@
 #include "base/json_parse.h"
 #include "base/json_text.h"
 #include "base/utf8.h"
-#include "engine/files/typed_file_command.h"
+#include "engine/files/typed_save_path.h"
 #include "engine/sample/bracket_sample.h"
 #include "engine/session/operations.h"
 #include "ui/look/interface_helpers.h"

@@ -133,8 +133,8 @@ bool decode_kept_entity(DecodeContext& ctx, std::int32_t type_code, std::vector<
   out.push_back(dxf::DxfPair::text(100, "AcDbProxyEntity"));
   out.push_back(dxf::DxfPair::integer(90, 498));
   out.push_back(dxf::DxfPair::integer(91, type_code));
-  // The maintenance release stays out of the format, as for objects: our files carry
-  // another, and the record must come back the same.
+  // The maintenance release stays out of the format: our files carry another, and the
+  // record must come back the same.
   out.push_back(dxf::DxfPair::integer(95, version_code(ctx.version)));
   out.push_back(dxf::DxfPair::integer(70, 0));
   if (!copy_chunks(*ctx.data, 93, 310, true, out)) return false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <filesystem>
@@ -34,14 +35,19 @@ bool handle_code(int c) {
 }
 
 // A retained record as its type and groups with handle values left aside (a save gives
-// kept records new handles) and a proxy's class by name (a save numbers the classes
-// anew).
+// kept records new handles), a proxy's class by name (a save numbers the classes anew)
+// and its drawing format by version alone (the maintenance release above it is the
+// file's, and our save writes its own).
 std::string canonical(const doc::StoredObject& o, const std::vector<std::string>& classes) {
   std::string r = o.type;
   const bool proxy = base::ascii_iequal(o.type, "ACAD_PROXY_OBJECT");
   if (proxy) r += " of " + proxy_class_name(classes, o.tags).value_or("?");
   for (const doc::RawTag& t : o.tags) {
     if (proxy && t.code == 91) continue;
+    if (proxy && t.code == 95) {
+      r += "|95=" + std::to_string(std::strtoll(t.value.c_str(), nullptr, 10) & 0xFFFF);
+      continue;
+    }
     r += "|" + std::to_string(t.code) + "=" + (handle_code(t.code) ? std::string("#") : t.value);
   }
   return r;

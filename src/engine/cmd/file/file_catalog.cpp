@@ -6,48 +6,10 @@
 #include "engine/cmd/file/layout_template.h"
 #include "engine/cmd/file/open_drawing.h"
 #include "engine/cmd/file/save_drawing.h"
-#include "engine/files/typed_file_command.h"
 #include "engine/session/catalog.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
-
-namespace {
-
-Json path_args(const std::string& path) { return Json{{"path", path}}; }
-
-Json drawing_path_args(const std::string& path) { return path_args(typed_drawing_save_path(path)); }
-
-std::expected<CommandPtr, CommandError> make_open_command(Session&) {
-  return new_typed_file_command({"OPEN", "Enter name of drawing file to open",
-                                 [](Session& s, const std::string& path) -> HandlerResult {
-                                   auto r = open_api(s, path_args(path));
-                                   if (!r) return std::unexpected(named_file_open_failure(path, std::move(r.error())));
-                                   return r;
-                                 }});
-}
-
-std::expected<CommandPtr, CommandError> make_saveas_command(Session&) {
-  return new_typed_file_command({"SAVEAS", "Enter name of drawing file to save",
-                                 [](Session& s, const std::string& path) {
-                                   return saveas_api(s, drawing_path_args(path));
-                                 }});
-}
-
-// A drawing that has its file is saved at once; a new one asks for the file first.
-std::expected<CommandPtr, CommandError> make_qsave_command(Session&) {
-  return new_typed_file_command(
-      {"QSAVE", "Enter name of drawing file to save",
-       [](Session& s, const std::string& path) {
-         return qsave_api(s, path.empty() ? Json::object() : drawing_path_args(path));
-       },
-       [](const Session& s) {
-         const DocumentSlot* doc = s.current_document();
-         return !doc || (!doc->path && !assistant_file_flag());
-       }});
-}
-
-}  // namespace
 
 QUODRA_CATALOG_LIST std::vector<CommandSpec> file_command_specs() {
   std::vector<CommandSpec> specs;
@@ -62,14 +24,14 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> file_command_specs() {
       "default QNEWTEMPLATE)}",
       nullptr, always_ok, new_api);
   add("Cmd+O", "open", "Open...", {"File", "Open..."}, {},
-      "{path} | {data: base64, name} \u2192 {index, entities?, warnings: what reading left out}", make_open_command,
+      "{path} | {data: base64, name} \u2192 {index, entities?, warnings: what reading left out}", nullptr,
       always_ok, open_api);
   add("Cmd+W", "close", "Close", {"File", "Close"}, {}, "{index?}", nullptr, require_document, close_api);
   add(std::nullopt, "closeall", "Close All", {"File", "Close All"}, {}, "", nullptr, always_ok, closeall_api);
-  add("Cmd+S", "qsave", "Save", {"File", "Save"}, {"save"}, "{path?}", make_qsave_command, require_document,
+  add("Cmd+S", "qsave", "Save", {"File", "Save"}, {"save"}, "{path?}", nullptr, require_document,
       qsave_api);
   add("Cmd+Shift+S", "saveas", "Save As...", {"File", "Save As..."}, {},
-      "{path, version?: 2000|2004|2007|2010|2013|2018, binary?: bool}", make_saveas_command, require_document,
+      "{path, version?: 2000|2004|2007|2010|2013|2018, binary?: bool}", nullptr, require_document,
       saveas_api);
   add(std::nullopt, "document.switch", "Switch Drawing", {}, {}, "{index}", nullptr, always_ok, switch_api);
   add(std::nullopt, "document.bytes", "Drawing as bytes", {}, {},

@@ -76,21 +76,33 @@ TEST(FileCommands, SaveThenOpenRoundTripsAndTakesTheFile) {
   EXPECT_FALSE(s.current_document()->modified());
 }
 
-// A typed drawing name without an extension is saved as the DXF file it is, under that
-// extension; a name that has one keeps it.
-TEST(FileCommands, TypedSaveAsGivesANameWithoutExtensionItsDxfOne) {
-  TempDir dir;
-  for (const auto& [typed, written] : {std::pair{"FILEDIA", "FILEDIA.dxf"}, std::pair{"plan.v2.dwg", "plan.v2.dwg"},
-                                       std::pair{"with blank", "with blank.dxf"}}) {
+// OPEN, SAVEAS and QSAVE have no command-line form: the typed word is the structured call
+// without arguments, so it answers with that call's message and leaves nothing running;
+// QSAVE of a drawing that has its file saves it at once.
+TEST(FileCommands, TypedFileWordsAreTheStructuredCalls) {
+  struct Case {
+    const char* typed;
+    const char* error;
+  };
+  for (const Case& c : {Case{"OPEN", "invalid parameters for `open`: `path` or `data` (base64) is required"},
+                        Case{"SAVEAS", "invalid parameters for `saveas`: `path` is required"},
+                        Case{"QSAVE", "invalid parameters for `qsave`: drawing has no file name yet; use saveas {path}"},
+                        Case{"save", "invalid parameters for `qsave`: drawing has no file name yet; use saveas {path}"}}) {
     Session s = session_with_line();
-    const std::string path = (dir.path / typed).string();
-    ASSERT_TRUE(submit_typed_line(s, "saveas").has_value());
-    ASSERT_TRUE(submit_typed_line(s, path).has_value());
-    EXPECT_FALSE(s.running) << typed;
-    EXPECT_EQ(s.current_document()->path, (dir.path / written).string()) << typed;
-    EXPECT_TRUE(fs::is_regular_file(dir.path / written)) << typed;
-    EXPECT_FALSE(fs::exists(path) && std::string_view(typed) != written) << typed;
+    auto r = start_command(s, c.typed);
+    ASSERT_FALSE(r) << c.typed;
+    EXPECT_EQ(r.error().text(), c.error) << c.typed;
+    EXPECT_FALSE(s.running) << c.typed;
+    EXPECT_EQ(s.documents.size(), 1u) << c.typed;
   }
+  TempDir dir;
+  Session s = session_with_line();
+  const fs::path file = dir.path / "a.dxf";
+  ASSERT_TRUE(saveas_api(s, Json{{"path", file.string()}}));
+  fs::remove(file);
+  ASSERT_TRUE(start_command(s, "QSAVE"));
+  EXPECT_FALSE(s.running);
+  EXPECT_TRUE(fs::is_regular_file(file));
 }
 
 // An undo group still open at a save (UNDO Begin without End) is closed there as one
@@ -227,14 +239,6 @@ TEST(FileCommands, OpenFailures) {
     auto refused = read_drawing_for_interface(path);
     ASSERT_FALSE(refused.has_value()) << path;
     EXPECT_EQ(refused.error(), said);
-  }
-  for (const auto& [typed, said] : {std::pair{cut, cut + " could not be opened: unexpected end of file"},
-                                    std::pair{none, none + ": No such file or directory"}}) {
-    ASSERT_TRUE(submit_typed_line(s, "open").has_value());
-    ASSERT_TRUE(submit_typed_line(s, typed).has_value());
-    EXPECT_TRUE(std::ranges::any_of(s.history, [&](const std::string& h) { return h.ends_with(said); }))
-        << ::testing::PrintToString(s.history);
-    EXPECT_FALSE(s.running.has_value());
   }
   EXPECT_EQ(s.documents.size(), 1u);
 }

@@ -2,12 +2,10 @@
 // commands, which reach formats only through the installed services.
 #include "engine/cmd/file/file_formats.h"
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
 
-#include "base/utf8.h"
 #include "doc/header_vars.h"
 #include "dwg/bridge/dwg_save.h"
 #include "dwg/bridge/reader_process.h"
@@ -33,10 +31,6 @@ std::expected<LoadedDrawing, CommandError> loaded_drawing(std::expected<doc::Dra
 }
 
 }  // namespace
-
-std::string open_refusal_text(std::string_view name, std::string_view reason) {
-  return fmt::format("{} could not be opened: {}", base::utf8_lossy(name), reason);
-}
 
 std::string unsupported_read_message(const std::string& name) { return "can't open a file of this kind: " + name; }
 

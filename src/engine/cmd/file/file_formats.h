@@ -33,10 +33,6 @@ bool starts_with_binary_sentinel(std::string_view bytes);
 /// DXF, DWG and DWT are drawing kinds; the others are exports.
 bool is_drawing_kind_path(std::string_view path);
 
-/// "{name} could not be opened: {reason}": how a refused file is told to a user who named
-/// it (the desktop's open, typed OPEN), rather than to a caller of `open`.
-std::string open_refusal_text(std::string_view name, std::string_view reason);
-
 /// Reads bytes through the installed reader. Missing file formats and the reader's
 /// refusal (its text as it stands) are invalid parameters of "open".
 std::expected<LoadedDrawing, CommandError> read_loaded_drawing(std::string_view bytes, std::string name,

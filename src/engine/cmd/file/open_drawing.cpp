@@ -129,12 +129,6 @@ HandlerResult open_api(Session& session, const Json& args) {
   return open_document_guarded(session, [&] { return open_unguarded(session, args); });
 }
 
-CommandError named_file_open_failure(const std::string& path, CommandError error) {
-  const auto* refused = std::get_if<CommandError::InvalidParams>(&error.v);
-  if (!refused || refused->name != "open" || refused->message.starts_with(path + ": ")) return error;
-  return CommandError::message(open_refusal_text(path, refused->message));
-}
-
 std::expected<LoadedDrawing, std::string> read_drawing_for_interface(const std::string& path) {
   // Failures read as the structured open's own, in its text form. The path is shown
   // lossily: a message is text, and a name that is not UTF-8 must not break it.

@@ -22,11 +22,6 @@ std::expected<std::size_t, CommandError> add_opened_document(Session& session, L
 /// space, not block contents.
 Json open_result(const Session& session, std::size_t index, bool with_entities);
 
-/// A failed `open` of a file the user named (not a call's arguments), told of that file:
-/// a refusal of its content becomes "{path} could not be opened: {reason}"; a failure to
-/// read it already names it and stays as it is.
-CommandError named_file_open_failure(const std::string& path, CommandError error);
-
 /// Reads and parses a file without touching a session; a failure is the text form of the
 /// open's invalid-parameters error ("{path}: {error}" for a file it could not read, the
 /// reader's own text for bytes the reader refused).
