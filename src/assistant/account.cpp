@@ -148,105 +148,117 @@ std::shared_ptr<SharedAccount> new_shared_account(std::shared_ptr<CredentialStor
 
 AccountView SharedAccount::clone_account_view() const {
   std::lock_guard lock(state_lock_);
-  return view_;
+  return state_.view;
 }
 
 std::optional<std::string> SharedAccount::current_token() const {
   std::lock_guard lock(state_lock_);
-  return token_;
+  return state_.token;
 }
 
 CreditsLine SharedAccount::credits_line_now(std::int64_t now) const {
   std::lock_guard lock(state_lock_);
-  return credits_line_at(view_, now);
+  return credits_line_at(state_.view, now);
+}
+
+RefreshProbe SharedAccount::refresh_probe(std::int64_t now) const {
+  std::lock_guard lock(state_lock_);
+  RefreshProbe p;
+  p.has_token = state_.token.has_value();
+  p.free_credits_prompt = classify_credits_message(state_.view.credits_line) == CreditsMessageKind::FreeCreditsPrompt;
+  if (state_.view.free) {
+    p.free_expires_at = state_.view.free->expires_at;
+    p.free_expired = state_.view.free->expires_at < now;
+  }
+  return p;
 }
 
 std::optional<std::string> SharedAccount::token_for_step() {
   std::lock_guard lock(state_lock_);
-  if (token_) return token_;
-  if (classify_credits_message(view_.credits_line) != CreditsMessageKind::CannotKeepSignIn)
-    view_.credits_line = CreditsLine{CreditsLine::SignedOut{}};
+  if (state_.token) return state_.token;
+  if (classify_credits_message(state_.view.credits_line) != CreditsMessageKind::CannotKeepSignIn)
+    state_.view.credits_line = CreditsLine{CreditsLine::SignedOut{}};
   return std::nullopt;
 }
 
 std::uint64_t SharedAccount::used_credits_total() const {
   std::lock_guard lock(state_lock_);
-  return used_total_;
+  return state_.used_total;
 }
 
 void SharedAccount::set_notice(std::string text) {
   std::lock_guard lock(state_lock_);
-  view_.notice = std::move(text);
+  state_.view.notice = std::move(text);
 }
 
 void SharedAccount::clear_notice() {
   std::lock_guard lock(state_lock_);
-  view_.notice.reset();
+  state_.view.notice.reset();
 }
 
 void SharedAccount::set_credits_line(CreditsLine line) {
   std::lock_guard lock(state_lock_);
-  view_.credits_line = std::move(line);
+  state_.view.credits_line = std::move(line);
 }
 
 void SharedAccount::replace_view(AccountView view) {
   std::lock_guard lock(state_lock_);
-  view_ = std::move(view);
+  state_.view = std::move(view);
 }
 
 void SharedAccount::set_token(std::optional<std::string> token) {
   std::lock_guard lock(state_lock_);
-  token_ = std::move(token);
-  if (!token_) view_.credits_line = CreditsLine{CreditsLine::SignedOut{}};
+  state_.token = std::move(token);
+  if (!state_.token) state_.view.credits_line = CreditsLine{CreditsLine::SignedOut{}};
 }
 
 void SharedAccount::set_signed_in(std::string token, AccountView view) {
   std::lock_guard lock(state_lock_);
-  token_ = std::move(token);
-  view_ = std::move(view);
+  state_.token = std::move(token);
+  state_.view = std::move(view);
 }
 
 void SharedAccount::code_sent(std::string_view email, std::uint64_t resend_at) {
   std::lock_guard lock(state_lock_);
-  view_.notice = fmt::format("We sent a code to {}.", email);
-  view_.code_sent_to = std::string(email);
-  view_.resend_at = resend_at;
+  state_.view.notice = fmt::format("We sent a code to {}.", email);
+  state_.view.code_sent_to = std::string(email);
+  state_.view.resend_at = resend_at;
 }
 
 void SharedAccount::set_notice_for(std::string_view token, std::string text) {
   std::lock_guard lock(state_lock_);
-  if (current(token)) view_.notice = std::move(text);
+  if (current(token)) state_.view.notice = std::move(text);
 }
 
 void SharedAccount::set_credits_message_for(std::string_view token, std::string text) {
   std::lock_guard lock(state_lock_);
-  if (current(token)) view_.credits_line = message_line(text);
+  if (current(token)) state_.view.credits_line = message_line(text);
 }
 
 bool SharedAccount::apply_account_if_current(std::string_view token, const AccountReply& reply) {
   std::lock_guard lock(state_lock_);
   if (!current(token)) return false;
-  apply_account_reply(view_, reply);
+  apply_account_reply(state_.view, reply);
   return true;
 }
 
 void SharedAccount::mark_applied(std::string_view token, std::string text) {
   std::lock_guard lock(state_lock_);
   if (!current(token)) return;
-  view_.applied = true;
-  if (classify_credits_message(view_.credits_line) == CreditsMessageKind::FreeCreditsPrompt)
-    view_.credits_line = message_line(kWaitingText);
-  view_.notice = std::move(text);
+  state_.view.applied = true;
+  if (classify_credits_message(state_.view.credits_line) == CreditsMessageKind::FreeCreditsPrompt)
+    state_.view.credits_line = message_line(kWaitingText);
+  state_.view.notice = std::move(text);
 }
 
 void SharedAccount::set_checkout_url(std::string_view token, std::string url) {
   std::lock_guard lock(state_lock_);
-  if (current(token)) checkout_url_ = std::move(url);
+  if (current(token)) state_.checkout_url = std::move(url);
 }
 
 std::optional<std::string> SharedAccount::take_checkout_url() {
   std::lock_guard lock(state_lock_);
-  return std::exchange(checkout_url_, std::nullopt);
+  return std::exchange(state_.checkout_url, std::nullopt);
 }
 
 void SharedAccount::record_step_credits(std::string_view token, std::int64_t used, std::int64_t balance,
@@ -255,17 +267,17 @@ void SharedAccount::record_step_credits(std::string_view token, std::int64_t use
   if (!current(token)) return;
   if (used > 0) {
     auto u = static_cast<std::uint64_t>(used);
-    used_total_ = used_total_ > std::numeric_limits<std::uint64_t>::max() - u ? std::numeric_limits<std::uint64_t>::max()
-                                                                              : used_total_ + u;
+    state_.used_total = state_.used_total > std::numeric_limits<std::uint64_t>::max() - u ? std::numeric_limits<std::uint64_t>::max()
+                                                                              : state_.used_total + u;
   }
   if (free) {
     if (*free > 0) {
-      if (view_.free) view_.free->mcredits = *free;
+      if (state_.view.free) state_.view.free->mcredits = *free;
     } else {
-      view_.free.reset();
+      state_.view.free.reset();
     }
   }
-  set_balance(view_, balance, view_.starter_pending);
+  set_balance(state_.view, balance, state_.view.starter_pending);
 }
 
 void SharedAccount::apply_account_error(std::optional<std::string_view> token, const AccountError& error) {
@@ -275,16 +287,16 @@ void SharedAccount::apply_account_error(std::optional<std::string_view> token, c
     if (token && !current(*token)) return;
     switch (error.kind) {
       case AccountErrorKind::SigninRequired:
-        view_ = AccountView{};
-        taken = std::exchange(token_, std::nullopt);
+        state_.view = AccountView{};
+        taken = std::exchange(state_.token, std::nullopt);
         break;
-      case AccountErrorKind::AccountSuspended: view_.credits_line = message_line(kSuspendedText); return;
+      case AccountErrorKind::AccountSuspended: state_.view.credits_line = message_line(kSuspendedText); return;
       case AccountErrorKind::StarterPending:
-        view_.starter_pending = true;
-        view_.credits_line = message_line(view_.applied == false ? kApplyText : kWaitingText);
+        state_.view.starter_pending = true;
+        state_.view.credits_line = message_line(state_.view.applied == false ? kApplyText : kWaitingText);
         return;
-      case AccountErrorKind::OutOfCredit: view_.credits_line = CreditsLine{CreditsLine::OutOfCredits{}}; return;
-      case AccountErrorKind::UpgradeRequired: view_.credits_line = message_line(kUpgradeText); return;
+      case AccountErrorKind::OutOfCredit: state_.view.credits_line = CreditsLine{CreditsLine::OutOfCredits{}}; return;
+      case AccountErrorKind::UpgradeRequired: state_.view.credits_line = message_line(kUpgradeText); return;
       default: return;
     }
   }

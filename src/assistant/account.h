@@ -137,6 +137,23 @@ void set_balance(AccountView& view, std::int64_t balance_mcredits, bool starter_
 CreditsLine credits_line_at(const AccountView& view, std::int64_t now);
 void apply_account_reply(AccountView& view, const AccountReply& reply);
 
+/// The account as last known, kept behind the lock of its `SharedAccount`.
+struct AccountState {
+  AccountView view;                          ///< everything the UI shows
+  std::optional<std::string> token;          ///< the current sign-in's device token
+  std::optional<std::string> checkout_url;   ///< a checkout link waiting to be opened
+  std::uint64_t used_total = 0;              ///< mcredits the steps of this run reported as used
+};
+
+/// What the automatic refresh needs to know, read from one state at one moment so that
+/// a sign-out in between cannot mix two states.
+struct RefreshProbe {
+  bool has_token = false;
+  bool free_credits_prompt = false;
+  bool free_expired = false;
+  std::optional<std::int64_t> free_expires_at;
+};
+
 class SharedAccount {
  public:
   explicit SharedAccount(std::shared_ptr<CredentialStore> store);
@@ -144,6 +161,7 @@ class SharedAccount {
   AccountView clone_account_view() const;
   std::optional<std::string> current_token() const;
   CreditsLine credits_line_now(std::int64_t now) const;
+  RefreshProbe refresh_probe(std::int64_t now) const;
   /// The token for a step; without one the credits line says signed out (unless it
   /// tells that the sign-in cannot be kept here).
   std::optional<std::string> token_for_step();
@@ -173,13 +191,10 @@ class SharedAccount {
   CredentialStore& store() { return *store_; }
 
  private:
-  bool current(std::string_view token) const { return token_ && *token_ == token; }
+  bool current(std::string_view token) const { return state_.token && *state_.token == token; }
 
   mutable std::mutex state_lock_;
-  AccountView view_;
-  std::optional<std::string> token_;
-  std::optional<std::string> checkout_url_;
-  std::uint64_t used_total_ = 0;
+  AccountState state_;
   std::shared_ptr<CredentialStore> store_;
   std::mutex store_lock_;
 };

@@ -327,10 +327,7 @@ AccountView AccountService::account_snapshot() {
 
 void AccountService::refresh_if_due() {
   const std::uint64_t t = now();
-  AccountView v = account_->clone_account_view();
-  const bool has_token = account_->current_token().has_value();
-  const bool prompt = classify_credits_message(v.credits_line) == CreditsMessageKind::FreeCreditsPrompt;
-  const bool expired = v.free && v.free->expires_at < static_cast<std::int64_t>(t);
+  const RefreshProbe probe = account_->refresh_probe(static_cast<std::int64_t>(t));
   bool counted = false;
   {
     std::lock_guard lock(state_mutex_);
@@ -339,12 +336,12 @@ void AccountService::refresh_if_due() {
       std::uint64_t d = t > *last_refresh_ ? t - *last_refresh_ : 0;
       bool before = t < *last_refresh_;
       if (last_refresh_failed_) time_due = before || d >= 30000;
-      else if (prompt) time_due = before || d >= 60000;
+      else if (probe.free_credits_prompt) time_due = before || d >= 60000;
     }
-    const bool expiry_due = expired && expiry_refreshed_ != v.free->expires_at;
+    const bool expiry_due = probe.free_expired && expiry_refreshed_ != probe.free_expires_at;
     if (stopping_ || refreshing_) return;
-    if (!force_refresh_ && !((has_token && time_due) || expiry_due || refresh_soon_)) return;
-    if (has_token && expiry_due) expiry_refreshed_ = v.free->expires_at;
+    if (!force_refresh_ && !((probe.has_token && time_due) || expiry_due || refresh_soon_)) return;
+    if (probe.has_token && expiry_due) expiry_refreshed_ = probe.free_expires_at;
     counted = force_refresh_;
   }
   queue(Refresh{}, counted);

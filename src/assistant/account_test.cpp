@@ -83,6 +83,27 @@ TEST(SharedAccountState, TokenForStepWithoutSignIn) {
   EXPECT_EQ(classify_credits_message(account.clone_account_view().credits_line), CreditsMessageKind::CannotKeepSignIn);
 }
 
+TEST(SharedAccountState, RefreshProbeReadsOneState) {
+  SharedAccount account(new_memory_credential_store());
+  RefreshProbe p = account.refresh_probe(1000);
+  EXPECT_FALSE(p.has_token || p.free_credits_prompt || p.free_expired || p.free_expires_at);
+
+  AccountView v;
+  v.free = FreeGrant{5000, 1000, false};
+  v.credits_line = CreditsLine{CreditsLine::Message{std::string(kWaitingText)}};
+  account.set_signed_in("t", v);
+  p = account.refresh_probe(1000);  // a grant ending at this very moment has not yet expired
+  EXPECT_TRUE(p.has_token && p.free_credits_prompt);
+  EXPECT_FALSE(p.free_expired);
+  p = account.refresh_probe(1001);
+  EXPECT_TRUE(p.free_expired);
+  EXPECT_EQ(p.free_expires_at, 1000);
+
+  account.set_token(std::nullopt);  // signing out also turns the prompt into the signed-out line
+  p = account.refresh_probe(1001);
+  EXPECT_FALSE(p.has_token || p.free_credits_prompt);
+}
+
 TEST(SharedAccountState, SignInRequiredForgetsOnlyItsOwnKeptSignIn) {
   auto store = new_memory_credential_store();
   SharedAccount account(store);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -48,9 +49,17 @@ std::vector<ToolCall> collect_tool_calls(const Json& blocks) {
   return calls;
 }
 
-Json synthetic_result(const ToolCall& c, std::string_view text) {
-  return tool_result_block(c.id, Json::array({text_block(text)}), true);
+Json synthetic_results(std::span<const ToolCall> calls, std::string_view text) {
+  Json results = Json::array();
+  for (const ToolCall& c : calls) results.push_back(tool_result_block(c.id, Json::array({text_block(text)}), true));
+  return results;
 }
+
+// The answers of calls a turn ended before running.
+Json not_run_results(std::span<const ToolCall> calls) { return synthetic_results(calls, kNotRunText); }
+
+// The answers of calls the user stopped before they ran.
+Json stopped_results(std::span<const ToolCall> calls) { return synthetic_results(calls, kStoppedText); }
 
 std::string_view end_note(const TurnEnd& end) {
   switch (end.kind) {
@@ -121,12 +130,12 @@ struct Turn {
     for (std::size_t i = 0; i < calls.size(); ++i) {
       const ToolCall& c = calls[i];
       if (stop.load()) {
-        for (std::size_t k = i; k < calls.size(); ++k) results.push_back(synthetic_result(calls[k], kStoppedText));
+        for (Json& r : stopped_results(std::span(calls).subspan(i))) results.push_back(std::move(r));
         push_tool_results(conversation, std::move(results));
         return TurnEnd{TurnEndKind::Stopped, std::nullopt};
       }
       if (i >= kToolCallsPerReply) {
-        results.push_back(synthetic_result(c, kCallLimitText));
+        results.push_back(tool_result_block(c.id, Json::array({text_block(kCallLimitText)}), true));
         continue;
       }
       AgentEvent started{AgentEvent::Kind::ToolStarted, c.name, call_label(c.name, c.input)};
@@ -171,11 +180,7 @@ struct Turn {
     }
     if (reason.kind == StopKind::Refusal) return TurnEnd{TurnEndKind::Declined, reply.stop_category};
     push_assistant_message(conversation, blocks);
-    if (!calls.empty()) {
-      Json results = Json::array();
-      for (const ToolCall& c : calls) results.push_back(synthetic_result(c, kNotRunText));
-      push_tool_results(conversation, std::move(results));
-    }
+    if (!calls.empty()) push_tool_results(conversation, not_run_results(calls));
     if (reason.kind == StopKind::Other && reason.other == "model_context_window_exceeded")
       return failed(std::string(kChatTooLong));
     return TurnEnd{TurnEndKind::Done, std::nullopt};
@@ -198,7 +203,7 @@ struct Turn {
     push_user_instruction(conversation, instruction.context, instruction.pictures, instruction.text);
     tools = tool_definitions(assistant_tool_list());
     const std::uint32_t limit = std::clamp<std::uint32_t>(max_steps, 5, 60);
-    rates = tier_rates(instruction.tier);
+    rates = TIER_RATES[static_cast<std::size_t>(instruction.tier)];
     bool cut_off_once = false;
     for (;;) {
       if (stop.load()) return TurnEnd{TurnEndKind::Stopped, std::nullopt};
@@ -248,10 +253,6 @@ struct Turn {
 };
 
 }  // namespace
-
-TierRates tier_rates(Tier tier) {
-  return tier == Tier::Quick ? TierRates{2000, 10000, 100, 2500} : TierRates{4000, 20000, 200, 5000};
-}
 
 Json tool_result_block(std::string_view id, Json content, bool is_error) {
   return Json{{"content", std::move(content)}, {"is_error", is_error}, {"tool_use_id", id}, {"type", "tool_result"}};

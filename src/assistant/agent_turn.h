@@ -4,6 +4,7 @@
 // something fails; then a note for the next instruction on how this one ended.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,8 @@ struct Instruction {
 struct TierRates {
   std::uint64_t input, output, cache_read, cache_creation;
 };
-TierRates tier_rates(Tier tier);
+/// One row for each `Tier`, in the order of its values.
+inline constexpr std::array<TierRates, 2> TIER_RATES{{{2000, 10000, 100, 2500}, {4000, 20000, 200, 5000}}};
 
 enum class TurnEndKind : std::uint8_t { Done, Stopped, StepLimit, CutOff, Declined, Failed };
 struct TurnEnd {
