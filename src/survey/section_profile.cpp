@@ -134,7 +134,7 @@ std::expected<GroundProfile, SurveyError> long_section_profile(const GroundSurfa
   return profile;
 }
 
-std::string chainage_text(double value) {
+std::string format_chainage(double value) {
   if (!std::isfinite(value)) return "-";
   const auto mm = static_cast<std::uint64_t>(std::round(std::min(std::abs(value), 1e9) * 1000));
   return fmt::format("{}{}+{:03}.{:03}", value < 0 && mm > 0 ? "-" : "", mm / 1000000, (mm % 1000000) / 1000, mm % 1000);

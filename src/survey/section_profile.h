@@ -23,7 +23,7 @@ using GroundProfile = std::vector<ProfileRun>;
 std::expected<GroundProfile, SurveyError> long_section_profile(const GroundSurface& surface, std::span<const geom::Vec2> path);
 
 /// Kilometres, "+", metres and millimetres: 1234.5678 gives 1+234.568; "-" when not finite.
-std::string chainage_text(double value);
+std::string format_chainage(double value);
 /// Three decimals without a negative zero.
 std::string format_level(double value);
 

@@ -64,7 +64,7 @@ TEST(SectionProfile, Formats) {
   for (const Case& c : {Case{0, "0+000.000"}, Case{20, "0+020.000"}, Case{1234.5678, "1+234.568"}, Case{-5, "-0+005.000"},
                         Case{12345678.9, "12345+678.900"}, Case{2e9, "1000000+000.000"}, Case{-0.0004, "0+000.000"},
                         Case{NAN, "-"}})
-    EXPECT_EQ(chainage_text(c.v), c.chainage) << c.v;
+    EXPECT_EQ(format_chainage(c.v), c.chainage) << c.v;
   EXPECT_EQ(format_level(-0.0004), "0.000");
   EXPECT_EQ(format_level(-1.25), "-1.250");
 }

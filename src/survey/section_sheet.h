@@ -15,7 +15,7 @@ namespace quodra::survey {
 
 inline constexpr std::size_t MAX_SECTION_STATIONS = 2000;
 
-struct SectionSheetRequest {
+struct SectionSheetSpec {
   std::optional<double> datum;  // chosen from the lowest ground when absent
   std::string title;
   std::vector<ProfileRun> ground;  // (x, level) runs in increasing x
@@ -35,6 +35,6 @@ struct SectionSheet {
 
 /// Lays the section out; NoResult when there is nothing to draw (no station, or neither
 /// ground nor a datum), which a caller drawing many sections may pass over.
-std::expected<SectionSheet, SurveyError> layout_section_sheet(const SectionSheetRequest& request);
+std::expected<SectionSheet, SurveyError> layout_section_sheet(const SectionSheetSpec& spec);
 
 }  // namespace quodra::survey

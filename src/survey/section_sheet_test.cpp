@@ -14,7 +14,7 @@ std::vector<std::string> texts(const SectionSheet& s) {
 
 TEST(SectionSheet, LongSectionTableAndGround) {
   // K = 2.5 at 1:1000; stations 0, 20, 40 over ground from 20.125 up to 24.
-  SectionSheetRequest request{std::nullopt, "LONG SECTION", {{{0, 20.125}, {20, 22}, {40, 24}}}, {0, 20, 40}, {100, 200}, 1000, 100, false};
+  SectionSheetSpec request{std::nullopt, "LONG SECTION", {{{0, 20.125}, {20, 22}, {40, 24}}}, {0, 20, 40}, {100, 200}, 1000, 100, false};
   auto sheet = layout_section_sheet(request);
   ASSERT_TRUE(sheet) << sheet.error().text();
   EXPECT_EQ(sheet->datum, 19);
@@ -31,7 +31,7 @@ TEST(SectionSheet, LongSectionTableAndGround) {
 }
 
 TEST(SectionSheet, ADatumJustBelowZeroReadsWithoutASign) {
-  SectionSheetRequest request{-0.0004, "X", {{{0, 1}, {10, 2}}}, {0, 10}, {0, 0}, 1000, 100, false};
+  SectionSheetSpec request{-0.0004, "X", {{{0, 1}, {10, 2}}}, {0, 10}, {0, 0}, 1000, 100, false};
   auto sheet = layout_section_sheet(request);
   ASSERT_TRUE(sheet) << sheet.error().text();
   EXPECT_EQ(texts(*sheet).front(), "DATUM 0.000");
@@ -39,7 +39,7 @@ TEST(SectionSheet, ADatumJustBelowZeroReadsWithoutASign) {
 
 TEST(SectionSheet, StationsShownAndRefusals) {
   // Three stations at 0, 1 K and 10 K: the middle one keeps its ordinate but no figures.
-  SectionSheetRequest request{15.0, "X", {{{0, 20}, {30, 20}}}, {0, 2.5, 25}, {0, 0}, 1000, 100, true};
+  SectionSheetSpec request{15.0, "X", {{{0, 20}, {30, 20}}}, {0, 2.5, 25}, {0, 0}, 1000, 100, true};
   auto sheet = layout_section_sheet(request);
   ASSERT_TRUE(sheet);
   const auto t = texts(*sheet);
@@ -50,7 +50,7 @@ TEST(SectionSheet, StationsShownAndRefusals) {
   EXPECT_EQ(ordinates, 3u + 3u);  // the table's three vertical rules and the three ordinates
 
   struct Case {
-    SectionSheetRequest request;
+    SectionSheetSpec request;
     std::string text;
   };
   for (const Case& c : {

@@ -99,7 +99,7 @@ std::expected<CrossSectionLayout, CommandError> build_cross_sections(const surve
     const std::vector<geom::Vec2> cut = {centre + normal * p.left, centre - normal * p.right};
     auto ground = ground_profile_along(surface, cut, -p.left);
     if (!ground) return std::unexpected(ground.error());
-    survey::SectionSheetRequest layout{std::nullopt, "CROSS SECTION " + labels[i],
+    survey::SectionSheetSpec layout{std::nullopt, "CROSS SECTION " + labels[i],
                                   *ground, stations, {0, 0}, p.hscale, p.vscale, true};
     auto sheet = survey::layout_section_sheet(layout);
     if (!sheet) {
@@ -164,7 +164,7 @@ HandlerResult run_cross_sections(Session& session, const survey::GroundSurface& 
   if (const std::size_t k = layout->skipped.size()) {
     std::string list;
     for (std::size_t i = 0; i < std::min<std::size_t>(k, 5); ++i)
-      list += (i ? ", " : "") + survey::chainage_text(layout->skipped[i]);
+      list += (i ? ", " : "") + survey::format_chainage(layout->skipped[i]);
     if (k > 5) list += fmt::format(" and {} more", k - 5);
     message += fmt::format("; {} {} altogether, not drawn ({})", k,
                            layout->partly_off.empty() ? "off the ground surface" : "off it", list);

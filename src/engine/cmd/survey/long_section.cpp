@@ -101,7 +101,7 @@ std::vector<std::string> chainage_labels(const std::vector<double>& chainages, s
   std::vector<std::string> out;
   const std::size_t n = std::min(chainages.size(), limit);
   out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) out.push_back("CH " + survey::chainage_text(chainages[i]));
+  for (std::size_t i = 0; i < n; ++i) out.push_back("CH " + survey::format_chainage(chainages[i]));
   return out;
 }
 
@@ -182,7 +182,7 @@ std::expected<LongSectionSheet, CommandError> long_section_sheet(const survey::G
   const bool off_surface = ground->empty();
   const bool partly_off = off_surface || ground->size() > 1 || ground->front().front().first > first + 1e-6 ||
                           ground->back().back().first < last - 1e-6;
-  survey::SectionSheetRequest layout{params.datum, "LONG SECTION", *ground, stations, at, params.hscale, params.vscale, false};
+  survey::SectionSheetSpec layout{params.datum, "LONG SECTION", *ground, stations, at, params.hscale, params.vscale, false};
   auto sheet = survey::layout_section_sheet(layout);
   if (!sheet) return std::unexpected(CommandError::message(sheet.error().text()));
   return LongSectionSheet{std::move(*sheet), stations, partly_off, off_surface};
@@ -197,8 +197,8 @@ HandlerResult draw_long_section(Session& session, const survey::GroundSurface& s
   const bool partly_off = laid->partly_off, off_surface = laid->off_surface;
   auto added = add_survey_drawing(session, sheet->items);
   if (!added) return std::unexpected(added.error());
-  std::string message = fmt::format("Long section drawn: {} to {}, {} stations, datum {}", survey::chainage_text(stations.front()),
-                                    survey::chainage_text(stations.back()), stations.size(), survey::format_survey_number(sheet->datum));
+  std::string message = fmt::format("Long section drawn: {} to {}, {} stations, datum {}", survey::format_chainage(stations.front()),
+                                    survey::format_chainage(stations.back()), stations.size(), survey::format_survey_number(sheet->datum));
   if (off_surface) {
     message += "; off the ground surface";
   } else if (partly_off) {
