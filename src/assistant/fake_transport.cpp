@@ -12,7 +12,7 @@ std::string_view tier_model(Tier tier) { return tier == Tier::Quick ? "claude-so
 FakeTransport::FakeTransport(std::vector<std::vector<std::string>> steps) : steps_(steps.begin(), steps.end()) {}
 FakeTransport::~FakeTransport() = default;
 
-StepOutcome FakeTransport::step(const StepRequest& request, const std::atomic<bool>& stop, const LineHandler& on_line) {
+StepOutcome FakeTransport::step(const StepRequest& request, const std::atomic<bool>& stop, const LineHandler& line_handler) {
   requests_.push_back(Json{{"model", tier_model(request.tier)},
                            {"effort", request.tier == Tier::Quick ? "high" : "medium"},
                            {"messages", request.messages},
@@ -25,7 +25,7 @@ StepOutcome FakeTransport::step(const StepRequest& request, const std::atomic<bo
   steps_.pop_front();
   for (const std::string& line : lines) {
     if (stop.load()) return {StepOutcome::Kind::Stopped, 0, {}, {}};
-    on_line(line);
+    line_handler(line);
   }
   return {};
 }

@@ -17,7 +17,7 @@ class FakeTransport final : public StepBackend {
  public:
   explicit FakeTransport(std::vector<std::vector<std::string>> steps);
   ~FakeTransport() override;
-  StepOutcome step(const StepRequest& request, const std::atomic<bool>& stop, const LineHandler& on_line) override;
+  StepOutcome step(const StepRequest& request, const std::atomic<bool>& stop, const LineHandler& line_handler) override;
   /// Each request as {model, effort, messages, tools, conversation_id, turn, step}.
   const std::vector<Json>& requests() const { return requests_; }
 

@@ -325,7 +325,7 @@ struct Exchange {
 struct UsageFilter {
   SharedAccount& account;
   std::string token;
-  const LineHandler& on_line;
+  const LineHandler& line_handler;
   std::optional<std::string> usage;
   bool overflow = false;
   bool stop_seen = false;
@@ -341,7 +341,7 @@ struct UsageFilter {
       }
       if (line == "event:message_stop" || line == "event: message_stop") stop_seen = true;
       if (line.empty() && stop_seen) done = true;
-      on_line(line);
+      line_handler(line);
       return true;
     }
     if (line.rfind("data:", 0) == 0) {
@@ -521,7 +521,7 @@ HostedBackend::HostedBackend(std::string_view server_address, std::string app_ve
   client = new_http_client(!is_loopback_http(std::string(a)));
 }
 
-StepOutcome HostedBackend::step(const StepRequest& request, const std::atomic<bool>& stop, const LineHandler& on_line) {
+StepOutcome HostedBackend::step(const StepRequest& request, const std::atomic<bool>& stop, const LineHandler& line_handler) {
   auto account_outcome = [](AccountError e) { return StepOutcome{StepOutcome::Kind::Account, 0, {}, std::move(e)}; };
   std::optional<std::string> token = account_->token_for_step();
   if (!token) return account_outcome(AccountError{AccountErrorKind::SigninRequired, 0, {}});
@@ -558,7 +558,7 @@ StepOutcome HostedBackend::step(const StepRequest& request, const std::atomic<bo
       BoundedChannel& c;
       ~Leave() { c.close_receiver(); }
     } leave{*channel};
-    UsageFilter filter{*account_, *token, on_line};
+    UsageFilter filter{*account_, *token, line_handler};
     auto failed = [&](std::string text) {
       return Attempt{Attempt::Kind::Outcome, {StepOutcome::Kind::Failed, 0, redact(text, *token), {}}};
     };

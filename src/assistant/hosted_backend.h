@@ -46,7 +46,7 @@ using LineHandler = std::function<void(std::string_view line)>;
 class StepBackend {
  public:
   virtual ~StepBackend() = default;
-  virtual StepOutcome step(const StepRequest& request, const std::atomic<bool>& stop, const LineHandler& on_line) = 0;
+  virtual StepOutcome step(const StepRequest& request, const std::atomic<bool>& stop, const LineHandler& line_handler) = 0;
 };
 
 struct HttpClient {
@@ -79,7 +79,7 @@ std::string redact(std::string_view text, std::string_view secret);
 class HostedBackend final : public StepBackend {
  public:
   HostedBackend(std::string_view server_address, std::string app_version, std::shared_ptr<SharedAccount> account);
-  StepOutcome step(const StepRequest& request, const std::atomic<bool>& stop, const LineHandler& on_line) override;
+  StepOutcome step(const StepRequest& request, const std::atomic<bool>& stop, const LineHandler& line_handler) override;
 
   const std::string& step_url() const { return step_url_; }
   SharedAccount& account() { return *account_; }

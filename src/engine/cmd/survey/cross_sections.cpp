@@ -60,6 +60,17 @@ std::expected<double, CommandError> bounded_positive(const Json& args, std::stri
 
 }  // namespace
 
+std::expected<std::uint32_t, CommandError> columns_arg(const Json& args) {
+  constexpr std::uint32_t kMaxColumns = 100;
+  auto it = args.find("columns");
+  if (it == args.end() || it->is_null()) return 4;
+  const double c = it->is_number() ? it->get<double>() : 0;
+  if (!(c >= 1 && c <= kMaxColumns && std::floor(c) == c))
+    return std::unexpected(
+        invalid_params(kCrossSectionCmd, fmt::format("`columns` must be a whole number from 1 to {}", kMaxColumns)));
+  return std::uint32_t(c);
+}
+
 std::expected<void, std::string> check_section_width(double left, double right) {
   if (left + right >= 0.01) return {};
   return std::unexpected("a cross section needs some width: `left` and `right` together must be at least 0.01 m");
@@ -128,7 +139,7 @@ geom::Vec2 cross_section_corner(const CrossSectionLayout& layout, std::size_t i,
   return {at.x + col * (layout.cell_w + layout.gap), at.y - (row + 1) * layout.cell_h - row * layout.gap};
 }
 
-HandlerResult run_cross_sections(Session& session, const survey::GroundSurface& surface,
+HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface& surface,
                                  const std::vector<geom::Vec2>& points, const CrossSectionParams& p, geom::Vec2 at) {
   auto layout = build_cross_sections(surface, points, p);
   if (!layout) return std::unexpected(layout.error());
@@ -178,9 +189,9 @@ HandlerResult run_cross_sections(Session& session, const survey::GroundSurface& 
               {"message", std::move(message)}};
 }
 
-HandlerResult crosssection_api(Session& session, const Json& raw) {
+HandlerResult crosssection_handler(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
-  auto handle = object_handle_arg(kCrossSectionCmd, args, "alignment", "the handle of a line or polyline");
+  auto handle = alignment_arg(kCrossSectionCmd, args);
   if (!handle) return std::unexpected(handle.error());
   auto at = require_point_arg(args, "at", kCrossSectionCmd);
   if (!at) return std::unexpected(at.error());
@@ -196,12 +207,9 @@ HandlerResult crosssection_api(Session& session, const Json& raw) {
   auto vscale = section_scale_arg(kCrossSectionCmd, args, "vscale", 100);
   if (!vscale) return std::unexpected(vscale.error());
   p.hscale = *hscale, p.vscale = *vscale;
-  if (auto it = args.find("columns"); it != args.end() && !it->is_null()) {
-    const double c = it->is_number() ? it->get<double>() : 0;
-    if (!(c >= 1 && c <= 100 && std::floor(c) == c))
-      return std::unexpected(invalid_params(kCrossSectionCmd, "`columns` must be a whole number from 1 to 100"));
-    p.columns = std::uint32_t(c);
-  }
+  auto columns = columns_arg(args);
+  if (!columns) return std::unexpected(columns.error());
+  p.columns = *columns;
   auto start = optional_number_arg(args, kCrossSectionCmd, "start");
   if (!start) return std::unexpected(start.error());
   p.start = start->value_or(0);
@@ -212,9 +220,9 @@ HandlerResult crosssection_api(Session& session, const Json& raw) {
   auto surface = load_ground_surface(session, *layer);
   if (!surface) return std::unexpected(surface.error());
   if (auto ok = check_in_current_space(session, kCrossSectionCmd, *handle); !ok) return std::unexpected(ok.error());
-  auto path = alignment_path(session, *handle);
-  if (!path) return std::unexpected(path.error());
-  auto result = run_cross_sections(session, *surface, path->points, p, *at);
+  auto points = alignment_plan_points(session, *handle);
+  if (!points) return std::unexpected(points.error());
+  auto result = draw_cross_sections(session, *surface, *points, p, *at);
   if (!result) return result;
   return add_units_note(session, std::move(*result));
 }

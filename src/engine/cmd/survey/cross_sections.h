@@ -29,6 +29,8 @@ struct CrossSectionParams {
 };
 
 /// Refuses sections too narrow to draw: `left` and `right` together under 0.01 m.
+/// The `columns` argument: sections to a row, a whole number from 1 to 100 (4 when absent).
+std::expected<std::uint32_t, CommandError> columns_arg(const Json& args);
 std::expected<void, std::string> check_section_width(double left, double right);
 
 /// The sections that reach the ground, each laid out at the origin, and the grid of
@@ -46,10 +48,10 @@ std::expected<CrossSectionLayout, CommandError> build_cross_sections(const surve
 geom::Vec2 cross_section_corner(const CrossSectionLayout& layout, std::size_t i, std::uint32_t columns, geom::Vec2 at);
 
 /// Draws the sections that reach the ground, from the top-left corner `at`.
-HandlerResult run_cross_sections(Session& session, const survey::GroundSurface& surface,
+HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface& surface,
                                  const std::vector<geom::Vec2>& points, const CrossSectionParams& params, geom::Vec2 at);
 
 /// The `crosssection` call.
-HandlerResult crosssection_api(Session& session, const Json& args);
+HandlerResult crosssection_handler(Session& session, const Json& args);
 
 }  // namespace quodra::engine

@@ -155,6 +155,16 @@ std::expected<AlignmentPath, CommandError> alignment_path(const Session& session
   return path;
 }
 
+std::expected<doc::Handle, CommandError> alignment_arg(std::string_view command, const Json& args) {
+  return object_handle_arg(command, args, "alignment", "the handle of a line or polyline");
+}
+
+std::expected<std::vector<geom::Vec2>, CommandError> alignment_plan_points(const Session& session, doc::Handle handle) {
+  auto path = alignment_path(session, handle);
+  if (!path) return std::unexpected(path.error());
+  return std::move(path->points);
+}
+
 std::expected<survey::GroundProfile, CommandError> ground_profile_along(const survey::GroundSurface& surface,
                                                                         const std::vector<geom::Vec2>& points, double start) {
   auto profile = survey::long_section_profile(surface, points);
@@ -164,44 +174,60 @@ std::expected<survey::GroundProfile, CommandError> ground_profile_along(const su
   return std::move(*profile);
 }
 
-std::expected<LongSectionSheet, CommandError> long_section_sheet(const survey::GroundSurface& surface,
-                                                                 const AlignmentPath& path, const LongSectionParams& params,
-                                                                 geom::Vec2 at) {
+std::expected<LongSectionPlan, CommandError> compute_long_section(const LongSectionParams& params,
+                                                                  const survey::GroundSurface& surface,
+                                                                  const AlignmentPath& path) {
   if (!(std::abs(params.start + path.length) <= 1e9))
     return std::unexpected(CommandError::message("the chainages would run past 1e9 m: give a smaller `start`"));
   const double k = 2.5 * params.hscale / 1000;
   auto found = long_section_stations(path, params, k);
   if (!found) return std::unexpected(found.error());
-  const std::vector<double> stations = std::move(*found);
   auto ground = ground_profile_along(surface, path.points, params.start);
   if (!ground) return std::unexpected(ground.error());
   if (ground->empty() && !params.datum)
     return std::unexpected(CommandError::message(
         "the alignment doesn't cross the ground surface: give a datum level to draw its long section anyway"));
   const double first = params.start, last = params.start + path.length;
-  const bool off_surface = ground->empty();
-  const bool partly_off = off_surface || ground->size() > 1 || ground->front().front().first > first + 1e-6 ||
-                          ground->back().back().first < last - 1e-6;
-  survey::SectionSheetSpec layout{params.datum, "LONG SECTION", *ground, stations, at, params.hscale, params.vscale, false};
-  auto sheet = survey::layout_section_sheet(layout);
+  LongSectionPlan plan;
+  plan.stations = std::move(*found);
+  plan.ground = std::move(*ground);
+  plan.hscale = params.hscale;
+  plan.vscale = params.vscale;
+  plan.off_surface = plan.ground.empty();
+  plan.partly_off = plan.off_surface || plan.ground.size() > 1 || plan.ground.front().front().first > first + 1e-6 ||
+                    plan.ground.back().back().first < last - 1e-6;
+  // Laid out once here for the datum it settles on and the sheet's size.
+  auto sheet = survey::layout_section_sheet(
+      {params.datum, plan.title, plan.ground, plan.stations, {0, 0}, plan.hscale, plan.vscale, false});
   if (!sheet) return std::unexpected(CommandError::message(sheet.error().text()));
-  return LongSectionSheet{std::move(*sheet), stations, partly_off, off_surface};
+  plan.datum = sheet->datum;
+  plan.width = sheet->width;
+  plan.height = sheet->height;
+  return plan;
+}
+
+std::expected<std::vector<survey::SurveyItem>, CommandError> long_section_items(const LongSectionPlan& plan,
+                                                                               geom::Vec2 position) {
+  auto sheet = survey::layout_section_sheet(
+      {plan.datum, plan.title, plan.ground, plan.stations, position, plan.hscale, plan.vscale, false});
+  if (!sheet) return std::unexpected(CommandError::message(sheet.error().text()));
+  return std::move(sheet->items);
 }
 
 HandlerResult draw_long_section(Session& session, const survey::GroundSurface& surface, const AlignmentPath& path,
                                 const LongSectionParams& params, geom::Vec2 at) {
-  auto laid = long_section_sheet(surface, path, params, at);
-  if (!laid) return std::unexpected(laid.error());
-  const survey::SectionSheet* sheet = &laid->sheet;
-  const std::vector<double>& stations = laid->stations;
-  const bool partly_off = laid->partly_off, off_surface = laid->off_surface;
-  auto added = add_survey_drawing(session, sheet->items);
+  auto plan = compute_long_section(params, surface, path);
+  if (!plan) return std::unexpected(plan.error());
+  auto items = long_section_items(*plan, at);
+  if (!items) return std::unexpected(items.error());
+  auto added = add_survey_drawing(session, *items);
   if (!added) return std::unexpected(added.error());
+  const std::vector<double>& stations = plan->stations;
   std::string message = fmt::format("Long section drawn: {} to {}, {} stations, datum {}", survey::format_chainage(stations.front()),
-                                    survey::format_chainage(stations.back()), stations.size(), survey::format_survey_number(sheet->datum));
-  if (off_surface) {
+                                    survey::format_chainage(stations.back()), stations.size(), survey::format_survey_number(plan->datum));
+  if (plan->off_surface) {
     message += "; off the ground surface";
-  } else if (partly_off) {
+  } else if (plan->partly_off) {
     message += "; partly off the ground surface";
   }
   if (path.vertex_chainages.size() > kMaxVertexStations)
@@ -209,17 +235,17 @@ HandlerResult draw_long_section(Session& session, const survey::GroundSurface& s
   return Json{{"handles_count", added->size()},
               {"stations", stations.size()},
               {"length", number_or_null(path.length)},
-              {"datum", number_or_null(sheet->datum)},
-              {"width", number_or_null(sheet->width)},
-              {"height", number_or_null(sheet->height)},
-              {"partly_off", partly_off},
-              {"off_surface", off_surface},
+              {"datum", number_or_null(plan->datum)},
+              {"width", number_or_null(plan->width)},
+              {"height", number_or_null(plan->height)},
+              {"partly_off", plan->partly_off},
+              {"off_surface", plan->off_surface},
               {"message", std::move(message)}};
 }
 
-HandlerResult longsection_api(Session& session, const Json& raw) {
+HandlerResult longsection_handler(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
-  auto alignment = object_handle_arg(kLongSectionCmd, args, "alignment", "the handle of a line or polyline");
+  auto alignment = alignment_arg(kLongSectionCmd, args);
   if (!alignment) return std::unexpected(alignment.error());
   auto at = require_point_arg(args, "at", kLongSectionCmd);
   if (!at) return std::unexpected(at.error());

@@ -5,6 +5,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "doc/handle.h"
@@ -35,7 +36,11 @@ struct LongSectionParams {
   double start = 0;
 };
 
+/// The `alignment` argument: an object handle, as an integer or a hexadecimal text.
+std::expected<doc::Handle, CommandError> alignment_arg(std::string_view command, const Json& args);
 std::expected<AlignmentPath, CommandError> alignment_path(const Session& session, doc::Handle handle);
+/// The plan path alone, for work that needs no vertex chainages.
+std::expected<std::vector<geom::Vec2>, CommandError> alignment_plan_points(const Session& session, doc::Handle handle);
 /// The profile along the points with the start added to every chainage.
 std::expected<survey::GroundProfile, CommandError> ground_profile_along(const survey::GroundSurface& surface,
                                                                         const std::vector<geom::Vec2>& points, double start);
@@ -57,21 +62,29 @@ std::expected<std::vector<double>, double> station_chainages(double start, doubl
 std::vector<std::string> chainage_labels(const std::vector<double>& chainages, std::size_t limit);
 /// A count as a refusal shows it: whole, or "more than 10^15".
 std::string station_estimate_text(double estimate);
-/// The laid-out sheet of a long section, not yet in the drawing.
-struct LongSectionSheet {
-  survey::SectionSheet sheet;
+/// A long section worked out but not yet placed: its stations and ground, the datum it
+/// settles on and the size of its sheet.
+struct LongSectionPlan {
+  std::string title = "LONG SECTION";
   std::vector<double> stations;
+  survey::GroundProfile ground;
+  double datum = 0;
+  double width = 0, height = 0;
+  double hscale = 1000, vscale = 100;
   bool partly_off = false;
   bool off_surface = false;
 };
-std::expected<LongSectionSheet, CommandError> long_section_sheet(const survey::GroundSurface& surface,
-                                                                 const AlignmentPath& path, const LongSectionParams& params,
-                                                                 geom::Vec2 at);
+std::expected<LongSectionPlan, CommandError> compute_long_section(const LongSectionParams& params,
+                                                                  const survey::GroundSurface& surface,
+                                                                  const AlignmentPath& path);
+/// The items of the plan's sheet with its bottom-left corner at `position`.
+std::expected<std::vector<survey::SurveyItem>, CommandError> long_section_items(const LongSectionPlan& plan,
+                                                                               geom::Vec2 position);
 /// Computes, lays out and adds the long section with its bottom-left corner at `at`.
 HandlerResult draw_long_section(Session& session, const survey::GroundSurface& surface, const AlignmentPath& path,
                                 const LongSectionParams& params, geom::Vec2 at);
 
 /// The `longsection` call.
-HandlerResult longsection_api(Session& session, const Json& args);
+HandlerResult longsection_handler(Session& session, const Json& args);
 
 }  // namespace quodra::engine

@@ -46,7 +46,7 @@ Json handle_texts(const std::vector<doc::Handle>& handles) {
 
 // Labels the lots; the step ends with the call's error when there is one.
 StepResult lotarea_run(Session& session, const std::vector<doc::Handle>& handles) {
-  auto r = lotarea_api(session, Json{{"handles", handle_texts(handles)}, {"scale", current_survey_scale(session)}});
+  auto r = lotarea_handler(session, Json{{"handles", handle_texts(handles)}, {"scale", current_survey_scale(session)}});
   if (!r) return std::unexpected(r.error());
   echo_result(session, *r);
   return Step::Done;

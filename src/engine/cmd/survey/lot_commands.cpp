@@ -113,7 +113,7 @@ std::pair<double, std::string> lots_summary(const std::vector<Lot>& lots) {
   return {total, fmt::format("{} lot{}, {} ({}, {}) in all", lots.size(), plural(lots.size()), t[0], t[1], t[2])};
 }
 
-HandlerResult lotarea_api(Session& session, const Json& raw) {
+HandlerResult lotarea_handler(Session& session, const Json& raw) {
   constexpr std::string_view kCommand = "lotarea";
   const Json args = raw.is_object() ? raw : Json::object();
   auto scale = drawing_scale_arg(args, "scale", kCommand, 500);
@@ -178,7 +178,7 @@ HandlerResult build_area_table(Session& session, std::vector<Lot> lots, geom::Ve
                                       {"message", "Lot area table: " + summary}});
 }
 
-HandlerResult areatable_api(Session& session, const Json& raw) {
+HandlerResult areatable_handler(Session& session, const Json& raw) {
   constexpr std::string_view kCommand = "areatable";
   const Json args = raw.is_object() ? raw : Json::object();
   auto at = require_point_arg(args, "at", kCommand);

@@ -42,8 +42,8 @@ std::vector<survey::SurveyLabel> lot_number_labels(const std::vector<Lot>& lots,
 HandlerResult build_area_table(Session& session, std::vector<Lot> lots, geom::Vec2 corner, double scale, bool tags);
 
 /// The `lotarea` call: {handles?, scale?, height?}.
-HandlerResult lotarea_api(Session& session, const Json& args);
+HandlerResult lotarea_handler(Session& session, const Json& args);
 /// The `areatable` call: {at, handles?, scale?, tags?}.
-HandlerResult areatable_api(Session& session, const Json& args);
+HandlerResult areatable_handler(Session& session, const Json& args);
 
 }  // namespace quodra::engine

@@ -25,22 +25,18 @@ namespace {
 
 using survey_detail::fail;
 
-struct Option {
-  std::string_view keyword;
-  SectionStage stage;
-};
-constexpr std::array<Option, 4> kLongOptions{{{"Hscale", SectionStage::Hscale},
+constexpr std::array<SectionOption, 4> kLongOptions{{{"Hscale", SectionStage::Hscale},
                                               {"Vscale", SectionStage::Vscale},
                                               {"Interval", SectionStage::Interval},
                                               {"Datum", SectionStage::Datum}}};
-constexpr std::array<Option, 6> kCrossOptions{{{"Interval", SectionStage::Interval},
+constexpr std::array<SectionOption, 6> kCrossOptions{{{"Interval", SectionStage::Interval},
                                                {"Left", SectionStage::Left},
                                                {"Right", SectionStage::Right},
                                                {"Step", SectionStage::Step},
                                                {"Hscale", SectionStage::Hscale},
                                                {"Vscale", SectionStage::Vscale}}};
 
-std::span<const Option> options_of(bool cross) {
+std::span<const SectionOption> options_of(bool cross) {
   if (cross) return kCrossOptions;
   return kLongOptions;
 }
@@ -102,7 +98,7 @@ Prompt SectionCommand::prompt(Session&) {
     }
     case SectionStage::Locate: {
       std::vector<std::string> keywords;
-      for (const Option& o : options_of(cross_)) keywords.emplace_back(o.keyword);
+      for (const SectionOption& o : options_of(cross_)) keywords.emplace_back(o.keyword);
       return prompt_with_keywords(
           new_prompt(cross_ ? "Specify location of first section" : "Specify section location", true, false, true,
                      false, true),
@@ -128,17 +124,36 @@ StepResult SectionCommand::start(Session& session) {
   surface_ = load_default_ground_surface(session);
   if (!surface_) return Step::Done;  // the reason is on the command line already
   selection_ = new_object_selection(session);
-  if (selection_.done && !selection_.selected.empty()) return take_alignment(session, selection_.selected);
+  if (selection_.done && !selection_.selected.empty()) return take_selected(session, selection_.selected);
   stage_ = SectionStage::Select;
   return Step::Continue;
 }
 
-std::expected<std::vector<OutlineRect>, CommandError> SectionCommand::outlines_for(const Params& params) const {
-  if (!cross_) {
-    auto laid = long_section_sheet(*surface_, alignment_->second, params.long_section, {0, 0});
-    if (!laid) return std::unexpected(laid.error());
-    return std::vector<OutlineRect>{{{0, 0}, laid->sheet.width, laid->sheet.height}};
-  }
+SectionStage match_section_option(std::string_view keyword, std::span<const SectionOption> options) {
+  for (const SectionOption& o : options)
+    if (keyword == o.keyword) return o.stage;
+  return SectionStage::Locate;
+}
+
+std::expected<AlignmentPath, CommandError> take_alignment(Session& session, std::string_view command,
+                                                          ObjectSelection& selection, const std::vector<doc::Handle>& handles) {
+  selection = ObjectSelection{};
+  set_selection(session, {});
+  if (handles.size() != 1)
+    return std::unexpected(CommandError::message(fmt::format("{} objects selected: select one alignment", handles.size())));
+  if (auto ok = check_in_current_space(session, command, handles[0]); !ok) return std::unexpected(ok.error());
+  return alignment_path(session, handles[0]);
+}
+
+std::expected<std::vector<OutlineRect>, CommandError> SectionCommand::longsection_outline(const Params& params) const {
+  if (!surface_ || !alignment_) return std::vector<OutlineRect>{};
+  auto plan = compute_long_section(params.long_section, *surface_, alignment_->second);
+  if (!plan) return std::unexpected(plan.error());
+  return std::vector<OutlineRect>{{{0, 0}, plan->width, plan->height}};
+}
+
+std::expected<std::vector<OutlineRect>, CommandError> SectionCommand::crosssection_outlines(const Params& params) const {
+  if (!surface_ || !alignment_) return std::vector<OutlineRect>{};
   auto layout = build_cross_sections(*surface_, alignment_->second.points, params.cross);
   if (!layout) return std::unexpected(layout.error());
   std::vector<OutlineRect> out;
@@ -148,24 +163,38 @@ std::expected<std::vector<OutlineRect>, CommandError> SectionCommand::outlines_f
   return out;
 }
 
-StepResult SectionCommand::take_alignment(Session& session, std::vector<doc::Handle> handles) {
-  selection_ = ObjectSelection{};
-  set_selection(session, {});
-  if (handles.size() != 1) return fail(fmt::format("{} objects selected: select one alignment", handles.size()));
-  if (auto ok = check_in_current_space(session, cross_ ? "crosssection" : "longsection", handles[0]); !ok)
-    return std::unexpected(ok.error());
-  auto path = alignment_path(session, handles[0]);
+std::expected<std::vector<OutlineRect>, CommandError> SectionCommand::outlines_for(const Params& params) const {
+  return cross_ ? crosssection_outlines(params) : longsection_outline(params);
+}
+
+StepResult SectionCommand::longsection_take_alignment(Session& session, const std::vector<doc::Handle>& handles) {
+  auto path = take_alignment(session, "longsection", selection_, handles);
   if (!path) return std::unexpected(path.error());
-  alignment_.emplace(handles[0], std::move(*path));
-  stage_ = SectionStage::Locate;
   const LongSectionParams& lp = params_.long_section;
+  return alignment_taken(session, handles[0], std::move(*path),
+                         fmt::format("Settings: H 1:{}, V 1:{}, a station every {} m, datum {}", lp.hscale, lp.vscale,
+                                     lp.interval, datum_text(lp.datum)));
+}
+
+StepResult SectionCommand::crosssection_take_alignment(Session& session, const std::vector<doc::Handle>& handles) {
+  auto path = take_alignment(session, "crosssection", selection_, handles);
+  if (!path) return std::unexpected(path.error());
   const CrossSectionParams& cp = params_.cross;
-  session_echo(session,
-               cross_ ? fmt::format("Settings: H 1:{}, V 1:{}, a section every {} m, {} m left and {} m right, offsets "
-                                    "every {} m",
-                                    cp.hscale, cp.vscale, cp.interval, cp.left, cp.right, cp.step)
-                      : fmt::format("Settings: H 1:{}, V 1:{}, a station every {} m, datum {}", lp.hscale, lp.vscale,
-                                    lp.interval, datum_text(lp.datum)));
+  return alignment_taken(session, handles[0], std::move(*path),
+                         fmt::format("Settings: H 1:{}, V 1:{}, a section every {} m, {} m left and {} m right, "
+                                     "offsets every {} m",
+                                     cp.hscale, cp.vscale, cp.interval, cp.left, cp.right, cp.step));
+}
+
+StepResult SectionCommand::take_selected(Session& session, std::vector<doc::Handle> handles) {
+  return cross_ ? crosssection_take_alignment(session, handles) : longsection_take_alignment(session, handles);
+}
+
+StepResult SectionCommand::alignment_taken(Session& session, doc::Handle handle, AlignmentPath path,
+                                           std::string_view settings) {
+  alignment_.emplace(handle, std::move(path));
+  stage_ = SectionStage::Locate;
+  session_echo(session, settings);
   outlines_.clear();
   auto outlines = outlines_for(params_);
   if (outlines) {
@@ -193,7 +222,7 @@ StepResult SectionCommand::set_option(Session& session, const Params& next) {
 
 StepResult SectionCommand::draw(Session& session, geom::Vec2 at) {
   if (!surface_ || !alignment_) return Step::Done;
-  auto r = cross_ ? run_cross_sections(session, *surface_, alignment_->second.points, params_.cross, at)
+  auto r = cross_ ? draw_cross_sections(session, *surface_, alignment_->second.points, params_.cross, at)
                   : draw_long_section(session, *surface_, alignment_->second, params_.long_section, at);
   if (!r) return std::unexpected(r.error());
   echo_result_message(session, *r);
@@ -206,14 +235,13 @@ StepResult SectionCommand::input(Session& session, const CommandInput& in) {
   if (stage_ == SectionStage::Select) {
     SelectionStep step = select_objects_step(selection_, session, in);
     if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
-    if (auto* done = std::get_if<SelectionStep::Done>(&step.v)) return take_alignment(session, std::move(done->handles));
+    if (auto* done = std::get_if<SelectionStep::Done>(&step.v)) return take_selected(session, std::move(done->handles));
     return Step::Continue;
   }
   if (stage_ == SectionStage::Locate) {
     if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) return draw(session, {p->x, p->y});
     if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) {
-      for (const Option& o : options_of(cross_))
-        if (k->text == o.keyword) stage_ = o.stage;
+      stage_ = match_section_option(k->text, options_of(cross_));
       return Step::Continue;
     }
     if (std::holds_alternative<CommandInput::Text>(in.v)) return fail("Point or option keyword required.");

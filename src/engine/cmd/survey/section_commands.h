@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,19 @@ std::vector<doc::EntityKind> frame_rectangles(geom::Vec2 base, const std::vector
 
 enum class SectionStage : std::uint8_t { Select, Locate, Hscale, Vscale, Interval, Datum, Left, Right, Step };
 
+/// An option of the Locate stage: its keyword and the stage that asks for its value.
+struct SectionOption {
+  std::string_view keyword;
+  SectionStage stage;
+};
+/// The stage of the first option whose keyword is exactly the given one; Locate when none is.
+SectionStage match_section_option(std::string_view keyword, std::span<const SectionOption> options);
+
+/// The one alignment the selection ended with, checked for the command and read in plan;
+/// the selection and the drawing's selection are emptied first.
+std::expected<AlignmentPath, CommandError> take_alignment(Session& session, std::string_view command,
+                                                          ObjectSelection& selection, const std::vector<doc::Handle>& handles);
+
 /// A typed option value of the stage (the text trimmed), or the message to ask again with.
 std::expected<double, std::string> read_section_option(SectionStage stage, std::string_view text);
 
@@ -50,8 +64,13 @@ class SectionCommand : public InteractiveCommand {
     LongSectionParams long_section;
     CrossSectionParams cross;
   };
-  StepResult take_alignment(Session& session, std::vector<doc::Handle> handles);
+  StepResult take_selected(Session& session, std::vector<doc::Handle> handles);
+  StepResult longsection_take_alignment(Session& session, const std::vector<doc::Handle>& handles);
+  StepResult crosssection_take_alignment(Session& session, const std::vector<doc::Handle>& handles);
+  StepResult alignment_taken(Session& session, doc::Handle handle, AlignmentPath path, std::string_view settings);
   StepResult set_option(Session& session, const Params& next);
+  std::expected<std::vector<OutlineRect>, CommandError> longsection_outline(const Params& params) const;
+  std::expected<std::vector<OutlineRect>, CommandError> crosssection_outlines(const Params& params) const;
   std::expected<std::vector<OutlineRect>, CommandError> outlines_for(const Params& params) const;
   StepResult draw(Session& session, geom::Vec2 at);
 

@@ -176,7 +176,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> survey_command_specs() {
               "unit = 1 m)",
           .factory = &new_command<LongSectionCommand>,
           .precondition = require_document,
-          .handler = longsection_api,
+          .handler = longsection_handler,
           .edits_drawing = true},
       CommandSpec{
           .id = "crosssection",
@@ -198,7 +198,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> survey_command_specs() {
               "drawing unit = 1 m)",
           .factory = &new_command<CrossSectionCommand>,
           .precondition = require_document,
-          .handler = crosssection_api,
+          .handler = crosssection_handler,
           .edits_drawing = true},
       CommandSpec{
           .id = "lotarea",
@@ -211,7 +211,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> survey_command_specs() {
               "SURVEY-AREA (1 drawing unit = 1 m)",
           .factory = &new_command<LotAreaCommand>,
           .precondition = require_document,
-          .handler = lotarea_api,
+          .handler = lotarea_handler,
           .edits_drawing = true},
       CommandSpec{
           .id = "areatable",
@@ -225,7 +225,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> survey_command_specs() {
               "1 m)",
           .factory = &new_command<AreaTableCommand>,
           .precondition = require_document,
-          .handler = areatable_api,
+          .handler = areatable_handler,
           .edits_drawing = true},
       CommandSpec{
           .id = "surveysymbols",
