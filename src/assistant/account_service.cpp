@@ -98,6 +98,32 @@ const std::string* text_of(const Json& o, const char* key) {
   return it != o.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
 }
 
+std::optional<AccountDevice> parse_account_device(const Json& e) {
+  const std::string* id = text_of(e, "id");
+  const std::string* name = text_of(e, "name");
+  if (!id || !is_device_id(*id) || !name) return std::nullopt;
+  return AccountDevice{*id, clean_display_text(*name, 64), i64_of(e, "last_seen").value_or(0),
+                       e.value("this_device", Json()) == true};
+}
+
+std::optional<CreditChange> parse_credit_change(const Json& e) {
+  auto ts = i64_of(e, "ts");
+  auto change = i64_of(e, "change_mcredits");
+  if (!ts || !change) return std::nullopt;
+  const std::string* reason = text_of(e, "reason");
+  return CreditChange{reason ? clean_display_text(*reason, 32) : std::string(), *ts, *change};
+}
+
+std::optional<CreditPack> parse_credit_pack(const Json& e) {
+  const std::string* id = text_of(e, "id");
+  const std::string* price = text_of(e, "price");
+  auto credits = e.is_object() && e.contains("credits") && e["credits"].is_number_unsigned()
+                     ? std::optional(e["credits"].get<std::uint64_t>())
+                     : std::nullopt;
+  if (!id || id->size() > 64 || !usable_token(*id) || !price || !credits) return std::nullopt;
+  return CreditPack{*id, clean_display_text(*price, 32), *credits};
+}
+
 std::optional<AccountReply> read_account_reply(const Json& v) {
   auto balance = i64_of(v, "balance_mcredits");
   if (!balance) return std::nullopt;
@@ -118,31 +144,17 @@ std::optional<AccountReply> read_account_reply(const Json& v) {
   if (auto d = v.find("devices"); d != v.end() && d->is_array())
     for (const Json& e : *d) {
       if (r.devices.size() >= 100) break;
-      const std::string* id = text_of(e, "id");
-      const std::string* name = text_of(e, "name");
-      if (!id || !is_device_id(*id) || !name) continue;
-      r.devices.push_back({*id, clean_display_text(*name, 64), i64_of(e, "last_seen").value_or(0),
-                           e.value("this_device", Json()) == true});
+      if (auto device = parse_account_device(e)) r.devices.push_back(std::move(*device));
     }
   if (auto c = v.find("recent"); c != v.end() && c->is_array())
     for (const Json& e : *c) {
       if (r.recent.size() >= 50) break;
-      auto ts = i64_of(e, "ts");
-      auto change = i64_of(e, "change_mcredits");
-      if (!ts || !change) continue;
-      const std::string* reason = text_of(e, "reason");
-      r.recent.push_back({reason ? clean_display_text(*reason, 32) : std::string(), *ts, *change});
+      if (auto change = parse_credit_change(e)) r.recent.push_back(std::move(*change));
     }
   if (auto p = v.find("packs"); p != v.end() && p->is_array())
     for (const Json& e : *p) {
       if (r.packs.size() >= 20) break;
-      const std::string* id = text_of(e, "id");
-      const std::string* price = text_of(e, "price");
-      auto credits = e.is_object() && e.contains("credits") && e["credits"].is_number_unsigned()
-                         ? std::optional(e["credits"].get<std::uint64_t>())
-                         : std::nullopt;
-      if (!id || id->size() > 64 || !usable_token(*id) || !price || !credits) continue;
-      r.packs.push_back({*id, clean_display_text(*price, 32), *credits});
+      if (auto pack = parse_credit_pack(e)) r.packs.push_back(std::move(*pack));
     }
   return r;
 }
@@ -165,7 +177,7 @@ bool is_device_id(std::string_view id) {
   return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-struct AccountService::Call {
+struct AccountCallResult {
   enum class Kind : std::uint8_t { Ok, ServiceError, Status, Unreachable } kind = Kind::Unreachable;
   Json value;
   AccountError error;
@@ -184,56 +196,66 @@ AccountService::AccountService(AccountServiceOptions options)
     account_->set_credits_line(CreditsLine{CreditsLine::Message{std::string(kCannotKeepText)}});
   } else if (*kept) {
     const StoredSignIn& s = **kept;
-    if (is_device_id(s.device_id)) device_id_ = s.device_id;
+    if (is_device_id(s.device_id)) thread_state_.device_id = s.device_id;
     if (trim_server(s.server) == options_.server && usable_token(s.token)) {
       AccountView view;
       view.email = check_email_address(s.email);
       view.credits_line = CreditsLine{CreditsLine::Message{"Checking your account\xE2\x80\xA6"}};
       account_->set_signed_in(s.token, std::move(view));
-      force_refresh_ = true;
+      thread_state_.force_refresh = true;
     }
   }
   try {
     thread_ = std::thread([this] {
       name_this_thread("assistant-account");
-      thread_main();
+      account_thread_main();
     });
   } catch (const std::system_error& e) {
     error(std::string("the assistant's account thread didn't start: ") + e.what());
-    stopping_ = true;
+    thread_state_.gone = true;
     account_->set_credits_line(CreditsLine{CreditsLine::Message{std::string(kStartFailed)}});
   }
 }
 
+std::unique_ptr<AccountService> start_account_service(std::string server, std::string app_version,
+                                                      std::shared_ptr<SharedAccount> account, std::function<void()> repaint) {
+  AccountServiceOptions options;
+  options.server = std::move(server);
+  options.app_version = std::move(app_version);
+  options.account = std::move(account);
+  options.repaint = std::move(repaint);
+  return std::make_unique<AccountService>(std::move(options));
+}
+
 AccountService::~AccountService() {
   {
-    std::lock_guard lock(state_mutex_);
-    stopping_ = true;
+    std::lock_guard lock(thread_state_lock_);
+    thread_state_.gone = true;
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
-std::uint64_t AccountService::now() const {
+std::uint64_t AccountService::now_millis() const {
   if (options_.clock) return options_.clock();
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
   return ms.count() < 0 ? 0 : std::uint64_t(ms.count());
 }
 
-void AccountService::queue(AccountRequest request, bool counted) {
+void AccountService::queue_account_request(AccountRequest request, bool counted) {
   bool refused = false;
   {
-    std::lock_guard lock(state_mutex_);
+    std::lock_guard lock(thread_state_lock_);
     if (std::holds_alternative<Refresh>(request)) {
-      if (refreshing_) return;
-      refreshing_ = true;
-      force_refresh_ = refresh_soon_ = false;
+      if (thread_state_.refreshing) return;
+      thread_state_.refreshing = true;
+      thread_state_.force_refresh = thread_state_.refresh_soon = false;
     }
-    if (stopping_ || !thread_.joinable()) {
+    if (thread_state_.gone || !thread_.joinable()) {
       refused = true;
-      if (std::holds_alternative<Refresh>(request)) refreshing_ = false;
+      if (std::holds_alternative<Refresh>(request)) thread_state_.refreshing = false;
     } else {
-      if (counted && pending_ != UINT32_MAX) ++pending_;
+      if (counted && thread_state_.pending != UINT32_MAX) ++thread_state_.pending;
       queue_.push_back({std::move(request), counted});
     }
   }
@@ -245,25 +267,25 @@ void AccountService::queue(AccountRequest request, bool counted) {
   call_repaint_hook(options_.repaint);
 }
 
-void AccountService::thread_main() {
-  std::unique_lock lock(state_mutex_);
+void AccountService::account_thread_main() {
+  std::unique_lock lock(thread_state_lock_);
   for (;;) {
-    wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    wake_.wait(lock, [&] { return thread_state_.gone || !queue_.empty(); });
     if (queue_.empty()) return;
     Queued q = std::move(queue_.front());
     queue_.pop_front();
     running_ = true;
     lock.unlock();
     try {
-      run(q.request);
+      run_account_request(q.request);
     } catch (...) {
       error("an account request panicked");
       account_->set_notice(std::string(kTryLater));
     }
     lock.lock();
     running_ = false;
-    if (q.counted && pending_ > 0) --pending_;
-    if (std::holds_alternative<Refresh>(q.request)) refreshing_ = false;
+    if (q.counted && thread_state_.pending > 0) --thread_state_.pending;
+    if (std::holds_alternative<Refresh>(q.request)) thread_state_.refreshing = false;
     idle_.notify_all();
     lock.unlock();
     call_repaint_hook(options_.repaint);
@@ -272,7 +294,7 @@ void AccountService::thread_main() {
 }
 
 void AccountService::wait_idle() {
-  std::unique_lock lock(state_mutex_);
+  std::unique_lock lock(thread_state_lock_);
   idle_.wait(lock, [&] { return queue_.empty() && !running_; });
 }
 
@@ -307,12 +329,12 @@ void AccountService::submit_account_action(AccountRequest request) {
     a->other = other;
   }
   account_->clear_notice();
-  queue(std::move(request), true);
+  queue_account_request(std::move(request), true);
 }
 
 AccountView AccountService::account_snapshot() {
   refresh_if_due();
-  const auto t = static_cast<std::int64_t>(now());
+  const auto t = static_cast<std::int64_t>(now_millis());
   AccountView v = account_->clone_account_view();
   v.credits_line = credits_line_at(v, t);
   if (v.free && v.free->expires_at < t) {
@@ -320,36 +342,36 @@ AccountView AccountService::account_snapshot() {
       *v.balance_mcredits -= std::min(std::max<std::int64_t>(*v.balance_mcredits, 0), std::max<std::int64_t>(v.free->mcredits, 0));
     v.free.reset();
   }
-  std::lock_guard lock(state_mutex_);
-  v.busy = pending_ > 0;
+  std::lock_guard lock(thread_state_lock_);
+  v.busy = thread_state_.pending > 0;
   return v;
 }
 
 void AccountService::refresh_if_due() {
-  const std::uint64_t t = now();
+  const std::uint64_t t = now_millis();
   const RefreshProbe probe = account_->refresh_probe(static_cast<std::int64_t>(t));
   bool counted = false;
   {
-    std::lock_guard lock(state_mutex_);
+    std::lock_guard lock(thread_state_lock_);
     bool time_due = false;
-    if (last_refresh_) {
-      std::uint64_t d = t > *last_refresh_ ? t - *last_refresh_ : 0;
-      bool before = t < *last_refresh_;
-      if (last_refresh_failed_) time_due = before || d >= 30000;
+    if (thread_state_.last_refresh) {
+      std::uint64_t d = t > *thread_state_.last_refresh ? t - *thread_state_.last_refresh : 0;
+      bool before = t < *thread_state_.last_refresh;
+      if (thread_state_.last_refresh_failed) time_due = before || d >= 30000;
       else if (probe.free_credits_prompt) time_due = before || d >= 60000;
     }
-    const bool expiry_due = probe.free_expired && expiry_refreshed_ != probe.free_expires_at;
-    if (stopping_ || refreshing_) return;
-    if (!force_refresh_ && !((probe.has_token && time_due) || expiry_due || refresh_soon_)) return;
-    if (probe.has_token && expiry_due) expiry_refreshed_ = probe.free_expires_at;
-    counted = force_refresh_;
+    const bool expiry_due = probe.free_expired && thread_state_.expiry_refreshed != probe.free_expires_at;
+    if (thread_state_.gone || thread_state_.refreshing) return;
+    if (!thread_state_.force_refresh && !((probe.has_token && time_due) || expiry_due || thread_state_.refresh_soon)) return;
+    if (probe.has_token && expiry_due) thread_state_.expiry_refreshed = probe.free_expires_at;
+    counted = thread_state_.force_refresh;
   }
-  queue(Refresh{}, counted);
+  queue_account_request(Refresh{}, counted);
 }
 
-AccountService::Call AccountService::call(std::string_view path, const std::optional<std::string>& token,
+AccountCallResult AccountService::call_account_service(std::string_view path, const std::optional<std::string>& token,
                                           const Json* body) {
-  Call c;
+  AccountCallResult c;
   auto reply = post_json(http, options_.server + std::string(path), token, body, std::chrono::seconds(30));
   if (!reply) {
     warn(fmt::format("couldn't reach the account service ({}): {}", path, redact(reply.error(), token.value_or(""))));
@@ -357,23 +379,23 @@ AccountService::Call AccountService::call(std::string_view path, const std::opti
   }
   const Json& value = *reply->body;
   if (reply->status >= 200 && reply->status <= 299) {
-    c.kind = Call::Kind::Ok;
+    c.kind = AccountCallResult::Kind::Ok;
     c.value = value;
     return c;
   }
   if (auto e = parse_service_error(reply->status, value)) {
-    c.kind = Call::Kind::ServiceError;
+    c.kind = AccountCallResult::Kind::ServiceError;
     c.error = *e;
     return c;
   }
   warn(fmt::format("the account service answered {} with {}: {}", path, reply->status,
                    server_error_message(value, token.value_or(""))));
-  c.kind = Call::Kind::Status;
+  c.kind = AccountCallResult::Kind::Status;
   c.status = reply->status;
   return c;
 }
 
-void AccountService::run(const AccountRequest& request) {
+void AccountService::run_account_request(const AccountRequest& request) {
   std::visit([&](const auto& r) {
     using T = std::decay_t<decltype(r)>;
     if constexpr (std::is_same_v<T, StartSignIn>) start_sign_in(r);
@@ -385,26 +407,26 @@ void AccountService::run(const AccountRequest& request) {
   }, request);
 }
 
-void AccountService::report_signin_failure(const Call& c) {
+void AccountService::report_signin_failure(const AccountCallResult& c) {
   std::string notice(kTryLater);
   if (c.is(AccountErrorKind::UpgradeRequired)) {
     account_->apply_account_error(std::nullopt, c.error);
     notice = kUpgradeText;
-  } else if (c.kind == Call::Kind::ServiceError && !c.is(AccountErrorKind::SigninRequired)) {
+  } else if (c.kind == AccountCallResult::Kind::ServiceError && !c.is(AccountErrorKind::SigninRequired)) {
     notice = account_error_message(c.error);
-  } else if (c.kind == Call::Kind::Unreachable) {
+  } else if (c.kind == AccountCallResult::Kind::Unreachable) {
     notice = kUnreachable;
   }
   account_->set_notice(std::move(notice));
 }
 
-void AccountService::report_account_failure(const std::string& token, const Call& c) {
-  if (c.kind == Call::Kind::ServiceError) {
+void AccountService::report_account_failure(const std::string& token, const AccountCallResult& c) {
+  if (c.kind == AccountCallResult::Kind::ServiceError) {
     account_->apply_account_error(token, c.error);
     if (!c.is(AccountErrorKind::SigninRequired)) account_->set_notice_for(token, account_error_message(c.error));
     return;
   }
-  account_->set_notice_for(token, std::string(c.kind == Call::Kind::Unreachable ? kUnreachable : kTryLater));
+  account_->set_notice_for(token, std::string(c.kind == AccountCallResult::Kind::Unreachable ? kUnreachable : kTryLater));
 }
 
 void AccountService::start_sign_in(const StartSignIn& r) {
@@ -415,17 +437,17 @@ void AccountService::start_sign_in(const StartSignIn& r) {
     return;
   }
   Json body{{"app_version", options_.app_version}, {"email", r.email}, {"signin_id", *id}};
-  Call c = call("/v1/auth/start", std::nullopt, &body);
-  if (c.kind != Call::Kind::Ok) return report_signin_failure(c);
+  AccountCallResult c = call_account_service("/v1/auth/start", std::nullopt, &body);
+  if (c.kind != AccountCallResult::Kind::Ok) return report_signin_failure(c);
   {
-    std::lock_guard lock(state_mutex_);
-    pending_sign_in_ = std::pair(r.email, *id);
+    std::lock_guard lock(thread_state_lock_);
+    thread_state_.pending_sign_in = PendingSignIn{r.email, *id};
   }
   std::uint64_t wait = 30000;
   if (c.value.is_object())
     if (auto s = c.value.find("resend_after_s"); s != c.value.end() && s->is_number())
       wait = std::min<std::uint64_t>(seconds_from_json(&*s), 3600) * 1000;
-  std::uint64_t t = now();
+  std::uint64_t t = now_millis();
   account_->code_sent(r.email, t > UINT64_MAX - wait ? UINT64_MAX : t + wait);
 }
 
@@ -433,13 +455,13 @@ void AccountService::verify_code(const VerifyCode& r) {
   std::string signin_id, device_id;
   bool wrong_code = false, no_random = false;
   {
-    std::lock_guard lock(state_mutex_);
-    if (!pending_sign_in_ || pending_sign_in_->first != r.email) {
+    std::lock_guard lock(thread_state_lock_);
+    if (!thread_state_.pending_sign_in || thread_state_.pending_sign_in->email != r.email) {
       wrong_code = true;
     } else {
-      signin_id = pending_sign_in_->second;
-      if (!device_id_) device_id_ = random_id();
-      if (device_id_) device_id = *device_id_;
+      signin_id = thread_state_.pending_sign_in->signin_id;
+      if (!thread_state_.device_id) thread_state_.device_id = random_id();
+      if (thread_state_.device_id) device_id = *thread_state_.device_id;
       else no_random = true;
     }
   }
@@ -459,8 +481,8 @@ void AccountService::verify_code(const VerifyCode& r) {
   if (device_name.empty()) device_name = "Computer";
   Json body{{"app_version", options_.app_version}, {"code", r.code},           {"device_id", device_id},
             {"device_name", device_name},          {"email", r.email},         {"signin_id", signin_id}};
-  Call c = call("/v1/auth/verify", std::nullopt, &body);
-  if (c.kind != Call::Kind::Ok) return report_signin_failure(c);
+  AccountCallResult c = call_account_service("/v1/auth/verify", std::nullopt, &body);
+  if (c.kind != AccountCallResult::Kind::Ok) return report_signin_failure(c);
   const std::string* token = text_of(c.value, "device_token");
   auto balance = i64_of(c.value, "balance_mcredits");
   if (!token || !usable_token(*token) || !balance) {
@@ -484,36 +506,36 @@ void AccountService::verify_code(const VerifyCode& r) {
     account_->set_signed_in(*token, std::move(view));
   }
   if (save_error) warn("the assistant couldn't keep its sign-in; it lasts until the app closes: " + *save_error);
-  std::lock_guard lock(state_mutex_);
-  last_refresh_ = now();
-  last_refresh_failed_ = false;
-  force_refresh_ = false;
-  refresh_soon_ = true;
-  pending_sign_in_.reset();
+  std::lock_guard lock(thread_state_lock_);
+  thread_state_.last_refresh = now_millis();
+  thread_state_.last_refresh_failed = false;
+  thread_state_.force_refresh = false;
+  thread_state_.refresh_soon = true;
+  thread_state_.pending_sign_in.reset();
 }
 
 void AccountService::sign_out_locally(const std::string& token) {
   account_->apply_account_error(token, AccountError{AccountErrorKind::SigninRequired, 0, {}});
-  std::lock_guard lock(state_mutex_);
-  last_refresh_.reset();
-  last_refresh_failed_ = false;
-  expiry_refreshed_.reset();
-  pending_sign_in_.reset();
-  refresh_soon_ = false;
+  std::lock_guard lock(thread_state_lock_);
+  thread_state_.last_refresh.reset();
+  thread_state_.last_refresh_failed = false;
+  thread_state_.expiry_refreshed.reset();
+  thread_state_.pending_sign_in.reset();
+  thread_state_.refresh_soon = false;
 }
 
 void AccountService::sign_out(const SignOut& r) {
   auto token = account_->current_token();
   if (!token) return account_->set_notice(std::string(kSignInText));
   Json body = r.device ? Json{{"device", *r.device}} : Json::object();
-  Call c = call("/v1/auth/signout", token, &body);
+  AccountCallResult c = call_account_service("/v1/auth/signout", token, &body);
   if (r.device) {
-    if (c.kind == Call::Kind::Ok) return refresh_account();
+    if (c.kind == AccountCallResult::Kind::Ok) return refresh_account();
     return report_account_failure(*token, c);
   }
-  if (c.kind == Call::Kind::Ok || c.is(AccountErrorKind::SigninRequired)) return sign_out_locally(*token);
-  if (c.is(AccountErrorKind::ServicePaused) || c.kind == Call::Kind::Unreachable ||
-      (c.kind == Call::Kind::Status && c.status >= 500 && c.status <= 599)) {
+  if (c.kind == AccountCallResult::Kind::Ok || c.is(AccountErrorKind::SigninRequired)) return sign_out_locally(*token);
+  if (c.is(AccountErrorKind::ServicePaused) || c.kind == AccountCallResult::Kind::Unreachable ||
+      (c.kind == AccountCallResult::Kind::Status && c.status >= 500 && c.status <= 599)) {
     sign_out_locally(*token);
     account_->set_notice("Signed out on this computer. The server forgets it when its sign-in expires.");
     return;
@@ -524,16 +546,16 @@ void AccountService::sign_out(const SignOut& r) {
 void AccountService::refresh_account() {
   auto token = account_->current_token();
   if (!token) return;
-  Call c = call("/v1/account", token, nullptr);
+  AccountCallResult c = call_account_service("/v1/account", token, nullptr);
   std::optional<std::string> failure;
-  if (c.kind == Call::Kind::Ok) {
+  if (c.kind == AccountCallResult::Kind::Ok) {
     if (auto reply = read_account_reply(c.value)) {
       account_->apply_account_if_current(*token, *reply);
     } else {
       warn("the account service's account reply wasn't an account");
       failure = std::string(kUnreachable);
     }
-  } else if (c.kind == Call::Kind::ServiceError) {
+  } else if (c.kind == AccountCallResult::Kind::ServiceError) {
     using K = AccountErrorKind;
     K k = c.error.kind;
     if (k == K::SigninRequired || k == K::AccountSuspended || k == K::StarterPending || k == K::OutOfCredit ||
@@ -545,19 +567,19 @@ void AccountService::refresh_account() {
     failure = std::string(kUnreachable);
   }
   if (failure) account_->set_credits_message_for(*token, *failure);
-  std::lock_guard lock(state_mutex_);
-  last_refresh_ = now();
-  last_refresh_failed_ = failure.has_value();
+  std::lock_guard lock(thread_state_lock_);
+  thread_state_.last_refresh = now_millis();
+  thread_state_.last_refresh_failed = failure.has_value();
 }
 
 void AccountService::purchase_link(const PurchaseLink& r) {
   auto token = account_->current_token();
   if (!token) return account_->set_notice(std::string(kSignInText));
   Json body{{"pack", r.pack}};
-  Call c = call("/v1/account/purchase-link", token, &body);
-  if (c.kind == Call::Kind::Status && c.status == 404)
+  AccountCallResult c = call_account_service("/v1/account/purchase-link", token, &body);
+  if (c.kind == AccountCallResult::Kind::Status && c.status == 404)
     return account_->set_notice_for(*token, "Buying credits isn't available yet.");
-  if (c.kind != Call::Kind::Ok) return report_account_failure(*token, c);
+  if (c.kind != AccountCallResult::Kind::Ok) return report_account_failure(*token, c);
   const std::string* url = text_of(c.value, "url");
   if (!url || url->size() < 9 || url->size() > 2048 || url->rfind("https://", 0) != 0 || !visible_ascii(*url)) {
     warn("the account service's checkout link isn't an https page");
@@ -571,15 +593,15 @@ void AccountService::apply(const Apply& r) {
   if (!token) return account_->set_notice(std::string(kSignInText));
   Json body{{"company", r.company}, {"name", r.name}, {"use", use_key(r.use)}};
   if (r.use == ApplicationUse::Other && r.other) body["other"] = *r.other;
-  Call c = call("/v1/account/application", token, &body);
-  if (c.kind == Call::Kind::Ok)
+  AccountCallResult c = call_account_service("/v1/account/application", token, &body);
+  if (c.kind == AccountCallResult::Kind::Ok)
     return account_->mark_applied(*token,
                                   "Your application is in. We approve each one by hand, usually within 3 working days.");
   if (c.is(AccountErrorKind::AlreadyDecided)) return refresh_account();
   if (c.is(AccountErrorKind::ApplicationLocked))
     return account_->mark_applied(*token,
                                   "Your application can't be changed any more. We decide with the answers that we have.");
-  if (c.kind == Call::Kind::Status && c.status == 400) return account_->set_notice_for(*token, std::string(kApplyNotice));
+  if (c.kind == AccountCallResult::Kind::Status && c.status == 400) return account_->set_notice_for(*token, std::string(kApplyNotice));
   report_account_failure(*token, c);
 }
 

@@ -51,6 +51,31 @@ struct AccountServiceOptions {
   std::function<std::optional<std::string>(const char*)> env;  // device name lookup; the process's when empty
 };
 
+/// The sign-in a sent code belongs to.
+struct PendingSignIn {
+  std::string email;      // as check_email_address gives it
+  std::string signin_id;  // 32 lower-case hexadecimal digits
+};
+
+/// What the account thread and the interface share about the work in hand; changed only
+/// under its lock.
+struct AccountThreadState {
+  std::optional<std::uint64_t> last_refresh;     // the clock at the last completed refresh (or sign-in)
+  std::optional<std::int64_t> expiry_refreshed;  // the free-grant expiry a refresh was queued for
+  std::optional<std::string> device_id;
+  std::optional<PendingSignIn> pending_sign_in;
+  std::uint32_t pending = 0;  // counted requests queued or running
+  bool force_refresh = false;
+  bool refresh_soon = false;
+  bool refreshing = false;
+  bool last_refresh_failed = false;
+  bool gone = false;  // the account thread is not running
+};
+
+/// The outcome of one call of the service: the reply's JSON value, the service's
+/// explained error, a status it did not explain, or no reply.
+struct AccountCallResult;
+
 class AccountService {
  public:
   explicit AccountService(AccountServiceOptions options);
@@ -63,8 +88,8 @@ class AccountService {
   /// A copy for the interface at the current time, after queueing a refresh when due.
   AccountView account_snapshot();
   void refresh_if_due();
-  /// The service's clock: milliseconds since 1970.
-  std::uint64_t now() const;
+  /// The service's clock: milliseconds since 1970, 0 for a time before it.
+  std::uint64_t now_millis() const;
   /// Waits until every queued request has run (for tests and orderly shutdown).
   void wait_idle();
 
@@ -75,37 +100,36 @@ class AccountService {
     AccountRequest request;
     bool counted = false;
   };
-  void queue(AccountRequest request, bool counted);
-  void thread_main();
-  void run(const AccountRequest& request);
-
-  struct Call;
-  Call call(std::string_view path, const std::optional<std::string>& token, const Json* body);
+  void queue_account_request(AccountRequest request, bool counted);
+  void account_thread_main();
+  void run_account_request(const AccountRequest& request);
+  AccountCallResult call_account_service(std::string_view path, const std::optional<std::string>& token, const Json* body);
   void start_sign_in(const StartSignIn& r);
   void verify_code(const VerifyCode& r);
   void sign_out(const SignOut& r);
   void refresh_account();
   void purchase_link(const PurchaseLink& r);
   void apply(const Apply& r);
-  void report_signin_failure(const Call& c);
-  void report_account_failure(const std::string& token, const Call& c);
+  void report_signin_failure(const AccountCallResult& c);
+  void report_account_failure(const std::string& token, const AccountCallResult& c);
   void sign_out_locally(const std::string& token);
 
   AccountServiceOptions options_;
   std::shared_ptr<SharedAccount> account_;
 
-  std::mutex state_mutex_;
-  std::optional<std::uint64_t> last_refresh_;
-  std::optional<std::int64_t> expiry_refreshed_;
-  std::optional<std::string> device_id_;
-  std::optional<std::pair<std::string, std::string>> pending_sign_in_;  // email, sign-in id
-  std::uint32_t pending_ = 0;
-  bool force_refresh_ = false, refresh_soon_ = false, refreshing_ = false, last_refresh_failed_ = false;
-  bool stopping_ = false, running_ = false;
+  std::mutex thread_state_lock_;  // guards thread_state_ and the queue
+  AccountThreadState thread_state_;
+  bool running_ = false;
   std::deque<Queued> queue_;
   std::condition_variable wake_, idle_;
   std::thread thread_;
 };
+
+/// The run's account service over the given shared account (whose credential store holds
+/// the kept sign-in): reads the kept sign-in now and starts the account thread. It does not
+/// fail; a thread that cannot start is told in the credits line.
+std::unique_ptr<AccountService> start_account_service(std::string server, std::string app_version,
+                                                      std::shared_ptr<SharedAccount> account, std::function<void()> repaint);
 
 /// 32 lower-case hexadecimal digits.
 bool is_device_id(std::string_view id);

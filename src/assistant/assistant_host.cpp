@@ -197,7 +197,7 @@ class AssistantHost final : public AssistantBackend {
     if (account_) {
       account_->refresh_if_due();
       // The service's own clock, so the line agrees with its snapshot.
-      return shared_->credits_line_now(static_cast<std::int64_t>(account_->now()));
+      return shared_->credits_line_now(static_cast<std::int64_t>(account_->now_millis()));
     }
     if (has_service_) return CreditsLine{CreditsLine::DeveloperConnection{}};
     return CreditsLine{CreditsLine::Message{std::string(kNoServiceText)}};

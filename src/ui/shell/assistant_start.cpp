@@ -156,12 +156,7 @@ std::unique_ptr<assistant::AssistantBackend> open_hosted_assistant(const std::st
                                                                   std::shared_ptr<UiRequestQueue> queue,
                                                                   std::function<void()> repaint) {
   auto shared = assistant::new_shared_account(assistant::open_credential_store());
-  assistant::AccountServiceOptions options;
-  options.server = server;
-  options.app_version = app_version;
-  options.account = shared;
-  options.repaint = repaint;
-  auto account = std::make_unique<assistant::AccountService>(std::move(options));
+  auto account = assistant::start_account_service(server, app_version, shared, repaint);
   std::shared_ptr<assistant::HostedBackend> backend =
       assistant::new_hosted_backend(server, std::move(app_version), shared);
   return assistant::new_hosted_assistant(std::move(backend), std::move(account), shared,
