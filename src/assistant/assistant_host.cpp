@@ -73,7 +73,7 @@ struct UserUndid {
 };
 using WorkerMessage = std::variant<Run, Forget, UserUndid>;
 
-void call_repaint(const RepaintHook& hook) {
+void request_repaint(const RepaintHook& hook) {
   if (!hook) return;
   try {
     hook();
@@ -99,14 +99,14 @@ struct Worker {
   std::shared_ptr<std::atomic<bool>> shutdown;
   std::unordered_map<std::uint64_t, Conversation> chats;
 
-  void emit(AssistantEvent e) {
+  void emit_event(AssistantEvent e) {
     events->send(std::move(e));
-    call_repaint(repaint);
+    request_repaint(repaint);
   }
 
   void run_turn(const Run& r) {
     const Instruction& in = r.instruction;
-    if (!service) return emit(turn_ended(in.turn_id, kNoServiceText));
+    if (!service) return emit_event(turn_ended(in.turn_id, kNoServiceText));
     AssistantEvent ended;
     ended.kind = AssistantEvent::Kind::TurnEnded;
     ended.turn_id = in.turn_id;
@@ -118,7 +118,7 @@ struct Worker {
         AssistantEvent e;
         e.kind = static_cast<AssistantEvent::Kind>(a.kind);
         e.agent = a;
-        emit(std::move(e));
+        emit_event(std::move(e));
       };
       ended.outcome = agent_turn(it->second, in, *service, *target, in.max_steps, *r.stop, sink);
     } catch (...) {
@@ -127,10 +127,11 @@ struct Worker {
       chats[in.drawing] = new_conversation();
       ended = turn_ended(in.turn_id, kTurnFault);
     }
-    emit(std::move(ended));
+    emit_event(std::move(ended));
   }
 
-  void loop() {
+  // The worker loop: runs turns and keeps each drawing's chat until the inbox closes.
+  void run_drawing_assistant() {
     while (std::optional<WorkerMessage> m = inbox->receive()) {
       if (shutdown->load()) break;
       if (auto* f = std::get_if<Forget>(&*m)) {
@@ -158,7 +159,7 @@ class AssistantHost final : public AssistantBackend {
     try {
       std::thread([worker] {
         name_this_thread("assistant");
-        worker->loop();
+        worker->run_drawing_assistant();
       }).detach();
       started_ = true;
     } catch (const std::system_error& e) {
@@ -184,7 +185,7 @@ class AssistantHost final : public AssistantBackend {
     if (started_ && inbox_->send(Run{std::move(instruction), stop_})) return;
     started_ = false;
     pending_.push_back(turn_ended(id, kCouldNotStart));
-    call_repaint(repaint_);
+    request_repaint(repaint_);
   }
   void stop() override { stop_->store(true); }
   std::vector<AssistantEvent> take_events() override {
@@ -245,7 +246,7 @@ class AssistantOff final : public AssistantBackend {
   explicit AssistantOff(RepaintHook repaint) : repaint_(std::move(repaint)) {}
   void send_instruction(Instruction instruction) override {
     pending_.push_back(turn_ended(instruction.turn_id, kTurnedOffText));
-    call_repaint(repaint_);
+    request_repaint(repaint_);
   }
   void stop() override {}
   std::vector<AssistantEvent> take_events() override { return std::exchange(pending_, {}); }
