@@ -211,7 +211,7 @@ struct Turn {
       if (conversation.messages.size() > kChatMessageLimit || conversation.text_bytes > kChatTextLimit)
         return failed(std::string(kChatTooLong));
       ++outcome.steps;
-      StepReplyReader reader(text_started, trailing_newlines);
+      StepReplyReader reader = new_step_reply_reader(text_started, trailing_newlines);
       SseDecoder decoder;
       std::optional<std::string> error_slot;
       auto on_reply_event = [&](const StepReplyEvent& e) {

@@ -384,4 +384,8 @@ std::expected<StepReply, std::string> finish_step_reply(StepReplyReader& r) {
   return reply;
 }
 
+StepReplyReader new_step_reply_reader(bool text_started, int trailing_newlines) {
+  return StepReplyReader(text_started, trailing_newlines);
+}
+
 }  // namespace quodra::assistant

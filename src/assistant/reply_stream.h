@@ -75,6 +75,10 @@ struct StepReplyReader {
   bool message_stopped = false;
 };
 
+/// A reader for one step's reply: whether the turn's text has begun and how many line
+/// feeds it ended with so far carry over from the steps before.
+StepReplyReader new_step_reply_reader(bool text_started, int trailing_newlines);
+
 using ReplyEventSink = std::function<void(const StepReplyEvent&)>;
 
 inline constexpr std::size_t kSseLineLimit = 1048576;

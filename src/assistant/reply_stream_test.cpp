@@ -9,7 +9,7 @@ namespace {
 
 // Feeds whole SSE events, one `event:`/`data:` pair each, and collects what is shown.
 struct Feeder {
-  StepReplyReader reader{false, 0};
+  StepReplyReader reader = new_step_reply_reader(false, 0);
   SseDecoder decoder;
   std::optional<std::string> error;
   std::vector<StepReplyEvent> events;

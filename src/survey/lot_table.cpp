@@ -43,7 +43,7 @@ std::array<std::string, 3> area_columns(double a) {
   return {format_area_number(a), fixed(a / SQUARE_METRES_PER_HECTARE, 4), fixed(a / SQUARE_METRES_PER_ACRE, 4)};
 }
 
-std::array<std::string, 3> area_label_lines(double a) {
+std::array<std::string, 3> area_texts(double a) {
   const auto c = area_columns(a);
   return {c[0] + " sq m", c[1] + " ha", c[2] + " ac"};
 }

@@ -28,7 +28,7 @@ std::string format_area_number(double square_metres);
 /// The table cells: square metres, hectares and acres (four decimals each).
 std::array<std::string, 3> area_columns(double square_metres);
 /// The label texts: "12,345.68 sq m", "1.2346 ha", "3.0507 ac".
-std::array<std::string, 3> area_label_lines(double square_metres);
+std::array<std::string, 3> area_texts(double square_metres);
 
 /// Where a lot's label goes: the area centroid when it lies inside, else the middle of
 /// the widest inside span of the horizontal line through the middle of the figure;

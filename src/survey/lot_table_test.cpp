@@ -15,8 +15,8 @@ TEST(LotTable, AreaFormats) {
   for (const Case& c : {Case{0, "0.00"}, Case{999.999, "1,000.00"}, Case{1234567.891, "1,234,567.89"}, Case{-1234.5, "-1,234.50"},
                         Case{2.675, "2.67"}, Case{1e21, "1,000,000,000,000,000,000,000.00"}, Case{NAN, "-"}})
     EXPECT_EQ(format_area_number(c.v), c.text) << c.v;
-  EXPECT_EQ(area_label_lines(12345.678), (std::array<std::string, 3>{"12,345.68 sq m", "1.2346 ha", "3.0507 ac"}));
-  EXPECT_EQ(area_label_lines(NAN), (std::array<std::string, 3>{"- sq m", "- ha", "- ac"}));
+  EXPECT_EQ(area_texts(12345.678), (std::array<std::string, 3>{"12,345.68 sq m", "1.2346 ha", "3.0507 ac"}));
+  EXPECT_EQ(area_texts(NAN), (std::array<std::string, 3>{"- sq m", "- ha", "- ac"}));
 }
 
 TEST(LotTable, OneLotLayout) {

@@ -14,7 +14,7 @@
 namespace quodra::engine {
 
 /// What one survey request starts its budget at.
-constexpr std::uint64_t kCrossingBudget = 20'000'000;
+constexpr std::uint64_t CROSSING_CHECK_BUDGET = 20'000'000;
 
 /// Nothing when no two sides of the ring (last point joined to the first) properly cross;
 /// rings of fewer than 4 or more than 2000 points pass untested. Every candidate pair

@@ -11,7 +11,7 @@ namespace {
 
 using geom::Vec2;
 
-std::string outcome(const std::vector<Vec2>& ring, std::uint64_t budget = kCrossingBudget) {
+std::string outcome(const std::vector<Vec2>& ring, std::uint64_t budget = CROSSING_CHECK_BUDGET) {
   auto r = check_boundary_self_crossing(doc::Handle{0x2A}, ring, budget);
   return r ? std::string("passes") : r.error().text();
 }

@@ -22,7 +22,7 @@ namespace quodra::engine {
 namespace {
 
 constexpr std::string_view kTinCreateCmd = "tincreate";
-constexpr std::size_t kMaxSurveyFaces = 200000;
+constexpr std::size_t MAX_SURVEY_FACES = 200000;
 
 }  // namespace
 
@@ -67,9 +67,9 @@ HandlerResult create_ground_surface(Session& session, const std::vector<doc::Han
   if (!tin) return std::unexpected(invalid_params(kTinCreateCmd, tin.error().text()));
   std::uint64_t from_text = 0;
   for (std::size_t i = gathered->text_first; i < gathered->text_end; ++i) from_text += tin->used[i];
-  if (tin->triangles.size() > kMaxSurveyFaces)
+  if (tin->triangles.size() > MAX_SURVEY_FACES)
     return std::unexpected(CommandError::message(fmt::format("that would add {} faces; a survey command adds at most {}",
-                                                             tin->triangles.size(), kMaxSurveyFaces)));
+                                                             tin->triangles.size(), MAX_SURVEY_FACES)));
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
 

@@ -23,7 +23,7 @@ namespace quodra::engine {
 namespace {
 
 constexpr std::string_view kInterp = "levelinterp";
-constexpr std::size_t kMaxLevelStations = 10000;
+constexpr std::size_t MAX_LEVEL_STATIONS = 10000;
 
 // The shortest decimal that reads back as the same spacing, never in exponent form
 // (0.00001, not 1e-05), so a surveyor reads the figure as typed.
@@ -103,10 +103,10 @@ std::expected<LevelledPair, CommandError> check_levelled_pair(geom::Vec3 from, g
 
 std::expected<std::vector<geom::Vec3>, CommandError> level_interp_stations(const LevelledPair& pair, double s) {
   const double n = std::ceil(pair.length / s * 0.999999999999) - 1;
-  if (!(n <= double(kMaxLevelStations)))
+  if (!(n <= double(MAX_LEVEL_STATIONS)))
     return std::unexpected(invalid_params(kInterp, fmt::format("a level every {} m over {:.3f} m would be more than the {} "
                                                                "levels one run places",
-                                                               plain_spacing(s), pair.length, kMaxLevelStations)));
+                                                               plain_spacing(s), pair.length, MAX_LEVEL_STATIONS)));
   if (n < 1)
     return std::unexpected(invalid_params(
         kInterp, fmt::format("the spacing ({} m) is not shorter than the {:.3f} m between the two points: no levels between them",
@@ -182,9 +182,9 @@ HandlerResult levelinterp_api(Session& session, const Json& raw) {
     stations = std::move(*s);
   } else {
     if (!at->is_array()) return std::unexpected(invalid_params(kInterp, "`at` must be a list of points [[x, y], …]"));
-    if (at->empty() || at->size() > kMaxLevelStations)
+    if (at->empty() || at->size() > MAX_LEVEL_STATIONS)
       return std::unexpected(invalid_params(
-          kInterp, fmt::format("`at` must list from 1 to {} points; it lists {}", kMaxLevelStations, at->size())));
+          kInterp, fmt::format("`at` must list from 1 to {} points; it lists {}", MAX_LEVEL_STATIONS, at->size())));
     auto points = levelinterp_points(*at);
     if (!points) return std::unexpected(points.error());
     auto projected = levelinterp_project(*points, *pair);

@@ -48,9 +48,17 @@ std::expected<Lot, CommandError> lot_from_handle(const Session& session, std::st
   }
   const std::optional<geom::Vec2> label = survey::lot_label_point(*ring);
   if (!label || !std::isfinite(area) || !(area > 0))
-    return std::unexpected(invalid_params(command, fmt::format("object {} encloses no area", doc::handle_hex(handle))));
+    return std::unexpected(encloses_no_area_error(command, handle));
   return Lot{*label, handle, area};
 }
+
+}  // namespace
+
+CommandError encloses_no_area_error(std::string_view command, doc::Handle handle) {
+  return invalid_params(command, fmt::format("object {} encloses no area", doc::handle_hex(handle)));
+}
+
+namespace {
 
 std::string plain_number(double v) { return fmt::format("{}", v); }
 
@@ -61,7 +69,7 @@ std::vector<SurveyLabel> lot_label_lines(const std::vector<Lot>& lots, double h)
   if (!(std::isfinite(h) && h > 0)) return items;
   for (const Lot& lot : lots) {
     if (!std::isfinite(lot.label.x) || !std::isfinite(lot.label.y)) continue;
-    const auto texts = survey::area_label_lines(lot.area);
+    const auto texts = survey::area_texts(lot.area);
     for (int k = 1, i = 0; k >= -1; --k, ++i)
       items.push_back({SurveyText{{lot.label.x, lot.label.y + k * 1.6 * h - 0.5 * h}, h, 0, texts[i]}, SurveyLayer::SurveyArea, 1});
   }
@@ -88,15 +96,15 @@ std::vector<SurveyLabel> lot_number_labels(const std::vector<Lot>& lots, std::ui
 
 std::expected<std::vector<Lot>, CommandError> collect_lots(const Session& session, std::string_view command,
                                                            const std::vector<doc::Handle>& handles) {
-  if (handles.size() > kMaxLotObjects)
+  if (handles.size() > MAX_LOT_OBJECTS)
     return std::unexpected(
-        invalid_params(command, fmt::format("{} objects given; the limit is {} lots", handles.size(), kMaxLotObjects)));
+        invalid_params(command, fmt::format("{} objects given; the limit is {} lots", handles.size(), MAX_LOT_OBJECTS)));
   std::vector<doc::Handle> distinct;
   std::unordered_set<doc::Handle> seen;
   for (doc::Handle h : handles)
     if (seen.insert(h).second) distinct.push_back(h);
   if (distinct.empty()) return std::unexpected(invalid_params(command, "select the lots: closed polylines or circles"));
-  std::uint64_t crossing_budget = kCrossingBudget;
+  std::uint64_t crossing_budget = CROSSING_CHECK_BUDGET;
   std::vector<Lot> lots;
   for (doc::Handle h : distinct) {
     auto lot = lot_from_handle(session, command, h, crossing_budget);
@@ -109,7 +117,7 @@ std::expected<std::vector<Lot>, CommandError> collect_lots(const Session& sessio
 std::pair<double, std::string> lots_summary(const std::vector<Lot>& lots) {
   double total = 0;
   for (const Lot& l : lots) total += l.area;
-  const auto t = survey::area_label_lines(total);
+  const auto t = survey::area_texts(total);
   return {total, fmt::format("{} lot{}, {} ({}, {}) in all", lots.size(), plural(lots.size()), t[0], t[1], t[2])};
 }
 

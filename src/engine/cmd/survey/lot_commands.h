@@ -18,7 +18,7 @@ namespace quodra::engine {
 
 struct Session;
 
-inline constexpr std::size_t kMaxLotObjects = 5000;
+inline constexpr std::size_t MAX_LOT_OBJECTS = 5000;
 
 struct Lot {
   geom::Vec2 label;
@@ -26,6 +26,8 @@ struct Lot {
   double area = 0;  // square metres, finite and above zero
 };
 
+/// The refusal of an object with no inside or no area to measure.
+CommandError encloses_no_area_error(std::string_view command, doc::Handle handle);
 /// The lots of the handles in their order, refused at the first unusable object.
 std::expected<std::vector<Lot>, CommandError> collect_lots(const Session& session, std::string_view command,
                                                            const std::vector<doc::Handle>& handles);

@@ -102,7 +102,7 @@ TEST_F(LotCommands, Refusals) {
     ASSERT_FALSE(r) << c.args.dump();
     EXPECT_EQ(r.error().text(), c.text) << c.args.dump();
   }
-  std::vector<doc::Handle> many(kMaxLotObjects + 1, lot);
+  std::vector<doc::Handle> many(MAX_LOT_OBJECTS + 1, lot);
   EXPECT_EQ(call("lotarea", Json{{"handles", hexes(many)}}).error().text(),
             "invalid parameters for `lotarea`: 5001 objects given; the limit is 5000 lots");
   EXPECT_EQ(undo_steps(), 0u);

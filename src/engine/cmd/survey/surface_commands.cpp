@@ -19,7 +19,7 @@ namespace quodra::engine {
 namespace {
 
 std::string area_phrase(double a) {
-  const auto t = survey::area_label_lines(a);
+  const auto t = survey::area_texts(a);
   return fmt::format("{} ({}, {})", t[0], t[1], t[2]);
 }
 

@@ -92,11 +92,11 @@ std::expected<std::vector<Vec2>, CommandError> read_survey_boundary(const Sessio
   if (auto ok = check_in_current_space(session, command, handle); !ok) return std::unexpected(ok.error());
   auto ring = closed_boundary_points(session, handle);
   if (!ring) return std::unexpected(ring.error());
-  if (ring->size() > survey::MAX_BOUNDARY_VERTICES)
+  if (ring->size() > MAX_BOUNDARY_POINTS)
     return std::unexpected(CommandError::message(
         fmt::format("object {} has {} boundary points (arcs followed in chords of 2° or less); a boundary may have at most {}",
-                    doc::handle_hex(handle), ring->size(), survey::MAX_BOUNDARY_VERTICES)));
-  std::uint64_t crossing_budget = kCrossingBudget;
+                    doc::handle_hex(handle), ring->size(), MAX_BOUNDARY_POINTS)));
+  std::uint64_t crossing_budget = CROSSING_CHECK_BUDGET;
   if (auto ok = check_boundary_self_crossing(handle, *ring, crossing_budget); !ok) return std::unexpected(ok.error());
   return ring;
 }
@@ -106,7 +106,7 @@ std::optional<std::string> surface_cover_warning(double plan, double covered) {
   if (!(covered < plan - 0.005)) return std::nullopt;
   if (covered < 0.005) return "The boundary is wholly outside the ground surface.";
   return fmt::format("The boundary goes beyond the ground surface: {} of it has no levels.",
-                     survey::area_label_lines(std::max(plan - covered, 0.0))[0]);
+                     survey::area_texts(std::max(plan - covered, 0.0))[0]);
 }
 
 }  // namespace quodra::engine

@@ -13,8 +13,13 @@
 #include "engine/curves/boundary_crossing.h"
 #include "engine/state/command_error.h"
 #include "geom/types.h"
+#include "survey/surface_measure.h"
 
 namespace quodra::engine {
+
+/// The most points a survey boundary may have once its arcs are in chords: the most
+/// the ground measure takes.
+inline constexpr std::size_t MAX_BOUNDARY_POINTS = survey::MAX_BOUNDARY_VERTICES;
 
 struct Session;
 

@@ -26,8 +26,8 @@ namespace {
 using survey_detail::kPreviewLines;
 
 constexpr std::string_view kSurveyExportCmd = "surveyexport";
-constexpr std::size_t kMaxExportPoints = 100000;
-constexpr std::size_t kMaxInlineExportText = 4194304;
+constexpr std::size_t MAX_EXPORT_POINTS = 100000;
+constexpr std::size_t MAX_INLINE_EXPORT_TEXT = 4194304;
 
 // Plan positions compared exactly, a negative zero taken as zero.
 std::pair<double, double> plan_key(double x, double y) { return {x + 0.0, y + 0.0}; }
@@ -52,9 +52,9 @@ std::expected<ExportedPoints, CommandError> export_survey_points(const Session& 
     }
   }
   const std::size_t total = lp.points.size() + texts.size();
-  if (total > kMaxExportPoints)
+  if (total > MAX_EXPORT_POINTS)
     return std::unexpected(invalid_params(
-        kSurveyExportCmd, fmt::format("{} points to write; a survey file holds at most {}", total, kMaxExportPoints)));
+        kSurveyExportCmd, fmt::format("{} points to write; a survey file holds at most {}", total, MAX_EXPORT_POINTS)));
   const doc::EntityStore* store = current_space_store(session);
   if (!store) return std::unexpected(CommandError::no_active_document());
 
@@ -137,7 +137,7 @@ HandlerResult surveyexport_api(Session& session, const Json& raw) {
     for (std::string& line : survey_export_preview(text)) preview.push_back(std::move(line));
     result["preview"] = std::move(preview);
     result["message"] = fmt::format("{} point{} to write", count, plural(count));
-    if (text.size() > kMaxInlineExportText) {
+    if (text.size() > MAX_INLINE_EXPORT_TEXT) {
       result["text"] = nullptr;
       result["truncated"] = true;
     } else {
