@@ -59,6 +59,16 @@ std::string ground_surface_message(const survey::SurfaceTriangulation& t, std::u
   return m;
 }
 
+std::expected<std::vector<doc::Handle>, CommandError> replace_surface_faces(doc::Drawing& d, const doc::Space& space,
+                                                                          const doc::Common& props, std::string_view layer,
+                                                                          const std::vector<doc::Handle>& old_faces,
+                                                                          std::vector<NewEntity> faces) {
+  doc::EntityStore* store = doc::space_entities_mut(d, space);
+  if (!store) return std::unexpected(CommandError::message("the current space has gone"));
+  for (doc::Handle h : old_faces) (void)doc::store_remove_entity(*store, h);
+  return add_entities_on_layer(d, space, props, layer, doc::Color::index(8), std::move(faces));
+}
+
 HandlerResult create_ground_surface(Session& session, const std::vector<doc::Handle>& handles,
                                     std::optional<double> max_edge, std::string_view layer) {
   auto gathered = gather_ground_points(session, handles);
@@ -83,21 +93,16 @@ HandlerResult create_ground_surface(Session& session, const std::vector<doc::Han
   auto props = survey_entity_properties(session);
   if (!props) return std::unexpected(props.error());
 
-  const DrawingPtr backup = slot->drawing;
-  const std::optional<std::string> layout = current_space(session);
-  const doc::Space space = layout ? doc::Space::paper(*layout) : doc::Space::model();
-  doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
-  doc::EntityStore* store = doc::space_entities_mut(d, space);
-  if (!store) {
-    slot->drawing = backup;
-    return std::unexpected(CommandError::message("the current space has gone"));
-  }
-  for (doc::Handle h : old_faces) (void)doc::store_remove_entity(*store, h);
   std::vector<NewEntity> faces;
   faces.reserve(tin->triangles.size());
   for (const survey::SurfaceTriangle& t : tin->triangles) faces.push_back({doc::Face3d{{t.a, t.b, t.c, t.c}}, {}});
-  if (auto added = add_entities_on_layer(d, space, *props, layer, doc::Color::index(8), std::move(faces)); !added) {
-    slot->drawing = backup;
+  const DrawingPtr backup = slot->drawing;
+  const std::optional<std::string> layout = current_space(session);
+  const doc::Space space = layout ? doc::Space::paper(*layout) : doc::Space::model();
+  if (auto added = replace_surface_faces(doc::drawing_make_mut(slot->drawing), space, *props, layer, old_faces,
+                                         std::move(faces));
+      !added) {
+    slot->drawing = backup;  // the drawing is exactly as it was
     return std::unexpected(added.error());
   }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "doc/handle.h"
+#include "engine/entities/entities_on_layer.h"
 #include "engine/session/catalog.h"
 #include "engine/state/command_error.h"
 #include "geom/types.h"
@@ -30,6 +31,12 @@ struct GroundPoints {
 
 std::expected<GroundPoints, CommandError> gather_ground_points(const Session& session,
                                                                const std::vector<doc::Handle>& handles);
+/// Swaps the old faces of the space for the new ones on the surface layer (made with
+/// colour 8 when missing); the caller keeps the drawing from before to put back on failure.
+std::expected<std::vector<doc::Handle>, CommandError> replace_surface_faces(doc::Drawing& d, const doc::Space& space,
+                                                                          const doc::Common& props, std::string_view layer,
+                                                                          const std::vector<doc::Handle>& old_faces,
+                                                                          std::vector<NewEntity> faces);
 HandlerResult create_ground_surface(Session& session, const std::vector<doc::Handle>& handles,
                                     std::optional<double> max_edge, std::string_view layer);
 std::string ground_surface_message(const survey::SurfaceTriangulation& t, std::uint64_t from_text, std::string_view layer,

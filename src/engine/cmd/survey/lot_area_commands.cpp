@@ -134,12 +134,12 @@ StepResult AreaTableCommand::start(Session& session) {
   selection_ = new_object_selection(session);
   if (selection_.done && !selection_.selected.empty()) {
     const std::vector<doc::Handle> handles = selection_.selected;
-    return take_lots(session, handles);
+    return areatable_take_lots(session, handles);
   }
   return Step::Continue;
 }
 
-StepResult AreaTableCommand::take_lots(Session& session, const std::vector<doc::Handle>& handles) {
+StepResult AreaTableCommand::areatable_take_lots(Session& session, const std::vector<doc::Handle>& handles) {
   set_selection(session, {});
   auto lots = collect_lots(session, "areatable", handles);
   if (!lots) {
@@ -155,7 +155,7 @@ StepResult AreaTableCommand::input(Session& session, const CommandInput& in) {
   if (!lots_) {
     SelectionStep step = select_objects_step(selection_, session, in);
     if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
-    if (auto* done = std::get_if<SelectionStep::Done>(&step.v)) return take_lots(session, done->handles);
+    if (auto* done = std::get_if<SelectionStep::Done>(&step.v)) return areatable_take_lots(session, done->handles);
     return Step::Continue;
   }
   if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) {

@@ -44,7 +44,7 @@ class AreaTableCommand : public InteractiveCommand {
   StepResult input(Session& session, const CommandInput& input) override;
 
  private:
-  StepResult take_lots(Session& session, const std::vector<doc::Handle>& handles);
+  StepResult areatable_take_lots(Session& session, const std::vector<doc::Handle>& handles);
   ObjectSelection selection_;
   std::optional<std::vector<Lot>> lots_;
   bool asking_scale_ = false;

@@ -76,6 +76,12 @@ std::vector<SurveyLabel> lot_label_lines(const std::vector<Lot>& lots, double h)
   return items;
 }
 
+Json lots_json(const std::vector<Lot>& lots) {
+  Json rows = Json::array();
+  for (const Lot& lot : lots) rows.push_back(lot_json(lot));
+  return rows;
+}
+
 Json numbered_lot_rows(const std::vector<Lot>& lots, std::uint64_t first) {
   Json rows = Json::array();
   for (std::size_t i = 0; i < lots.size(); ++i) {
@@ -138,11 +144,10 @@ HandlerResult lotarea_handler(Session& session, const Json& raw) {
   auto added = add_survey_drawing(session, lot_label_lines(*lots, h));
   if (!added) return std::unexpected(added.error());
   const auto [total, summary] = lots_summary(*lots);
-  Json hs = Json::array(), js = Json::array();
+  Json hs = Json::array();
   for (doc::Handle x : *added) hs.push_back(doc::handle_hex(x));
-  for (const Lot& l : *lots) js.push_back(lot_json(l));
   return add_units_note(session, Json{{"handles", std::move(hs)},
-                                      {"lots", std::move(js)},
+                                      {"lots", lots_json(*lots)},
                                       {"total", number_or_null(total)},
                                       {"message", "Labelled " + summary + note}});
 }

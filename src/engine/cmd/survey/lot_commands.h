@@ -36,6 +36,8 @@ std::pair<double, std::string> lots_summary(const std::vector<Lot>& lots);
 /// Three area labels per lot (square metres, hectares, acres), none for a lot whose label
 /// point is not finite or when the height is not a positive number.
 std::vector<survey::SurveyLabel> lot_label_lines(const std::vector<Lot>& lots, double h);
+/// The JSON form of each lot, in order.
+Json lots_json(const std::vector<Lot>& lots);
 /// Each lot's JSON form with its "number": the first number plus its position.
 Json numbered_lot_rows(const std::vector<Lot>& lots, std::uint64_t first);
 /// Each lot's number in parentheses, 2.7 heights above its label point.
