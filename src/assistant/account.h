@@ -189,6 +189,7 @@ class SharedAccount {
 
   std::unique_lock<std::mutex> lock_store() { return std::unique_lock(store_lock_); }
   CredentialStore& store() { return *store_; }
+  std::shared_ptr<CredentialStore> store_handle() const { return store_; }
 
  private:
   bool current(std::string_view token) const { return state_.token && *state_.token == token; }

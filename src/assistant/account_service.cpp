@@ -186,23 +186,29 @@ struct AccountCallResult {
 };
 
 AccountService::AccountService(AccountServiceOptions options)
-    : options_(std::move(options)), account_(options_.account) {
-  options_.server = trim_server(options_.server);
-  http = new_http_client(!is_loopback_http(options_.server));
-  auto kept = account_->store().load();
+    : shared_(std::make_shared<AccountServiceShared>()) {
+  shared_->server = trim_server(options.server);
+  shared_->app_version = std::move(options.app_version);
+  shared_->http = new_http_client(!is_loopback_http(shared_->server));
+  shared_->store = options.account->store_handle();
+  shared_->account = std::move(options.account);
+  shared_->repaint = std::move(options.repaint);
+  shared_->clock = std::move(options.clock);
+  shared_->env = std::move(options.env);
+  auto kept = shared_->store->load();
   if (!kept) {
     warn("the assistant can't read its kept sign-in: " + kept.error());
-    account_->set_token(std::nullopt);
-    account_->set_credits_line(CreditsLine{CreditsLine::Message{std::string(kCannotKeepText)}});
+    shared_->account->set_token(std::nullopt);
+    shared_->account->set_credits_line(CreditsLine{CreditsLine::Message{std::string(kCannotKeepText)}});
   } else if (*kept) {
     const StoredSignIn& s = **kept;
-    if (is_device_id(s.device_id)) thread_state_.device_id = s.device_id;
-    if (trim_server(s.server) == options_.server && usable_token(s.token)) {
+    if (is_device_id(s.device_id)) shared_->thread_state.device_id = s.device_id;
+    if (trim_server(s.server) == shared_->server && usable_token(s.token)) {
       AccountView view;
       view.email = check_email_address(s.email);
       view.credits_line = CreditsLine{CreditsLine::Message{"Checking your account\xE2\x80\xA6"}};
-      account_->set_signed_in(s.token, std::move(view));
-      thread_state_.force_refresh = true;
+      shared_->account->set_signed_in(s.token, std::move(view));
+      shared_->thread_state.force_refresh = true;
     }
   }
   try {
@@ -212,8 +218,8 @@ AccountService::AccountService(AccountServiceOptions options)
     });
   } catch (const std::system_error& e) {
     error(std::string("the assistant's account thread didn't start: ") + e.what());
-    thread_state_.gone = true;
-    account_->set_credits_line(CreditsLine{CreditsLine::Message{std::string(kStartFailed)}});
+    shared_->thread_state.gone = true;
+    shared_->account->set_credits_line(CreditsLine{CreditsLine::Message{std::string(kStartFailed)}});
   }
 }
 
@@ -229,15 +235,15 @@ std::unique_ptr<AccountService> start_account_service(std::string server, std::s
 
 AccountService::~AccountService() {
   {
-    std::lock_guard lock(thread_state_lock_);
-    thread_state_.gone = true;
+    std::lock_guard lock(shared_->thread_state_lock);
+    shared_->thread_state.gone = true;
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
 std::uint64_t AccountService::now_millis() const {
-  if (options_.clock) return options_.clock();
+  if (shared_->clock) return shared_->clock();
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
   return ms.count() < 0 ? 0 : std::uint64_t(ms.count());
 }
@@ -245,32 +251,32 @@ std::uint64_t AccountService::now_millis() const {
 void AccountService::queue_account_request(AccountRequest request, bool counted) {
   bool refused = false;
   {
-    std::lock_guard lock(thread_state_lock_);
+    std::lock_guard lock(shared_->thread_state_lock);
     if (std::holds_alternative<Refresh>(request)) {
-      if (thread_state_.refreshing) return;
-      thread_state_.refreshing = true;
-      thread_state_.force_refresh = thread_state_.refresh_soon = false;
+      if (shared_->thread_state.refreshing) return;
+      shared_->thread_state.refreshing = true;
+      shared_->thread_state.force_refresh = shared_->thread_state.refresh_soon = false;
     }
-    if (thread_state_.gone || !thread_.joinable()) {
+    if (shared_->thread_state.gone || !thread_.joinable()) {
       refused = true;
-      if (std::holds_alternative<Refresh>(request)) thread_state_.refreshing = false;
+      if (std::holds_alternative<Refresh>(request)) shared_->thread_state.refreshing = false;
     } else {
-      if (counted && thread_state_.pending != UINT32_MAX) ++thread_state_.pending;
+      if (counted && shared_->thread_state.pending != UINT32_MAX) ++shared_->thread_state.pending;
       queue_.push_back({std::move(request), counted});
     }
   }
   if (refused) {
     error("the assistant's account thread is gone");
-    account_->set_credits_line(CreditsLine{CreditsLine::Message{std::string(kStartFailed)}});
+    shared_->account->set_credits_line(CreditsLine{CreditsLine::Message{std::string(kStartFailed)}});
   }
   wake_.notify_one();
-  call_repaint_hook(options_.repaint);
+  call_repaint_hook(shared_->repaint);
 }
 
 void AccountService::account_thread_main() {
-  std::unique_lock lock(thread_state_lock_);
+  std::unique_lock lock(shared_->thread_state_lock);
   for (;;) {
-    wake_.wait(lock, [&] { return thread_state_.gone || !queue_.empty(); });
+    wake_.wait(lock, [&] { return shared_->thread_state.gone || !queue_.empty(); });
     if (queue_.empty()) return;
     Queued q = std::move(queue_.front());
     queue_.pop_front();
@@ -280,28 +286,28 @@ void AccountService::account_thread_main() {
       run_account_request(q.request);
     } catch (...) {
       error("an account request panicked");
-      account_->set_notice(std::string(kTryLater));
+      shared_->account->set_notice(std::string(kTryLater));
     }
     lock.lock();
     running_ = false;
-    if (q.counted && thread_state_.pending > 0) --thread_state_.pending;
-    if (std::holds_alternative<Refresh>(q.request)) thread_state_.refreshing = false;
+    if (q.counted && shared_->thread_state.pending > 0) --shared_->thread_state.pending;
+    if (std::holds_alternative<Refresh>(q.request)) shared_->thread_state.refreshing = false;
     idle_.notify_all();
     lock.unlock();
-    call_repaint_hook(options_.repaint);
+    call_repaint_hook(shared_->repaint);
     lock.lock();
   }
 }
 
 void AccountService::wait_idle() {
-  std::unique_lock lock(thread_state_lock_);
+  std::unique_lock lock(shared_->thread_state_lock);
   idle_.wait(lock, [&] { return queue_.empty() && !running_; });
 }
 
 void AccountService::submit_account_action(AccountRequest request) {
   auto refuse = [&](std::string_view notice) {
-    account_->set_notice(std::string(notice));
-    call_repaint_hook(options_.repaint);
+    shared_->account->set_notice(std::string(notice));
+    call_repaint_hook(shared_->repaint);
   };
   if (auto* s = std::get_if<StartSignIn>(&request)) {
     auto email = check_email_address(s->email);
@@ -328,43 +334,43 @@ void AccountService::submit_account_action(AccountRequest request) {
     a->company = *company;
     a->other = other;
   }
-  account_->clear_notice();
+  shared_->account->clear_notice();
   queue_account_request(std::move(request), true);
 }
 
 AccountView AccountService::account_snapshot() {
   refresh_if_due();
   const auto t = static_cast<std::int64_t>(now_millis());
-  AccountView v = account_->clone_account_view();
+  AccountView v = shared_->account->clone_account_view();
   v.credits_line = credits_line_at(v, t);
   if (v.free && v.free->expires_at < t) {
     if (v.balance_mcredits)
       *v.balance_mcredits -= std::min(std::max<std::int64_t>(*v.balance_mcredits, 0), std::max<std::int64_t>(v.free->mcredits, 0));
     v.free.reset();
   }
-  std::lock_guard lock(thread_state_lock_);
-  v.busy = thread_state_.pending > 0;
+  std::lock_guard lock(shared_->thread_state_lock);
+  v.busy = shared_->thread_state.pending > 0;
   return v;
 }
 
 void AccountService::refresh_if_due() {
   const std::uint64_t t = now_millis();
-  const RefreshProbe probe = account_->refresh_probe(static_cast<std::int64_t>(t));
+  const RefreshProbe probe = shared_->account->refresh_probe(static_cast<std::int64_t>(t));
   bool counted = false;
   {
-    std::lock_guard lock(thread_state_lock_);
+    std::lock_guard lock(shared_->thread_state_lock);
     bool time_due = false;
-    if (thread_state_.last_refresh) {
-      std::uint64_t d = t > *thread_state_.last_refresh ? t - *thread_state_.last_refresh : 0;
-      bool before = t < *thread_state_.last_refresh;
-      if (thread_state_.last_refresh_failed) time_due = before || d >= 30000;
+    if (shared_->thread_state.last_refresh) {
+      std::uint64_t d = t > *shared_->thread_state.last_refresh ? t - *shared_->thread_state.last_refresh : 0;
+      bool before = t < *shared_->thread_state.last_refresh;
+      if (shared_->thread_state.last_refresh_failed) time_due = before || d >= 30000;
       else if (probe.free_credits_prompt) time_due = before || d >= 60000;
     }
-    const bool expiry_due = probe.free_expired && thread_state_.expiry_refreshed != probe.free_expires_at;
-    if (thread_state_.gone || thread_state_.refreshing) return;
-    if (!thread_state_.force_refresh && !((probe.has_token && time_due) || expiry_due || thread_state_.refresh_soon)) return;
-    if (probe.has_token && expiry_due) thread_state_.expiry_refreshed = probe.free_expires_at;
-    counted = thread_state_.force_refresh;
+    const bool expiry_due = probe.free_expired && shared_->thread_state.expiry_refreshed != probe.free_expires_at;
+    if (shared_->thread_state.gone || shared_->thread_state.refreshing) return;
+    if (!shared_->thread_state.force_refresh && !((probe.has_token && time_due) || expiry_due || shared_->thread_state.refresh_soon)) return;
+    if (probe.has_token && expiry_due) shared_->thread_state.expiry_refreshed = probe.free_expires_at;
+    counted = shared_->thread_state.force_refresh;
   }
   queue_account_request(Refresh{}, counted);
 }
@@ -372,7 +378,7 @@ void AccountService::refresh_if_due() {
 AccountCallResult AccountService::call_account_service(std::string_view path, const std::optional<std::string>& token,
                                           const Json* body) {
   AccountCallResult c;
-  auto reply = post_json(http, options_.server + std::string(path), token, body, std::chrono::seconds(30));
+  auto reply = post_json(shared_->http, shared_->server + std::string(path), token, body, std::chrono::seconds(30));
   if (!reply) {
     warn(fmt::format("couldn't reach the account service ({}): {}", path, redact(reply.error(), token.value_or(""))));
     return c;
@@ -410,67 +416,67 @@ void AccountService::run_account_request(const AccountRequest& request) {
 void AccountService::report_signin_failure(const AccountCallResult& c) {
   std::string notice(kTryLater);
   if (c.is(AccountErrorKind::UpgradeRequired)) {
-    account_->apply_account_error(std::nullopt, c.error);
+    shared_->account->apply_account_error(std::nullopt, c.error);
     notice = kUpgradeText;
   } else if (c.kind == AccountCallResult::Kind::ServiceError && !c.is(AccountErrorKind::SigninRequired)) {
     notice = account_error_message(c.error);
   } else if (c.kind == AccountCallResult::Kind::Unreachable) {
     notice = kUnreachable;
   }
-  account_->set_notice(std::move(notice));
+  shared_->account->set_notice(std::move(notice));
 }
 
 void AccountService::report_account_failure(const std::string& token, const AccountCallResult& c) {
   if (c.kind == AccountCallResult::Kind::ServiceError) {
-    account_->apply_account_error(token, c.error);
-    if (!c.is(AccountErrorKind::SigninRequired)) account_->set_notice_for(token, account_error_message(c.error));
+    shared_->account->apply_account_error(token, c.error);
+    if (!c.is(AccountErrorKind::SigninRequired)) shared_->account->set_notice_for(token, account_error_message(c.error));
     return;
   }
-  account_->set_notice_for(token, std::string(c.kind == AccountCallResult::Kind::Unreachable ? kUnreachable : kTryLater));
+  shared_->account->set_notice_for(token, std::string(c.kind == AccountCallResult::Kind::Unreachable ? kUnreachable : kTryLater));
 }
 
 void AccountService::start_sign_in(const StartSignIn& r) {
   auto id = random_id();
   if (!id) {
     error("the assistant couldn't make a sign-in id: the system's random source failed");
-    account_->set_notice(std::string(kTryLater));
+    shared_->account->set_notice(std::string(kTryLater));
     return;
   }
-  Json body{{"app_version", options_.app_version}, {"email", r.email}, {"signin_id", *id}};
+  Json body{{"app_version", shared_->app_version}, {"email", r.email}, {"signin_id", *id}};
   AccountCallResult c = call_account_service("/v1/auth/start", std::nullopt, &body);
   if (c.kind != AccountCallResult::Kind::Ok) return report_signin_failure(c);
   {
-    std::lock_guard lock(thread_state_lock_);
-    thread_state_.pending_sign_in = PendingSignIn{r.email, *id};
+    std::lock_guard lock(shared_->thread_state_lock);
+    shared_->thread_state.pending_sign_in = PendingSignIn{r.email, *id};
   }
   std::uint64_t wait = 30000;
   if (c.value.is_object())
     if (auto s = c.value.find("resend_after_s"); s != c.value.end() && s->is_number())
       wait = std::min<std::uint64_t>(seconds_from_json(&*s), 3600) * 1000;
   std::uint64_t t = now_millis();
-  account_->code_sent(r.email, t > UINT64_MAX - wait ? UINT64_MAX : t + wait);
+  shared_->account->code_sent(r.email, t > UINT64_MAX - wait ? UINT64_MAX : t + wait);
 }
 
 void AccountService::verify_code(const VerifyCode& r) {
   std::string signin_id, device_id;
   bool wrong_code = false, no_random = false;
   {
-    std::lock_guard lock(thread_state_lock_);
-    if (!thread_state_.pending_sign_in || thread_state_.pending_sign_in->email != r.email) {
+    std::lock_guard lock(shared_->thread_state_lock);
+    if (!shared_->thread_state.pending_sign_in || shared_->thread_state.pending_sign_in->email != r.email) {
       wrong_code = true;
     } else {
-      signin_id = thread_state_.pending_sign_in->signin_id;
-      if (!thread_state_.device_id) thread_state_.device_id = random_id();
-      if (thread_state_.device_id) device_id = *thread_state_.device_id;
+      signin_id = shared_->thread_state.pending_sign_in->signin_id;
+      if (!shared_->thread_state.device_id) shared_->thread_state.device_id = random_id();
+      if (shared_->thread_state.device_id) device_id = *shared_->thread_state.device_id;
       else no_random = true;
     }
   }
-  if (wrong_code) return account_->set_notice(std::string(kWrongCode));
+  if (wrong_code) return shared_->account->set_notice(std::string(kWrongCode));
   if (no_random) {
     error("the assistant couldn't make a device id: the system's random source failed");
-    return account_->set_notice(std::string(kTryLater));
+    return shared_->account->set_notice(std::string(kTryLater));
   }
-  auto env = options_.env ? options_.env : [](const char* n) -> std::optional<std::string> {
+  auto env = shared_->env ? shared_->env : [](const char* n) -> std::optional<std::string> {
     const char* v = std::getenv(n);
     return v ? std::optional<std::string>(v) : std::nullopt;
   };
@@ -479,7 +485,7 @@ void AccountService::verify_code(const VerifyCode& r) {
     if (device_name.empty())
       if (auto v = env(var)) device_name = clean_display_text(*v, 64);
   if (device_name.empty()) device_name = "Computer";
-  Json body{{"app_version", options_.app_version}, {"code", r.code},           {"device_id", device_id},
+  Json body{{"app_version", shared_->app_version}, {"code", r.code},           {"device_id", device_id},
             {"device_name", device_name},          {"email", r.email},         {"signin_id", signin_id}};
   AccountCallResult c = call_account_service("/v1/auth/verify", std::nullopt, &body);
   if (c.kind != AccountCallResult::Kind::Ok) return report_signin_failure(c);
@@ -487,7 +493,7 @@ void AccountService::verify_code(const VerifyCode& r) {
   auto balance = i64_of(c.value, "balance_mcredits");
   if (!token || !usable_token(*token) || !balance) {
     warn("the account service's sign-in reply had no usable token or balance");
-    account_->set_notice(std::string(kTryLater));
+    shared_->account->set_notice(std::string(kTryLater));
     return;
   }
   std::string email = r.email;
@@ -496,37 +502,37 @@ void AccountService::verify_code(const VerifyCode& r) {
   const bool starter = c.value.value("starter", Json()) == "pending";
   std::optional<std::string> save_error;
   {
-    auto store_guard = account_->lock_store();
-    auto saved = account_->store().save(StoredSignIn{options_.server, device_id, *token, email});
+    auto store_guard = shared_->account->lock_store();
+    auto saved = shared_->store->save(StoredSignIn{shared_->server, device_id, *token, email});
     if (!saved) save_error = saved.error();
     AccountView view;
     view.email = email;
     view.notice = saved ? "Signed in." : "Signed in until Quodra closes: this computer can't keep the sign-in.";
     set_balance(view, *balance, starter);
-    account_->set_signed_in(*token, std::move(view));
+    shared_->account->set_signed_in(*token, std::move(view));
   }
   if (save_error) warn("the assistant couldn't keep its sign-in; it lasts until the app closes: " + *save_error);
-  std::lock_guard lock(thread_state_lock_);
-  thread_state_.last_refresh = now_millis();
-  thread_state_.last_refresh_failed = false;
-  thread_state_.force_refresh = false;
-  thread_state_.refresh_soon = true;
-  thread_state_.pending_sign_in.reset();
+  std::lock_guard lock(shared_->thread_state_lock);
+  shared_->thread_state.last_refresh = now_millis();
+  shared_->thread_state.last_refresh_failed = false;
+  shared_->thread_state.force_refresh = false;
+  shared_->thread_state.refresh_soon = true;
+  shared_->thread_state.pending_sign_in.reset();
 }
 
 void AccountService::sign_out_locally(const std::string& token) {
-  account_->apply_account_error(token, AccountError{AccountErrorKind::SigninRequired, 0, {}});
-  std::lock_guard lock(thread_state_lock_);
-  thread_state_.last_refresh.reset();
-  thread_state_.last_refresh_failed = false;
-  thread_state_.expiry_refreshed.reset();
-  thread_state_.pending_sign_in.reset();
-  thread_state_.refresh_soon = false;
+  shared_->account->apply_account_error(token, AccountError{AccountErrorKind::SigninRequired, 0, {}});
+  std::lock_guard lock(shared_->thread_state_lock);
+  shared_->thread_state.last_refresh.reset();
+  shared_->thread_state.last_refresh_failed = false;
+  shared_->thread_state.expiry_refreshed.reset();
+  shared_->thread_state.pending_sign_in.reset();
+  shared_->thread_state.refresh_soon = false;
 }
 
 void AccountService::sign_out(const SignOut& r) {
-  auto token = account_->current_token();
-  if (!token) return account_->set_notice(std::string(kSignInText));
+  auto token = shared_->account->current_token();
+  if (!token) return shared_->account->set_notice(std::string(kSignInText));
   Json body = r.device ? Json{{"device", *r.device}} : Json::object();
   AccountCallResult c = call_account_service("/v1/auth/signout", token, &body);
   if (r.device) {
@@ -537,20 +543,20 @@ void AccountService::sign_out(const SignOut& r) {
   if (c.is(AccountErrorKind::ServicePaused) || c.kind == AccountCallResult::Kind::Unreachable ||
       (c.kind == AccountCallResult::Kind::Status && c.status >= 500 && c.status <= 599)) {
     sign_out_locally(*token);
-    account_->set_notice("Signed out on this computer. The server forgets it when its sign-in expires.");
+    shared_->account->set_notice("Signed out on this computer. The server forgets it when its sign-in expires.");
     return;
   }
   report_account_failure(*token, c);
 }
 
 void AccountService::refresh_account() {
-  auto token = account_->current_token();
+  auto token = shared_->account->current_token();
   if (!token) return;
   AccountCallResult c = call_account_service("/v1/account", token, nullptr);
   std::optional<std::string> failure;
   if (c.kind == AccountCallResult::Kind::Ok) {
     if (auto reply = read_account_reply(c.value)) {
-      account_->apply_account_if_current(*token, *reply);
+      shared_->account->apply_account_if_current(*token, *reply);
     } else {
       warn("the account service's account reply wasn't an account");
       failure = std::string(kUnreachable);
@@ -560,48 +566,48 @@ void AccountService::refresh_account() {
     K k = c.error.kind;
     if (k == K::SigninRequired || k == K::AccountSuspended || k == K::StarterPending || k == K::OutOfCredit ||
         k == K::UpgradeRequired)
-      account_->apply_account_error(*token, c.error);
+      shared_->account->apply_account_error(*token, c.error);
     else
       failure = account_error_message(c.error);
   } else {
     failure = std::string(kUnreachable);
   }
-  if (failure) account_->set_credits_message_for(*token, *failure);
-  std::lock_guard lock(thread_state_lock_);
-  thread_state_.last_refresh = now_millis();
-  thread_state_.last_refresh_failed = failure.has_value();
+  if (failure) shared_->account->set_credits_message_for(*token, *failure);
+  std::lock_guard lock(shared_->thread_state_lock);
+  shared_->thread_state.last_refresh = now_millis();
+  shared_->thread_state.last_refresh_failed = failure.has_value();
 }
 
 void AccountService::purchase_link(const PurchaseLink& r) {
-  auto token = account_->current_token();
-  if (!token) return account_->set_notice(std::string(kSignInText));
+  auto token = shared_->account->current_token();
+  if (!token) return shared_->account->set_notice(std::string(kSignInText));
   Json body{{"pack", r.pack}};
   AccountCallResult c = call_account_service("/v1/account/purchase-link", token, &body);
   if (c.kind == AccountCallResult::Kind::Status && c.status == 404)
-    return account_->set_notice_for(*token, "Buying credits isn't available yet.");
+    return shared_->account->set_notice_for(*token, "Buying credits isn't available yet.");
   if (c.kind != AccountCallResult::Kind::Ok) return report_account_failure(*token, c);
   const std::string* url = text_of(c.value, "url");
   if (!url || url->size() < 9 || url->size() > 2048 || url->rfind("https://", 0) != 0 || !visible_ascii(*url)) {
     warn("the account service's checkout link isn't an https page");
-    return account_->set_notice_for(*token, std::string(kTryLater));
+    return shared_->account->set_notice_for(*token, std::string(kTryLater));
   }
-  account_->set_checkout_url(*token, *url);
+  shared_->account->set_checkout_url(*token, *url);
 }
 
 void AccountService::apply(const Apply& r) {
-  auto token = account_->current_token();
-  if (!token) return account_->set_notice(std::string(kSignInText));
+  auto token = shared_->account->current_token();
+  if (!token) return shared_->account->set_notice(std::string(kSignInText));
   Json body{{"company", r.company}, {"name", r.name}, {"use", use_key(r.use)}};
   if (r.use == ApplicationUse::Other && r.other) body["other"] = *r.other;
   AccountCallResult c = call_account_service("/v1/account/application", token, &body);
   if (c.kind == AccountCallResult::Kind::Ok)
-    return account_->mark_applied(*token,
+    return shared_->account->mark_applied(*token,
                                   "Your application is in. We approve each one by hand, usually within 3 working days.");
   if (c.is(AccountErrorKind::AlreadyDecided)) return refresh_account();
   if (c.is(AccountErrorKind::ApplicationLocked))
-    return account_->mark_applied(*token,
+    return shared_->account->mark_applied(*token,
                                   "Your application can't be changed any more. We decide with the answers that we have.");
-  if (c.kind == AccountCallResult::Kind::Status && c.status == 400) return account_->set_notice_for(*token, std::string(kApplyNotice));
+  if (c.kind == AccountCallResult::Kind::Status && c.status == 400) return shared_->account->set_notice_for(*token, std::string(kApplyNotice));
   report_account_failure(*token, c);
 }
 

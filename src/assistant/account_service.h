@@ -76,6 +76,22 @@ struct AccountThreadState {
 /// explained error, a status it did not explain, or no reply.
 struct AccountCallResult;
 
+/// What the interface side and the account thread share: the service's address and
+/// client, the kept sign-in, the account record, the repaint hook, the clock, and the
+/// work in hand under its own lock.
+struct AccountServiceShared {
+  std::string server;  // trimmed, without trailing '/'
+  std::string app_version;
+  HttpClient http;
+  std::shared_ptr<CredentialStore> store;
+  std::shared_ptr<SharedAccount> account;
+  std::function<void()> repaint;
+  std::function<std::uint64_t()> clock;                        // the system clock when empty
+  std::function<std::optional<std::string>(const char*)> env;  // the process's environment when empty
+  std::mutex thread_state_lock;  // guards thread_state and the request queue
+  AccountThreadState thread_state;
+};
+
 class AccountService {
  public:
   explicit AccountService(AccountServiceOptions options);
@@ -92,8 +108,6 @@ class AccountService {
   std::uint64_t now_millis() const;
   /// Waits until every queued request has run (for tests and orderly shutdown).
   void wait_idle();
-
-  HttpClient http;
 
  private:
   struct Queued {
@@ -114,11 +128,7 @@ class AccountService {
   void report_account_failure(const std::string& token, const AccountCallResult& c);
   void sign_out_locally(const std::string& token);
 
-  AccountServiceOptions options_;
-  std::shared_ptr<SharedAccount> account_;
-
-  std::mutex thread_state_lock_;  // guards thread_state_ and the queue
-  AccountThreadState thread_state_;
+  std::shared_ptr<AccountServiceShared> shared_;
   bool running_ = false;
   std::deque<Queued> queue_;
   std::condition_variable wake_, idle_;

@@ -17,9 +17,13 @@
 
 namespace quodra::engine {
 
+/// A point of the plan as the calculator reads and gives it.
+using PlanPoint = geom::Vec2;
+
+/// A calculator value: a number or a plan point.
 struct CalcValue {
-  std::variant<double, geom::Vec2> v;
-  bool is_point() const { return std::holds_alternative<geom::Vec2>(v); }
+  std::variant<double, PlanPoint> v;
+  bool is_point() const { return std::holds_alternative<PlanPoint>(v); }
 };
 
 /// The value of the expression with the variables (a JSON object; numbers and [x, y]
