@@ -410,9 +410,9 @@ std::expected<void, Failure> run_assistant_script(const std::vector<std::string>
     } catch (...) {
       conversation = assistant::new_conversation();
       outcome = {};
-      outcome.end = {assistant::TurnEndKind::Failed, "the agent loop panicked; the chat starts over"};
+      outcome.end = {assistant::TurnEnd::Failed{"the agent loop panicked; the chat starts over"}};
     }
-    outcome_name = end_name(outcome.end.kind);
+    outcome_name = end_name(outcome.end.kind());
     stats.steps = outcome.steps;
     stats.input = outcome.tokens.input_tokens;
     stats.output = outcome.tokens.output_tokens;
@@ -420,12 +420,12 @@ std::expected<void, Failure> run_assistant_script(const std::vector<std::string>
     stats.cache_write = outcome.tokens.cache_creation_input_tokens;
     stats.cost = outcome.estimated_cost;
     if (std::string_view a = base::trim_unicode(answer); !a.empty()) print_note(ctx, fmt::format("#{} answer: {}", n, a));
-    if (outcome.end.kind == assistant::TurnEndKind::Failed) {
-      std::string message = outcome.end.text.value_or("");
+    if (outcome.end.kind() == assistant::TurnEndKind::Failed) {
+      std::string message = outcome.end.text().value_or("");
       if (o.server && message == assistant::kSignInText) message = kTokenHint;
       print_note(ctx, fmt::format("#{} failed: {}", n, message));
-    } else if (outcome.end.kind == assistant::TurnEndKind::Declined) {
-      print_note(ctx, fmt::format("#{} refused: {}", n, outcome.end.text.value_or("no category given")));
+    } else if (outcome.end.kind() == assistant::TurnEndKind::Declined) {
+      print_note(ctx, fmt::format("#{} refused: {}", n, outcome.end.text().value_or("no category given")));
     }
     std::string label = fmt::format("Scrivel: {}", base::first_chars(base::fold_unicode_spaces(text), 40));
     auto summary = engine::run_command_handler(s, "assistant.end", nlohmann::json{{"label", label}});

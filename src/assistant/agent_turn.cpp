@@ -62,7 +62,7 @@ Json not_run_results(std::span<const ToolCall> calls) { return synthetic_results
 Json stopped_results(std::span<const ToolCall> calls) { return synthetic_results(calls, kStoppedText); }
 
 std::string_view end_note(const TurnEnd& end) {
-  switch (end.kind) {
+  switch (end.kind()) {
     case TurnEndKind::Done: return {};
     case TurnEndKind::Stopped: return "(The previous request was stopped by the user.)";
     case TurnEndKind::StepLimit: return "(The previous request ended early: it used every step an instruction may take).";
@@ -75,7 +75,7 @@ std::string_view end_note(const TurnEnd& end) {
   return {};
 }
 
-TurnEnd failed(std::string text) { return TurnEnd{TurnEndKind::Failed, std::move(text)}; }
+TurnEnd failed(std::string text) { return TurnEnd{TurnEnd::Failed{std::move(text)}}; }
 
 struct Turn {
   Conversation& conversation;
@@ -132,7 +132,7 @@ struct Turn {
       if (stop.load()) {
         for (Json& r : stopped_results(std::span(calls).subspan(i))) results.push_back(std::move(r));
         push_tool_results(conversation, std::move(results));
-        return TurnEnd{TurnEndKind::Stopped, std::nullopt};
+        return TurnEnd{TurnEnd::Stopped{}};
       }
       if (i >= kToolCallsPerReply) {
         results.push_back(tool_result_block(c.id, Json::array({text_block(kCallLimitText)}), true));
@@ -173,17 +173,17 @@ struct Turn {
       return run_tools(calls);
     }
     if (reason.kind == StopKind::MaxTokens) {
-      if (cut_off_once) return TurnEnd{TurnEndKind::CutOff, std::nullopt};
+      if (cut_off_once) return TurnEnd{TurnEnd::CutOff{}};
       cut_off_once = true;
       push_user_text(conversation, kCutOffRetry);
       return std::nullopt;
     }
-    if (reason.kind == StopKind::Refusal) return TurnEnd{TurnEndKind::Declined, reply.stop_category};
+    if (reason.kind == StopKind::Refusal) return TurnEnd{TurnEnd::Declined{reply.stop_category}};
     push_assistant_message(conversation, blocks);
     if (!calls.empty()) push_tool_results(conversation, not_run_results(calls));
     if (reason.kind == StopKind::Other && reason.other == "model_context_window_exceeded")
       return failed(std::string(kChatTooLong));
-    return TurnEnd{TurnEndKind::Done, std::nullopt};
+    return TurnEnd{TurnEnd::Done{}};
   }
 
   std::optional<std::string> admission() const {
@@ -206,8 +206,8 @@ struct Turn {
     rates = TIER_RATES[static_cast<std::size_t>(instruction.tier)];
     bool cut_off_once = false;
     for (;;) {
-      if (stop.load()) return TurnEnd{TurnEndKind::Stopped, std::nullopt};
-      if (outcome.steps >= limit) return TurnEnd{TurnEndKind::StepLimit, std::nullopt};
+      if (stop.load()) return TurnEnd{TurnEnd::Stopped{}};
+      if (outcome.steps >= limit) return TurnEnd{TurnEnd::StepLimit{}};
       if (conversation.messages.size() > kChatMessageLimit || conversation.text_bytes > kChatTextLimit)
         return failed(std::string(kChatTooLong));
       ++outcome.steps;
@@ -231,13 +231,13 @@ struct Turn {
       if (reader.message_stopped) {
         auto reply = finish_step_reply(reader);
         if (!reply) {
-          if (stopped) return TurnEnd{TurnEndKind::Stopped, std::nullopt};
+          if (stopped) return TurnEnd{TurnEnd::Stopped{}};
           return failed(fmt::format("The reply broke off: {}", reply.error()));
         }
         if (auto end = process(*reply, cut_off_once)) return *end;
         continue;
       }
-      if (stopped) return TurnEnd{TurnEndKind::Stopped, std::nullopt};
+      if (stopped) return TurnEnd{TurnEnd::Stopped{}};
       if (error_slot) return failed(fmt::format("The reply broke off: {}", *error_slot));
       switch (step.kind) {
         case StepOutcome::Kind::Completed:
@@ -246,7 +246,7 @@ struct Turn {
         case StepOutcome::Kind::Failed: return failed(fmt::format("The connection failed: {}", step.message));
         case StepOutcome::Kind::Message: return failed(step.message);
         case StepOutcome::Kind::Account: return failed(account_error_message(step.account));
-        case StepOutcome::Kind::Stopped: return TurnEnd{TurnEndKind::Stopped, std::nullopt};
+        case StepOutcome::Kind::Stopped: return TurnEnd{TurnEnd::Stopped{}};
       }
     }
   }

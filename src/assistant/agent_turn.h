@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "assistant/conversation.h"
@@ -36,10 +37,29 @@ struct TierRates {
 /// One row for each `Tier`, in the order of its values.
 inline constexpr std::array<TierRates, 2> TIER_RATES{{{2000, 10000, 100, 2500}, {4000, 20000, 200, 5000}}};
 
+/// The kinds of `TurnEnd`, in the order of its alternatives.
 enum class TurnEndKind : std::uint8_t { Done, Stopped, StepLimit, CutOff, Declined, Failed };
+/// How a turn ended.
 struct TurnEnd {
-  TurnEndKind kind = TurnEndKind::Done;
-  std::optional<std::string> text;  // Declined: the stop category; Failed: the message
+  struct Done {};
+  struct Stopped {};
+  struct StepLimit {};
+  struct CutOff {};
+  struct Declined {
+    std::optional<std::string> category;  // the reply's stop category
+  };
+  struct Failed {
+    std::string message;  // for the user
+  };
+  std::variant<Done, Stopped, StepLimit, CutOff, Declined, Failed> value;
+
+  TurnEndKind kind() const { return static_cast<TurnEndKind>(value.index()); }
+  /// Declined: its category; Failed: its message; otherwise none.
+  std::optional<std::string> text() const {
+    if (const auto* d = std::get_if<Declined>(&value)) return d->category;
+    if (const auto* f = std::get_if<Failed>(&value)) return f->message;
+    return std::nullopt;
+  }
 };
 
 struct TurnOutcome {

@@ -47,7 +47,7 @@ struct TurnFixture : ::testing::Test {
 TEST_F(TurnFixture, ToolCallsDrawAndTheTurnEndsDone) {
   TurnOutcome out = run({reply_lines(Json::array({text("Drawing."), tool_use("t1", "command_line", {{"text", "circle 0,0 5"}})}), "tool_use"),
                          reply_lines(Json::array({text("Done.")}), "end_turn")});
-  EXPECT_EQ(out.end.kind, TurnEndKind::Done) << out.end.text.value_or("");
+  EXPECT_EQ(out.end.kind(), TurnEndKind::Done) << out.end.text().value_or("");
   EXPECT_EQ(out.steps, 2u);
   EXPECT_EQ(entity_count(), 1u);
   EXPECT_EQ(out.tokens.input_tokens, 200u);
@@ -81,7 +81,7 @@ TEST_F(TurnFixture, BadCallsComeBackAsErrorsAndTheTurnGoesOn) {
                                tool_use("d", "execute", {{"command", "saveas"}, {"params", {{"path", path}}}})}),
                   "tool_use");
   TurnOutcome out = run({lines, reply_lines(Json::array({text("ok")}), "end_turn")});
-  EXPECT_EQ(out.end.kind, TurnEndKind::Done);
+  EXPECT_EQ(out.end.kind(), TurnEndKind::Done);
   const Json& results = conversation.messages[2]["content"];
   ASSERT_EQ(results.size(), 4u);
   for (const Json& r : results) EXPECT_EQ(r["is_error"], true) << r.dump();
@@ -99,7 +99,7 @@ TEST_F(TurnFixture, ARoutineThatRanIsReportedWithItsInputs) {
                                                                           {"values", {{1, 2}}}})}),
                                      "tool_use"),
                          reply_lines(Json::array({text("ok")}), "end_turn")});
-  EXPECT_EQ(out.end.kind, TurnEndKind::Done);
+  EXPECT_EQ(out.end.kind(), TurnEndKind::Done);
   auto kept = std::find_if(events.begin(), events.end(),
                            [](const AgentEvent& e) { return e.kind == AgentEvent::Kind::RoutineKept; });
   ASSERT_NE(kept, events.end());
@@ -124,7 +124,7 @@ TEST_F(TurnFixture, ARoutineThatIsNoKeptDefinitionIsNotReported) {
                                      "tool_use"),
                          reply_lines(Json::array({text("ok")}), "end_turn")},
                         25, {}, &accepting);
-  EXPECT_EQ(out.end.kind, TurnEndKind::Done);
+  EXPECT_EQ(out.end.kind(), TurnEndKind::Done);
   ASSERT_EQ(count(AgentEvent::Kind::ToolFinished), 1u);
   EXPECT_TRUE(events[1].ok) << "the call itself succeeded";
   EXPECT_EQ(count(AgentEvent::Kind::RoutineKept), 0u);
@@ -134,7 +134,7 @@ TEST_F(TurnFixture, AtMostSixteenCallsOfAReplyRun) {
   Json calls = Json::array();
   for (int i = 0; i < 17; ++i) calls.push_back(tool_use("c" + std::to_string(i), "command_line", {{"text", fmt::format("circle {},0 1", i * 3)}}));
   TurnOutcome out = run({reply_lines(calls, "tool_use"), reply_lines(Json::array({text("ok")}), "end_turn")});
-  EXPECT_EQ(out.end.kind, TurnEndKind::Done);
+  EXPECT_EQ(out.end.kind(), TurnEndKind::Done);
   EXPECT_EQ(entity_count(), 16u);
   EXPECT_EQ(count(AgentEvent::Kind::ToolStarted), 16u);
   const Json& last = conversation.messages[2]["content"][16];
@@ -169,7 +169,7 @@ TEST_F(TurnFixture, EndsAndNotes) {
   for (Case& c : cases) {
     conversation = new_conversation();
     TurnOutcome out = run(c.steps, c.max_steps);
-    EXPECT_EQ(out.end.kind, c.end);
+    EXPECT_EQ(out.end.kind(), c.end);
     if (c.note) EXPECT_EQ(conversation.notes, std::vector<std::string>{c.note});
     else EXPECT_TRUE(conversation.notes.empty());
   }
@@ -180,7 +180,7 @@ TEST_F(TurnFixture, EndsAndNotes) {
 TEST_F(TurnFixture, CutOffReplyIsRetriedOnceAndDropped) {
   TurnOutcome out = run({reply_lines(Json::array({tool_use("t", "command_line", {{"text", "circle 0,0 1"}})}), "max_tokens"),
                          reply_lines(Json::array({text("smaller")}), "end_turn")});
-  EXPECT_EQ(out.end.kind, TurnEndKind::Done);
+  EXPECT_EQ(out.end.kind(), TurnEndKind::Done);
   EXPECT_EQ(entity_count(), 0u);
   ASSERT_EQ(conversation.messages.size(), 3u);
   EXPECT_EQ(conversation.messages[1]["content"][0]["text"].get<std::string>().rfind("(Your last reply was cut off", 0), 0u);
@@ -200,8 +200,8 @@ TEST_F(TurnFixture, FailuresAreFramedForTheUser) {
   for (Case& c : cases) {
     TurnOutcome out = run(c.steps);
     if (c.message.empty()) continue;
-    EXPECT_EQ(out.end.kind, TurnEndKind::Failed);
-    EXPECT_EQ(out.end.text->substr(0, c.message.size()), c.message);
+    EXPECT_EQ(out.end.kind(), TurnEndKind::Failed);
+    EXPECT_EQ(out.end.text()->substr(0, c.message.size()), c.message);
   }
 }
 
@@ -210,18 +210,18 @@ TEST_F(TurnFixture, AdmissionRefusesTooManyPictures) {
   instruction.text = "look";
   for (int i = 0; i < 5; ++i) instruction.pictures.push_back(Picture{"image/png", std::make_shared<const std::string>("p")});
   TurnOutcome out = run({}, 25, instruction);
-  EXPECT_EQ(out.end.kind, TurnEndKind::Failed);
-  EXPECT_EQ(*out.end.text, "A message can carry 4 pictures at most.");
+  EXPECT_EQ(out.end.kind(), TurnEndKind::Failed);
+  EXPECT_EQ(*out.end.text(), "A message can carry 4 pictures at most.");
   EXPECT_EQ(out.steps, 0u);
   EXPECT_TRUE(conversation.messages.empty());
   EXPECT_EQ(conversation.notes.size(), 1u);
 
   conversation.pictures = 18;
   instruction.pictures.resize(3);
-  EXPECT_EQ(*run({}, 25, instruction).end.text,
+  EXPECT_EQ(*run({}, 25, instruction).end.text(),
             "A chat can hold 20 pictures. Start a new conversation to add more pictures.");
   instruction.pictures.resize(2);
-  EXPECT_EQ(*run({}, 25, instruction).end.text, "The connection failed: the fake transport has no more replies");
+  EXPECT_EQ(*run({}, 25, instruction).end.text(), "The connection failed: the fake transport has no more replies");
 }
 
 // Sets the stop flag while the n-th call runs.
@@ -243,7 +243,7 @@ TEST_F(TurnFixture, StopDuringToolCallsAnswersTheRest) {
   for (int i = 0; i < 5; ++i) calls.push_back(tool_use("c" + std::to_string(i), "command_line", {{"text", fmt::format("circle {},0 1", i * 3)}}));
   StoppingTarget stopping(target, stop, 3);
   TurnOutcome out = run({reply_lines(calls, "tool_use")}, 25, {}, &stopping);
-  EXPECT_EQ(out.end.kind, TurnEndKind::Stopped);
+  EXPECT_EQ(out.end.kind(), TurnEndKind::Stopped);
   EXPECT_EQ(entity_count(), 3u);
   const Json& results = conversation.messages[2]["content"];
   ASSERT_EQ(results.size(), 5u);
@@ -261,7 +261,7 @@ TEST_F(TurnFixture, TheTurnIsOneUndoStepWithItsChangeSummary) {
                                                   tool_use("c", "command_line", {{"text", "bad_command_xyz"}})}),
                                      "tool_use"),
                          reply_lines(Json::array({text("Two circles.")}), "end_turn")});
-  EXPECT_EQ(out.end.kind, TurnEndKind::Done);
+  EXPECT_EQ(out.end.kind(), TurnEndKind::Done);
   auto summary = engine::run_command_handler(s, "assistant.end", Json{{"label", "  Draw   two\tcircles "}});
   ASSERT_TRUE(summary) << summary.error().text();
   EXPECT_EQ((*summary)["counts"]["added"], 2);

@@ -86,7 +86,7 @@ AssistantEvent turn_ended(std::uint64_t turn_id, std::string_view message) {
   AssistantEvent e;
   e.kind = AssistantEvent::Kind::TurnEnded;
   e.turn_id = turn_id;
-  e.outcome.end = TurnEnd{TurnEndKind::Failed, std::string(message)};
+  e.outcome.end = TurnEnd{TurnEnd::Failed{std::string(message)}};
   return e;
 }
 

@@ -69,7 +69,7 @@ TEST(AssistantHost, OneChatPerDrawingInInstructionOrder) {
   ASSERT_EQ(ended.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(ended[i].turn_id, i + 1);
-    EXPECT_EQ(ended[i].outcome.end.kind, TurnEndKind::Done);
+    EXPECT_EQ(ended[i].outcome.end.kind(), TurnEndKind::Done);
   }
   EXPECT_GT(repaints.load(), 0);
   const auto& r = transport->requests();
@@ -94,11 +94,11 @@ TEST(AssistantHost, StopBeforeTheTurnsStartStopsThemAll) {
   release.set_value();
   auto ended = ended_events(*host, 2);
   ASSERT_EQ(ended.size(), 2u);
-  EXPECT_EQ(ended[0].outcome.end.kind, TurnEndKind::Stopped);
-  EXPECT_EQ(ended[1].outcome.end.kind, TurnEndKind::Stopped);
+  EXPECT_EQ(ended[0].outcome.end.kind(), TurnEndKind::Stopped);
+  EXPECT_EQ(ended[1].outcome.end.kind(), TurnEndKind::Stopped);
   // A new instruction after the stop gets a fresh flag.
   host->send_instruction(instruction(3, 1));
-  EXPECT_EQ(ended_events(*host, 1)[0].outcome.end.kind, TurnEndKind::Done);
+  EXPECT_EQ(ended_events(*host, 1)[0].outcome.end.kind(), TurnEndKind::Done);
 }
 
 TEST(AssistantHost, WithoutAServiceOrSwitchedOff) {
@@ -106,7 +106,7 @@ TEST(AssistantHost, WithoutAServiceOrSwitchedOff) {
   no_service->send_instruction(instruction(5, 1));
   auto ended = ended_events(*no_service, 1);
   ASSERT_EQ(ended.size(), 1u);
-  EXPECT_EQ(ended[0].outcome.end.text, std::string(kNoServiceText));
+  EXPECT_EQ(ended[0].outcome.end.text(), std::string(kNoServiceText));
   EXPECT_EQ(no_service->credits_line_now(), (CreditsLine{CreditsLine::Message{std::string(kNoServiceText)}}));
   EXPECT_EQ(no_service->estimate_cost(true, 1000), std::nullopt);
 
@@ -116,7 +116,7 @@ TEST(AssistantHost, WithoutAServiceOrSwitchedOff) {
   auto events = off->take_events();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[1].turn_id, 2u);
-  EXPECT_EQ(events[1].outcome.end.text, std::string(kTurnedOffText));
+  EXPECT_EQ(events[1].outcome.end.text(), std::string(kTurnedOffText));
   EXPECT_TRUE(off->take_events().empty());
 
   auto developer = new_assistant_host(std::make_shared<FakeTransport>(std::vector<std::vector<std::string>>{}),

@@ -71,7 +71,7 @@ TEST(AssistantInterop, TurnsThroughTheServiceDrawAndEditTheDrawing) {
     Instruction instruction;
     instruction.text = words;
     TurnOutcome out = agent_turn(conversation, instruction, backend, target, 25, stop, {});
-    ASSERT_EQ(out.end.kind, TurnEndKind::Done) << out.end.text.value_or("");
+    ASSERT_EQ(out.end.kind(), TurnEndKind::Done) << out.end.text().value_or("");
     auto summary = engine::run_command_handler(s, "assistant.end", Json{{"label", words}});
     ASSERT_TRUE(summary) << summary.error().text();
     summaries.push_back(*summary);

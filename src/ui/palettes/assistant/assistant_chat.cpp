@@ -330,8 +330,8 @@ void finish_turn(AppState& app, AssistantChatState& state, const assistant::Turn
   for (ChatItem& item : chat.items)
     if (auto* a = std::get_if<chat::Activity>(&item); a && a->state == 2) a->state = 0;
   // A turn that failed before its first step may not have delivered the routines.
-  if (outcome.end.kind == assistant::TurnEndKind::Failed && outcome.steps == 0) chat.routines_text.clear();
-  if (outcome.end.kind != assistant::TurnEndKind::Done) push_chat_item(chat, chat::Outcome{outcome.end, outcome.steps});
+  if (outcome.end.kind() == assistant::TurnEndKind::Failed && outcome.steps == 0) chat.routines_text.clear();
+  if (outcome.end.kind() != assistant::TurnEndKind::Done) push_chat_item(chat, chat::Outcome{outcome.end, outcome.steps});
   if (!ended) {
     if (ended.error() != "No Scrivel turn is open.") {
       push_chat_item(chat, chat::Notice{ended.error()});
@@ -393,7 +393,7 @@ void stop_turn(AppState& app, AssistantChatState& state) {
   if (!state.pending) return;
   state.abandoned.push_back(state.pending->turn_id);
   assistant::TurnOutcome stopped;
-  stopped.end.kind = assistant::TurnEndKind::Stopped;
+  stopped.end = {assistant::TurnEnd::Stopped{}};
   finish_turn(app, state, stopped);
 }
 
@@ -489,13 +489,13 @@ void assistant_chat_frame(AppState& app, AssistantChatState& state) {
 
 std::string outcome_text(const chat::Outcome& outcome) {
   using K = assistant::TurnEndKind;
-  switch (outcome.end.kind) {
+  switch (outcome.end.kind()) {
     case K::Done: return {};
     case K::Stopped: return tr_string("Stopped.");
     case K::StepLimit: return tr_fill("Stopped after {n} steps", {{"n", std::to_string(outcome.steps)}});
     case K::CutOff: return tr_string("The answer was too long. Ask for less at a time.");
     case K::Declined: return tr_string("Scrivel declined this request.");
-    case K::Failed: return outcome.end.text ? assistant_notice_text(*outcome.end.text) : std::string();
+    case K::Failed: return outcome.end.text() ? assistant_notice_text(*outcome.end.text()) : std::string();
   }
   return {};
 }

@@ -341,7 +341,7 @@ TEST_F(PanelTurns, AFailingOrStalledServiceLeavesTheDrawingAsItWas) {
   ASSERT_FALSE(chat().items.empty());
   const auto* outcome = std::get_if<chat::Outcome>(&chat().items.back());
   ASSERT_TRUE(outcome);
-  EXPECT_EQ(outcome->end.kind, assistant::TurnEndKind::Failed);
+  EXPECT_EQ(outcome->end.kind(), assistant::TurnEndKind::Failed);
   EXPECT_FALSE(outcome_text(*outcome).empty());
 
   // A stalled reply: switching away stops the turn within the grace time.

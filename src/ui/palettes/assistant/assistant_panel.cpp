@@ -138,7 +138,7 @@ void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, s
   } else if (const auto* o = std::get_if<chat::Outcome>(&item)) {
     // A stop the user asked for, or the step limit, is news like the undo note; the rest warn.
     using K = assistant::TurnEndKind;
-    const bool stopped = o->end.kind == K::Stopped || o->end.kind == K::StepLimit;
+    const bool stopped = o->end.kind() == K::Stopped || o->end.kind() == K::StepLimit;
     panel_small_text(outcome_text(*o), stopped ? secondary : assistant_warning_colour());
   } else if (const auto* n = std::get_if<chat::Notice>(&item)) {
     panel_small_text(assistant_notice_text(n->text), assistant_warning_colour());
