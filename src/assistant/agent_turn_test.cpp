@@ -252,6 +252,24 @@ TEST_F(TurnFixture, StopDuringToolCallsAnswersTheRest) {
   EXPECT_EQ(conversation.notes, std::vector<std::string>{"(The previous request was stopped by the user.)"});
 }
 
+TEST_F(TurnFixture, CallsInAFinalReplyAreAnsweredNotRun) {
+  // A reply that ends the turn may still hold calls: each gets an answer, none runs.
+  TurnOutcome out = run({reply_lines(Json::array({tool_use("a", "command_line", {{"text", "circle 0,0 5"}}),
+                                                  tool_use("b", "command_line", {{"text", "circle 9,0 5"}})}),
+                                     "end_turn")});
+  EXPECT_EQ(out.end.kind(), TurnEndKind::Done);
+  EXPECT_EQ(entity_count(), 0u);
+  ASSERT_EQ(conversation.messages.size(), 3u);
+  const Json& results = conversation.messages[2]["content"];
+  ASSERT_EQ(results.size(), 2u);
+  for (const char* id : {"a", "b"}) {
+    const Json& r = results[id[0] - 'a'];
+    EXPECT_EQ(r["tool_use_id"], id);
+    EXPECT_EQ(r["is_error"], true);
+    EXPECT_EQ(r["content"][0]["text"], "Not run: the turn ended before this call.");
+  }
+}
+
 TEST_F(TurnFixture, TheTurnIsOneUndoStepWithItsChangeSummary) {
   engine::Session& s = session->session();
   auto begun = engine::run_command_handler(s, "assistant.begin", Json::object());
