@@ -111,7 +111,7 @@ std::expected<CrossSectionLayout, CommandError> build_cross_sections(const surve
     auto ground = ground_profile_along(surface, cut, -p.left);
     if (!ground) return std::unexpected(ground.error());
     survey::SectionSheetSpec layout{std::nullopt, "CROSS SECTION " + labels[i],
-                                  *ground, stations, {0, 0}, p.hscale, p.vscale, true};
+                                    *ground, stations, {0, 0}, p.hscale, p.vscale, true};
     auto sheet = survey::layout_section_sheet(layout);
     if (!sheet) {
       if (sheet.error().is_no_result()) {
@@ -140,7 +140,7 @@ geom::Vec2 cross_section_corner(const CrossSectionLayout& layout, std::size_t i,
 }
 
 HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface& surface,
-                                 const std::vector<geom::Vec2>& points, const CrossSectionParams& p, geom::Vec2 at) {
+                                  const std::vector<geom::Vec2>& points, const CrossSectionParams& p, geom::Vec2 at) {
   auto layout = build_cross_sections(surface, points, p);
   if (!layout) return std::unexpected(layout.error());
   const std::vector<survey::SectionSheet>& sheets = layout->sheets;

@@ -49,7 +49,7 @@ geom::Vec2 cross_section_corner(const CrossSectionLayout& layout, std::size_t i,
 
 /// Draws the sections that reach the ground, from the top-left corner `at`.
 HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface& surface,
-                                 const std::vector<geom::Vec2>& points, const CrossSectionParams& params, geom::Vec2 at);
+                                  const std::vector<geom::Vec2>& points, const CrossSectionParams& params, geom::Vec2 at);
 
 /// The `crosssection` call.
 HandlerResult crosssection_handler(Session& session, const Json& args);

@@ -26,15 +26,15 @@ namespace {
 using survey_detail::fail;
 
 constexpr std::array<SectionOption, 4> kLongOptions{{{"Hscale", SectionStage::Hscale},
-                                              {"Vscale", SectionStage::Vscale},
-                                              {"Interval", SectionStage::Interval},
-                                              {"Datum", SectionStage::Datum}}};
+                                                     {"Vscale", SectionStage::Vscale},
+                                                     {"Interval", SectionStage::Interval},
+                                                     {"Datum", SectionStage::Datum}}};
 constexpr std::array<SectionOption, 6> kCrossOptions{{{"Interval", SectionStage::Interval},
-                                               {"Left", SectionStage::Left},
-                                               {"Right", SectionStage::Right},
-                                               {"Step", SectionStage::Step},
-                                               {"Hscale", SectionStage::Hscale},
-                                               {"Vscale", SectionStage::Vscale}}};
+                                                      {"Left", SectionStage::Left},
+                                                      {"Right", SectionStage::Right},
+                                                      {"Step", SectionStage::Step},
+                                                      {"Hscale", SectionStage::Hscale},
+                                                      {"Vscale", SectionStage::Vscale}}};
 
 std::span<const SectionOption> options_of(bool cross) {
   if (cross) return kCrossOptions;
