@@ -12,7 +12,7 @@
 #include "doc/drawing.h"
 #include "engine/files/temp_dir_for_tests.h"
 #include "engine/plotting/plot_call.h"
-#include "engine/plotting/printer_hooks.h"
+#include "engine/cmd/plot/plot_test_support.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/dialogs/plot/plot_preview.h"
@@ -77,10 +77,10 @@ struct PlotDialogFrames {
 };
 
 TEST(PlotDialog, OffersThePrintersInNameOrder) {
-  engine::install_printer_hooks({.list = [] {
-    return std::expected<std::vector<doc::PrinterInfo>, std::string>(
-        std::vector<doc::PrinterInfo>{{"zeta", "", false, false}, {"Office", "", true, false}, {"alpha", "", false, false}});
-  }});
+  // The process has one set of printer hooks, whichever test came first.
+  engine::testing::PlotSettingsFolder folder;
+  engine::testing::fake_printers().printers = {
+      {"zeta", "", false, false}, {"Office", "", true, false}, {"alpha", "", false, false}};
   std::vector<std::string> names;
   for (const doc::PlotterConfig& c : plot_device_choices(doc::new_drawing(), 1e12).devices)
     if (c.output == doc::PlotOutput::Printer) names.push_back(c.name);
