@@ -410,7 +410,7 @@ class CalcContext {
     return fail(fmt::format("unknown name `{}`", lower));
   }
 
-  // Functions are found whatever their case, but their messages name them as typed.
+  // Functions are found whatever their case; the argument checks name them as typed.
   Result call(const std::string& typed, const std::string& fn) {
     std::vector<CalcValue> args;
     if (!calc_eat_char(')')) {
@@ -420,7 +420,7 @@ class CalcContext {
         args.push_back(*a);
         if (calc_eat_char(')')) break;
         if (!calc_eat_char(',')) return fail("missing ,");
-        if (args.size() == kMaxArgs) return fail(fmt::format("too many arguments to `{}`", typed));
+        if (args.size() == kMaxArgs) return fail(fmt::format("too many arguments to `{}`", fn));
       }
     }
     for (const Builtin& b : kBuiltins) {
@@ -428,7 +428,7 @@ class CalcContext {
       if (auto ok = calc_check_arg_count(args.size(), typed, b.min_args, b.max_args); !ok) return fail(ok.error());
       return b.run(CalcArgs{typed, std::move(args)});
     }
-    return fail(fmt::format("unknown function `{}`", typed));
+    return fail(fmt::format("unknown function `{}`", fn));
   }
 
   Result point_literal() {
