@@ -20,7 +20,7 @@ std::optional<geom::Vec2> reference_anchor(const GeometryLayout& l, std::span<co
   return object_anchor_point(l, v, r);
 }
 
-ConstraintRow constraint_status_row(const doc::Constraint& c, const GroupProblem& system, ParamEnv& env,
+ConstraintRow constraint_status_row(const doc::Drawing& d, const doc::Constraint& c, const GroupProblem& system,
                                     const std::unordered_map<std::uint32_t, const ConstraintResidual*>& reports,
                                     double tolerance) {
   ConstraintRow row;
@@ -32,10 +32,10 @@ ConstraintRow constraint_status_row(const doc::Constraint& c, const GroupProblem
     if (auto a = reference_anchor(system.layout, system.x, r)) row.anchors.push_back(*a);
   row.name = c.name;
   row.expr = c.expr;
-  // The value the constraint asks for, not what the geometry measures: an expression
-  // that does not evaluate leaves the row without one.
+  // What the geometry measures now, which differs from the expression while the
+  // constraint is unsatisfied; `satisfied` is what compares the two.
   if (row.dimensional)
-    if (auto v = dimension_value(env, c); v && std::isfinite(*v)) row.value = *v;
+    if (auto v = measure_dimension(d, c.kind, c.refs); v && std::isfinite(*v)) row.value = *v;
   auto it = reports.find(row.id);
   row.satisfied = it != reports.end() && it->second->built && it->second->largest <= tolerance;
   return row;
@@ -47,10 +47,9 @@ std::vector<ConstraintRow> constraint_rows(const doc::Drawing& d) {
   const ResidualSweep s = constraint_residuals(d);
   std::unordered_map<std::uint32_t, const ConstraintResidual*> reports;
   for (const ConstraintResidual& r : s.reports) reports.emplace(r.id, &r);
-  ParamEnv env = parameter_environment(d);
   std::vector<ConstraintRow> out;
   for (std::size_t i = 0; i < s.reports.size(); ++i)
-    out.push_back(constraint_status_row(d.constraints[i], s.system, env, reports, s.tolerance));
+    out.push_back(constraint_status_row(d, d.constraints[i], s.system, reports, s.tolerance));
   return out;
 }
 

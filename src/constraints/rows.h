@@ -1,5 +1,5 @@
 // One row per constraint as callers are shown it: its kind, the handles it binds, where
-// its glyph sits, the value it asks for and whether it holds now.
+// its glyph sits, the value it measures and whether it holds now.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@ struct ConstraintRow {
   std::vector<std::string> handles;  // upper-case hexadecimal
   std::vector<geom::Vec2> anchors;   // one per reference that has a place to show
   std::string name, expr;
-  std::optional<double> value;       // a dimensional constraint's evaluated value, when finite
+  std::optional<double> value;       // a dimensional constraint's measured value, when finite
   bool satisfied = false;
 };
 

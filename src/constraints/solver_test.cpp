@@ -266,7 +266,7 @@ TEST(Solver, AddingIsRefusedWhileAnyDimensionFailsToEvaluate) {
   EXPECT_EQ(line_of(d, a), line_of(before, a));
 }
 
-TEST(Solver, StatusRowsShowTheEvaluatedValueAndOneBrokenDimensionSpoilsOnlyItsOwnRow) {
+TEST(Solver, StatusRowsShowTheMeasuredValueAndOneBrokenDimensionSpoilsOnlyItsOwnRow) {
   doc::Drawing d = doc::new_drawing();
   const Handle a = line(d, 0, 0, 10, 0), c = add(d, doc::Circle{{20, 0, 0}, 3}), r = add(d, doc::Circle{{40, 0, 0}, 2});
   const Handle e = add(d, doc::Ellipse{{60, 0, 0}, {4, 0, 0}, 0.5});
@@ -284,15 +284,15 @@ TEST(Solver, StatusRowsShowTheEvaluatedValueAndOneBrokenDimensionSpoilsOnlyItsOw
   ASSERT_EQ(rows[0].anchors.size(), 1u);
   EXPECT_EQ(rows[0].anchors[0], (geom::Vec2{5, 0}));
   EXPECT_EQ(rows[0].value, std::nullopt);
-  EXPECT_EQ(rows[1].value, 5.0);  // asked for, not the radius 3 measured
+  EXPECT_EQ(rows[1].value, 3.0);  // measured, not the 5 asked for
   EXPECT_FALSE(rows[1].satisfied);
   EXPECT_EQ(rows[1].anchors, (std::vector<geom::Vec2>{{20, 3}}));
-  EXPECT_EQ(rows[2].value, std::nullopt);
+  EXPECT_EQ(rows[2].value, 2.0);  // the geometry still measures
   EXPECT_FALSE(rows[2].satisfied);
   EXPECT_EQ(rows[3].anchors, (std::vector<geom::Vec2>{{60, 2}}));  // the end of the minor axis
   EXPECT_EQ(rows[3].value, std::nullopt);
   EXPECT_EQ(rows[4].kind, "Aligned");
-  EXPECT_EQ(rows[4].value, 5.0);
+  EXPECT_EQ(rows[4].value, 10.0);
   EXPECT_FALSE(rows[4].satisfied);
   EXPECT_EQ(violated_constraints(d), (std::vector<std::uint32_t>{2, 5}));
   EXPECT_FALSE(constraints_satisfied(d));
@@ -301,13 +301,13 @@ TEST(Solver, StatusRowsShowTheEvaluatedValueAndOneBrokenDimensionSpoilsOnlyItsOw
   EXPECT_TRUE(constraints_satisfied(d));  // the unbuildable dimension counts as neither
 }
 
-TEST(Solver, StatusRowOfADistanceBetweenTwoPointsTakesItsValueFromTheStoredExpression) {
+TEST(Solver, StatusRowOfADistanceBetweenTwoPointsMeasuresWhateverItsStoredExpressionAsks) {
   struct Case {
     const char* expr;
     std::optional<double> value;
     bool satisfied;
   };
-  for (const Case& k : {Case{"nosu", std::nullopt, false}, Case{"12", 12.0, false}, Case{"10", 10.0, true}}) {
+  for (const Case& k : {Case{"nosu", 10.0, false}, Case{"12", 10.0, false}, Case{"10", 10.0, true}}) {
     doc::Drawing d = doc::new_drawing();
     const Handle a = line(d, 0, 0, 10, 0);
     ASSERT_TRUE(add_constraint(d, make("Distance", {start(a), end(a)}, "10", "d1"), {}));

@@ -38,6 +38,9 @@ double direction(Vec2 from, Vec2 to) { return normalise_degrees(std::atan2(to.y 
 double vec_length(Vec2 v) { return std::hypot(v.x, v.y); }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+// Between the tokens of an expression only blanks, tabs and line ends are white space: a
+// form feed there is a stray byte, not a gap.
+bool is_token_gap(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_name_char(char c) { return is_name_start(c) || is_digit(c); }
@@ -259,7 +262,7 @@ class CalcContext {
   };
 
   void skip_space() {
-    while (pos_ < text_.size() && is_space(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && is_token_gap(text_[pos_])) ++pos_;
   }
   bool calc_eat_char(char c) {
     skip_space();
@@ -387,9 +390,10 @@ class CalcContext {
   Result name() {
     const std::size_t start = pos_;
     while (pos_ < text_.size() && is_name_char(text_[pos_])) ++pos_;
-    std::string lower(text_.substr(start, pos_ - start));
+    const std::string typed(text_.substr(start, pos_ - start));
+    std::string lower = typed;
     for (char& ch : lower) ch = base::ascii_lower(ch);
-    if (calc_eat_char('(')) return call(lower);
+    if (calc_eat_char('(')) return call(typed, lower);
     if (lower == "e") return num(2.718281828459045);
     if (lower == "pi") return num(3.141592653589793);
     if (vars_.is_object()) {
@@ -406,7 +410,8 @@ class CalcContext {
     return fail(fmt::format("unknown name `{}`", lower));
   }
 
-  Result call(const std::string& fn) {
+  // Functions are found whatever their case; the argument checks name them as typed.
+  Result call(const std::string& typed, const std::string& fn) {
     std::vector<CalcValue> args;
     if (!calc_eat_char(')')) {
       for (;;) {
@@ -420,8 +425,8 @@ class CalcContext {
     }
     for (const Builtin& b : kBuiltins) {
       if (b.name != fn) continue;
-      if (auto ok = calc_check_arg_count(args.size(), fn, b.min_args, b.max_args); !ok) return fail(ok.error());
-      return b.run(CalcArgs{b.name, std::move(args)});
+      if (auto ok = calc_check_arg_count(args.size(), typed, b.min_args, b.max_args); !ok) return fail(ok.error());
+      return b.run(CalcArgs{typed, std::move(args)});
     }
     return fail(fmt::format("unknown function `{}`", fn));
   }
