@@ -26,12 +26,25 @@ struct ColorChoice {
 /// ByLayer (256), ByBlock (0) and the standard colours 1 to 7.
 extern const std::array<ColorChoice, 9> COLOR_CHOICES;
 
-/// "ByLayer", "ByBlock", "Default", then the standard widths.
-inline constexpr std::size_t kLineweightChoiceCount = 27;
+/// A lineweight entry: a named one ("ByLayer", "ByBlock", "Default") or, with an
+/// empty name, a width in hundredths of a millimetre.
+struct LineweightChoice {
+  std::string_view name;
+  std::uint16_t hundredths = 0;
+};
+/// "ByLayer", "ByBlock", "Default", then the 24 standard widths.
+extern const std::array<LineweightChoice, 27> LINEWEIGHT_CHOICES;
 /// The label of entry i: the named entries translated, widths as "0.25 mm".
 std::string lineweight_choice_label(std::size_t i);
 /// The value of entry i: the untranslated name, or the width in millimetres.
 nlohmann::json lineweight_choice_value(std::size_t i);
+
+struct YesNoEntry {
+  std::string_view label;
+  bool value = false;
+};
+/// "Yes" (true), then "No" (false).
+extern const std::array<YesNoEntry, 2> YES_NO_CHOICES;
 
 struct JustificationChoice {
   std::string_view label;
