@@ -50,7 +50,7 @@ std::optional<geom::Extents> primitive_extents(const render::DisplayList& list, 
   return box;
 }
 
-bool refresh_change_highlight(ChangeHighlightCache& cache, const AssistantChangeSet& changes,
+bool refresh_change_highlight(HighlightCache& cache, const AssistantChangeSet& changes,
                               const render::DisplayList& list, std::uint64_t display_revision) {
   const std::pair<std::uint64_t, std::uint64_t> revisions{changes.revision, display_revision};
   if (cache.computed_for == revisions) return false;

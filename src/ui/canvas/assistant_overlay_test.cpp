@@ -44,7 +44,7 @@ TEST(PrimitiveExtents, BoxesOfFinitePointsNoneForInfiniteLines) {
 
 TEST(ChangeHighlight, RecomputedOnlyForANewTurnOrList) {
   const render::DisplayList l = three_entities();
-  ChangeHighlightCache cache;
+  HighlightCache cache;
   AssistantChangeSet changes{7, {2}, {1, 99}, 1};
   EXPECT_TRUE(refresh_change_highlight(cache, changes, l, 5));
   ASSERT_EQ(cache.items.size(), 3u) << "a handle the list does not hold gives nothing";
@@ -90,7 +90,7 @@ TEST(ChangeHighlight, SwitchingBackReusesTheItems) {
   c.frame();
   record_assistant_changes(*c.app, nlohmann::json{{"added", {fmt::format("{:X}", line.value)}}});
   c.frame();
-  const ChangeHighlightCache& cache = assistant_overlay_state(*c.app).highlight;
+  const HighlightCache& cache = assistant_overlay_state(*c.app).highlight;
   ASSERT_EQ(cache.items.size(), 1u);
   const std::uint64_t serial = canvas_state(*c.app).display.serial;
   engine::new_drawing_document(c.app->session, false);
