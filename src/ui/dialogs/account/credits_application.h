@@ -24,8 +24,10 @@ struct CreditsApplication {
   bool submit = false;              ///< Enter pressed in a field; the owner clears it
 };
 
-/// "Construction and shop drawings", …, "Others"; empty past 5.
-std::string_view application_use_label(std::uint8_t use);
+/// "Construction and shop drawings", …, "Others", translated; empty past 5.
+std::string occupation_label(std::uint8_t use);
+/// The entry just drawn gave up the keyboard focus with Enter pressed in this frame.
+bool field_submitted();
 /// The text cut to at most `limit` characters (never inside one).
 std::string cut_to_characters(std::string_view text, std::size_t limit);
 
