@@ -83,17 +83,13 @@ bool labelled_field(AppState& app, std::string_view label, const char* id, std::
 
 std::string sent_code_text(std::string_view email) { return fmt::format("We sent a code to {}.", email); }
 
-bool is_sent_code_text(std::string_view text) {
-  constexpr std::string_view head = "We sent a code to ", tail = ".";
-  return text.size() > head.size() + tail.size() && text.starts_with(head) && text.ends_with(tail);
-}
-
 // The service's last message: "Signed in." and the sent-code notice in grey, anything
 // else in amber; none when it repeats what the page already shows.
 void account_notice_line(AppState& app, const AccountView& view, std::optional<std::string_view> shown) {
   if (!view.notice || (shown && *view.notice == *shown)) return;
   const AccountColours c = account_colours();
-  const bool calm = *view.notice == kSignedInText || is_sent_code_text(*view.notice);
+  const bool calm =
+      *view.notice == kSignedInText || notice_template_value("We sent a code to {email}.", *view.notice).has_value();
   account_text(app, assistant_notice_text(*view.notice), calm ? c.secondary : c.warning);
 }
 
