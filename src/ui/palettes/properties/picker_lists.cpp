@@ -14,6 +14,7 @@
 #include "ui/palettes/properties/row_contents.h"
 #include "ui/palettes/properties/row_refusal.h"
 #include "ui/palettes/transparency_percent_row.h"
+#include "ui/pickers/pattern_gallery.h"
 
 namespace quodra::ui {
 
@@ -163,6 +164,12 @@ void justification_list(std::span<const std::string> handles, std::optional<base
 
 void flag_list(std::span<const std::string> handles, std::string_view key, std::optional<base::JsonValue>& slot) {
   if (std::optional<bool> chosen = yes_no_list()) write_choice(handles, key, *chosen, slot);
+}
+
+std::optional<std::string> hatch_pattern_list(AppState& app, std::string_view current) {
+  std::optional<std::string> picked = pattern_swatch_column(app, current);
+  if (picked) ImGui::CloseCurrentPopup();
+  return picked;
 }
 
 void current_color_list(std::optional<CommandCall>& slot) {

@@ -17,6 +17,7 @@
 
 namespace quodra::ui {
 
+struct AppState;
 struct CommandCall;
 
 struct ColorChoice {
@@ -78,6 +79,9 @@ void transparency_list(std::span<const std::string> handles, std::string_view cu
                        std::optional<base::JsonValue>& slot);
 void justification_list(std::span<const std::string> handles, std::optional<base::JsonValue>& slot);
 void flag_list(std::span<const std::string> handles, std::string_view key, std::optional<base::JsonValue>& slot);
+/// The loaded hatch patterns as tiles, `current` marked; the picked name (also the
+/// current one: the row writes it either way), which closes the drop-down.
+std::optional<std::string> hatch_pattern_list(AppState& app, std::string_view current);
 
 // Current-property lists: a choice replaces the command slot.
 void current_color_list(std::optional<CommandCall>& slot);
