@@ -59,7 +59,7 @@ bool refresh_change_highlight(HighlightCache& cache, const AssistantChangeSet& c
   for (std::uint64_t h : changes.added) handles.push_back(doc::Handle{h});
   for (std::uint64_t h : changes.modified) handles.push_back(doc::Handle{h});
   cache.items.clear();
-  for (std::size_t i : primitives_of_entities(list, handles, cache.positions, display_revision))
+  for (std::size_t i : primitive_indices_of(cache.positions, list, handles, display_revision))
     cache.items.push_back({i, primitive_extents(list, i)});
   cache.computed_for = revisions;
   ++cache.generation;

@@ -48,6 +48,16 @@ TEST(ChangeHighlight, RecomputedOnlyForANewTurnOrList) {
   AssistantChangeSet changes{7, {2}, {1, 99}, 1};
   EXPECT_TRUE(refresh_change_highlight(cache, changes, l, 5));
   ASSERT_EQ(cache.items.size(), 3u) << "a handle the list does not hold gives nothing";
+  // The added objects come first, so that they are the ones painted under the cap.
+  const auto order = [](const HighlightCache& c) {
+    std::vector<std::size_t> out;
+    for (const HighlightItem& item : c.items) out.push_back(item.primitive);
+    return out;
+  };
+  EXPECT_EQ(order(cache), (std::vector<std::size_t>{2, 0, 1}));
+  HighlightCache twice;
+  refresh_change_highlight(twice, AssistantChangeSet{7, {2, 1}, {1}, 1}, l, 5);
+  EXPECT_EQ(order(twice), (std::vector<std::size_t>{2, 0, 1})) << "an object added and modified is painted once";
   EXPECT_FALSE(refresh_change_highlight(cache, changes, l, 5));
   EXPECT_EQ(cache.generation, 1u);
   EXPECT_TRUE(refresh_change_highlight(cache, changes, l, 6));
