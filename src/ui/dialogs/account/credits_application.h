@@ -19,7 +19,7 @@ inline constexpr std::uint8_t kOtherUse = 5;
 
 struct CreditsApplication {
   std::string name, company;
-  std::uint8_t use = kNoUseChosen;  ///< 0-5 as `application_use_label`
+  std::uint8_t use = kNoUseChosen;  ///< 0-5 as `occupation_label`
   std::string use_detail;           ///< asked only for the other uses
   bool submit = false;              ///< Enter pressed in a field; the owner clears it
 };
