@@ -65,7 +65,7 @@ void BM_CanvasChangeHighlightFrame(benchmark::State& state) {
   ui::AssistantChangeSet changes{1, {}, {}, 1};
   for (std::size_t i = 0; i < d.list.primitives.size() && changes.added.size() < 1000; i += 97)
     changes.added.push_back(d.list.primitives[i].entity);
-  ui::ChangeHighlightCache cache;
+  ui::HighlightCache cache;
   ui::refresh_change_highlight(cache, changes, d.list, 1);
   ImDrawList draw(ImGui::GetDrawListSharedData());
   for (auto _ : state) {

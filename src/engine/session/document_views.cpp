@@ -58,6 +58,8 @@ std::optional<std::pair<doc::Handle, doc::Viewport>> active_viewport(const Docum
   return std::pair{*slot.active_viewport_handle, *vp};
 }
 
+bool in_model_space(const DocumentSlot& slot) { return !slot.current_layout || active_viewport(slot).has_value(); }
+
 std::optional<doc::Viewport> navigable_viewport(const DocumentSlot& slot) {
   auto vp = active_viewport(slot);
   if (!vp || vp->second.locked || !(vp->second.width > 1e-12)) return std::nullopt;

@@ -27,6 +27,8 @@ std::optional<LeftOutMemo> left_out_memo(const doc::Drawing& drawing, const std:
 /// The active viewport's handle and record, when it is a viewport of the current space
 /// whose height and view height both exceed 1e-12.
 std::optional<std::pair<doc::Handle, doc::Viewport>> active_viewport(const DocumentSlot& slot);
+/// Whether work goes to model space: on the model tab, or through the active viewport.
+bool in_model_space(const DocumentSlot& slot);
 
 /// The stored view of the current space, mapped into model space through the active
 /// viewport when there is one.

@@ -50,7 +50,7 @@ std::optional<geom::Extents> primitive_extents(const render::DisplayList& list, 
   return box;
 }
 
-bool refresh_change_highlight(ChangeHighlightCache& cache, const AssistantChangeSet& changes,
+bool refresh_change_highlight(HighlightCache& cache, const AssistantChangeSet& changes,
                               const render::DisplayList& list, std::uint64_t display_revision) {
   const std::pair<std::uint64_t, std::uint64_t> revisions{changes.revision, display_revision};
   if (cache.computed_for == revisions) return false;
@@ -59,7 +59,7 @@ bool refresh_change_highlight(ChangeHighlightCache& cache, const AssistantChange
   for (std::uint64_t h : changes.added) handles.push_back(doc::Handle{h});
   for (std::uint64_t h : changes.modified) handles.push_back(doc::Handle{h});
   cache.items.clear();
-  for (std::size_t i : primitives_of_entities(list, handles, cache.positions, display_revision))
+  for (std::size_t i : primitive_indices_of(cache.positions, list, handles, display_revision))
     cache.items.push_back({i, primitive_extents(list, i)});
   cache.computed_for = revisions;
   ++cache.generation;

@@ -41,7 +41,7 @@ struct HighlightItem {
 };
 
 /// The items last computed, for which change set and display list.
-struct ChangeHighlightCache {
+struct HighlightCache {
   std::vector<HighlightItem> items;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> computed_for;  ///< (change set, display) revisions
   std::uint64_t generation = 0;
@@ -67,7 +67,7 @@ struct HoverBoxCache {
 };
 
 struct AssistantOverlayState {
-  ChangeHighlightCache highlight;
+  HighlightCache highlight;
   HoverBoxCache hover;
 };
 /// The application's state of these overlays, made at the first call.
@@ -82,7 +82,7 @@ std::optional<geom::Extents> primitive_extents(const render::DisplayList& list, 
 
 /// Recomputes the items when the change set or the display list changed since they were
 /// computed; true when it did.
-bool refresh_change_highlight(ChangeHighlightCache& cache, const AssistantChangeSet& changes,
+bool refresh_change_highlight(HighlightCache& cache, const AssistantChangeSet& changes,
                               const render::DisplayList& list, std::uint64_t display_revision);
 
 /// The items' primitives whose box meets `visible` (boxless ones always), at most `limit`.

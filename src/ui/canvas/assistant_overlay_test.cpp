@@ -44,10 +44,20 @@ TEST(PrimitiveExtents, BoxesOfFinitePointsNoneForInfiniteLines) {
 
 TEST(ChangeHighlight, RecomputedOnlyForANewTurnOrList) {
   const render::DisplayList l = three_entities();
-  ChangeHighlightCache cache;
+  HighlightCache cache;
   AssistantChangeSet changes{7, {2}, {1, 99}, 1};
   EXPECT_TRUE(refresh_change_highlight(cache, changes, l, 5));
   ASSERT_EQ(cache.items.size(), 3u) << "a handle the list does not hold gives nothing";
+  // The added objects come first, so that they are the ones painted under the cap.
+  const auto order = [](const HighlightCache& c) {
+    std::vector<std::size_t> out;
+    for (const HighlightItem& item : c.items) out.push_back(item.primitive);
+    return out;
+  };
+  EXPECT_EQ(order(cache), (std::vector<std::size_t>{2, 0, 1}));
+  HighlightCache twice;
+  refresh_change_highlight(twice, AssistantChangeSet{7, {2, 1}, {1}, 1}, l, 5);
+  EXPECT_EQ(order(twice), (std::vector<std::size_t>{2, 0, 1})) << "an object added and modified is painted once";
   EXPECT_FALSE(refresh_change_highlight(cache, changes, l, 5));
   EXPECT_EQ(cache.generation, 1u);
   EXPECT_TRUE(refresh_change_highlight(cache, changes, l, 6));
@@ -90,7 +100,7 @@ TEST(ChangeHighlight, SwitchingBackReusesTheItems) {
   c.frame();
   record_assistant_changes(*c.app, nlohmann::json{{"added", {fmt::format("{:X}", line.value)}}});
   c.frame();
-  const ChangeHighlightCache& cache = assistant_overlay_state(*c.app).highlight;
+  const HighlightCache& cache = assistant_overlay_state(*c.app).highlight;
   ASSERT_EQ(cache.items.size(), 1u);
   const std::uint64_t serial = canvas_state(*c.app).display.serial;
   engine::new_drawing_document(c.app->session, false);

@@ -77,14 +77,23 @@ std::int32_t floor_log2_level(double value) {
 
 std::int32_t zoom_level(double scale) { return floor_log2_level(1.0 / scale); }
 
-std::vector<std::size_t> primitives_of_entities(const render::DisplayList& list, std::span<const doc::Handle> handles,
-                                                HandlePositionCache& cache, std::uint64_t list_key) {
-  std::vector<std::uint64_t> wanted;
+std::vector<std::size_t> primitive_indices_of(HandlePositionCache& cache, const render::DisplayList& list,
+                                              std::span<const doc::Handle> handles, std::uint64_t list_key) {
+  // Each entity once, at its first place, so that its primitives are not drawn twice.
+  std::vector<std::uint64_t> wanted, sorted;
   wanted.reserve(handles.size());
-  for (doc::Handle h : handles) wanted.push_back(h.value);
-  // Each entity once, so that its primitives are not drawn twice.
-  std::ranges::sort(wanted);
-  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  sorted.reserve(handles.size());
+  for (doc::Handle h : handles) sorted.push_back(h.value);
+  std::ranges::sort(sorted);
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  std::vector<bool> taken(sorted.size(), false);
+  for (doc::Handle h : handles) {
+    const auto at = static_cast<std::size_t>(std::ranges::lower_bound(sorted, h.value) - sorted.begin());
+    if (!taken[at]) {
+      taken[at] = true;
+      wanted.push_back(h.value);
+    }
+  }
   // The owners are listed only when the index is built again: while the list stays the
   // same, a frame costs a lookup per wanted handle, not a pass over the whole list.
   std::vector<std::uint64_t> owners;
@@ -98,7 +107,13 @@ std::vector<std::size_t> primitives_of_entities(const render::DisplayList& list,
   std::vector<std::size_t> out;
   out.reserve(positions.size());
   for (const std::uint64_t p : positions)
-    if (p < prims.size() && std::ranges::binary_search(wanted, prims[p].entity)) out.push_back(static_cast<std::size_t>(p));
+    if (p < prims.size() && std::ranges::binary_search(sorted, prims[p].entity)) out.push_back(static_cast<std::size_t>(p));
+  return out;
+}
+
+std::vector<std::size_t> primitives_of_entities(const render::DisplayList& list, std::span<const doc::Handle> handles,
+                                                HandlePositionCache& cache, std::uint64_t list_key) {
+  std::vector<std::size_t> out = primitive_indices_of(cache, list, handles, list_key);
   std::ranges::sort(out);
   return out;
 }

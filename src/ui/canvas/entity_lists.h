@@ -46,6 +46,11 @@ std::int32_t zoom_level(double scale);
 /// ⌊log2(max(value, 1e-300))⌋ with the same rules.
 std::int32_t floor_log2_level(double value);
 
+/// The indices of the list's primitives drawn for these entities, in the handles' order
+/// (each entity once, at its first place; its own primitives in draw order). The cache
+/// keeps the list's index by handle while `list_key` (the list's serial) stays.
+std::vector<std::size_t> primitive_indices_of(HandlePositionCache& cache, const render::DisplayList& list,
+                                              std::span<const doc::Handle> handles, std::uint64_t list_key);
 /// The indices of the list's primitives drawn for these entities, in draw order. The
 /// cache keeps the list's index by handle while `list_key` (the list's serial) stays.
 std::vector<std::size_t> primitives_of_entities(const render::DisplayList& list, std::span<const doc::Handle> handles,

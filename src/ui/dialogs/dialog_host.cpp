@@ -77,7 +77,7 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"bclose", show_bclose_prompt},
       DialogEntry{"authoring", show_authoring_prompt},
       DialogEntry{kHatchDialogName, show_hatch_dialog},
-      DialogEntry{"namedvports", show_named_viewports},
+      DialogEntry{"namedvports", run_named_viewports_dialog},
       DialogEntry{"about", show_about_dialog},
       DialogEntry{"parameters", show_parameters_manager},
       DialogEntry{"csettings", show_constraint_settings},

@@ -429,7 +429,7 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
   return kDocumentTabsHeight;
 }
 
-void close_prompt(AppState& app, Wiring& w) {
+void show_close_prompt(AppState& app, Wiring& w) {
   static constexpr const char* kPrompt = "Quodra###cc_close_prompt";
   if (!w.docs.close_flow) return drop_modal_dialog(kPrompt);
   AppHost host(app, w);
@@ -448,7 +448,8 @@ void close_prompt(AppState& app, Wiring& w) {
   std::optional<CloseAnswer> answer;
   if (new_modal(kPrompt)) {
     observe_current_window(app.control, "Quodra", "dialog");
-    const std::optional<RowAnswer> row = draw_prompt_body(app, close_prompt_layout(doc->title));
+    std::optional<RowAnswer> row;
+    close_prompt_body(app, doc->title, row);
     if (row == RowAnswer::Save) answer = CloseAnswer::Save;
     if (row == RowAnswer::DontSave) answer = CloseAnswer::DontSave;
     if (row == RowAnswer::Cancel || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
@@ -571,7 +572,7 @@ void lisp_load_question(AppState& app, Wiring& w) {
 }
 
 void prompts(AppState& app, Wiring& w) {
-  close_prompt(app, w);
+  show_close_prompt(app, w);
   save_loss_prompt(app, w);
   save_failure_notice(app, w);
   show_opening_overlay(app, w.docs.loaded_drawings);
@@ -584,7 +585,7 @@ void prompts(AppState& app, Wiring& w) {
   // is up, and the LISP question waits for it.
   bool recovery_shown = w.recovery_open && !w.docs.close_flow && !w.docs.save_loss_prompt && !app.save_failure_text;
   const bool recovery_was_shown = recovery_shown;
-  draw_recovery_dialog(w.docs, host, app.autosave.get(), recovery_shown);
+  show_drawing_recovery(w.docs, host, app.autosave.get(), recovery_shown);
   if (recovery_was_shown) w.recovery_open = recovery_shown;
   w.dialogs.draw();
   sync_close_state(app, w);

@@ -245,6 +245,6 @@ void dismiss_recovery_offers(Documents& docs);
 
 /// The Drawing Recovery window: the offers with Open and Discard (confirmed first), and
 /// Later, while `open` is set.
-void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosaver* service, bool& open);
+void show_drawing_recovery(Documents& docs, DocumentsHost& host, engine::Autosaver* service, bool& open);
 
 }  // namespace quodra::ui

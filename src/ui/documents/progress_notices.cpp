@@ -30,6 +30,13 @@ void repaint_soon(AppState& app) {
   else request_repaint(app);
 }
 
+// The opening notice's one row: its text in the notice's colour.
+void opening_notice_content(const std::string& text, const Rgba& colour) {
+  ImGui::PushStyleColor(ImGuiCol_Text, packed(colour));
+  ImGui::TextUnformatted(text.c_str());
+  ImGui::PopStyleColor();
+}
+
 // A notice framed over the top of the work area in the theme's colours; a save also
 // shows a turning spinner beside its text.
 void floating_notice(AppState& app, std::string_view id, const std::string& text, float from_top, bool spinner) {
@@ -38,13 +45,8 @@ void floating_notice(AppState& app, std::string_view id, const std::string& text
   const Rgba border = palette[46], fill = palette[40], colour = palette[palette_index::kText];
   const OverlayPlacement at{id, vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + from_top, 0.5f, 0.0f};
   show_notice_area(at, border, fill, [&] {
-    if (spinner) {
-      saving_notice_row(text, colour, ImGui::GetTextLineHeight());
-    } else {
-      ImGui::PushStyleColor(ImGuiCol_Text, packed(colour));
-      ImGui::TextUnformatted(text.c_str());
-      ImGui::PopStyleColor();
-    }
+    if (spinner) saving_notice_row(text, colour, ImGui::GetTextLineHeight());
+    else opening_notice_content(text, colour);
     observe_last_item(app.control, text, "status");
   });
 }

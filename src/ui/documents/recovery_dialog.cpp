@@ -27,14 +27,8 @@ std::uint64_t recovery_clock_seconds() {
 
 }  // namespace
 
-void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosaver* service, bool& open) {
-  static constexpr const char* kNotice = "Quodra###cc_drawing_recovery";
-  if (!open) return drop_modal_dialog(kNotice);
-  if (docs.recovery_confirm &&
-      std::none_of(docs.recovery_offers.begin(), docs.recovery_offers.end(),
-                   [&](const RecoveryOffer& o) { return o.path == *docs.recovery_confirm; }))
-    docs.recovery_confirm.reset();
-  if (!new_modal(kNotice)) return;
+void recovery_body(std::span<const engine::RecoverableAutosave> offers, const std::optional<std::string>& selected,
+                   std::uint64_t now, RecoveryRowRequests& asked, bool& dismiss) {
   observe_current_window_here("Drawing Recovery", "dialog");
   // The notice keeps its width whatever its texts: long lines wrap. Its texts are the
   // program's own and stay as written in every language.
@@ -43,15 +37,14 @@ void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosave
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kWidth);
   draw_prompt_title("Drawing Recovery");
   ImGui::Dummy(ImVec2(0, 4));
-  const char* lead = docs.recovery_offers.empty() ? "No recovery copies were found."
-                                                 : "Quodra did not close normally. These drawings were autosaved:";
+  const char* lead =
+      offers.empty() ? "No recovery copies were found." : "Quodra did not close normally. These drawings were autosaved:";
   ImGui::TextWrapped("%s", lead);
   observe_text_here(lead);
   ImGui::Dummy(ImVec2(0, 6));
-  RecoveryRowRequests asked;
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6, 3));  // 12 by 6 between cells
   if (ImGui::BeginTable("cc_recovery_list", 4, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
-    recovery_list_rows(docs.recovery_offers, docs.recovery_confirm, recovery_clock_seconds(), asked);
+    recovery_list_rows(offers, selected, now, asked);
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
@@ -63,8 +56,21 @@ void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosave
   observe_text_here(kKeepNote);
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(0, 8));
-  const bool later = show_prompt_row(PromptRow::RecoveryLater, {}, prompt_accent(), kWidth) == RowAnswer::Later;
+  if (show_prompt_row(PromptRow::RecoveryLater, {}, prompt_accent(), kWidth) == RowAnswer::Later) dismiss = true;
   observe_item_here("Later", "button");
+}
+
+void show_drawing_recovery(Documents& docs, DocumentsHost& host, engine::Autosaver* service, bool& open) {
+  static constexpr const char* kNotice = "Quodra###cc_drawing_recovery";
+  if (!open) return drop_modal_dialog(kNotice);
+  if (docs.recovery_confirm &&
+      std::none_of(docs.recovery_offers.begin(), docs.recovery_offers.end(),
+                   [&](const RecoveryOffer& o) { return o.path == *docs.recovery_confirm; }))
+    docs.recovery_confirm.reset();
+  if (!new_modal(kNotice)) return;
+  RecoveryRowRequests asked;
+  bool later = false;
+  recovery_body(docs.recovery_offers, docs.recovery_confirm, recovery_clock_seconds(), asked, later);
   if (asked.open) {
     // The command runner has put the failure in the history already: the notice only.
     if (auto opened = open_recovery_entry(docs, host, service, *asked.open); !opened)

@@ -42,4 +42,10 @@ struct RecoveryRowRequests {
 void recovery_list_rows(std::span<const engine::RecoverableAutosave> copies,
                         const std::optional<std::string>& confirming, std::uint64_t now, RecoveryRowRequests& out);
 
+/// The Drawing Recovery dialog's content: the lead text, the rows of `offers` (the
+/// copy at `selected` asking to confirm its Discard), the note on saving, and "Later",
+/// which sets `dismiss`. What the rows ask for goes to `asked`.
+void recovery_body(std::span<const engine::RecoverableAutosave> offers, const std::optional<std::string>& selected,
+                   std::uint64_t now, RecoveryRowRequests& asked, bool& dismiss);
+
 }  // namespace quodra::ui

@@ -108,6 +108,10 @@ PromptLayout open_failed_layout(std::span<const std::string> messages, std::size
   return layout;
 }
 
+void close_prompt_body(AppState& app, const std::string& title, std::optional<RowAnswer>& answer) {
+  if (std::optional<RowAnswer> row = draw_prompt_body(app, close_prompt_layout(title))) answer = row;
+}
+
 std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& layout) {
   const Palette palette = theme_palette();
   const ImU32 text = packed(palette[palette_index::kText]);

@@ -63,6 +63,9 @@ std::string summarize_object_types(const std::map<std::string, std::uint64_t>& c
 
 /// Draws the body in the current window; the answer of a pressed button.
 std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& layout);
+/// The closing prompt's content for the drawing titled `title`: "Save changes to
+/// {name}?" with Save, Don't Save and Cancel; a pressed button's answer goes to `answer`.
+void close_prompt_body(AppState& app, const std::string& title, std::optional<RowAnswer>& answer);
 /// A prompt's bold title line, in the text colour.
 void draw_prompt_title(const std::string& title);
 

@@ -70,6 +70,20 @@ void field_linetype_list(std::span<const std::string> linetypes, FieldResult& re
   }
 }
 
+void library_linetype_list(std::span<const std::string> library, std::vector<PendingCommand>& queue,
+                           std::string_view layer) {
+  const std::string name_of_layer(layer);
+  for (std::size_t i = 0; i < library.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const bool chosen = gui::Button(library[i].c_str());
+    ImGui::PopID();
+    if (!chosen) continue;
+    queue.push_back({"linetype", nlohmann::json{{"load", library[i]}}, name_of_layer, "linetype"});
+    queue.push_back({"layer.set", nlohmann::json{{"name", layer}, {"linetype", library[i]}}, name_of_layer, "linetype"});
+    ImGui::CloseCurrentPopup();
+  }
+}
+
 void layer_linetype_load_list(std::span<const std::string> library, std::string_view layer,
                               std::vector<PendingCommand>& queue) {
   const std::string name_of_layer(layer);
@@ -84,15 +98,7 @@ void layer_linetype_load_list(std::span<const std::string> library, std::string_
   for (const std::string& name : library) widest = std::max(widest, ImGui::CalcTextSize(name.c_str()).x);
   const float width = widest + 2 * (style.FramePadding.x + style.WindowPadding.x) + style.ScrollbarSize;
   if (ImGui::BeginChild("layer_lt_load", {width, std::min(300.0f, rows)})) {
-    for (std::size_t i = 0; i < library.size(); ++i) {
-      ImGui::PushID(static_cast<int>(i));
-      const bool chosen = gui::Button(library[i].c_str());
-      ImGui::PopID();
-      if (!chosen) continue;
-      load(library[i]);
-      queue.push_back({"layer.set", nlohmann::json{{"name", layer}, {"linetype", library[i]}}, name_of_layer, "linetype"});
-      ImGui::CloseCurrentPopup();
-    }
+    library_linetype_list(library, queue, layer);
   }
   ImGui::EndChild();
   observe_item_here(tr_string("Load..."), "list");
@@ -111,13 +117,7 @@ doc::Rgb editor_color_rgb(const text::CharColor& colour) {
   return {255, 255, 255};
 }
 
-void mtext_color_list(EditorColorState& state) {
-  auto choose = [&](text::CharColor colour) {
-    state.chosen = colour;
-    state.changed = true;
-    ImGui::CloseCurrentPopup();
-  };
-  if (entry(tr("ByLayer"))) choose(std::monostate{});
+void aci_swatch_row(EditorColorState& state) {
   for (std::uint8_t n = 1; n <= 7; ++n) {
     if (n > 1) ImGui::SameLine();
     const doc::Rgb c = doc::ACI_PALETTE[n];
@@ -128,8 +128,22 @@ void mtext_color_list(EditorColorState& state) {
     const bool clicked = gui::ColorButton(label.c_str(), {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1},
                                           ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoDragDrop, {18, 18});
     ImGui::PopStyleVar();
-    if (clicked) choose(text::CharIndexColor{n});
+    if (clicked) {
+      state.chosen = text::CharIndexColor{n};
+      state.changed = true;
+      ImGui::CloseCurrentPopup();
+    }
   }
+}
+
+void mtext_color_list(EditorColorState& state) {
+  auto choose = [&](text::CharColor colour) {
+    state.chosen = colour;
+    state.changed = true;
+    ImGui::CloseCurrentPopup();
+  };
+  if (entry(tr("ByLayer"))) choose(std::monostate{});
+  aci_swatch_row(state);
   // The colour edit stays open while the user tries colours; each change applies at once.
   const doc::Rgb start = editor_color_rgb(state.current);
   float rgb[3] = {start.r / 255.0f, start.g / 255.0f, start.b / 255.0f};

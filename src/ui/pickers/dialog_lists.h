@@ -48,6 +48,10 @@ void field_color_list(const PickerField& field, FieldResult& result);
 /// "ByBlock", then the given names less ByBlock and ByLayer in any case.
 void field_linetype_list(std::span<const std::string> linetypes, FieldResult& result);
 
+/// One button per library linetype; a click queues loading it and giving it to `layer`,
+/// and closes the menu.
+void library_linetype_list(std::span<const std::string> library, std::vector<PendingCommand>& queue,
+                           std::string_view layer);
 /// The body of the "Load..." submenu of a layer's linetype cell in the layer manager: a
 /// scroll area at most 300 points high with one button per library linetype, which loads
 /// it and gives it to the layer; then "Load all", which loads them all. Either closes the
@@ -68,6 +72,9 @@ doc::Rgb editor_color_rgb(const text::CharColor& colour);
 
 /// "ByLayer" and the seven standard colours as swatches, each of which closes the menu,
 /// and a colour-edit swatch whose changes apply at once while the menu stays open.
+/// The swatches of the colours 1 to 7; a click chooses that index colour, marks the
+/// change and closes the drop-down.
+void aci_swatch_row(EditorColorState& state);
 void mtext_color_list(EditorColorState& state);
 
 }  // namespace quodra::ui

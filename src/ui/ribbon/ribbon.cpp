@@ -165,12 +165,17 @@ std::vector<const RibbonTab*> shown_ribbon_tabs(bool layout_offered) {
   return out;
 }
 
-std::vector<std::uint8_t> ribbon_panel_levels(const RibbonTab& tab, float width) {
-  const RibbonTextWidth tw = ribbon_font_width();
+std::vector<std::array<float, 3>> ribbon_panel_widths(std::span<const RibbonPanel> panels, const RibbonTextWidth& tw) {
   std::vector<std::array<float, 3>> widths;
-  for (const RibbonPanel& p : tab.panels)
+  widths.reserve(panels.size());
+  for (const RibbonPanel& p : panels)
     widths.push_back(
         {ribbon_panel_width(p, false, tw).first, ribbon_panel_width(p, true, tw).first, collapsed_panel_width(p, tw)});
+  return widths;
+}
+
+std::vector<std::uint8_t> ribbon_panel_levels(const RibbonTab& tab, float width) {
+  const std::vector<std::array<float, 3>> widths = ribbon_panel_widths(tab.panels, ribbon_font_width());
   const std::vector<PanelStep> steps = panel_steps(tab);
   return fit_ribbon_panels(widths, width - 8, steps);
 }

@@ -3,10 +3,13 @@
 // no room behind "More panels". Picks run right after the strip is drawn.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "ui/ribbon/ribbon_content.h"
+#include "ui/ribbon/ribbon_panel.h"
 
 namespace quodra::ui {
 
@@ -20,6 +23,9 @@ bool ribbon_layout_offered(const AppState& app);
 
 /// The tabs shown: the eight fixed ones, then "Layout" when offered.
 std::vector<const RibbonTab*> shown_ribbon_tabs(bool layout_offered);
+
+/// Each panel's full, compact and collapsed widths, measured with `width`.
+std::vector<std::array<float, 3>> ribbon_panel_widths(std::span<const RibbonPanel> panels, const RibbonTextWidth& width);
 
 /// The levels of the tab's panels in a strip `width` wide, measured with the toolkit's font.
 std::vector<std::uint8_t> ribbon_panel_levels(const RibbonTab& tab, float width);

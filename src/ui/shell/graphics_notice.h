@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/icons/colours.h"
+
 namespace quodra::ui {
 
 struct AppState;
@@ -33,7 +35,11 @@ void check_graphics_device_failure(AppState& app, gpu::GpuDeviceMonitor& monitor
 /// The notice's headline, autosave line and advice, in that order.
 std::vector<std::string> graphics_notice_lines(const GraphicsNotice& notice);
 
+/// The notice's body: its lines, the error text under "Details" in `details_colour`, and
+/// a "Dismiss" button that sets `dismiss`.
+void graphics_device_notice(AppState& app, const GraphicsNotice& notice, const Rgba& details_colour, bool& dismiss);
+
 /// The "Graphics error" window while a notice is kept; Dismiss removes it.
-void show_graphics_notice(AppState& app);
+void show_gpu_notice(AppState& app);
 
 }  // namespace quodra::ui

@@ -291,7 +291,7 @@ std::expected<CountScope, CommandError> count_scope_from_args(const Session& ses
                                                               const Json& args, bool default_all) {
   const DocumentSlot* slot = session.current_document();
   auto current = [&]() -> CountScope {
-    if (!slot || !slot->current_layout || active_viewport(*slot)) return {CountScope::Space{}};
+    if (!slot || in_model_space(*slot)) return {CountScope::Space{}};
     return {CountScope::Space{*slot->current_layout}};
   };
   if (!non_empty_object(args)) return default_all ? CountScope{CountScope::All{}} : current();

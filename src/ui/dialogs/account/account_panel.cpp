@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <span>
 
 #include "assistant/account_inputs.h"
 #include "assistant/assistant_host.h"
@@ -69,12 +70,6 @@ void busy_spinner(bool busy) {
   spinner_mark(kSpinnerSize, theme_palette()[palette_index::kSecondaryText]);
 }
 
-// Losing the focus with Enter pressed in the same frame.
-bool field_submitted() {
-  return ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-                                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false));
-}
-
 bool labelled_field(AppState& app, std::string_view label, const char* id, std::string& text, float width) {
   const std::string caption = tr_string(label);
   ImGui::AlignTextToFramePadding();
@@ -88,17 +83,13 @@ bool labelled_field(AppState& app, std::string_view label, const char* id, std::
 
 std::string sent_code_text(std::string_view email) { return fmt::format("We sent a code to {}.", email); }
 
-bool is_sent_code_text(std::string_view text) {
-  constexpr std::string_view head = "We sent a code to ", tail = ".";
-  return text.size() > head.size() + tail.size() && text.starts_with(head) && text.ends_with(tail);
-}
-
 // The service's last message: "Signed in." and the sent-code notice in grey, anything
 // else in amber; none when it repeats what the page already shows.
-void account_message_line(AppState& app, const AccountView& view, std::optional<std::string_view> shown) {
+void account_notice_line(AppState& app, const AccountView& view, std::optional<std::string_view> shown) {
   if (!view.notice || (shown && *view.notice == *shown)) return;
   const AccountColours c = account_colours();
-  const bool calm = *view.notice == kSignedInText || is_sent_code_text(*view.notice);
+  const bool calm =
+      *view.notice == kSignedInText || notice_template_value("We sent a code to {email}.", *view.notice).has_value();
   account_text(app, assistant_notice_text(*view.notice), calm ? c.secondary : c.warning);
 }
 
@@ -153,14 +144,14 @@ void sign_in_view(AppState& app, const AccountView& view, AccountPanelState& sta
     account_text(app, tr_string("Not there? Look in your Junk or Spam folder."), c.secondary);
     code_row(app, view, state, requests);
     resend_row(app, view, state, requests);
-    account_message_line(app, view, sent_code_text(*view.code_sent_to));
+    account_notice_line(app, view, sent_code_text(*view.code_sent_to));
     return;
   }
   account_text(app, tr_string("Sign in with your email address. We'll send you an 8-digit code."), c.secondary);
   email_row(app, view, state, requests);
   std::optional<std::string> shown;
   if (state.dismissed_code_email) shown = sent_code_text(*state.dismissed_code_email);
-  account_message_line(app, view, shown);
+  account_notice_line(app, view, shown);
 }
 
 enum class ApplicationStatus : std::uint8_t { None, NotApplied, Applied };
@@ -175,8 +166,29 @@ ApplicationStatus application_status(const AccountView& view) {
   return *view.applied ? ApplicationStatus::Applied : ApplicationStatus::NotApplied;
 }
 
-void application_form(AppState& app, const AccountView& view, AccountPanelState& state,
-                      std::vector<assistant::AccountRequest>& requests) {
+// Apply, enabled with an application (Enter in a field applies as well), and, while
+// the answers are being changed, Cancel.
+void application_buttons(AppState& app, const std::optional<assistant::Apply>& application, bool submit,
+                         const AccountView& view, AccountPanelState& state,
+                         std::vector<assistant::AccountRequest>& requests) {
+  // Applying for credits, not applying settings: a word of its own in most languages.
+  if (account_button(app, tr_in_context(current_interface_language(), "Apply"), application.has_value()) ||
+      (submit && application)) {
+    requests.push_back(*application);
+    state.submitted = true;
+  }
+  if (state.form_open) {
+    ImGui::SameLine();
+    if (account_button(app, "Cancel", !view.busy)) {
+      state.form_open = false;
+      state.form = CreditsApplication{};
+    }
+  }
+  busy_spinner(view.busy);
+}
+
+void show_free_credits_application(AppState& app, const AccountView& view, AccountPanelState& state,
+                                   std::vector<assistant::AccountRequest>& requests) {
   const AccountColours c = account_colours();
   ImGui::Dummy({0, 4});
   account_text(app, tr_string("Apply for free credits"), c.strong);
@@ -192,20 +204,7 @@ void application_form(AppState& app, const AccountView& view, AccountPanelState&
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
-  const std::optional<assistant::Apply> application = checked_application(state.form, view.busy);
-  // Applying for credits, not applying settings: a word of its own in most languages.
-  if (account_button(app, tr_in_context(current_interface_language(), "Apply"), application.has_value()) || (state.form.submit && application)) {
-    requests.push_back(*application);
-    state.submitted = true;
-  }
-  if (state.form_open) {
-    ImGui::SameLine();
-    if (account_button(app, "Cancel", !view.busy)) {
-      state.form_open = false;
-      state.form = CreditsApplication{};
-    }
-  }
-  busy_spinner(view.busy);
+  application_buttons(app, checked_application(state.form, view.busy), state.form.submit, view, state, requests);
   ImGui::Dummy({0, 4});
 }
 
@@ -287,6 +286,26 @@ void account_left_column(AppState& app, const AccountView& view, ApplicationStat
   computer_list(app, view, requests);
 }
 
+// Day, amount and kind of one credit change.
+void ledger_entry_row(AppState& app, const assistant::CreditChange& e, std::string_view language) {
+  const AccountColours c = account_colours();
+  ImGui::TableNextColumn();
+  account_text(app, day_month_year(e.ts), c.secondary, kTextSmallSize, false);
+  ImGui::TableNextColumn();
+  account_text(app, ledger_amount_text(e.change_mcredits, language), c.strong, 12.0f, false);
+  ImGui::TableNextColumn();
+  account_text(app, ledger_reason_label(e.reason), c.secondary, kTextSmallSize, false);
+}
+
+// The first ten of the entries the service sent, one grid row each.
+void ledger_rows(AppState& app, std::span<const assistant::CreditChange> recent) {
+  const std::string_view language = current_interface_language();
+  for (std::size_t i = 0; i < std::min<std::size_t>(recent.size(), 10); ++i) {
+    ImGui::TableNextRow();
+    ledger_entry_row(app, recent[i], language);
+  }
+}
+
 void account_right_column(AppState& app, const AccountView& view) {
   const AccountColours c = account_colours();
   account_text(app, tr_string("Recent activity"), c.strong);
@@ -296,18 +315,7 @@ void account_right_column(AppState& app, const AccountView& view) {
   }
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {6, 2});
   if (ImGui::BeginTable("vt-account-recent", 3, ImGuiTableFlags_SizingFixedFit)) {
-    const std::string_view language = current_interface_language();
-    // The first ten of the entries the service sent.
-    for (std::size_t i = 0; i < std::min<std::size_t>(view.recent.size(), 10); ++i) {
-      const assistant::CreditChange& e = view.recent[i];
-      ImGui::TableNextRow();
-      ImGui::TableNextColumn();
-      account_text(app, day_month_year(e.ts), c.secondary, kTextSmallSize, false);
-      ImGui::TableNextColumn();
-      account_text(app, ledger_amount_text(e.change_mcredits, language), c.strong, 12.0f, false);
-      ImGui::TableNextColumn();
-      account_text(app, ledger_reason_label(e.reason), c.secondary, kTextSmallSize, false);
-    }
+    ledger_rows(app, view.recent);
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
@@ -326,7 +334,7 @@ void signed_in_view(AppState& app, const AccountView& view, AccountPanelState& s
     account_text(app, tr_string("You're out of credits."), c.warning);
   }
   if (status == ApplicationStatus::NotApplied || (status == ApplicationStatus::Applied && state.form_open)) {
-    application_form(app, view, state, requests);
+    show_free_credits_application(app, view, state, requests);
   } else if (status == ApplicationStatus::Applied) {
     account_text(app, tr_string(kApplicationInText), c.strong);
     if (!state.locked && account_button(app, "Change my answers", !view.busy)) state.form_open = true;
@@ -346,7 +354,7 @@ void signed_in_view(AppState& app, const AccountView& view, AccountPanelState& s
   busy_spinner(view.busy);
   std::optional<std::string_view> shown;
   if (status == ApplicationStatus::Applied) shown = kApplicationInText;
-  account_message_line(app, view, shown);
+  account_notice_line(app, view, shown);
 }
 
 void empty_application(AccountPanelState& state) {
@@ -446,6 +454,11 @@ bool packs_coming_soon(const AccountView& view) {
     return true;
   const std::string* text = phase_text(view);
   return text && account_notice_kind(*text) == 1;
+}
+
+void credit_note_tooltip(AppState& app) {
+  const std::optional<AccountView> view = app.assistant ? std::optional(app.assistant->account_snapshot()) : std::nullopt;
+  ImGui::TextUnformatted(credit_note(view ? &*view : nullptr).c_str());
 }
 
 std::string credit_note(const AccountView* view) {

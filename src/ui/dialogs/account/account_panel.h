@@ -65,6 +65,9 @@ std::string ledger_reason_label(std::string_view reason);
 bool packs_coming_soon(const assistant::AccountView& view);
 /// The note on bought credits; `view` null without a back end.
 std::string credit_note(const assistant::AccountView* view);
+/// The content of the tooltip over a disabled tier choice: the note for the assistant's
+/// account as it is now.
+void credit_note_tooltip(AppState& app);
 
 /// The application the form makes: cleaned names of 2 to 80 characters, a chosen use
 /// and, for the other uses, a description of 2 to 100; none while incomplete or busy.

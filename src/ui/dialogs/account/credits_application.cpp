@@ -26,13 +26,18 @@ void application_label(const char* label) {
 void application_field(const char* id, std::string& text, std::size_t limit, bool& submit) {
   ImGui::SetNextItemWidth(300);
   if (edit_text_field(id, text)) text = cut_to_characters(text, limit);
-  if (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) submit = true;
+  if (field_submitted()) submit = true;
 }
 
 }  // namespace
 
-std::string_view application_use_label(std::uint8_t use) {
-  return use < APPLICATION_USAGES.size() ? APPLICATION_USAGES[use] : std::string_view();
+bool field_submitted() {
+  return ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false));
+}
+
+std::string occupation_label(std::uint8_t use) {
+  return use < APPLICATION_USAGES.size() ? tr_string(APPLICATION_USAGES[use]) : std::string();
 }
 
 std::string cut_to_characters(std::string_view text, std::size_t limit) {
@@ -52,7 +57,7 @@ void credits_application_fields(CreditsApplication& form) {
   application_field("##cc-account-company", form.company, kApplicationNameLimit, form.submit);
   application_label("What you use Quodra for");
   const std::string caption =
-      form.use < APPLICATION_USAGES.size() ? tr_string(APPLICATION_USAGES[form.use]) : tr_string("Choose one");
+      form.use < APPLICATION_USAGES.size() ? occupation_label(form.use) : tr_string("Choose one");
   if (begin_combo_box("cc-account-use", caption.c_str(), {300.0f, std::nullopt})) {
     std::optional<std::size_t> use;
     if (form.use < APPLICATION_USAGES.size()) use = form.use;

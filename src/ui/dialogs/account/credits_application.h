@@ -19,13 +19,15 @@ inline constexpr std::uint8_t kOtherUse = 5;
 
 struct CreditsApplication {
   std::string name, company;
-  std::uint8_t use = kNoUseChosen;  ///< 0-5 as `application_use_label`
+  std::uint8_t use = kNoUseChosen;  ///< 0-5 as `occupation_label`
   std::string use_detail;           ///< asked only for the other uses
   bool submit = false;              ///< Enter pressed in a field; the owner clears it
 };
 
-/// "Construction and shop drawings", …, "Others"; empty past 5.
-std::string_view application_use_label(std::uint8_t use);
+/// "Construction and shop drawings", …, "Others", translated; empty past 5.
+std::string occupation_label(std::uint8_t use);
+/// The entry just drawn gave up the keyboard focus with Enter pressed in this frame.
+bool field_submitted();
 /// The text cut to at most `limit` characters (never inside one).
 std::string cut_to_characters(std::string_view text, std::size_t limit);
 

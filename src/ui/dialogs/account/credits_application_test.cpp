@@ -31,8 +31,8 @@ TEST(CreditsApplication, RequestCarriesTheDetailOnlyForOtherUses) {
   ASSERT_TRUE(other);
   EXPECT_EQ(other->use, assistant::ApplicationUse::Other);
   EXPECT_EQ(other->other, "boats");
-  EXPECT_EQ(application_use_label(3), "M&E");
-  EXPECT_EQ(application_use_label(6), "");
+  EXPECT_EQ(occupation_label(3), "M&E");
+  EXPECT_EQ(occupation_label(6), "");
 }
 
 }  // namespace

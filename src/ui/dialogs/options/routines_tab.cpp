@@ -97,10 +97,10 @@ std::string routine_error_text(std::string_view message) {
   return std::string(message);
 }
 
-RoutinesPageAction routines_page_action_of(const RoutineRequest& request) {
-  using namespace routines_page_action;
+RoutineAction routine_action_of(const RoutineRequest& request) {
+  using namespace routine_action;
   return std::visit(
-      [](const auto& r) -> RoutinesPageAction {
+      [](const auto& r) -> RoutineAction {
         using T = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<T, routine_request::Run>) return Run{r.routine.name};
         else if constexpr (std::is_same_v<T, routine_request::Rename>) return StartRename{r.routine.name};
@@ -112,8 +112,8 @@ RoutinesPageAction routines_page_action_of(const RoutineRequest& request) {
       request);
 }
 
-bool run_routine_action(AppState& app, RoutinesTabState& state, const RoutinesPageAction& action) {
-  using namespace routines_page_action;
+bool run_routine_action(AppState& app, RoutinesTabState& state, const RoutineAction& action) {
+  using namespace routine_action;
   if (const auto* run = std::get_if<Run>(&action)) {
     if (app.assistant_turn) {
       state.row_error = std::pair{run->name, routine_error_text(kAssistantWorking)};
@@ -166,7 +166,7 @@ void show_routines_tab(AppState& app, bool& keep_open) {
   scroll_area("cc-routines-tab", options_scroll_height(ImGui::GetCursorPosY()),
               [&] { routines_tab_body(app, state, requests); });
   for (const RoutineRequest& r : requests)
-    if (run_routine_action(app, state, routines_page_action_of(r))) keep_open = false;
+    if (run_routine_action(app, state, routine_action_of(r))) keep_open = false;
   // Escape answers a delete question with Keep; the dialog closes only on a later press.
   if (keep_open && state.inline_name && !state.edit_text) keep_escape_in_dialog(app);
 }

@@ -31,16 +31,16 @@ struct RoutinesTabState {
   TextFocusMarker focus_mark;         ///< the rename field's
 };
 
-namespace routines_page_action {
+namespace routine_action {
 struct Run { std::string name; };
 struct StartRename { std::string name; };
 struct Rename { std::string name, to; };
 struct ConfirmDelete { std::string name; };
 struct Delete { std::string name; };
 struct Cancel {};
-}  // namespace routines_page_action
-using RoutinesPageAction = std::variant<routines_page_action::Run, routines_page_action::StartRename, routines_page_action::Rename,
-                                   routines_page_action::ConfirmDelete, routines_page_action::Delete, routines_page_action::Cancel>;
+}  // namespace routine_action
+using RoutineAction = std::variant<routine_action::Run, routine_action::StartRename, routine_action::Rename,
+                                   routine_action::ConfirmDelete, routine_action::Delete, routine_action::Cancel>;
 
 /// Before the page draws in frame `frame`: true when it just came up (its inline state is
 /// then cleared and the routines are to be read again); names no longer kept drop their
@@ -51,10 +51,10 @@ bool routines_tab_upkeep(RoutinesTabState& state, const std::vector<std::string>
 std::string routine_error_text(std::string_view message);
 
 /// What a row's request asks of the page.
-RoutinesPageAction routines_page_action_of(const RoutineRequest& request);
+RoutineAction routine_action_of(const RoutineRequest& request);
 
 /// Carries out one action; true when the dialog is to close (a routine was started).
-bool run_routine_action(AppState& app, RoutinesTabState& state, const RoutinesPageAction& action);
+bool run_routine_action(AppState& app, RoutinesTabState& state, const RoutineAction& action);
 
 /// Whether the page's rename field held the keyboard focus in this frame or the one before.
 bool routines_tab_text_focus(const AppState& app);

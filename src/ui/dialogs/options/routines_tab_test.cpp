@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using namespace routines_page_action;
+using namespace routine_action;
 
 TEST(RoutinesTab, UpkeepClearsWhatNoLongerApplies) {
   RoutinesTabState state;
@@ -86,7 +86,7 @@ TEST_F(RoutinesTabActions, DeleteAsksFirstAndRunWaitsForTheAssistant) {
   EXPECT_EQ(names(), std::vector<std::string>{"MARK"});
 
   app->assistant_turn = AssistantTurn{};
-  EXPECT_FALSE(run_routine_action(*app, state, routines_page_action::Run{"MARK"}));
+  EXPECT_FALSE(run_routine_action(*app, state, routine_action::Run{"MARK"}));
   ASSERT_TRUE(state.row_error);
   EXPECT_EQ(state.row_error->second, kAssistantWorking);
   app->assistant_turn.reset();
@@ -95,7 +95,7 @@ TEST_F(RoutinesTabActions, DeleteAsksFirstAndRunWaitsForTheAssistant) {
   ASSERT_TRUE(engine::submit_typed_line(app->session, "line"));
   ASSERT_TRUE(app->session.running);
   const std::size_t lines = app->session.history.size();
-  EXPECT_TRUE(run_routine_action(*app, state, routines_page_action::Run{"MARK"}));
+  EXPECT_TRUE(run_routine_action(*app, state, routine_action::Run{"MARK"}));
   EXPECT_TRUE(!app->session.running || app->session.running->name != "line");
   EXPECT_EQ(std::count(app->session.history.begin() + std::ptrdiff_t(lines), app->session.history.end(),
                        "Point or option keyword required."),

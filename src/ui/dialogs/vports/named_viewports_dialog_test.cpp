@@ -58,7 +58,7 @@ TEST(NamedViewports, RestoreAndDeleteGoThroughTheCatalog) {
     // Without a drawing the window only says so.
     testing::PointerFrames f(*app);
     bool keep_open = true;
-    f.body = [&] { show_named_viewports(*app, ui, keep_open); };
+    f.body = [&] { run_named_viewports_dialog(*app, ui, keep_open); };
     f.build();
     EXPECT_EQ(f.find("Restore", "button"), nullptr);
   }
@@ -74,7 +74,7 @@ TEST(NamedViewports, RestoreAndDeleteGoThroughTheCatalog) {
   ScopedInterfaceLanguage german("de");
   testing::PointerFrames f(*app);
   bool keep_open = true;
-  f.body = [&] { show_named_viewports(*app, ui, keep_open); };
+  f.body = [&] { run_named_viewports_dialog(*app, ui, keep_open); };
   const auto click = [&](const char* label, const char* role) {
     f.build();
     f.build();
@@ -150,7 +150,7 @@ TEST(NamedViewports, EachWindowKeepsItsOwnStartingSize) {
   UiState ui;
   testing::PointerFrames f(*app);
   bool keep_open = true;
-  f.body = [&] { show_named_viewports(*app, ui, keep_open); };
+  f.body = [&] { run_named_viewports_dialog(*app, ui, keep_open); };
   const auto size = [&] {
     f.build();
     f.build();
@@ -172,7 +172,7 @@ TEST(NamedViewports, ListScrollsPastAHundredAndTwentyPoints) {
   for (int i = 0; i < 12; ++i) ASSERT_TRUE(vports(*app, {{"option", "save"}, {"name", fmt::format("Config {}", i)}}));
   testing::PointerFrames f(*app);
   bool keep_open = true;
-  f.body = [&] { show_named_viewports(*app, ui, keep_open); };
+  f.body = [&] { run_named_viewports_dialog(*app, ui, keep_open); };
   f.build();
   f.build();
   const ImGuiWindow* list = nullptr;

@@ -388,9 +388,9 @@ void tier_selector(AppState& app, const AssistantPanelState& state, const AppPre
       if (enabled) {
         ImGui::SetTooltip("%s", tier_hover_text(precision).c_str());
       } else {
-        const std::optional<assistant::AccountView> view =
-            app.assistant ? std::optional(app.assistant->account_snapshot()) : std::nullopt;
-        ImGui::SetTooltip("%s", credit_note(view ? &*view : nullptr).c_str());
+        ImGui::BeginTooltip();
+        credit_note_tooltip(app);
+        ImGui::EndTooltip();
       }
     }
     observe_last_item(app.control, title, "radio", enabled, shown);

@@ -48,28 +48,28 @@ void set_pending(PropertyEditSlots& slots, std::string_view id, json params) {
   slots.pending_command = CommandCall{std::string(id), std::move(params)};
 }
 
-// A style row: the current name (the fallback when unset) over the table's names; any
-// choice, also the current one, writes the command.
-void style_row(std::string_view label, const doc::HeaderMap& header, std::string_view variable,
-               const std::vector<std::string>& names, PropertyEditSlots& slots, std::string_view command,
-               bool with_current) {
-  property_row(label, theme_palette()[palette_index::kSecondaryText], [&](std::uint32_t) {
-    const std::string current = current_text(header, variable, "Standard");
-    if (std::optional<std::string> chosen = picker_button(variable, current, names)) {
-      json params{{"name", *chosen}};
-      if (with_current) params["current"] = true;
-      set_pending(slots, command, std::move(params));
-    }
-  });
+// A style row's picker: the current name (the fallback when unset) over the table's
+// names; any choice, also the current one, writes the command.
+void style_picker(const doc::HeaderMap& header, std::string_view variable, const std::vector<std::string>& names,
+                  PropertyEditSlots& slots, std::string_view command, bool with_current) {
+  const std::string current = current_text(header, variable, "Standard");
+  if (std::optional<std::string> chosen = picker_button(variable, current, names)) {
+    json params{{"name", *chosen}};
+    if (with_current) params["current"] = true;
+    set_pending(slots, command, std::move(params));
+  }
 }
 
-// A number row over a system variable: a parsed commit runs setvar with the number.
-void setvar_number_row(std::string_view label, std::string_view variable, std::string_view salt,
-                       const std::string& shown, PropertyEditSlots& slots) {
-  property_row(label, theme_palette()[palette_index::kSecondaryText], [&](std::uint32_t) {
-    if (std::optional<double> v = number_value_field(row_widget_id(salt, {}), shown, slots.invalid_text))
-      set_pending(slots, "setvar", json{{"name", variable}, {"value", number_or_null(*v)}});
-  });
+// A number field over a system variable: a parsed commit runs setvar with the number.
+void setvar_number_field(std::string_view variable, std::string_view salt, const std::string& shown,
+                         PropertyEditSlots& slots) {
+  if (std::optional<double> v = number_value_field(row_widget_id(salt, {}), shown, slots.invalid_text))
+    set_pending(slots, "setvar", json{{"name", variable}, {"value", number_or_null(*v)}});
+}
+
+// Each block content replaces the slot with an object holding only its own key.
+void put_block_flag(std::optional<base::JsonValue>& block_slot, std::string_view key, bool value) {
+  if (std::optional<bool> chosen = yes_no_button(key, value)) block_slot = json{{std::string(key), *chosen}};
 }
 
 void block_rows(const engine::DocumentSlot& document, const doc::Drawing& drawing, const std::string& name,
@@ -81,38 +81,119 @@ void block_rows(const engine::DocumentSlot& document, const doc::Drawing& drawin
       found = doc::block_by_name(*state->parent.drawing, name);
   const doc::BlockDefinition block = found ? *found : doc::new_block_definition(name);
   const Rgba label = theme_palette()[palette_index::kSecondaryText];
-  std::optional<json> params;
+  std::optional<base::JsonValue> block_slot;
   section_band("Block");
   property_row("Name", label, [&](std::uint32_t) { read_only_value(block.name); });
-  property_row("Description", label, [&](std::uint32_t) {
-    if (std::optional<std::string> t = text_value_field(row_widget_id("block_description", {}, name), block.description))
-      params = json{{"description", *t}};
-  });
-  property_row("Units", label, [&](std::uint32_t) {
-    std::vector<std::string> units;
-    for (std::string_view u : INSUNITS_NAMES) units.emplace_back(tr(u));
-    const std::string current = block.units < units.size() ? units[block.units] : units.front();
-    // The block's units are stored as their code, which the list's position gives.
-    if (std::optional<std::string> chosen = picker_button("units", current, units))
-      if (auto at = std::find(units.begin(), units.end(), *chosen); at != units.end())
-        params = json{{"units", static_cast<std::int64_t>(at - units.begin())}};
-  });
-  const auto flag_row = [&](std::string_view caption, std::string_view key, bool value) {
-    property_row(caption, label, [&](std::uint32_t) {
-      if (std::optional<bool> chosen = yes_no_button(key, value)) params = json{{std::string(key), *chosen}};
-    });
-  };
-  flag_row("Annotative", "annotative", block.annotative);
-  flag_row("Allow exploding", "explodable", block.explodable);
-  flag_row("Scale uniformly", "scaleUniformly", block.scale_uniformly);
-  if (params && params->is_object()) {
-    (*params)["name"] = block.name;
-    set_pending(slots, "blocks.properties.set", std::move(*params));
+  property_row("Description", label, [&](std::uint32_t) { block_description_field(block, block_slot); });
+  property_row("Units", label, [&](std::uint32_t) { block_units_picker(block, block_slot); });
+  property_row("Annotative", label, [&](std::uint32_t) { block_annotative_choice(block, block_slot); });
+  property_row("Allow exploding", label, [&](std::uint32_t) { block_explodable_choice(block, block_slot); });
+  property_row("Scale uniformly", label, [&](std::uint32_t) { block_scale_uniformly_choice(block, block_slot); });
+  if (block_slot && block_slot->get().is_object()) {
+    json params = block_slot->get();
+    params["name"] = block.name;
+    set_pending(slots, "blocks.properties.set", std::move(params));
   }
   section_band("General");
 }
 
 }  // namespace
+
+void block_description_field(const doc::BlockDefinition& block, std::optional<base::JsonValue>& block_slot) {
+  // The block's name is part of the identifier, so an edit begun on one block never
+  // shows for another.
+  if (std::optional<std::string> t = text_value_field(row_widget_id("block_description", {}, block.name),
+                                                      block.description))
+    block_slot = json{{"description", *t}};
+}
+
+void block_units_picker(const doc::BlockDefinition& block, std::optional<base::JsonValue>& block_slot) {
+  std::vector<std::string> units;
+  for (std::string_view u : INSUNITS_NAMES) units.emplace_back(tr(u));
+  const std::string current = block.units < units.size() ? units[block.units] : units.front();
+  // The block's units are stored as their code, which the list's position gives.
+  if (std::optional<std::string> chosen = picker_button("units", current, units))
+    if (auto at = std::find(units.begin(), units.end(), *chosen); at != units.end())
+      block_slot = json{{"units", static_cast<std::int64_t>(at - units.begin())}};
+}
+
+void block_annotative_choice(const doc::BlockDefinition& block, std::optional<base::JsonValue>& block_slot) {
+  put_block_flag(block_slot, "annotative", block.annotative);
+}
+
+void block_explodable_choice(const doc::BlockDefinition& block, std::optional<base::JsonValue>& block_slot) {
+  put_block_flag(block_slot, "explodable", block.explodable);
+}
+
+void block_scale_uniformly_choice(const doc::BlockDefinition& block, std::optional<base::JsonValue>& block_slot) {
+  put_block_flag(block_slot, "scaleUniformly", block.scale_uniformly);
+}
+
+void current_ltscale_field(const doc::HeaderMap& header, PropertyEditSlots& slots) {
+  setvar_number_field("CELTSCALE", "cur_celtscale", four_decimals(current_real(header, "CELTSCALE", 1.0)), slots);
+}
+
+void current_lineweight_menu(const doc::HeaderMap& header, PropertyEditSlots& slots) {
+  const std::string caption(tr(doc::lineweight_display_name(current_lineweight(header))));
+  menu_button("cur_lineweight", caption, [&] { current_lineweight_list(slots.pending_command); });
+}
+
+void current_transparency_value() { not_available_row("ByLayer"); }
+
+void current_thickness_field(const doc::HeaderMap& header, const LengthUnits& units, PropertyEditSlots& slots) {
+  setvar_number_field("THICKNESS", "cur_thickness", format_length(units, current_real(header, "THICKNESS", 0.0)),
+                      slots);
+}
+
+void current_annotation_scale_value() { not_available_row("1:1"); }
+
+void current_text_height_field(const doc::HeaderMap& header, const LengthUnits& units, PropertyEditSlots& slots) {
+  setvar_number_field("TEXTSIZE", "cur_textsize", format_length(units, current_real(header, "TEXTSIZE", 0.2)),
+                      slots);
+}
+
+void current_text_style_picker(const doc::HeaderMap& header, const std::vector<std::string>& names,
+                               PropertyEditSlots& slots) {
+  style_picker(header, "TEXTSTYLE", names, slots, "style.current", false);
+}
+
+void current_dimstyle_picker(const doc::HeaderMap& header, const std::vector<std::string>& names,
+                             PropertyEditSlots& slots) {
+  style_picker(header, "DIMSTYLE", names, slots, "dimstyle.current", false);
+}
+
+void current_mleader_style_picker(const doc::HeaderMap& header, const std::vector<std::string>& names,
+                                  PropertyEditSlots& slots) {
+  style_picker(header, "CMLEADERSTYLE", names, slots, "mleaderstyle", true);
+}
+
+void current_table_style_picker(const doc::HeaderMap& header, const std::vector<std::string>& names,
+                                PropertyEditSlots& slots) {
+  style_picker(header, "CTABLESTYLE", names, slots, "tablestyle", true);
+}
+
+void current_plot_style_picker(const doc::HeaderMap& header, const std::vector<std::string>& plot_styles,
+                               PropertyEditSlots& slots) {
+  std::vector<std::string> names = {"ByLayer", "ByBlock"};
+  names.insert(names.end(), plot_styles.begin(), plot_styles.end());
+  if (std::optional<std::string> chosen =
+          picker_button("cur_plotstyle", current_text(header, "CPLOTSTYLE", "ByLayer"), names))
+    set_pending(slots, "plotstyle", json{{"name", *chosen}});
+}
+
+void plot_style_bycolor_value() { read_only_value("ByColor"); }
+
+void layout_plot_style_table_picker(const doc::Drawing& drawing, std::string_view layout, std::string_view table,
+                                    PropertyEditSlots& slots) {
+  std::vector<std::string> names = {"None"};
+  for (std::string& n : engine::plot_style_table_names(drawing)) names.push_back(std::move(n));
+  if (std::optional<std::string> chosen = picker_button("cur_plottable", table, names))
+    set_pending(slots, "pagesetup", json{{"layout", layout}, {"plotStyleTable", *chosen}});
+}
+
+void plot_style_table_none_value() { not_available_row("None"); }
+
+void plot_table_type_value(std::string_view text) { read_only_value(text); }
 
 doc::Color current_color(const doc::HeaderMap& header) {
   const doc::HeaderValue* v = doc::header_var(header, "CECOLOR");
@@ -190,44 +271,34 @@ void show_current_rows(AppState& app, const engine::DocumentSlot& document, Prop
             "cur_linetype", current_text(header, "CELTYPE", "ByLayer"), current_linetype_choices(drawing)))
       set_pending(slots, "linetype", json{{"current", *chosen}});
   });
-  setvar_number_row("Linetype scale", "CELTSCALE", "cur_celtscale",
-                    four_decimals(current_real(header, "CELTSCALE", 1.0)), slots);
-  property_row("Lineweight", label, [&](std::uint32_t) {
-    const std::string caption(tr(doc::lineweight_display_name(current_lineweight(header))));
-    menu_button("cur_lineweight", caption, [&] { current_lineweight_list(slots.pending_command); });
-  });
-  property_row("Transparency", label, [&](std::uint32_t) { not_available_row("ByLayer"); });
-  setvar_number_row("Thickness", "THICKNESS", "cur_thickness",
-                    format_length(units, current_real(header, "THICKNESS", 0.0)), slots);
-  style_row("Text style", header, "TEXTSTYLE", names_of(drawing.text_styles), slots, "style.current", false);
-  style_row("Dimension style", header, "DIMSTYLE", names_of(drawing.dim_styles), slots, "dimstyle.current", false);
-  style_row("Multileader style", header, "CMLEADERSTYLE", names_of(drawing.mleader_styles), slots, "mleaderstyle",
-            true);
-  style_row("Table style", header, "CTABLESTYLE", names_of(drawing.table_styles), slots, "tablestyle", true);
-  property_row("Annotation scale", label, [&](std::uint32_t) { not_available_row("1:1"); });
-  setvar_number_row("Text height", "TEXTSIZE", "cur_textsize",
-                    format_length(units, current_real(header, "TEXTSIZE", 0.2)), slots);
+  property_row("Linetype scale", label, [&](std::uint32_t) { current_ltscale_field(header, slots); });
+  property_row("Lineweight", label, [&](std::uint32_t) { current_lineweight_menu(header, slots); });
+  property_row("Transparency", label, [&](std::uint32_t) { current_transparency_value(); });
+  property_row("Thickness", label, [&](std::uint32_t) { current_thickness_field(header, units, slots); });
+  property_row("Text style", label,
+               [&](std::uint32_t) { current_text_style_picker(header, names_of(drawing.text_styles), slots); });
+  property_row("Dimension style", label,
+               [&](std::uint32_t) { current_dimstyle_picker(header, names_of(drawing.dim_styles), slots); });
+  property_row("Multileader style", label,
+               [&](std::uint32_t) { current_mleader_style_picker(header, names_of(drawing.mleader_styles), slots); });
+  property_row("Table style", label,
+               [&](std::uint32_t) { current_table_style_picker(header, names_of(drawing.table_styles), slots); });
+  property_row("Annotation scale", label, [&](std::uint32_t) { current_annotation_scale_value(); });
+  property_row("Text height", label, [&](std::uint32_t) { current_text_height_field(header, units, slots); });
 
   const PlotRowFacts plot = plot_row_facts(drawing, document.current_layout);
   const std::optional<std::vector<std::string>> styles =
       engine::available_plot_style_names(drawing, document.current_layout);
   property_row("Plot style", label, [&](std::uint32_t) {
-    if (!styles) return read_only_value("ByColor");
-    std::vector<std::string> names = {"ByLayer", "ByBlock"};
-    names.insert(names.end(), styles->begin(), styles->end());
-    if (std::optional<std::string> chosen =
-            picker_button("cur_plotstyle", current_text(header, "CPLOTSTYLE", "ByLayer"), names))
-      set_pending(slots, "plotstyle", json{{"name", *chosen}});
+    if (styles) current_plot_style_picker(header, *styles, slots);
+    else plot_style_bycolor_value();
   });
   property_row("Plot style table", label, [&](std::uint32_t) {
-    if (!plot.layout) return not_available_row("None");
-    std::vector<std::string> names = {"None"};
-    for (std::string& n : engine::plot_style_table_names(drawing)) names.push_back(std::move(n));
-    if (std::optional<std::string> chosen = picker_button("cur_plottable", plot.table_name, names))
-      set_pending(slots, "pagesetup", json{{"layout", plot.layout->name}, {"plotStyleTable", *chosen}});
+    if (plot.layout) layout_plot_style_table_picker(drawing, plot.layout->name, plot.table_name, slots);
+    else plot_style_table_none_value();
   });
   property_row("Plot style attached to", label, [&](std::uint32_t) { read_only_value(plot.attached_to); });
-  property_row("Plot table type", label, [&](std::uint32_t) { read_only_value(plot.table_type); });
+  property_row("Plot table type", label, [&](std::uint32_t) { plot_table_type_value(plot.table_type); });
 }
 
 }  // namespace quodra::ui

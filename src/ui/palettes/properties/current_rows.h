@@ -48,6 +48,48 @@ extern const std::array<std::string_view, 25> INSUNITS_NAMES;
 /// (not on the drawing itself).
 std::optional<std::string> block_editor_target(const engine::DocumentSlot& document);
 
+/// The Block section's contents. Each puts a new object holding only its own key into
+/// `block_slot` when the user commits a change (also to the value already set); the
+/// palette adds the block's name and runs blocks.properties.set.
+void block_description_field(const doc::BlockDefinition& block, std::optional<base::JsonValue>& block_slot);
+/// The units code's name, translated ("Unitless" above 24); a choice puts its code.
+void block_units_picker(const doc::BlockDefinition& block, std::optional<base::JsonValue>& block_slot);
+void block_annotative_choice(const doc::BlockDefinition& block, std::optional<base::JsonValue>& block_slot);
+void block_explodable_choice(const doc::BlockDefinition& block, std::optional<base::JsonValue>& block_slot);
+void block_scale_uniformly_choice(const doc::BlockDefinition& block, std::optional<base::JsonValue>& block_slot);
+
+/// The current-value rows. The number fields write setvar with the parsed value (an
+/// unparsable text goes to `slots.invalid_text`); the others show fixed texts.
+void current_ltscale_field(const doc::HeaderMap& header, PropertyEditSlots& slots);
+void current_lineweight_menu(const doc::HeaderMap& header, PropertyEditSlots& slots);
+void current_transparency_value();
+void current_thickness_field(const doc::HeaderMap& header, const LengthUnits& units, PropertyEditSlots& slots);
+void current_annotation_scale_value();
+void current_text_height_field(const doc::HeaderMap& header, const LengthUnits& units, PropertyEditSlots& slots);
+
+/// The current-style pickers: the variable's text ("Standard" when unset) over the
+/// table's names; any choice, also the current one, writes the row's command.
+void current_text_style_picker(const doc::HeaderMap& header, const std::vector<std::string>& names,
+                               PropertyEditSlots& slots);
+void current_dimstyle_picker(const doc::HeaderMap& header, const std::vector<std::string>& names,
+                             PropertyEditSlots& slots);
+void current_mleader_style_picker(const doc::HeaderMap& header, const std::vector<std::string>& names,
+                                  PropertyEditSlots& slots);
+void current_table_style_picker(const doc::HeaderMap& header, const std::vector<std::string>& names,
+                                PropertyEditSlots& slots);
+/// Plot style with named plot styles: "ByLayer", "ByBlock", then `plot_styles`.
+void current_plot_style_picker(const doc::HeaderMap& header, const std::vector<std::string>& plot_styles,
+                               PropertyEditSlots& slots);
+/// Plot style with colour-dependent plot styles: "ByColor", read-only.
+void plot_style_bycolor_value();
+/// Plot style table of a paper-space layout: "None", then the drawing's tables; a
+/// choice writes pagesetup for `layout`.
+void layout_plot_style_table_picker(const doc::Drawing& drawing, std::string_view layout, std::string_view table,
+                                    PropertyEditSlots& slots);
+/// Plot style table without a paper-space layout: "None", not available.
+void plot_style_table_none_value();
+void plot_table_type_value(std::string_view text);
+
 /// The body: the Block section when the Block Editor shows a block, then the current
 /// settings; changes fill `slots.pending_command`, unreadable numbers `slots.invalid_text`.
 void show_current_rows(AppState& app, const engine::DocumentSlot& document, PropertyEditSlots& slots);

@@ -12,12 +12,12 @@
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/palettes/properties/described_view.h"
+#include "ui/palettes/properties/picker_lists.h"
 #include "ui/palettes/properties/row_contents.h"
 #include "ui/palettes/properties/row_frame.h"
 #include "ui/palettes/properties/row_refusal.h"
 #include "ui/palettes/properties/row_widgets.h"
 #include "ui/palettes/properties/value_editors.h"
-#include "ui/pickers/pattern_gallery.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -76,12 +76,11 @@ std::optional<RowCommit> row_widget(const SelectionRows& rows, const ObjectRow& 
       std::optional<std::string> picked;
       ImGui::SetNextItemWidth(-1);
       if (gui::BeginCombo(("##" + row.salt).c_str(), shown.c_str(), ImGuiComboFlags_HeightLargest)) {
-        picked = pattern_swatch_column(rows.app, row.shown);
-        if (picked) ImGui::CloseCurrentPopup();
+        picked = hatch_pattern_list(rows.app, row.shown);
         ImGui::EndCombo();
       }
       observe_row_widget(tr_string(row.caption), "combo");
-      if (picked && *picked != row.shown) return *picked;
+      if (picked) return *picked;
       return std::nullopt;
     }
     case RowWidget::YesNo: {

@@ -11,6 +11,7 @@
 #include "ui/palettes/properties/palette_records.h"
 #include "ui/palettes/properties/properties_palette.h"
 #include "ui/palettes/properties/row_refusal.h"
+#include "ui/shell/run_commands.h"
 #include "ui/palettes/properties/selection_summary.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
@@ -85,15 +86,25 @@ TEST_F(PaletteFixture, OneEditChangesEverySelectedObjectAndIsOneUndoStep) {
   EXPECT_FALSE(row_refusal());
 }
 
-TEST_F(PaletteFixture, ARefusedOrUnreadableEditChangesNothingAndShowsBesideItsRow) {
+// A refused command and unreadable text are reported once, in the history, and nothing
+// is added beside the row; a value no object takes is said nowhere else, so it is said
+// beside its row.
+TEST_F(PaletteFixture, RefusalsAreReportedInTheHistoryAndIgnoredValuesBesideTheRow) {
   const doc::Handle a = add(doc::Circle{{}, 1});
-  PropertyEditSlots refused;
-  refused.object_params = json{{"handles", {handle_text(a)}}, {"ltscale", -2}};
-  apply_selection_edits(*app, refused, {}, 7, "Linetype scale");
+  PropertyEditSlots ignored;
+  ignored.object_params = json{{"handles", {handle_text(a)}}, {"ltscale", -2}};
+  apply_selection_edits(*app, ignored, {}, 7, "Linetype scale");
   EXPECT_EQ(entity(a).common.ltscale(), 1.0);
   ASSERT_TRUE(row_refusal());
   EXPECT_EQ(row_refusal()->row, "Linetype scale");
-  EXPECT_FALSE(row_refusal()->message.empty());
+  keep_row_refusal_for(8);  // another selection: the message goes
+  EXPECT_FALSE(row_refusal());
+
+  PropertyEditSlots refused;
+  refused.pending_command = CommandCall{"layer.current", json{{"name", "No such layer"}}};
+  ASSERT_FALSE(run_command_from_ui_quietly(*app, refused.pending_command->id, refused.pending_command->params));
+  apply_current_edits(*app, refused, 7, "Text height");
+  EXPECT_FALSE(row_refusal()) << "the command runner reports a refusal itself";
 
   PropertyEditSlots typed;
   typed.invalid_text = " abc ";
@@ -101,8 +112,6 @@ TEST_F(PaletteFixture, ARefusedOrUnreadableEditChangesNothingAndShowsBesideItsRo
   apply_current_edits(*app, typed, 7, "Text height");
   EXPECT_EQ(doc().drawing, before);
   EXPECT_EQ(last_history(), "Not a number or distance: abc");
-  EXPECT_EQ(row_refusal()->row, "Text height");
-  keep_row_refusal_for(8);  // another selection: the message goes
   EXPECT_FALSE(row_refusal());
 }
 
@@ -189,7 +198,7 @@ TEST_F(PaletteFixture, ColorRowSwatchFollowsTheShownColour) {
 }
 
 // A number row sends whatever reads as a number; what the circle cannot take comes back
-// ignored and is said beside the row, and only text that reads as no number is called so.
+// ignored and is said beside the row; text that reads as no number goes to the history.
 TEST_F(PaletteFixture, NumberRowsSendEveryNumberAndTheEngineJudgesIt) {
   struct Case {
     const char* row;
@@ -201,7 +210,7 @@ TEST_F(PaletteFixture, NumberRowsSendEveryNumberAndTheEngineJudgesIt) {
                         Case{"Diameter", "0", 5, 0, "Diameter: that value can't be used here."},
                         Case{"Area", "-1", 5, 0, "Area: that value can't be used here."},
                         Case{"Radius", "7", 7, 0, ""}, Case{"Center X", "-5", 5, -5, ""},
-                        Case{"Circumference", "abc", 5, 0, "Not a number or distance: abc"}}) {
+                        Case{"Circumference", "abc", 5, 0, ""}}) {
     clear_row_refusal();
     const doc::Handle h = add(doc::Circle{{}, 5});
     doc().selection = {h};
@@ -242,7 +251,7 @@ TEST_F(PaletteFixture, CustomScaleRefusesZeroAndNegativeAsNoNumber) {
   struct Case {
     const char* typed;
     double view_height;  // afterwards
-    const char* said;    // the history's new line and the message beside the row, or ""
+    const char* said;    // the history's new line, or ""
   };
   for (const Case& c : {Case{"0", 100, "Not a number or distance: 0"}, Case{"-2", 100, "Not a number or distance: -2"},
                         Case{"abc", 100, "Not a number or distance: abc"}, Case{"0.25", 4, ""}}) {
@@ -255,10 +264,9 @@ TEST_F(PaletteFixture, CustomScaleRefusesZeroAndNegativeAsNoNumber) {
     const auto* shown = entity(h).kind.get_if<doc::Viewport>();
     ASSERT_NE(shown, nullptr);
     EXPECT_DOUBLE_EQ(shown->view_height, c.view_height) << c.typed;
-    EXPECT_EQ(row_refusal() ? row_refusal()->message : "", c.said) << c.typed;
+    EXPECT_FALSE(row_refusal()) << c.typed;
     // One line for the refusal and none from the command: it never ran.
     if (*c.said) {
-      EXPECT_EQ(row_refusal()->row, "Custom scale");
       EXPECT_EQ(app->session.history.size(), lines + 1) << c.typed;
       EXPECT_EQ(last_history(), c.said);
     }

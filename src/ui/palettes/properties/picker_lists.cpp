@@ -14,6 +14,7 @@
 #include "ui/palettes/properties/row_contents.h"
 #include "ui/palettes/properties/row_refusal.h"
 #include "ui/palettes/transparency_percent_row.h"
+#include "ui/pickers/pattern_gallery.h"
 
 namespace quodra::ui {
 
@@ -41,9 +42,19 @@ const std::array<JustificationChoice, 13> JUSTIFICATION_CHOICES = {{{"Left", "L"
                                                                     {"Bottom center", "BC"},
                                                                     {"Bottom right", "BR"}}};
 
-namespace {
+const std::array<LineweightChoice, 27> LINEWEIGHT_CHOICES = [] {
+  std::array<LineweightChoice, 27> out{};
+  out[0].name = "ByLayer";
+  out[1].name = "ByBlock";
+  out[2].name = "Default";
+  for (std::size_t i = 0; i < engine::STANDARD_LINEWEIGHTS.size(); ++i)
+    out[3 + i].hundredths = engine::STANDARD_LINEWEIGHTS[i];
+  return out;
+}();
 
-constexpr std::array<std::string_view, 3> kNamedLineweights = {"ByLayer", "ByBlock", "Default"};
+const std::array<YesNoEntry, 2> YES_NO_CHOICES = {{{"Yes", true}, {"No", false}}};
+
+namespace {
 
 // Writes a selection list's choice: its handles and the key with the value.
 void write_choice(std::span<const std::string> handles, std::string_view key, const nlohmann::json& value,
@@ -54,7 +65,7 @@ void write_choice(std::span<const std::string> handles, std::string_view key, co
 // The lineweight entries; the chosen entry's value, or nothing.
 std::optional<nlohmann::json> lineweight_entries() {
   std::optional<nlohmann::json> chosen;
-  for (std::size_t i = 0; i < kLineweightChoiceCount; ++i) {
+  for (std::size_t i = 0; i < LINEWEIGHT_CHOICES.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const std::string label = lineweight_choice_label(i);
     if (gui::MenuItem(label.c_str())) chosen = lineweight_choice_value(i);
@@ -67,13 +78,15 @@ std::optional<nlohmann::json> lineweight_entries() {
 }  // namespace
 
 std::string lineweight_choice_label(std::size_t i) {
-  if (i < kNamedLineweights.size()) return std::string(tr(kNamedLineweights[i]));
-  return fmt::format("{:.2f} mm", engine::STANDARD_LINEWEIGHTS.at(i - kNamedLineweights.size()) / 100.0);
+  const LineweightChoice& c = LINEWEIGHT_CHOICES.at(i);
+  if (!c.name.empty()) return std::string(tr(c.name));
+  return fmt::format("{:.2f} mm", c.hundredths / 100.0);
 }
 
 nlohmann::json lineweight_choice_value(std::size_t i) {
-  if (i < kNamedLineweights.size()) return std::string(kNamedLineweights[i]);
-  return engine::STANDARD_LINEWEIGHTS.at(i - kNamedLineweights.size()) / 100.0;
+  const LineweightChoice& c = LINEWEIGHT_CHOICES.at(i);
+  if (!c.name.empty()) return std::string(c.name);
+  return c.hundredths / 100.0;
 }
 
 std::string_view name_label(std::string_view name) {
@@ -94,8 +107,10 @@ std::optional<std::string> name_list(std::span<const std::string> names) {
 
 std::optional<bool> yes_no_list() {
   std::optional<bool> chosen;
-  if (gui::MenuItem(tr("Yes"))) chosen = true;
-  if (gui::MenuItem(tr("No"))) chosen = false;
+  for (const YesNoEntry& e : YES_NO_CHOICES) {
+    if (gui::MenuItem(std::string(tr(e.label)).c_str())) chosen = e.value;
+    observe_palette_item(e.label, "menuitem");
+  }
   return chosen;
 }
 
@@ -149,6 +164,12 @@ void justification_list(std::span<const std::string> handles, std::optional<base
 
 void flag_list(std::span<const std::string> handles, std::string_view key, std::optional<base::JsonValue>& slot) {
   if (std::optional<bool> chosen = yes_no_list()) write_choice(handles, key, *chosen, slot);
+}
+
+std::optional<std::string> hatch_pattern_list(AppState& app, std::string_view current) {
+  std::optional<std::string> picked = pattern_swatch_column(app, current);
+  if (picked) ImGui::CloseCurrentPopup();
+  return picked;
 }
 
 void current_color_list(std::optional<CommandCall>& slot) {

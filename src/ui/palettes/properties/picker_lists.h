@@ -17,6 +17,7 @@
 
 namespace quodra::ui {
 
+struct AppState;
 struct CommandCall;
 
 struct ColorChoice {
@@ -26,12 +27,25 @@ struct ColorChoice {
 /// ByLayer (256), ByBlock (0) and the standard colours 1 to 7.
 extern const std::array<ColorChoice, 9> COLOR_CHOICES;
 
-/// "ByLayer", "ByBlock", "Default", then the standard widths.
-inline constexpr std::size_t kLineweightChoiceCount = 27;
+/// A lineweight entry: a named one ("ByLayer", "ByBlock", "Default") or, with an
+/// empty name, a width in hundredths of a millimetre.
+struct LineweightChoice {
+  std::string_view name;
+  std::uint16_t hundredths = 0;
+};
+/// "ByLayer", "ByBlock", "Default", then the 24 standard widths.
+extern const std::array<LineweightChoice, 27> LINEWEIGHT_CHOICES;
 /// The label of entry i: the named entries translated, widths as "0.25 mm".
 std::string lineweight_choice_label(std::size_t i);
 /// The value of entry i: the untranslated name, or the width in millimetres.
 nlohmann::json lineweight_choice_value(std::size_t i);
+
+struct YesNoEntry {
+  std::string_view label;
+  bool value = false;
+};
+/// "Yes" (true), then "No" (false).
+extern const std::array<YesNoEntry, 2> YES_NO_CHOICES;
 
 struct JustificationChoice {
   std::string_view label;
@@ -65,6 +79,9 @@ void transparency_list(std::span<const std::string> handles, std::string_view cu
                        std::optional<base::JsonValue>& slot);
 void justification_list(std::span<const std::string> handles, std::optional<base::JsonValue>& slot);
 void flag_list(std::span<const std::string> handles, std::string_view key, std::optional<base::JsonValue>& slot);
+/// The loaded hatch patterns as tiles, `current` marked; the picked name (also the
+/// current one: the row writes it either way), which closes the drop-down.
+std::optional<std::string> hatch_pattern_list(AppState& app, std::string_view current);
 
 // Current-property lists: a choice replaces the command slot.
 void current_color_list(std::optional<CommandCall>& slot);

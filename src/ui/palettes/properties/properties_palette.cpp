@@ -70,22 +70,12 @@ std::uint64_t refusal_scope(const engine::DocumentSlot& document) {
   return h;
 }
 
-// Runs one edit; a refusal is kept beside the row that made it, a success clears it.
-bool run_edit(AppState& app, std::string_view id, const base::JsonValue& params, std::uint64_t scope,
-              const std::string& row) {
-  std::expected<base::JsonValue, std::string> r = run_command_from_ui(app, id, params);
-  if (!r) {
-    set_row_refusal({scope, row, r.error()});
-    return false;
-  }
+// Runs one edit. A refusal reaches the user through the command runner's own report in
+// the history, so nothing more is said beside the row; a success clears what was.
+bool run_edit(AppState& app, std::string_view id, const base::JsonValue& params) {
+  if (!run_command_from_ui(app, id, params)) return false;
   clear_row_refusal();
   return true;
-}
-
-void report_invalid(AppState& app, const std::optional<std::string>& text, std::uint64_t scope, const std::string& row) {
-  if (!text) return;
-  report_invalid_number(app, text);
-  set_row_refusal({scope, row, invalid_number_message(*text)});
 }
 
 }  // namespace
@@ -106,38 +96,35 @@ void apply_selection_edits(AppState& app, PropertyEditSlots& slots, const engine
     json& p = slots.object_params->get();
     if (p.is_object() && p.contains("rotation") && p["rotation"].is_number())
       p["rotation"] = absolute_rotation_degrees(p["rotation"].get<double>(), angles);
-    // A value no selected object takes comes back as ignored, not as a failure: it
-    // still must not look like success.
-    std::expected<base::JsonValue, std::string> r = run_command_from_ui(app, "properties.set", *slots.object_params);
-    if (!r) set_row_refusal({scope, row, r.error()});
-    else if (const json& out = r->get(); out.is_object() && out.contains("ignored") && out["ignored"].is_array() &&
-                                          !out["ignored"].empty())
-      set_row_refusal({scope, row, tr_fill("{property}: that value can't be used here.", {{"property", tr(row)}})});
-    else clear_row_refusal();
-  }
-  if (slots.attribute_params) run_edit(app, "properties.set", *slots.attribute_params, scope, row);
-  if (slots.viewport_params) run_edit(app, "viewport.set", *slots.viewport_params, scope, row);
-  if (slots.described) {
-    std::expected<base::JsonValue, std::string> r = run_command_from_ui(app, "properties.set", slots.described->params);
-    if (!r) {
-      set_row_refusal({scope, slots.described->label, r.error()});
-    } else if (const json& out = r->get();
-               out.is_object() && out.contains("ignored") && out["ignored"].is_array() && !out["ignored"].empty()) {
-      const std::string message =
-          tr_fill("{property}: that value can't be used here.", {{"property", tr(slots.described->label)}});
-      engine::session_echo(app.session, message);
-      set_row_refusal({scope, slots.described->label, message});
-    } else {
-      clear_row_refusal();
+    // A refusal is in the history already. A value no selected object takes comes back
+    // as ignored, not as a failure, and is said nowhere else: it is said beside the row,
+    // so that it does not look like success.
+    if (auto r = run_command_from_ui(app, "properties.set", *slots.object_params)) {
+      const json& out = r->get();
+      if (out.is_object() && out.contains("ignored") && out["ignored"].is_array() && !out["ignored"].empty())
+        set_row_refusal({scope, row, tr_fill("{property}: that value can't be used here.", {{"property", tr(row)}})});
+      else clear_row_refusal();
     }
   }
-  report_invalid(app, slots.invalid_text, scope, row);
-  if (slots.dynamic_params) run_edit(app, "blocks.reference.set", *slots.dynamic_params, scope, row);
+  if (slots.attribute_params) run_edit(app, "properties.set", *slots.attribute_params);
+  if (slots.viewport_params) run_edit(app, "viewport.set", *slots.viewport_params);
+  if (slots.described) {
+    std::expected<base::JsonValue, std::string> r = run_command_from_ui(app, "properties.set", slots.described->params);
+    if (r) {
+      const json& out = r->get();
+      if (out.is_object() && out.contains("ignored") && out["ignored"].is_array() && !out["ignored"].empty())
+        engine::session_echo(app.session, tr_fill("{property}: that value can't be used here.",
+                                                  {{"property", tr(slots.described->label)}}));
+      else clear_row_refusal();
+    }
+  }
+  report_invalid_number(app, slots.invalid_text);
+  if (slots.dynamic_params) run_edit(app, "blocks.reference.set", *slots.dynamic_params);
 }
 
-void apply_current_edits(AppState& app, PropertyEditSlots& slots, std::uint64_t scope, const std::string& row) {
-  if (slots.pending_command) run_edit(app, slots.pending_command->id, slots.pending_command->params, scope, row);
-  report_invalid(app, slots.invalid_text, scope, row);
+void apply_current_edits(AppState& app, PropertyEditSlots& slots, std::uint64_t, const std::string&) {
+  if (slots.pending_command) run_edit(app, slots.pending_command->id, slots.pending_command->params);
+  report_invalid_number(app, slots.invalid_text);
 }
 
 void show_properties_palette(AppState& app, const UiState& ui) {

@@ -13,6 +13,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/palettes/properties/picker_lists.h"
 #include "ui/palettes/properties/row_refusal.h"
 
 namespace quodra::ui {
@@ -59,10 +60,7 @@ void read_only_value(std::string_view text) {
 YesNoChoice yes_no_menu(std::string_view id, bool current) {
   YesNoChoice chosen = YesNoChoice::None;
   const auto entries = [&] {
-    if (gui::MenuItem(tr("Yes"))) chosen = YesNoChoice::Yes;
-    observe_palette_item("Yes", "menuitem");
-    if (gui::MenuItem(tr("No"))) chosen = YesNoChoice::No;
-    observe_palette_item("No", "menuitem");
+    if (std::optional<bool> yes = yes_no_list()) chosen = *yes ? YesNoChoice::Yes : YesNoChoice::No;
   };
   ImGui::PushID(id.data(), id.data() + id.size());
   const char* label = tr(current ? "Yes" : "No");
