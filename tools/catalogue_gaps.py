@@ -52,7 +52,7 @@ TABLES = [
     (UI + "look/display_helpers.h", "ENTITY_KIND_NAMES"),
     (UI + "palettes/properties/picker_lists.cpp", "COLOR_CHOICES"),
     (UI + "palettes/properties/picker_lists.cpp", "JUSTIFICATION_CHOICES"),
-    (UI + "palettes/properties/picker_lists.cpp", "kNamedLineweights"),
+    (UI + "palettes/properties/picker_lists.cpp", "LINEWEIGHT_CHOICES"),
     (UI + "palettes/quick/quick_select.cpp", "kColourValues"),
     (UI + "palettes/quick/quick_pickers.h", "QUICK_SELECT_OPERATORS"),
     (UI + "managers/dimstyles/dimstyle_pickers.cpp", "dimstyle_colour_entries"),
