@@ -311,7 +311,9 @@ CallResult run_control_method(engine::Session& s, std::string_view method, const
       rows.push_back(Json{{"method", m.method}, {"params", m.params}, {"description", m.description}});
     return rows;
   }
-  if (method == "ui.screenshot") return std::unexpected(std::string("no UI in headless mode; use render"));
+  // Every other interface method (screenshot, inspect, pointer, keys, menus…) needs the
+  // desktop window; the caller is pointed at the one picture a headless drawing gives.
+  if (method.starts_with("ui.")) return std::unexpected(std::string("no UI in headless mode; use render"));
   return std::unexpected(
       fmt::format("unknown method `{}`; `control.methods` lists them (docs/control-protocol.md)", method));
 }

@@ -48,8 +48,8 @@ TEST_F(HeadlessFixture, MethodsAndTheirErrors) {
   EXPECT_EQ(error("command", R"({"command":7})"), "missing `command`");
   EXPECT_EQ(error("engine.execute", R"({"command":"nosuchcommand"})"), "unknown command `nosuchcommand`");
   EXPECT_EQ(error("app.open", R"({"path":3})"), "missing path");
-  EXPECT_EQ(error("ui.screenshot"), "no UI in headless mode; use render");
-  EXPECT_EQ(error("ui.pointer"), "unknown method `ui.pointer`; `control.methods` lists them (docs/control-protocol.md)");
+  for (const char* window_method : {"ui.screenshot", "ui.inspect", "ui.pointer", "ui.menu.invoke"})
+    EXPECT_EQ(error(window_method), "no UI in headless mode; use render") << window_method;
   EXPECT_EQ(error("Ping"), "unknown method `Ping`; `control.methods` lists them (docs/control-protocol.md)");
 
   Json methods = call("control.methods").value();
