@@ -171,7 +171,7 @@ TEST_F(HeadlessFixture, RefusedTypedLinesSayWhyInTheirState) {
       {"line 0,0 10,0 ", ""},
   };
   for (const auto& c : cases) {
-    Json r = call_tool_on_target(*target, "command_line", Json{{"text", c.line}}).value();
+    Json r = call_tool(*target, "command_line", Json{{"text", c.line}}).value();
     Json state = Json::parse(r["content"][0]["text"].get<std::string>());
     if (*c.error) {
       EXPECT_FALSE(r.contains("isError")) << c.line << ": the call itself ran";
@@ -183,7 +183,7 @@ TEST_F(HeadlessFixture, RefusedTypedLinesSayWhyInTheirState) {
     (void)call("cmdline.key", R"({"key":"escape"})");
   }
   // The command the refused line started is gone: the next line is no answer of it.
-  (void)call_tool_on_target(*target, "command_line", Json{{"text", "LTSCALE -1"}});
+  (void)call_tool(*target, "command_line", Json{{"text", "LTSCALE -1"}});
   Json lisp = call("cmdline.input", R"j({"text":"(+ 1 2)"})j").value();
   EXPECT_TRUE(lisp["running"].is_null()) << lisp;
   EXPECT_EQ(lisp["output"].back(), "3") << lisp;
