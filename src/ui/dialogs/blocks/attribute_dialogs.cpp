@@ -179,12 +179,8 @@ void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const do
     w.decimal_drag("Text height", "##attdef_height", s.height, 0.05f, 1e-6, 1e9, 120);
     ImGui::EndDisabled();
     grid_label_cell("Rotation");
-    // Fit and Align take the text's direction from its two points.
-    const bool rotation_on = s.justify != "F" && s.justify != "A";
-    ImGui::BeginDisabled(!rotation_on);
-    w.enabled = rotation_on;
+    w.enabled = true;
     w.drag("Rotation", "##attdef_rotation", s.rotation, 1.0f, -360, 360, "%.6g°", 120);
-    ImGui::EndDisabled();
     grid_label_cell("Boundary width");
     ImGui::BeginDisabled(!s.multiline);
     w.enabled = s.multiline;
@@ -312,7 +308,8 @@ void show_attdef_window(AppState& app, UiState&, bool& keep_open) {
     ImGui::EndDisabled();
     if (s.error) w.coloured(theme_palette()[kWarningColour], *s.error);
     ImGui::Separator();
-    b = w.ok_cancel(s.tag, /*cancel_rightmost=*/true);
+    // OK stays enabled: a blank tag is refused on OK with its message in the dialog.
+    b = w.ok_cancel("ok", /*cancel_rightmost=*/true);
   }
   ImGui::End();
   if (b.cancel) keep_open = false;

@@ -230,8 +230,8 @@ TEST_F(BlockDialogsTest, AttdefTextSettingsFollowTheJustificationAndMultipleLine
   testing::PointerFrames f(*app);
   f.body = [&] { show_attdef_window(*app, ui, open); };
   for (const Case& c : std::vector<Case>{
-           {"A", false, false, false, false},
-           {"F", false, true, false, false},
+           {"A", false, false, true, false},
+           {"F", false, true, true, false},
            {"MC", false, true, true, false},
            {"L", true, true, true, true},
        }) {
@@ -245,6 +245,10 @@ TEST_F(BlockDialogsTest, AttdefTextSettingsFollowTheJustificationAndMultipleLine
       ASSERT_NE(e, nullptr) << label;
       EXPECT_EQ(e->enabled, on) << c.justify << " " << label;
     }
+    // The tag is empty after the reset: OK can still be pressed, to be told "Enter a tag.".
+    const ObservedElement* ok = f.find("OK", "button");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->enabled);
   }
 }
 
