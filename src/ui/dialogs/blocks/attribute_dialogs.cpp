@@ -336,7 +336,8 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
   DialogButtons b;
   const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
-  // The list with its Move buttons beside it is wider than the usual first size.
+  // Fitted to its content: the 320-point list in its frame is wider than the usual
+  // first size leaves room for.
   if (translated_window("Attribute Order", &keep_open, {0, 0})) {
     observe_current_window(app.control, tr_string("Attribute Order"), "dialog");
     DialogWidgets w{app};
@@ -373,22 +374,26 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
     ImGui::EndChild();
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(2);
-    ImGui::SameLine();
-    ImGui::BeginGroup();
+    if (s.error) w.coloured(palette[kWarningColour], *s.error);
+    ImGui::Separator();
+    // The moves and the answer share one row: Move Up, Move Down, OK, Cancel.
     const bool up = s.selection && *s.selection > 0;
     const bool down = s.selection && *s.selection + 1 < s.attribute_rows.size();
     ImGui::BeginDisabled(!up);
     if (gui::Button(tr("Move Up"), {100, 0})) move = -1;
     ImGui::EndDisabled();
     observe_last_item(app.control, tr_string("Move Up"), "button", up);
+    ImGui::SameLine();
     ImGui::BeginDisabled(!down);
     if (gui::Button(tr("Move Down"), {100, 0})) move = 1;
     ImGui::EndDisabled();
     observe_last_item(app.control, tr_string("Move Down"), "button", down);
-    ImGui::EndGroup();
-    if (s.error) w.coloured(palette[kWarningColour], *s.error);
-    ImGui::Separator();
-    b = w.ok_cancel("order");
+    ImGui::SameLine();
+    b.ok = gui::Button(tr("OK"));
+    observe_last_item(app.control, tr_string("OK"), "button");
+    ImGui::SameLine();
+    b.cancel = gui::Button(tr("Cancel"));
+    observe_last_item(app.control, tr_string("Cancel"), "button");
   }
   ImGui::End();
   move_attribute_row(s, move);

@@ -313,7 +313,7 @@ TEST_F(BlockDialogsTest, AttdefDialogClosesWithoutADrawing) {
 }
 
 // Both attribute dialogs are wider than a window's usual first size; they open showing
-// every control they list, the Move buttons beside the order list and both columns of the
+// every control they list, the Move buttons in the order dialog's button row and both columns of the
 // definition dialog, and no empty space under their buttons.
 TEST_F(BlockDialogsTest, AttributeDialogsOpenWideEnoughForTheirControls) {
   add_block("DOOR", true);
@@ -323,7 +323,7 @@ TEST_F(BlockDialogsTest, AttributeDialogsOpenWideEnoughForTheirControls) {
   s.selection = 0;
   UiState ui;
   for (const auto& [title, show, rightmost] :
-       {std::tuple{"Attribute Order", &show_attribute_order_dialog, "Move Down"},
+       {std::tuple{"Attribute Order", &show_attribute_order_dialog, "Cancel"},
         {"Attribute Definition", &show_attdef_window, "Boundary width"}}) {
     bool open = true;
     testing::PointerFrames f(*app);
@@ -341,6 +341,18 @@ TEST_F(BlockDialogsTest, AttributeDialogsOpenWideEnoughForTheirControls) {
     }
     // Fitted downwards too: the window ends a padding below its button row.
     EXPECT_LE(window->top + window->height - lowest, 2 * ImGui::GetStyle().WindowPadding.y) << title;
+    if (std::string_view(title) != "Attribute Order") continue;
+    // One row under the list: Move Up, Move Down, OK, Cancel.
+    const ObservedElement* previous = nullptr;
+    for (const char* label : {"Move Up", "Move Down", "OK", "Cancel"}) {
+      const ObservedElement* e = f.find(label, "button");
+      ASSERT_NE(e, nullptr) << label;
+      if (previous) {
+        EXPECT_GT(e->left, previous->left) << label;
+        EXPECT_FLOAT_EQ(e->top, previous->top) << label;
+      }
+      previous = e;
+    }
   }
 }
 
