@@ -167,8 +167,8 @@ void ui_run_command_id(AppState& app, std::string_view id) {
     nlohmann::ordered_json args;
     args["operation"] = "close";
     args["panel"] = "externalReferences";
-    UiCommandAnswer answer = handle_ui_command(app, "ui.dock", base::JsonValue(nlohmann::json(args)));
-    if (answer.kind == UiCommandAnswer::Kind::Error) set_status_message(app, answer.error);
+    UiCommandResult answer = handle_ui_command(app, "ui.dock", base::JsonValue(nlohmann::json(args)));
+    if (answer.kind == UiCommandResult::Kind::Failed) set_status_message(app, answer.error);
     return;
   }
   if (id == "ui.toggle.razivoduz") return run_structured_or_ui(app, id);
