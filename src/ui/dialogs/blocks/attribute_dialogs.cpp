@@ -248,7 +248,7 @@ Json attdef_params(const AttributeDialogState& s) {
   return p;
 }
 
-bool create_attdef_from_dialog(AppState& app) {
+bool apply_attribute_definition(AppState& app) {
   AttributeDialogState& s = block_dialogs(app).attribute;
   if (base::trim_unicode(s.tag).empty()) {
     s.error = tr_string("Enter a tag.");
@@ -280,7 +280,7 @@ bool create_attdef_from_dialog(AppState& app) {
   return true;
 }
 
-void show_attdef_window(AppState& app, UiState&, bool& keep_open) {
+void attribute_definition_dialog(AppState& app, UiState&, bool& keep_open) {
   const doc::Drawing* d = attribute_drawing(app);
   if (!d) {
     keep_open = false;
@@ -313,7 +313,7 @@ void show_attdef_window(AppState& app, UiState&, bool& keep_open) {
   }
   ImGui::End();
   if (b.cancel) keep_open = false;
-  else if (b.ok && create_attdef_from_dialog(app)) keep_open = false;
+  else if (b.ok && apply_attribute_definition(app)) keep_open = false;
 }
 
 void move_attribute_row(AttributeDialogState& s, int step) {
@@ -324,7 +324,20 @@ void move_attribute_row(AttributeDialogState& s, int step) {
   s.selection = static_cast<std::size_t>(target);
 }
 
-void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
+bool apply_attribute_order(AppState& app) {
+  AttributeDialogState& s = block_dialogs(app).attribute;
+  Json order = Json::array();
+  for (const AttributeOrderRow& r : s.attribute_rows) order.push_back(r.tag);
+  auto done = run_command_from_ui(app, "battorder", base::JsonValue(Json{{"order", std::move(order)}}));
+  if (!done) {
+    s.error = done.error();
+    return false;
+  }
+  s.error.reset();
+  return true;
+}
+
+void attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* slot = app.session.current_document();
   if (!slot || !slot->block_editor_open) {
     keep_open = false;
@@ -398,16 +411,7 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
   ImGui::End();
   move_attribute_row(s, move);
   if (b.cancel) keep_open = false;
-  if (b.ok) {
-    Json order = Json::array();
-    for (const AttributeOrderRow& r : s.attribute_rows) order.push_back(r.tag);
-    if (auto done = run_command_from_ui(app, "battorder", base::JsonValue(Json{{"order", std::move(order)}}))) {
-      s.error.reset();
-      keep_open = false;
-    } else {
-      s.error = done.error();
-    }
-  }
+  if (b.ok && apply_attribute_order(app)) keep_open = false;
 }
 
 }  // namespace quodra::ui

@@ -185,13 +185,13 @@ TEST_F(BlockDialogsTest, AttributeDialogOpensFromTheDrawingsSettings) {
 TEST_F(BlockDialogsTest, AttdefOkChangesAflagsAndRefusesABlankTag) {
   AttributeDialogState& s = block_dialogs(*app).attribute;
   reset_attribute_dialog(s, &drawing());
-  EXPECT_FALSE(create_attdef_from_dialog(*app));
+  EXPECT_FALSE(apply_attribute_definition(*app));
   EXPECT_EQ(s.error, "Enter a tag.");
   s.tag = "ROOM";
   s.invisible = true;
   s.specify_on_screen = false;
   s.insert_x = 2;
-  ASSERT_TRUE(create_attdef_from_dialog(*app)) << s.error.value_or("");
+  ASSERT_TRUE(apply_attribute_definition(*app)) << s.error.value_or("");
   EXPECT_EQ(doc::header_int_or(drawing().header, "AFLAGS", 16), 17);
   bool found = false;
   drawing().model.for_each([&](const doc::Entity& e) {
@@ -213,7 +213,7 @@ TEST_F(BlockDialogsTest, AttdefTakesTheHeightOfAStyleChosenInTheDialog) {
   bool open = true;
   {
     testing::HeadlessFrame frame;
-    show_attdef_window(*app, ui, open);
+    attribute_definition_dialog(*app, ui, open);
   }
   EXPECT_TRUE(open);
   EXPECT_EQ(attdef_params(s)["height"], 3.0);
@@ -228,7 +228,7 @@ TEST_F(BlockDialogsTest, AttdefTextSettingsFollowTheJustificationAndMultipleLine
   UiState ui;
   bool open = true;
   testing::PointerFrames f(*app);
-  f.body = [&] { show_attdef_window(*app, ui, open); };
+  f.body = [&] { attribute_definition_dialog(*app, ui, open); };
   for (const Case& c : std::vector<Case>{
            {"A", false, false, true, false},
            {"F", false, true, true, false},
@@ -260,7 +260,7 @@ TEST_F(BlockDialogsTest, AttdefGridsSpaceTheirRows) {
   UiState ui;
   bool open = true;
   testing::PointerFrames f(*app);
-  f.body = [&] { show_attdef_window(*app, ui, open); };
+  f.body = [&] { attribute_definition_dialog(*app, ui, open); };
   f.build();
   f.build();
   for (const auto& [upper, lower, role, gap] :
@@ -281,7 +281,7 @@ TEST_F(BlockDialogsTest, AttdefMultipleLinesTurnsAlignAndFitIntoLeft) {
   UiState ui;
   bool open = true;
   testing::PointerFrames f(*app);
-  f.body = [&] { show_attdef_window(*app, ui, open); };
+  f.body = [&] { attribute_definition_dialog(*app, ui, open); };
   for (const auto& [before, after] : {std::pair{"A", "L"}, {"F", "L"}, {"MC", "MC"}}) {
     reset_attribute_dialog(s, &drawing());
     s.justify = before;
@@ -307,7 +307,7 @@ TEST_F(BlockDialogsTest, AttdefDialogClosesWithoutADrawing) {
   bool open = true;
   {
     testing::HeadlessFrame frame;
-    show_attdef_window(*none, ui, open);
+    attribute_definition_dialog(*none, ui, open);
   }
   EXPECT_FALSE(open);
 }
@@ -323,8 +323,8 @@ TEST_F(BlockDialogsTest, AttributeDialogsOpenWideEnoughForTheirControls) {
   s.selection = 0;
   UiState ui;
   for (const auto& [title, show, rightmost] :
-       {std::tuple{"Attribute Order", &show_attribute_order_dialog, "Cancel"},
-        {"Attribute Definition", &show_attdef_window, "Boundary width"}}) {
+       {std::tuple{"Attribute Order", &attribute_order_dialog, "Cancel"},
+        {"Attribute Definition", &attribute_definition_dialog, "Boundary width"}}) {
     bool open = true;
     testing::PointerFrames f(*app);
     f.body = [&] { show(*app, ui, open); };
