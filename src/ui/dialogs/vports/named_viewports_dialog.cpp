@@ -89,13 +89,89 @@ std::vector<PreviewRect> vports_preview_rects(std::span<const doc::VportTile> ti
   return out;
 }
 
+namespace {
+
+// What the body asks for; the dialog acts on it after the body returns.
+struct NamedViewportsOutputs {
+  bool restore = false;
+  bool close = false;
+  std::optional<nlohmann::json> pending_call;  ///< the arguments of one `vports.named` call
+};
+
+void open_drawing_first_line() { ImGui::TextUnformatted("Open a drawing first."); }
+
+void named_viewports_buttons(AppState& app, bool model_space, const std::optional<std::string>& selected,
+                             NamedViewportsOutputs& out) {
+  ImGui::BeginDisabled(!selected);
+  if (gui::Button("Restore")) out.restore = true;
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    ImGui::SetTooltip("%s", model_space ? "Show this configuration's viewports"
+                                        : "Place this configuration's viewports in the layout");
+  observe_last_item(app.control, "Restore", "button", selected.has_value());
+  ImGui::SameLine();
+  if (gui::Button("Delete") && selected) out.pending_call = nlohmann::json{{"name", *selected}, {"delete", true}};
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Delete the saved configuration");
+  observe_last_item(app.control, "Delete", "button", selected.has_value());
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  out.close = gui::Button("Close");
+  observe_last_item(app.control, "Close", "button");
+}
+
+void named_viewports_body(AppState& app, const engine::NamedVportsView& view, std::optional<std::string>& selected,
+                          NamedViewportsOutputs& out) {
+  if (view.model_space) {
+    ImGui::TextUnformatted((std::string("Current name: ") + view.current.value_or("*Active")).c_str());
+  } else {
+    const Rgba c = theme_palette()[palette_index::kSecondaryText];
+    ImGui::PushStyleColor(ImGuiCol_Text, vports_colour(c));
+    ImGui::TextUnformatted("Saved model space configurations to place in this layout");
+    ImGui::PopStyleColor();
+  }
+  ImGui::Separator();
+  if (view.saved.empty()) ImGui::TextUnformatted("This drawing has no named viewport configurations.");
+  // The names in a list at most 120 points high, the chosen configuration's preview beside it.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float rows = static_cast<float>(std::max<std::size_t>(view.saved.size(), 1));
+  const float content = rows * ImGui::GetTextLineHeightWithSpacing() - style.ItemSpacing.y;
+  const bool scrolled = content > kPreviewHeight;
+  float column = kListWidth;
+  for (const doc::ViewportConfig& c : view.saved)
+    column = std::max(column, ImGui::CalcTextSize(c.name.c_str()).x + style.ItemSpacing.x);
+  const doc::ViewportConfig* chosen = nullptr;
+  if (ImGui::BeginChild("namedvp_list",
+                        ImVec2(column + (scrolled ? style.ScrollbarSize : 0), std::min(content, kPreviewHeight)))) {
+    for (const doc::ViewportConfig& c : view.saved) {
+      ImGui::PushID(c.name.c_str());
+      const bool is_selected = selected && *selected == c.name;
+      // A double-click restores the configuration at once, as Restore does.
+      if (gui::Selectable(c.name.c_str(), is_selected, ImGuiSelectableFlags_AllowDoubleClick)) {
+        selected = c.name;
+        if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) out.restore = true;
+      }
+      observe_last_item(app.control, c.name, "option", true, is_selected);
+      ImGui::PopID();
+    }
+  }
+  ImGui::EndChild();
+  for (const doc::ViewportConfig& c : view.saved)
+    if (selected && *selected == c.name) chosen = &c;
+  ImGui::SameLine();
+  paint_vports_preview(chosen ? std::span<const doc::VportTile>(chosen->tiles) : std::span<const doc::VportTile>());
+  observe_last_item(app.control, chosen ? "Preview of " + chosen->name : std::string("Preview"), "image");
+  ImGui::Separator();
+  named_viewports_buttons(app, view.model_space, selected, out);
+}
+
+}  // namespace
+
 void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* doc = app.session.current_document();
   if (!doc || !doc->drawing) {
     ImGui::SetNextWindowSize({340, 420}, ImGuiCond_FirstUseEver);
     if (gui::Begin(window_title(false).c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
       observe_current_window(app.control, tr_string("Named Viewports"), "dialog");
-      ImGui::TextUnformatted("Open a drawing first.");
+      open_drawing_first_line();
     }
     ImGui::End();
     return;
@@ -103,73 +179,21 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
   const engine::NamedVportsView view = engine::named_vports_view(app.session);
   std::optional<std::string>& remembered = remembered_vports_selection();
   std::optional<std::string> selected = named_viewports_selection(view.saved, remembered, view.current);
-  bool restore = false, close = false;
-  std::optional<nlohmann::json> delete_call;
+  NamedViewportsOutputs out;
   ImGui::SetNextWindowSize({400, 420}, ImGuiCond_FirstUseEver);
   if (gui::Begin(window_title().c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, tr_string("Named Viewports"), "dialog");
-    if (view.model_space) {
-      ImGui::TextUnformatted((std::string("Current name: ") + view.current.value_or("*Active")).c_str());
-    } else {
-      ImGui::TextDisabled("Saved model space configurations to place in this layout");
-    }
-    ImGui::Separator();
-    if (view.saved.empty()) ImGui::TextUnformatted("This drawing has no named viewport configurations.");
-    // The names in a list at most 120 points high, the chosen configuration's preview beside it.
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const float rows = static_cast<float>(std::max<std::size_t>(view.saved.size(), 1));
-    const float content = rows * ImGui::GetTextLineHeightWithSpacing() - style.ItemSpacing.y;
-    const bool scrolled = content > kPreviewHeight;
-    float column = kListWidth;
-    for (const doc::ViewportConfig& c : view.saved)
-      column = std::max(column, ImGui::CalcTextSize(c.name.c_str()).x + style.ItemSpacing.x);
-    const doc::ViewportConfig* chosen = nullptr;
-    if (ImGui::BeginChild("namedvp_list",
-                          ImVec2(column + (scrolled ? style.ScrollbarSize : 0), std::min(content, kPreviewHeight)))) {
-      for (const doc::ViewportConfig& c : view.saved) {
-        ImGui::PushID(c.name.c_str());
-        const bool is_selected = selected && *selected == c.name;
-        // A double-click restores the configuration at once, as Restore does.
-        if (gui::Selectable(c.name.c_str(), is_selected, ImGuiSelectableFlags_AllowDoubleClick)) {
-          selected = c.name;
-          if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) restore = true;
-        }
-        observe_last_item(app.control, c.name, "option", true, is_selected);
-        ImGui::PopID();
-      }
-    }
-    ImGui::EndChild();
-    for (const doc::ViewportConfig& c : view.saved)
-      if (selected && *selected == c.name) chosen = &c;
-    ImGui::SameLine();
-    paint_vports_preview(chosen ? std::span<const doc::VportTile>(chosen->tiles) : std::span<const doc::VportTile>());
-    observe_last_item(app.control, chosen ? "Preview of " + chosen->name : std::string("Preview"), "image");
-    ImGui::Separator();
-    ImGui::BeginDisabled(!selected);
-    if (gui::Button("Restore")) restore = true;
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-      ImGui::SetTooltip("%s", view.model_space ? "Show this configuration's viewports"
-                                               : "Place this configuration's viewports in the layout");
-    observe_last_item(app.control, "Restore", "button", selected.has_value());
-    ImGui::SameLine();
-    if (gui::Button("Delete") && selected) delete_call = nlohmann::json{{"name", *selected}, {"delete", true}};
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-      ImGui::SetTooltip("Delete the saved configuration");
-    observe_last_item(app.control, "Delete", "button", selected.has_value());
-    ImGui::EndDisabled();
-    ImGui::SameLine();
-    close = gui::Button("Close");
-    observe_last_item(app.control, "Close", "button");
+    named_viewports_body(app, view, selected, out);
   }
   ImGui::End();
   if (selected) remembered = selected;
-  if (close) keep_open = false;
-  if (restore && selected) {
+  if (out.close) keep_open = false;
+  if (out.restore && selected) {
     keep_open = false;
     if (view.model_space) (void)run_command_from_ui(app, "vports.named", base::JsonValue(nlohmann::json{{"name", *selected}}));
     else place_in_layout(app, *selected);
-  } else if (delete_call) {
-    (void)run_command_from_ui(app, "vports.named", base::JsonValue(std::move(*delete_call)));
+  } else if (out.pending_call) {
+    (void)run_command_from_ui(app, "vports.named", base::JsonValue(std::move(*out.pending_call)));
   }
 }
 
