@@ -687,7 +687,7 @@ void DesktopApp::ui() {
                            ui::show_fault_close_screen(*state_);
                          else
                            ui::show_fault_notice(*state_);
-                         if (!state_->fault_stopped) ui::show_graphics_notice(*state_);
+                         if (!state_->fault_stopped) ui::graphics_notice_window(*state_);
                        });
 }
 

@@ -55,7 +55,27 @@ std::vector<std::string> graphics_notice_lines(const GraphicsNotice& n) {
   return lines;
 }
 
-void show_graphics_notice(AppState& app) {
+void dismiss_button(AppState& app, bool& dismiss) {
+  if (gui::Button("Dismiss")) dismiss = true;
+  observe_last_item(app.control, "Dismiss", "button");
+}
+
+void graphics_device_notice(AppState& app, const GraphicsNotice& notice, bool& dismiss) {
+  ImGui::PushTextWrapPos(0.0f);
+  const std::vector<std::string> lines = graphics_notice_lines(notice);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i == 1) ImGui::Dummy(ImVec2(0, 4));
+    ImGui::TextWrapped("%s", lines[i].c_str());
+    observe_last_item_as(app.control, ImGui::GetID(lines[i].c_str()), lines[i], "text");
+  }
+  ImGui::Dummy(ImVec2(0, 4));
+  if (gui::CollapsingHeader("Details"))
+    device_lost_details(notice.error, theme_palette()[palette_index::kSecondaryText]);
+  ImGui::PopTextWrapPos();
+  dismiss_button(app, dismiss);
+}
+
+void graphics_notice_window(AppState& app) {
   if (!app.graphics_notice) return;
   const GraphicsNotice& notice = *app.graphics_notice;
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -69,19 +89,7 @@ void show_graphics_notice(AppState& app) {
   if (gui::Begin("Graphics error###vt_gpu_notice", nullptr,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_HorizontalScrollbar)) {
     observe_current_window(app.control, "Graphics error", "dialog");
-    ImGui::PushTextWrapPos(0.0f);
-    const std::vector<std::string> lines = graphics_notice_lines(notice);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (i == 1) ImGui::Dummy(ImVec2(0, 4));
-      ImGui::TextWrapped("%s", lines[i].c_str());
-      observe_last_item_as(app.control, ImGui::GetID(lines[i].c_str()), lines[i], "text");
-    }
-    ImGui::Dummy(ImVec2(0, 4));
-    if (gui::CollapsingHeader("Details"))
-      device_lost_details(notice.error, theme_palette()[palette_index::kSecondaryText]);
-    ImGui::PopTextWrapPos();
-    dismiss = gui::Button("Dismiss");
-    observe_last_item(app.control, "Dismiss", "button");
+    graphics_device_notice(app, notice, dismiss);
   }
   ImGui::End();
   if (dismiss) app.graphics_notice.reset();

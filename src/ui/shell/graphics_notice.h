@@ -33,7 +33,11 @@ void check_graphics_device_failure(AppState& app, gpu::GpuDeviceMonitor& monitor
 /// The notice's headline, autosave line and advice, in that order.
 std::vector<std::string> graphics_notice_lines(const GraphicsNotice& notice);
 
+/// A plain "Dismiss" button that sets `dismiss` when pressed.
+void dismiss_button(AppState& app, bool& dismiss);
+/// The notice's body: its lines, the "Details" section and the Dismiss row.
+void graphics_device_notice(AppState& app, const GraphicsNotice& notice, bool& dismiss);
 /// The "Graphics error" window while a notice is kept; Dismiss removes it.
-void show_graphics_notice(AppState& app);
+void graphics_notice_window(AppState& app);
 
 }  // namespace quodra::ui

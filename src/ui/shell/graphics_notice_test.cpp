@@ -63,7 +63,7 @@ TEST(GraphicsNotice, OpensAtItsDefaultSizeWithABody440PointsWide) {
   testing::HeadlessFrame frame;
   const auto draw = [&] {
     observe_frame_start(app->control);
-    show_graphics_notice(*app);
+    graphics_notice_window(*app);
   };
   draw();
   frame.next();
