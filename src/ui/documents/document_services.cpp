@@ -328,6 +328,23 @@ UiCommandResult quick_save_from_ui(AppState& app, Wiring& w, const engine::Docum
   return started;
 }
 
+// SAVEAS asks for the file name; the engine's SAVEAS then writes it.
+UiCommandResult save_as_from_ui(AppState& app, Wiring& w, const engine::DocumentSlot* doc, std::string_view id) {
+  (void)ask_file_name(app, w, doc, id == "saveas");
+  return {UiCommandResult::Kind::Done, {}};
+}
+
+// Export to PDF asks for the file, suggested beside the drawing under its name.
+UiCommandResult export_pdf_flow(AppState& app, Wiring& w, const engine::DocumentSlot* doc) {
+  if (!doc) return {};
+  const std::string stem = std::filesystem::path(doc->title).stem().string();
+  const std::string name = (stem.empty() ? std::string("Drawing") : stem) + ".pdf";
+  start_dialog(app, w, Wiring::Purpose::ExportPdf,
+               save_one_kind_dialog({suggest_path_in_drawing_folder(doc->path, name), "Export to PDF", "PDF", {"pdf"}},
+                                    tr_string));
+  return {UiCommandResult::Kind::Done, {}};
+}
+
 UiCommandResult answer_ui_command(AppState& app, Wiring& w, std::string_view id, const nlohmann::json& params) {
   using K = UiCommandResult::Kind;
   const UiCommandResult done{K::Done, {}};
@@ -358,15 +375,7 @@ UiCommandResult answer_ui_command(AppState& app, Wiring& w, std::string_view id,
     start_dialog(app, w, Wiring::Purpose::Recover, open_drawing_dialog());
     return done;
   }
-  if (id == "exportpdf") {
-    if (!by_dialog || !doc) return {};
-    const std::string stem = std::filesystem::path(doc->title).stem().string();
-    const std::string name = (stem.empty() ? std::string("Drawing") : stem) + ".pdf";
-    start_dialog(app, w, Wiring::Purpose::ExportPdf,
-                 save_one_kind_dialog({suggest_path_in_drawing_folder(doc->path, name), "Export to PDF", "PDF", {"pdf"}},
-                                      tr_string));
-    return done;
-  }
+  if (id == "exportpdf") return by_dialog ? export_pdf_flow(app, w, doc) : UiCommandResult{};
   if (id == "appload" || id == "ap") {
     if (!by_dialog) return {};
     start_dialog(app, w, Wiring::Purpose::Routine, open_routine_dialog(w.settings->last_lisp_dir.value_or("")));
@@ -389,11 +398,7 @@ UiCommandResult answer_ui_command(AppState& app, Wiring& w, std::string_view id,
     return done;
   }
   if (id == "qsave") return interactive ? quick_save_from_ui(app, w, doc) : UiCommandResult{};
-  if (id == "saveas" || id == "ui.saveas") {
-    if (!may_ask) return {};
-    (void)ask_file_name(app, w, doc, id == "saveas");
-    return done;
-  }
+  if (id == "saveas" || id == "ui.saveas") return may_ask ? save_as_from_ui(app, w, doc, id) : UiCommandResult{};
   return {};
 }
 
