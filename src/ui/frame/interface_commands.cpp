@@ -93,7 +93,7 @@ std::optional<AnimationPref> animations_of_id(std::string_view id) {
 
 void log_line(AppState& app, std::string_view text) { engine::session_echo(app.session, text); }
 
-UiCommandResult set_animations(AppState& app, UiState& ui, AnimationPref pref) {
+UiCommandResult set_animations_choice(AppState& app, UiState& ui, AnimationPref pref) {
   ui.animations = pref;
   const bool shown = animations_shown(pref);
   if (pref == AnimationPref::System)
@@ -305,11 +305,11 @@ UiCommandResult settings_command(AppState& app, UiState& ui, std::span<const std
       std::optional<AnimationPref> pref = parse_animation_pref(*t);
       if (!pref)
         return failed(fmt::format("unknown animations choice \"{}\" (system, on or off)", base::first_chars(*t, 40)));
-      return set_animations(app, ui, *pref);
+      return set_animations_choice(app, ui, *pref);
     }
     return done_value(Json{{"animations", name_of(ui.animations)}, {"shown", animations_shown(ui.animations)}});
   }
-  if (std::optional<AnimationPref> pref = animations_of_id(id)) return set_animations(app, ui, *pref);
+  if (std::optional<AnimationPref> pref = animations_of_id(id)) return set_animations_choice(app, ui, *pref);
   if (id == "ui.saveformat") {
     if (const std::string* t = text_param(p, "format")) {
       std::optional<SaveFormat> format = save_format_from_name(*t);

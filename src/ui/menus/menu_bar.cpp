@@ -45,7 +45,7 @@ void show_menu_entry(AppState& app, const MenuNode& entry, std::optional<std::st
     return;
   }
   const std::optional<bool> checked = ui_command_checked_state(app, entry.command);
-  const std::string shortcut = entry.shortcut ? format_shortcut_text(*entry.shortcut, kAppleKeys) : std::string();
+  const std::string shortcut = entry.shortcut ? shortcut_display_text(*entry.shortcut, kAppleKeys) : std::string();
   // A disabled entry is drawn dimmed and never chosen.
   const std::string label(tr(entry.label.c_str()));
   const bool clicked =
