@@ -107,7 +107,7 @@ const std::string* phase_text(const AccountView& view) {
   return m ? &m->text : nullptr;
 }
 
-void email_row(AppState& app, const AccountView& view, AccountPanelState& state,
+void account_email_row(AppState& app, const AccountView& view, AccountPanelState& state,
                std::vector<assistant::AccountRequest>& requests) {
   const bool submitted = labelled_field(app, "Email", "##vt-account-email", state.email, 280);
   const std::optional<std::string> address = assistant::check_email_address(state.email);
@@ -120,7 +120,7 @@ void email_row(AppState& app, const AccountView& view, AccountPanelState& state,
   busy_spinner(view.busy);
 }
 
-void code_row(AppState& app, const AccountView& view, AccountPanelState& state,
+void account_code_row(AppState& app, const AccountView& view, AccountPanelState& state,
               std::vector<assistant::AccountRequest>& requests) {
   const bool submitted = labelled_field(app, "Code", "##vt-account-code", state.code, 110);
   const std::optional<std::string> digits = assistant::parse_sign_in_code(state.code);
@@ -131,7 +131,7 @@ void code_row(AppState& app, const AccountView& view, AccountPanelState& state,
   busy_spinner(view.busy);
 }
 
-void resend_row(AppState& app, const AccountView& view, AccountPanelState& state,
+void account_resend_row(AppState& app, const AccountView& view, AccountPanelState& state,
                 std::vector<assistant::AccountRequest>& requests) {
   const std::uint64_t now = account_clock_ms();
   if (account_button(app, "Send a new code", now >= view.resend_at && !view.busy))
@@ -151,13 +151,13 @@ void sign_in_view(AppState& app, const AccountView& view, AccountPanelState& sta
   if (code_view) {
     account_text(app, tr_fill("We sent a code to {email}.", {{"email", *view.code_sent_to}}), c.strong);
     account_text(app, tr_string("Not there? Look in your Junk or Spam folder."), c.secondary);
-    code_row(app, view, state, requests);
-    resend_row(app, view, state, requests);
+    account_code_row(app, view, state, requests);
+    account_resend_row(app, view, state, requests);
     account_message_line(app, view, sent_code_text(*view.code_sent_to));
     return;
   }
   account_text(app, tr_string("Sign in with your email address. We'll send you an 8-digit code."), c.secondary);
-  email_row(app, view, state, requests);
+  account_email_row(app, view, state, requests);
   std::optional<std::string> shown;
   if (state.dismissed_code_email) shown = sent_code_text(*state.dismissed_code_email);
   account_message_line(app, view, shown);
@@ -226,7 +226,7 @@ void computer_row_end(AppState& app, const AccountView& view, const assistant::A
   }
 }
 
-void computer_list(AppState& app, const AccountView& view, std::vector<assistant::AccountRequest>& requests) {
+void account_computer_list(AppState& app, const AccountView& view, std::vector<assistant::AccountRequest>& requests) {
   const AccountColours c = account_colours();
   const float rows = static_cast<float>(view.devices.size()) * (ImGui::GetFrameHeightWithSpacing() + 16);
   if (!ImGui::BeginChild("vt-account-computers", {0, std::clamp(rows, 1.0f, 150.0f)})) {
@@ -284,7 +284,7 @@ void account_left_column(AppState& app, const AccountView& view, ApplicationStat
         update::ProcessCommand{"/usr/bin/xdg-open", {fmt::format("mailto:{}", kSupportAddress)}, {}});
   ImGui::Dummy({0, 6});
   account_text(app, tr_string("Computers"), c.strong);
-  computer_list(app, view, requests);
+  account_computer_list(app, view, requests);
 }
 
 void account_right_column(AppState& app, const AccountView& view) {
@@ -313,6 +313,24 @@ void account_right_column(AppState& app, const AccountView& view) {
   ImGui::PopStyleVar();
 }
 
+void account_signed_in_columns(AppState& app, const AccountView& view, ApplicationStatus status,
+                               std::vector<assistant::AccountRequest>& requests) {
+  if (ImGui::BeginTable("vt-account-columns", 2, ImGuiTableFlags_SizingStretchSame)) {
+    ImGui::TableNextColumn();
+    account_left_column(app, view, status, requests);
+    ImGui::TableNextColumn();
+    account_right_column(app, view);
+    ImGui::EndTable();
+  }
+}
+
+void account_session_buttons(AppState& app, const AccountView& view, std::vector<assistant::AccountRequest>& requests) {
+  if (account_button(app, "Sign out", !view.busy)) requests.push_back(assistant::SignOut{});
+  ImGui::SameLine();
+  if (account_button(app, "Refresh", !view.busy)) requests.push_back(assistant::Refresh{});
+  busy_spinner(view.busy);
+}
+
 void signed_in_view(AppState& app, const AccountView& view, AccountPanelState& state,
                     std::vector<assistant::AccountRequest>& requests) {
   const AccountColours c = account_colours();
@@ -332,18 +350,9 @@ void signed_in_view(AppState& app, const AccountView& view, AccountPanelState& s
     if (!state.locked && account_button(app, "Change my answers", !view.busy)) state.form_open = true;
   }
   ImGui::Dummy({0, 2});
-  if (ImGui::BeginTable("vt-account-columns", 2, ImGuiTableFlags_SizingStretchSame)) {
-    ImGui::TableNextColumn();
-    account_left_column(app, view, status, requests);
-    ImGui::TableNextColumn();
-    account_right_column(app, view);
-    ImGui::EndTable();
-  }
+  account_signed_in_columns(app, view, status, requests);
   ImGui::Dummy({0, 4});
-  if (account_button(app, "Sign out", !view.busy)) requests.push_back(assistant::SignOut{});
-  ImGui::SameLine();
-  if (account_button(app, "Refresh", !view.busy)) requests.push_back(assistant::Refresh{});
-  busy_spinner(view.busy);
+  account_session_buttons(app, view, requests);
   std::optional<std::string_view> shown;
   if (status == ApplicationStatus::Applied) shown = kApplicationInText;
   account_message_line(app, view, shown);
