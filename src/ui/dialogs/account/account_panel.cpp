@@ -175,6 +175,27 @@ ApplicationStatus application_status(const AccountView& view) {
   return *view.applied ? ApplicationStatus::Applied : ApplicationStatus::NotApplied;
 }
 
+// Apply with the form's application (none while the form is incomplete), also on Enter
+// in the form; Cancel while the answers are being changed.
+void application_form_buttons(AppState& app, const AccountView& view, AccountPanelState& state,
+                              const std::optional<assistant::Apply>& application, bool enter,
+                              std::vector<assistant::AccountRequest>& requests) {
+  // Applying for credits, not applying settings: a word of its own in most languages.
+  if (account_button(app, tr_in_context(current_interface_language(), "Apply"), application.has_value()) ||
+      (enter && application)) {
+    requests.push_back(*application);
+    state.submitted = true;
+  }
+  if (state.form_open) {
+    ImGui::SameLine();
+    if (account_button(app, "Cancel", !view.busy)) {
+      state.form_open = false;
+      state.form = CreditsApplication{};
+    }
+  }
+  busy_spinner(view.busy);
+}
+
 void application_form(AppState& app, const AccountView& view, AccountPanelState& state,
                       std::vector<assistant::AccountRequest>& requests) {
   const AccountColours c = account_colours();
@@ -192,20 +213,7 @@ void application_form(AppState& app, const AccountView& view, AccountPanelState&
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
-  const std::optional<assistant::Apply> application = checked_application(state.form, view.busy);
-  // Applying for credits, not applying settings: a word of its own in most languages.
-  if (account_button(app, tr_in_context(current_interface_language(), "Apply"), application.has_value()) || (state.form.submit && application)) {
-    requests.push_back(*application);
-    state.submitted = true;
-  }
-  if (state.form_open) {
-    ImGui::SameLine();
-    if (account_button(app, "Cancel", !view.busy)) {
-      state.form_open = false;
-      state.form = CreditsApplication{};
-    }
-  }
-  busy_spinner(view.busy);
+  application_form_buttons(app, view, state, checked_application(state.form, view.busy), state.form.submit, requests);
   ImGui::Dummy({0, 4});
 }
 
