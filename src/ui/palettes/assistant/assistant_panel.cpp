@@ -406,7 +406,7 @@ void tier_selector(AppState& app, const AssistantPanelState& state, const AppPre
   if (panel_small_button(app, "New chat", has_items && !chat.pending)) requests.push_back(panel_action::NewChat{});
 }
 
-void account_header(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, std::uint64_t drawing,
+void credits_header(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, std::uint64_t drawing,
                     std::vector<AssistantPanelAction>& requests) {
   const AssistantChatState& chat = state.chat;
   auto it = chat.chats.find(drawing);
@@ -778,7 +778,7 @@ void working_panel(AppState& app, AssistantPanelState& state, const AppPrefs& pr
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
   const float top = kAccountRowHeight + kHeaderGap + 2.5f * spacing + ImGui::GetFrameHeight();
   if (ImGui::BeginChild("da-vuroradev-aro", {0, top}, false, kArea | ImGuiWindowFlags_NoScrollbar))
-    account_header(app, state, prefs, drawing.value_or(0), requests);
+    credits_header(app, state, prefs, drawing.value_or(0), requests);
   ImGui::EndChild();
   account_rows(app, state);
   kept_routines_section(app, state);
