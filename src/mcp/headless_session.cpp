@@ -318,7 +318,7 @@ CallResult run_control_method(engine::Session& s, std::string_view method, const
       fmt::format("unknown method `{}`; `control.methods` lists them (docs/control-protocol.md)", method));
 }
 
-std::unique_ptr<HeadlessSession> new_headless_session() {
+std::unique_ptr<HeadlessSession> headless_control_session() {
   engine::Session s = engine::new_session();
   engine::new_drawing_document(s, s.settings.measureinit, "arial.ttf");
   return std::make_unique<HeadlessSession>(std::move(s));

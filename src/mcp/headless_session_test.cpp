@@ -18,7 +18,7 @@ namespace quodra::mcp {
 namespace {
 
 struct HeadlessFixture : ::testing::Test {
-  std::unique_ptr<HeadlessSession> target = new_headless_session();
+  std::unique_ptr<HeadlessSession> target = headless_control_session();
   CallResult call(std::string_view method, std::string_view params = "{}") {
     return target->call(method, Json::parse(params));
   }
