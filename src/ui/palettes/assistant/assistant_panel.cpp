@@ -637,6 +637,33 @@ void instruction_box_menu(AppState& app, AssistantPanelState& state, ImGuiID box
   ImGui::EndPopup();
 }
 
+// Send, or Stop while a turn runs, and the add-picture button beside it.
+void send_row(AppState& app, AssistantChatState& chat, const AppPrefs& prefs, bool can_send, std::uint64_t total,
+              std::vector<AssistantPanelAction>& requests) {
+  if (chat.pending) {
+    if (panel_button(app, "Stop")) requests.push_back(panel_action::Stop{});
+  } else if (panel_button(app, "Send", can_send)) {
+    requests.push_back(panel_action::Send{});
+  }
+  // Add a picture: refused with its reason while a limit is reached.
+  const std::uint8_t limit = chat.pending_pictures.size() >= kPendingPictureLimit ? kFourPendingNotice
+                             : total >= kChatPictureLimit                          ? kChatFullOfPictures
+                                                                                   : kNoPictureNotice;
+  // The button rests while a turn runs; a drop, a paste or a dialog's late answer then
+  // still joins the pictures of the next message.
+  const bool may_add = assistant_takes_pictures(app, prefs) && !chat.pending && app.services.choose_file;
+  ImGui::SameLine();
+  const bool enabled = may_add && limit == kNoPictureNotice;
+  if (!enabled) ImGui::BeginDisabled();
+  const bool add =
+      text_button_with_tip(app.control, kAddPictureIcon, kAddPictureSide, "Add a picture (uses extra tokens)", false);
+  if (!enabled) ImGui::EndDisabled();
+  if (may_add && limit != kNoPictureNotice && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    ImGui::SetTooltip("%s", picture_notice_text(limit).c_str());
+  // The dialog answers in a later frame; what it hands over is taken as a request then.
+  if (add && enabled && !chat.pending) (void)choose_picture_file(app, chat);
+}
+
 void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, const InputStripContent& c,
                       std::vector<AssistantPanelAction>& requests) {
   AssistantChatState& chat = state.chat;
@@ -730,28 +757,7 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
                         !base::trim_unicode(chat.instruction).empty() && total <= kChatPictureLimit;
   if (can_send && enter) requests.push_back(panel_action::Send{});
   gap_of(kInputGap);
-  if (chat.pending) {
-    if (panel_button(app, "Stop")) requests.push_back(panel_action::Stop{});
-  } else if (panel_button(app, "Send", can_send)) {
-    requests.push_back(panel_action::Send{});
-  }
-  // Add a picture: refused with its reason while a limit is reached.
-  const std::uint8_t limit = chat.pending_pictures.size() >= kPendingPictureLimit ? kFourPendingNotice
-                             : total >= kChatPictureLimit                          ? kChatFullOfPictures
-                                                                                   : kNoPictureNotice;
-  // The button rests while a turn runs; a drop, a paste or a dialog's late answer then
-  // still joins the pictures of the next message.
-  const bool may_add = assistant_takes_pictures(app, prefs) && !chat.pending && app.services.choose_file;
-  ImGui::SameLine();
-  const bool enabled = may_add && limit == kNoPictureNotice;
-  if (!enabled) ImGui::BeginDisabled();
-  const bool add =
-      text_button_with_tip(app.control, kAddPictureIcon, kAddPictureSide, "Add a picture (uses extra tokens)", false);
-  if (!enabled) ImGui::EndDisabled();
-  if (may_add && limit != kNoPictureNotice && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-    ImGui::SetTooltip("%s", picture_notice_text(limit).c_str());
-  // The dialog answers in a later frame; what it hands over is taken as a request then.
-  if (add && enabled && !chat.pending) (void)choose_picture_file(app, chat);
+  send_row(app, chat, prefs, can_send, total, requests);
 }
 
 constexpr ImGuiWindowFlags kArea = ImGuiWindowFlags_NoBackground;
