@@ -122,14 +122,20 @@ void activity_item(AppState& app, const chat::Activity& a, std::size_t index,
   ImGui::Unindent(16);
 }
 
+// The user's instruction in the accent colour, selectable, with the pictures sent with it.
+void instruction_bubble(AppState& app, AssistantPanelState& state, const chat::Instruction& instruction,
+                        const std::string& key, const Palette& palette) {
+  show_registered_text_field(app.control, key, instruction.text, packed(palette[palette_index::kAccent]));
+  if (!instruction.pictures.empty()) message_pictures(app, state.textures, instruction.pictures);
+}
+
 void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, std::size_t index,
                     const Palette& palette, std::vector<AssistantPanelAction>& requests) {
   const ImU32 text = packed(palette[palette_index::kText]);
   const ImU32 secondary = packed(palette[palette_index::kSecondaryText]);
   const std::string key = fmt::format("chat-text-{}", index);
   if (const auto* i = std::get_if<chat::Instruction>(&item)) {
-    show_registered_text_field(app.control, key, i->text, packed(palette[palette_index::kAccent]));
-    if (!i->pictures.empty()) message_pictures(app, state.textures, i->pictures);
+    instruction_bubble(app, state, *i, key, palette);
   } else if (const auto* t = std::get_if<chat::AssistantText>(&item)) {
     show_message_text(app.control, key, t->text, text);
   } else if (auto* a = std::get_if<chat::Activity>(&item)) {
