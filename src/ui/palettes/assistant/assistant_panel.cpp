@@ -643,6 +643,15 @@ void instruction_box_menu(AppState& app, AssistantPanelState& state, ImGuiID box
   ImGui::EndPopup();
 }
 
+// The icon button that asks for picture files; true when clicked while enabled.
+bool add_picture_button(AppState& app, bool enabled) {
+  if (!enabled) ImGui::BeginDisabled();
+  const bool clicked =
+      text_button_with_tip(app.control, kAddPictureIcon, kAddPictureSide, "Add a picture (uses extra tokens)", false);
+  if (!enabled) ImGui::EndDisabled();
+  return clicked && enabled;
+}
+
 // Send, or Stop while a turn runs, and the add-picture button beside it.
 void send_row(AppState& app, AssistantChatState& chat, const AppPrefs& prefs, bool can_send, std::uint64_t total,
               std::vector<AssistantPanelAction>& requests) {
@@ -660,10 +669,7 @@ void send_row(AppState& app, AssistantChatState& chat, const AppPrefs& prefs, bo
   const bool may_add = assistant_takes_pictures(app, prefs) && !chat.pending && app.services.choose_file;
   ImGui::SameLine();
   const bool enabled = may_add && limit == kNoPictureNotice;
-  if (!enabled) ImGui::BeginDisabled();
-  const bool add =
-      text_button_with_tip(app.control, kAddPictureIcon, kAddPictureSide, "Add a picture (uses extra tokens)", false);
-  if (!enabled) ImGui::EndDisabled();
+  const bool add = add_picture_button(app, enabled);
   if (may_add && limit != kNoPictureNotice && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
     ImGui::SetTooltip("%s", picture_notice_text(limit).c_str());
   // The dialog answers in a later frame; what it hands over is taken as a request then.
