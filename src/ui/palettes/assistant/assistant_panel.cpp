@@ -369,6 +369,14 @@ void account_line_row(AppState& app, const AppPrefs& prefs, const AccountLine& l
   }
 }
 
+// "New chat", for a drawing whose chat has items and no turn running.
+void new_chat_control(AppState& app, const AssistantChatState& chat, std::uint64_t drawing,
+                      std::vector<AssistantPanelAction>& requests) {
+  auto it = chat.chats.find(drawing);
+  const bool has_items = it != chat.chats.end() && !it->second.items.empty();
+  if (panel_small_button(app, "New chat", has_items && !chat.pending)) requests.push_back(panel_action::NewChat{});
+}
+
 void tier_selector(AppState& app, const AssistantPanelState& state, const AppPrefs& prefs,
                    const assistant::CreditsLine& credits, std::uint64_t drawing,
                    std::vector<AssistantPanelAction>& requests) {
@@ -406,10 +414,7 @@ void tier_selector(AppState& app, const AssistantPanelState& state, const AppPre
   }
   ImGui::PopStyleVar();
   ImGui::SameLine();
-  const AssistantChatState& chat = state.chat;
-  auto it = chat.chats.find(drawing);
-  const bool has_items = it != chat.chats.end() && !it->second.items.empty();
-  if (panel_small_button(app, "New chat", has_items && !chat.pending)) requests.push_back(panel_action::NewChat{});
+  new_chat_control(app, state.chat, drawing, requests);
 }
 
 void credits_header(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, std::uint64_t drawing,
