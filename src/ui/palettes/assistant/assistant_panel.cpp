@@ -278,6 +278,24 @@ constexpr std::array<const char*, 5> kNoticeParagraphs = {
     "train its models on this data and keeps it only for a limited time.",
     "Each instruction is one undo step, and you can keep or undo what it changed."};
 
+// One bullet and its wrapped text.
+void bullet_row(const std::string& text, ImU32 bullet_colour, ImU32 text_colour) {
+  ImGui::Dummy({6, 0});
+  ImGui::SameLine(0, 0);
+  panel_text("\xC2\xB7", bullet_colour);  // a middle dot, the same in every language
+  ImGui::SameLine();
+  panel_text(text, text_colour);
+}
+
+// "Turn on" gives the consent; "Not now" declines it.
+void consent_buttons(AppState& app, std::vector<AssistantPanelAction>& requests) {
+  const std::uint32_t white = IM_COL32(255, 255, 255, 255);
+  if (panel_accent_button(app, "Turn on", packed(theme_palette()[palette_index::kAssistantAccent]), white))
+    requests.push_back(panel_action::TurnOn{});
+  ImGui::SameLine();
+  if (panel_button(app, "Not now")) requests.push_back(panel_action::NotNow{});
+}
+
 void privacy_notice(AppState& app, ImU32 title_colour, std::vector<AssistantPanelAction>& requests) {
   constexpr float kTitleSize = 14;
   const Palette palette = theme_palette();
@@ -289,20 +307,10 @@ void privacy_notice(AppState& app, ImU32 title_colour, std::vector<AssistantPane
   panel_text(tr_string("Scrivel carries out your instructions on the drawing with an AI model from an outside "
                        "provider. When you send an instruction, this goes through Quodra's server to that provider:"),
              text);
-  for (const char* item : kSentItems) {
-    ImGui::Dummy({6, 0});
-    ImGui::SameLine(0, 0);
-    panel_text("\xC2\xB7", bullet);  // a middle dot, the same in every language
-    ImGui::SameLine();
-    panel_text(tr_string(item), text);
-  }
+  for (const char* item : kSentItems) bullet_row(tr_string(item), bullet, text);
   for (const char* paragraph : kNoticeParagraphs) panel_text(tr_string(paragraph), text);
   gap_of(4);
-  const std::uint32_t white = IM_COL32(255, 255, 255, 255);
-  if (panel_accent_button(app, "Turn on", packed(palette[palette_index::kAssistantAccent]), white))
-    requests.push_back(panel_action::TurnOn{});
-  ImGui::SameLine();
-  if (panel_button(app, "Not now")) requests.push_back(panel_action::NotNow{});
+  consent_buttons(app, requests);
   ImGui::PopStyleVar();
 }
 
