@@ -227,6 +227,18 @@ float review_height(const ReviewTexts& t, float width) {
   return rows.height() + 2 * kReviewMargin;
 }
 
+// Keep, Undo and Zoom to changes of the last turn; a turn that only erased has nothing to
+// zoom to.
+void turn_change_buttons(AppState& app, bool zoomable, std::vector<AssistantPanelAction>& requests) {
+  if (panel_button(app, "Keep")) requests.push_back(panel_action::KeepChanges{});
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Keep what Scrivel changed").c_str());
+  ImGui::SameLine();
+  if (panel_button(app, "Undo")) requests.push_back(panel_action::UndoChanges{});
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Undo everything this instruction changed").c_str());
+  ImGui::SameLine();
+  if (panel_button(app, "Zoom to changes", zoomable)) requests.push_back(panel_action::ZoomToChanges{});
+}
+
 // `erased_open` is whether the erased objects' list is open; a click on its caption opens
 // or closes it from the next frame on, since this frame's height was worked out with the
 // list as it stood.
@@ -234,14 +246,7 @@ void change_summary_row(AppState& app, const ReviewTexts& t, bool& erased_open, 
                         std::vector<AssistantPanelAction>& requests) {
   panel_small_text(t.summary, packed(palette[palette_index::kText]));
   observe_last_item(app.control, t.summary, "text");
-  if (panel_button(app, "Keep")) requests.push_back(panel_action::KeepChanges{});
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Keep what Scrivel changed").c_str());
-  ImGui::SameLine();
-  if (panel_button(app, "Undo")) requests.push_back(panel_action::UndoChanges{});
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Undo everything this instruction changed").c_str());
-  ImGui::SameLine();
-  // A turn that only erased has nothing to zoom to.
-  if (panel_button(app, "Zoom to changes", t.zoomable)) requests.push_back(panel_action::ZoomToChanges{});
+  turn_change_buttons(app, t.zoomable, requests);
   if (t.refusal) panel_small_text(*t.refusal, assistant_warning_colour());
   if (t.erased.empty()) return;
   const bool shown = erased_open;
