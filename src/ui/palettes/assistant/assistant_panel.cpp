@@ -227,6 +227,17 @@ float review_height(const ReviewTexts& t, float width) {
   return rows.height() + 2 * kReviewMargin;
 }
 
+// The body of the "Erased" section: its lines, indented, in the secondary colour.
+void erased_list(AppState& app, const ReviewTexts& t, const Palette& palette) {
+  const std::uint32_t colour = packed(palette[palette_index::kSecondaryText]);
+  ImGui::Indent();
+  for (const std::string& line : t.lines) {
+    panel_small_text(line, colour);
+    observe_panel_text(app, line);
+  }
+  ImGui::Unindent();
+}
+
 // Keep, Undo and Zoom to changes of the last turn; a turn that only erased has nothing to
 // zoom to.
 void turn_change_buttons(AppState& app, bool zoomable, std::vector<AssistantPanelAction>& requests) {
@@ -254,14 +265,7 @@ void change_summary_row(AppState& app, const ReviewTexts& t, bool& erased_open, 
   erased_open = ImGui::TreeNodeEx("assistant-erased", ImGuiTreeNodeFlags_NoTreePushOnOpen, "%s", t.erased.c_str());
   observe_last_item(app.control, t.erased, "tree");
   if (erased_open != shown) request_repaint(app);
-  if (!shown) return;
-  const std::uint32_t colour = packed(palette[palette_index::kSecondaryText]);
-  ImGui::Indent();
-  for (const std::string& line : t.lines) {
-    panel_small_text(line, colour);
-    observe_panel_text(app, line);
-  }
-  ImGui::Unindent();
+  if (shown) erased_list(app, t, palette);
 }
 
 constexpr std::array<const char*, 5> kSentItems = {
