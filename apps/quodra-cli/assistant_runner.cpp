@@ -240,7 +240,7 @@ std::expected<std::vector<std::string>, Failure> read_script(const std::string& 
 }
 
 std::expected<std::unique_ptr<mcp::HeadlessSession>, std::string> make_drawing(const RunnerOptions& o) {
-  if (!o.open && !o.sample) return mcp::new_headless_session();
+  if (!o.open && !o.sample) return mcp::headless_control_session();
   engine::Session session = engine::new_session();
   if (o.sample) {
     engine::add_document(session, std::make_shared<doc::Drawing>(engine::build_bracket_sample()), "Bracket",

@@ -16,7 +16,7 @@ namespace quodra::cli {
 CliResult cli_mcp(const McpArgs& args) {
   mcp::McpServer server;
   if (!args.connect) {
-    server.target = mcp::new_headless_session();
+    server.target = mcp::headless_control_session();
   } else if (args.lazy || args.launch) {
     server.target = mcp::new_lazy_bridge(*args.connect, args.launch);
   } else {

@@ -544,8 +544,8 @@ DesktopApp::DesktopApp(StartupState startup, SDL_Window* window) : window_(windo
   // The 3D mouse's commands and settings window, before the others.
   app.services.ui_command = [this, next = std::move(app.services.ui_command)](
                                 ui::AppState& a, std::string_view id, const base::JsonValue& params) {
-    ui::UiCommandAnswer answer = ui::spacemouse_command(a, settings_->ui, spacemouse_ui_, settings_->prefs.spacemouse, id, params);
-    if (answer.kind != ui::UiCommandAnswer::Kind::NotUi || !next) return answer;
+    ui::UiCommandResult answer = ui::spacemouse_command(a, settings_->ui, spacemouse_ui_, settings_->prefs.spacemouse, id, params);
+    if (answer.kind != ui::UiCommandResult::Kind::NotHandled || !next) return answer;
     return next(a, id, params);
   };
   app.services.spacemouse_window = [this](ui::AppState& a, bool& open) {

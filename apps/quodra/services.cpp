@@ -117,8 +117,8 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   app.services.ui_command = [settings, commands, documents = std::move(app.services.ui_command)](
                                 ui::AppState& a, std::string_view id, const base::JsonValue& params) {
     flags_into_settings(a.flags, *settings);
-    if (ui::UiCommandAnswer answer = ui::interface_command(a, *settings, *commands, id, params);
-        answer.kind != ui::UiCommandAnswer::Kind::NotUi) {
+    if (ui::UiCommandResult answer = ui::interface_command(a, *settings, *commands, id, params);
+        answer.kind != ui::UiCommandResult::Kind::NotHandled) {
       flags_from_settings(*settings, a.flags);
       return answer;
     }
@@ -126,12 +126,12 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
     if (id == "ui.dock" || id == "ui.dock.reset") {
       flags_into_settings(a.flags, *settings);
       auto applied = ui::apply_dock_action(settings->ui, id == "ui.dock.reset", params.get());
-      if (!applied) return ui::UiCommandAnswer{ui::UiCommandAnswer::Kind::Error, applied.error()};
+      if (!applied) return ui::UiCommandResult{ui::UiCommandResult::Kind::Failed, applied.error()};
       if (applied->sets_reveal) a.panel_to_reveal = applied->reveal;
       flags_from_settings(*settings, a.flags);
-      return ui::UiCommandAnswer{ui::UiCommandAnswer::Kind::Done, {}, base::JsonValue(ui::dock_action_answer(settings->ui))};
+      return ui::UiCommandResult{ui::UiCommandResult::Kind::Done, {}, base::JsonValue(ui::dock_action_answer(settings->ui))};
     }
-    return documents ? documents(a, id, params) : ui::UiCommandAnswer{};
+    return documents ? documents(a, id, params) : ui::UiCommandResult{};
   };
   // The rows the command line's own command sets (dragging its edge, or the call) are
   // kept in the stored record, and SHORTCUTMENU's time-sensitive right click in the
@@ -140,8 +140,8 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   (void)ui::canvas_menus_state(app);
   app.services.ui_command = [settings, next = std::move(app.services.ui_command)](
                                 ui::AppState& a, std::string_view id, const base::JsonValue& params) {
-    ui::UiCommandAnswer answer = next(a, id, params);
-    if (answer.kind != ui::UiCommandAnswer::Kind::Done) return answer;
+    ui::UiCommandResult answer = next(a, id, params);
+    if (answer.kind != ui::UiCommandResult::Kind::Done) return answer;
     if (id == "ui.cmdline.lines") settings->ui.history_lines = ui::command_line_state(a).history_rows;
     if (id == "ui.shortcutmenu") settings->options.time_sensitive_right_click = ui::time_sensitive_right_click(a);
     return answer;
@@ -192,8 +192,8 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   auto survey = std::make_shared<ui::SurveyDialogs>();
   app.services.ui_command = [survey, next = std::move(app.services.ui_command)](
                                 ui::AppState& a, std::string_view id, const base::JsonValue& params) {
-    if (ui::UiCommandAnswer taken = ui::open_survey_import(a, *survey, id, params);
-        taken.kind != ui::UiCommandAnswer::Kind::NotUi)
+    if (ui::UiCommandResult taken = ui::open_survey_import(a, *survey, id, params);
+        taken.kind != ui::UiCommandResult::Kind::NotHandled)
       return taken;
     return next(a, id, params);
   };

@@ -24,7 +24,7 @@ Json tool_use(std::string id, std::string name, Json input) {
 }
 
 struct TurnFixture : ::testing::Test {
-  std::unique_ptr<mcp::HeadlessSession> session = mcp::new_headless_session();
+  std::unique_ptr<mcp::HeadlessSession> session = mcp::headless_control_session();
   AssistantTarget target{*session};
   Conversation conversation = new_conversation();
   std::atomic<bool> stop{false};

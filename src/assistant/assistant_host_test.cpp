@@ -21,7 +21,7 @@ using testing::reply_lines;
 
 // Tool targets on one headless session; the first one waits for `gate` when it is set.
 struct SessionTargets final : ToolTargetSource {
-  std::unique_ptr<mcp::HeadlessSession> session = mcp::new_headless_session();
+  std::unique_ptr<mcp::HeadlessSession> session = mcp::headless_control_session();
   std::shared_future<void> gate;
   std::unique_ptr<mcp::ToolTarget> make_tool_target() override {
     if (gate.valid()) gate.wait();

@@ -1,6 +1,7 @@
 #include "assistant/assistant_tools.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -53,35 +54,61 @@ Json strip_path_property(Json tool) {
   return tool;
 }
 
-std::string pretty(const Json& v) { return v.dump(2, ' ', false, Json::error_handler_t::replace); }
+// Steps through the assistant's tools in two runs: the catalogue's tools named in
+// ASSISTANT_TOOL_NAMES, in that order and without their file path, then the routine tool.
+class AssistantToolIterator {
+ public:
+  AssistantToolIterator() {
+    Json catalog = mcp::tool_catalog(false);
+    if (catalog.is_object())
+      if (auto t = catalog.find("tools"); t != catalog.end() && t->is_array()) catalog_ = t->get<std::vector<Json>>();
+  }
 
-Json text_item(std::string text) { return Json{{"text", std::move(text)}, {"type", "text"}}; }
+  std::optional<Json> next() {
+    while (name_ < std::size(ASSISTANT_TOOL_NAMES))
+      if (const Json* tool = find_tool_by_name(catalog_, ASSISTANT_TOOL_NAMES[name_++])) return strip_path_property(*tool);
+    if (!routines_taken_) {
+      routines_ = routine_tool();
+      routines_taken_ = true;
+    }
+    if (routine_ < routines_.size()) return std::move(routines_[routine_++]);
+    return std::nullopt;
+  }
+
+ private:
+  std::vector<Json> catalog_;
+  std::vector<Json> routines_;
+  std::size_t name_ = 0;
+  std::size_t routine_ = 0;
+  bool routines_taken_ = false;
+};
+
+AssistantToolIterator assistant_tool_iterator() { return AssistantToolIterator(); }
 
 }  // namespace
 
 std::vector<ToolSpec> routine_tool() { return {Json::parse(kRoutineTool)}; }
 
+const Json* find_tool_by_name(const std::vector<Json>& tools, std::string_view name) {
+  for (const Json& t : tools)
+    if (t.is_object())
+      if (auto n = t.find("name"); n != t.end() && n->is_string() && n->get_ref<const std::string&>() == name) return &t;
+  return nullptr;
+}
+
 std::vector<ToolSpec> assistant_tool_list() {
-  Json catalog = mcp::tool_catalog(false);
-  Json tools = catalog.is_object() && catalog.contains("tools") ? catalog["tools"] : Json::array();
   std::vector<Json> out;
-  for (std::string_view name : ASSISTANT_TOOL_NAMES)
-    for (const Json& t : tools)
-      if (t.is_object() && t.value("name", Json()) == name) {
-        out.push_back(strip_path_property(t));
-        break;
-      }
-  for (Json& t : routine_tool()) out.push_back(std::move(t));
+  AssistantToolIterator tools = assistant_tool_iterator();
+  while (std::optional<Json> t = tools.next()) out.push_back(std::move(*t));
   return out;
 }
 
 std::expected<Json, std::string> check_routine_arguments(std::string_view name, const Json& arguments) {
-  for (const Json& t : routine_tool())
-    if (t.is_object() && t.value("name", Json()) == name) {
-      Json schema = t.contains("inputSchema") ? t["inputSchema"] : Json();
-      return mcp::check_tool_arguments(name, &schema, arguments);
-    }
-  return mcp::check_tool_arguments(name, nullptr, arguments);
+  std::vector<Json> tools = routine_tool();
+  const Json* tool = find_tool_by_name(tools, name);
+  if (!tool) return mcp::check_tool_arguments(name, nullptr, arguments);
+  const Json schema = tool->contains("inputSchema") ? (*tool)["inputSchema"] : Json();
+  return mcp::check_tool_arguments(name, &schema, arguments);
 }
 
 Json tool_definitions(const std::vector<ToolSpec>& tools) {
@@ -124,10 +151,9 @@ ToolRun run_tool_call(mcp::ToolTarget& target, std::string_view name, const Json
     auto params = check_routine_arguments("routine", input);
     if (!params) return ToolRun{error_result_blocks(params.error()), true};
     auto answer = target.call("engine.execute", Json{{"command", "routine"}, {"params", *params}});
-    if (answer) result = Json{{"content", Json::array({text_item(pretty(*answer))})}};
-    else result = Json{{"content", Json::array({text_item(answer.error())})}, {"isError", true}};
+    result = answer ? mcp::tool_text_result(*answer) : mcp::tool_error_result(std::move(answer.error()));
   } else {
-    auto r = mcp::call_tool_on_target(target, name, input);
+    auto r = mcp::call_tool(target, name, input);
     if (!r) return ToolRun{error_result_blocks(r.error()), true};
     result = std::move(*r);
   }

@@ -21,6 +21,9 @@ using ToolSpec = Json;
 std::vector<ToolSpec> assistant_tool_list();
 /// The single `routine` tool.
 std::vector<ToolSpec> routine_tool();
+/// The first tool object whose `name` is a text equal to `name`; entries that are not
+/// objects or have no text name are passed over.
+const Json* find_tool_by_name(const std::vector<Json>& tools, std::string_view name);
 /// The routine call's arguments tested against its schema, or the error text.
 std::expected<Json, std::string> check_routine_arguments(std::string_view name, const Json& arguments);
 

@@ -32,6 +32,16 @@ TEST(AssistantTools, TenToolsInTheirOrder) {
   EXPECT_TRUE(tool_definitions({Json{{"name", "x"}}})[0]["description"].is_null());
 }
 
+TEST(AssistantTools, FindToolByNamePassesOverMalformedEntries) {
+  const std::vector<Json> tools = {Json("render"), Json{{"name", 7}}, Json{{"name", "Render"}},
+                                   Json{{"name", "render"}, {"n", 1}}, Json{{"name", "render"}, {"n", 2}}};
+  const Json* found = find_tool_by_name(tools, "render");
+  ASSERT_TRUE(found);
+  EXPECT_EQ((*found)["n"], 1);
+  EXPECT_FALSE(find_tool_by_name(tools, "rend"));
+  EXPECT_FALSE(find_tool_by_name({}, "render"));
+}
+
 TEST(AssistantTools, RoutineArgumentsAreChecked) {
   auto missing = check_routine_arguments("routine", Json());
   ASSERT_FALSE(missing);

@@ -58,7 +58,7 @@ TEST(AssistantInterop, TurnsThroughTheServiceDrawAndEditTheDrawing) {
   auto account = std::make_shared<SharedAccount>(new_memory_credential_store());
   account->set_token("device-token-xyz");
   HostedBackend backend(service.url(), "1.0.12", account);
-  auto session = mcp::new_headless_session();
+  auto session = mcp::headless_control_session();
   AssistantTarget target(*session);
   Conversation conversation = new_conversation();
   std::atomic<bool> stop{false};

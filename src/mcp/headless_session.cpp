@@ -311,12 +311,14 @@ CallResult run_control_method(engine::Session& s, std::string_view method, const
       rows.push_back(Json{{"method", m.method}, {"params", m.params}, {"description", m.description}});
     return rows;
   }
-  if (method == "ui.screenshot") return std::unexpected(std::string("no UI in headless mode; use render"));
+  // Every other interface method (screenshot, inspect, pointer, keys, menus…) needs the
+  // desktop window; the caller is pointed at the one picture a headless drawing gives.
+  if (method.starts_with("ui.")) return std::unexpected(std::string("no UI in headless mode; use render"));
   return std::unexpected(
       fmt::format("unknown method `{}`; `control.methods` lists them (docs/control-protocol.md)", method));
 }
 
-std::unique_ptr<HeadlessSession> new_headless_session() {
+std::unique_ptr<HeadlessSession> headless_control_session() {
   engine::Session s = engine::new_session();
   engine::new_drawing_document(s, s.settings.measureinit, "arial.ttf");
   return std::make_unique<HeadlessSession>(std::move(s));

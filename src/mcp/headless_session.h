@@ -41,7 +41,7 @@ CallResult run_control_method(engine::Session& session, std::string_view method,
 
 /// A new session holding one new drawing: metric as MEASUREINIT says, its Standard text
 /// style on "arial.ttf" and its layouts on the drawing's default paper.
-std::unique_ptr<HeadlessSession> new_headless_session();
+std::unique_ptr<HeadlessSession> headless_control_session();
 
 /// The command-line state object of `cmdline.state`; "buffer" and "history" are left
 /// out while the assistant flag is set.

@@ -18,7 +18,7 @@ namespace quodra::mcp {
 namespace {
 
 struct HeadlessFixture : ::testing::Test {
-  std::unique_ptr<HeadlessSession> target = new_headless_session();
+  std::unique_ptr<HeadlessSession> target = headless_control_session();
   CallResult call(std::string_view method, std::string_view params = "{}") {
     return target->call(method, Json::parse(params));
   }
@@ -48,8 +48,8 @@ TEST_F(HeadlessFixture, MethodsAndTheirErrors) {
   EXPECT_EQ(error("command", R"({"command":7})"), "missing `command`");
   EXPECT_EQ(error("engine.execute", R"({"command":"nosuchcommand"})"), "unknown command `nosuchcommand`");
   EXPECT_EQ(error("app.open", R"({"path":3})"), "missing path");
-  EXPECT_EQ(error("ui.screenshot"), "no UI in headless mode; use render");
-  EXPECT_EQ(error("ui.pointer"), "unknown method `ui.pointer`; `control.methods` lists them (docs/control-protocol.md)");
+  for (const char* window_method : {"ui.screenshot", "ui.inspect", "ui.pointer", "ui.menu.invoke"})
+    EXPECT_EQ(error(window_method), "no UI in headless mode; use render") << window_method;
   EXPECT_EQ(error("Ping"), "unknown method `Ping`; `control.methods` lists them (docs/control-protocol.md)");
 
   Json methods = call("control.methods").value();
@@ -171,7 +171,7 @@ TEST_F(HeadlessFixture, RefusedTypedLinesSayWhyInTheirState) {
       {"line 0,0 10,0 ", ""},
   };
   for (const auto& c : cases) {
-    Json r = call_tool_on_target(*target, "command_line", Json{{"text", c.line}}).value();
+    Json r = call_tool(*target, "command_line", Json{{"text", c.line}}).value();
     Json state = Json::parse(r["content"][0]["text"].get<std::string>());
     if (*c.error) {
       EXPECT_FALSE(r.contains("isError")) << c.line << ": the call itself ran";
@@ -183,7 +183,7 @@ TEST_F(HeadlessFixture, RefusedTypedLinesSayWhyInTheirState) {
     (void)call("cmdline.key", R"({"key":"escape"})");
   }
   // The command the refused line started is gone: the next line is no answer of it.
-  (void)call_tool_on_target(*target, "command_line", Json{{"text", "LTSCALE -1"}});
+  (void)call_tool(*target, "command_line", Json{{"text", "LTSCALE -1"}});
   Json lisp = call("cmdline.input", R"j({"text":"(+ 1 2)"})j").value();
   EXPECT_TRUE(lisp["running"].is_null()) << lisp;
   EXPECT_EQ(lisp["output"].back(), "3") << lisp;

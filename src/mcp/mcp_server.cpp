@@ -70,14 +70,14 @@ Json read_resource(McpServer& server, const Json& id, const Json& params) {
   return mcp_error_response(id, -32002, fmt::format("unknown resource `{}`", uri));
 }
 
-Json call_tool(McpServer& server, const Json& id, const Json& params) {
+Json answer_tools_call(McpServer& server, const Json& id, const Json& params) {
   const Json* name = nullptr;
   if (params.is_object())
     if (auto it = params.find("name"); it != params.end() && it->is_string()) name = &*it;
   if (!name) return mcp_error_response(id, -32602, "missing tool `name`");
   Json arguments = nullptr;
   if (auto it = params.find("arguments"); it != params.end()) arguments = *it;
-  auto result = call_tool_on_target(*server.target, name->get<std::string>(), arguments);
+  auto result = call_tool(*server.target, name->get<std::string>(), arguments);
   if (!result) return mcp_error_response(id, -32602, result.error());
   return mcp_result_response(id, std::move(*result));
 }
@@ -110,7 +110,7 @@ std::optional<Json> handle_mcp_message(McpServer& server, const Json& message) {
   if (method == "ping") return mcp_result_response(id, Json::object());
   if (method == "initialize") return mcp_result_response(id, initialize_result(server, params));
   if (method == "tools/list") return mcp_result_response(id, tool_catalog(server.target->has_interface()));
-  if (method == "tools/call") return call_tool(server, id, params);
+  if (method == "tools/call") return answer_tools_call(server, id, params);
   if (method == "resources/list") return mcp_result_response(id, resources_list());
   if (method == "resources/read") return read_resource(server, id, params);
   return mcp_error_response(id, -32601, fmt::format("method `{}` not found", method));

@@ -32,7 +32,7 @@ struct ToolDef {
 
 // The descriptions are what a model or an agent reads to choose a tool and its
 // arguments; the defaults they name are kept by the commands and methods behind them.
-constexpr ToolDef kTools[] = {
+constexpr ToolDef TOOL_CATALOG[] = {
     {"command_line",
      "Type one line at the Quodra command line, exactly as a user would at the command prompt of a classic CAD "
      "program. Starts commands by name or alias (LINE, L, CIRCLE, C, PLINE, RECTANG, MOVE, TRIM, OFFSET, ZOOM…) "
@@ -112,29 +112,34 @@ const Json& schema_of(const ToolDef& t) {
     // Every `window` property holds the same two corners [[x0,y0],[x1,y1]] in drawing units.
     const Json point = Json::parse(R"json({"type":"array","items":{"type":"number"},"minItems":2,"maxItems":2})json");
     const Json window = Json{{"type", "array"}, {"items", point}, {"minItems", 2}, {"maxItems", 2}};
-    for (const ToolDef& d : kTools) {
+    for (const ToolDef& d : TOOL_CATALOG) {
       Json schema = Json::parse(d.schema);
       if (schema["properties"].contains("window")) schema["properties"]["window"] = window;
       out.push_back(std::move(schema));
     }
     return out;
   }();
-  return schemas[std::size_t(&t - kTools)];
+  return schemas[std::size_t(&t - TOOL_CATALOG)];
 }
-
-Json text_content(std::string text, bool error) {
-  Json o{{"content", Json::array({Json{{"type", "text"}, {"text", std::move(text)}}})}};
-  if (error) o["isError"] = true;
-  return o;
-}
-
-std::string pretty(const Json& v) { return v.dump(2, ' ', false, Json::error_handler_t::replace); }
 
 }  // namespace
 
+Json tool_text_result(const Json& value) {
+  return Json{{"content", Json::array({Json{{"text", value.dump(2, ' ', false, Json::error_handler_t::replace)},
+                                            {"type", "text"}}})}};
+}
+
+Json tool_error_result(std::string message) {
+  return Json{{"content", Json::array({Json{{"text", std::move(message)}, {"type", "text"}}})}, {"isError", true}};
+}
+
+Json tool_image_result(const Json& png_base64) {
+  return Json{{"content", Json::array({Json{{"data", png_base64}, {"mimeType", "image/png"}, {"type", "image"}}})}};
+}
+
 Json tool_catalog(bool window_tools) {
   Json tools = Json::array();
-  for (const ToolDef& t : kTools) {
+  for (const ToolDef& t : TOOL_CATALOG) {
     if (t.needs_window && !window_tools) continue;
     tools.push_back(
         Json{{"name", t.name}, {"description", t.description}, {"inputSchema", schema_of(t)}});
@@ -142,11 +147,11 @@ Json tool_catalog(bool window_tools) {
   return Json{{"tools", std::move(tools)}};
 }
 
-std::expected<Json, std::string> call_tool_on_target(ToolTarget& target, std::string_view name, const Json& arguments) {
+std::expected<Json, std::string> call_tool(ToolTarget& target, std::string_view name, const Json& arguments) {
   // The check reads the catalogue with the window tools, so whether a window tool can run
   // is left to its control method.
   const ToolDef* tool = nullptr;
-  for (const ToolDef& t : kTools)
+  for (const ToolDef& t : TOOL_CATALOG)
     if (t.name == name) tool = &t;
   auto checked = check_tool_arguments(name, tool ? &schema_of(*tool) : nullptr, arguments);
   if (!checked) return std::unexpected(checked.error());
@@ -170,15 +175,13 @@ std::expected<Json, std::string> call_tool_on_target(ToolTarget& target, std::st
     case Map::NoParams: params = Json::object(); break;
   }
   CallResult r = target.call(tool->method, params);
-  if (!r) return text_content(r.error(), true);
+  if (!r) return tool_error_result(std::move(r.error()));
   if (tool->map == Map::FilterList) *r = filter_command_list(args, *r);
   if (tool->image && r->is_object() && r->contains("pngBase64") && (*r)["pngBase64"].is_string())
-    return Json{{"content", Json::array({Json{{"type", "image"},
-                                              {"mimeType", "image/png"},
-                                              {"data", (*r)["pngBase64"]}}})}};
+    return tool_image_result((*r)["pngBase64"]);
   // The call ran, whatever its own outcome: a typed line the command line refused
   // answers with the state, whose `error` says so, and is not a failed call.
-  return text_content(pretty(*r), false);
+  return tool_text_result(*r);
 }
 
 }  // namespace quodra::mcp

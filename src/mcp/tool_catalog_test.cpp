@@ -106,7 +106,7 @@ TEST(ToolCatalog, ArgumentsAreCheckedAgainstTheToolSchema) {
   };
   for (const Case& c : cases) {
     testing::FakeTarget target;
-    auto r = call_tool_on_target(target, c.name, Json::parse(c.args));
+    auto r = call_tool(target, c.name, Json::parse(c.args));
     if (c.error.empty()) {
       ASSERT_TRUE(r) << c.name << " " << c.args << ": " << r.error();
       ASSERT_EQ(target.calls.size(), 1u) << c.name;
@@ -139,7 +139,7 @@ TEST(ToolCatalog, ToolsCallTheirControlMethods) {
   };
   for (const Case& c : cases) {
     testing::FakeTarget target;
-    auto r = call_tool_on_target(target, c.tool, Json::parse(c.args));
+    auto r = call_tool(target, c.tool, Json::parse(c.args));
     ASSERT_TRUE(r) << c.tool;
     ASSERT_EQ(target.calls.size(), 1u) << c.tool;
     EXPECT_EQ(target.calls[0].method, c.method) << c.tool;
@@ -173,7 +173,7 @@ TEST(ToolCatalog, ListCommandsFiltersByIdLabelOrAlias) {
   };
   for (const Case& c : cases) {
     Json args = c.filter.is_null() ? Json::object() : Json{{"filter", c.filter}};
-    auto listed = call_tool_on_target(target, "list_commands", args);
+    auto listed = call_tool(target, "list_commands", args);
     ASSERT_TRUE(listed) << c.filter;
     std::vector<std::string> ids;
     for (const Json& e : Json::parse((*listed)["content"][0]["text"].get<std::string>())) ids.push_back(e["id"]);
@@ -189,7 +189,7 @@ TEST(ToolCatalog, RenderAnswersAnImage) {
   target.answer = [](std::string_view, const Json&) -> CallResult {
     return Json{{"height", 2}, {"pngBase64", "iVBO"}, {"width", 2}};
   };
-  auto picture = call_tool_on_target(target, "render", Json{{"width", 64}});
+  auto picture = call_tool(target, "render", Json{{"width", 64}});
   ASSERT_TRUE(picture);
   EXPECT_EQ(*picture, Json::parse(R"({"content":[{"data":"iVBO","mimeType":"image/png","type":"image"}]})"));
   EXPECT_EQ(target.calls[0].params, (Json{{"width", 64}}));

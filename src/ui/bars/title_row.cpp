@@ -86,7 +86,7 @@ std::string_view stored_shortcut(const AppState& app, std::string_view id) {
 std::string labelled_with_shortcut(const AppState& app, std::string_view id, std::string_view label, bool apple) {
   std::string text(tr(label));
   if (const std::string_view stored = stored_shortcut(app, id); !stored.empty())
-    text += " (" + format_shortcut_text(stored, apple) + ")";
+    text += " (" + shortcut_display_text(stored, apple) + ")";
   return text;
 }
 
@@ -193,7 +193,7 @@ bool show_ribbon_title_row(AppState& app, float y0, float y1, float x1, float xs
   observe_last_item(app.control, "Scrivel", "button", assistant_enabled, assistant_checked);
   std::string tip = std::string(tr(std::string_view("Tell Scrivel what to draw or change"))) + "\n" + assistant_text;
   if (const std::string_view s = stored_shortcut(app, "ui.panel.assistant"); !s.empty())
-    tip += " (" + format_shortcut_text(s, kAppleKeys) + ")";
+    tip += " (" + shortcut_display_text(s, kAppleKeys) + ")";
   item_hover_text(tip);
   if (assistant_clicked && assistant_enabled) actions.push_back(toggle_command_action("ui.panel.assistant", assistant_state));
 

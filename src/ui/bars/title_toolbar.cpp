@@ -124,7 +124,7 @@ std::optional<std::size_t> fit_with_overflow(std::span<const float> widths, floa
 
 std::string toolbar_button_label(const ToolbarCommand& command, bool apple) {
   std::string text(tr(command.label));
-  if (!command.shortcut.empty()) text += " (" + format_shortcut_text(command.shortcut, apple) + ")";
+  if (!command.shortcut.empty()) text += " (" + shortcut_display_text(command.shortcut, apple) + ")";
   return text;
 }
 

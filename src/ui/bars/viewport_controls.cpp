@@ -86,7 +86,7 @@ std::string viewport_scale_label(double scale, bool metric_only) {
   return "1:" + three_decimals(1 / scale);
 }
 
-std::optional<ViewportInUse> viewport_in_use(const AppState& app) {
+std::optional<ViewportInUse> status_viewport(const AppState& app) {
   const engine::DocumentSlot* slot = app.session.current_document();
   if (!slot || !slot->drawing) return std::nullopt;
   std::optional<doc::Handle> handle = slot->active_viewport_handle;
@@ -100,7 +100,7 @@ std::optional<ViewportInUse> viewport_in_use(const AppState& app) {
 }
 
 float show_viewport_controls(AppState& app, float x, float y) {
-  const std::optional<ViewportInUse> in_use = viewport_in_use(app);
+  const std::optional<ViewportInUse> in_use = status_viewport(app);
   if (!in_use) return x;
   const engine::DocumentSlot& slot = *app.session.current_document();
   const doc::HeaderValue* measurement = doc::header_var(slot.drawing->header, "MEASUREMENT");

@@ -39,7 +39,7 @@ struct ViewportInUse {
   double view_height = 0;
   bool locked = false;
 };
-std::optional<ViewportInUse> viewport_in_use(const AppState& app);
+std::optional<ViewportInUse> status_viewport(const AppState& app);
 
 /// Draws the lock button and the scale box ending at `right_x`, centred on `mid_y`, into
 /// the current window; gives the x where they begin (`right_x` when no viewport is in use).

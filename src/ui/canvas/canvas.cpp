@@ -343,29 +343,58 @@ void probe_cycling_badge(AppState& app, CanvasState& cs, const CanvasTransform& 
 // A block reference double-clicked: the attribute editor on it when it has attributes
 // to edit, else the block editor. While a reference is edited in place only the working
 // set's references answer, and only with their attributes.
-void double_click_block_reference(AppState& app, doc::Handle hit, const doc::Insert& insert) {
+bool dblclick_edit_block_reference(AppState& app, doc::Handle hit, const doc::Entity& entity) {
+  const doc::Insert* insert = entity.kind.get_if<doc::Insert>();
+  if (!insert) return false;
   engine::Session& s = app.session;
   const doc::Drawing& drawing = *s.current_document()->drawing;
-  const bool editable = std::ranges::any_of(insert.attribs, [](const doc::Attrib& a) { return !a.constant; });
+  const bool editable = std::ranges::any_of(insert->attribs, [](const doc::Attrib& a) { return !a.constant; });
   if (drawing.reference_edit &&
       (!editable || std::ranges::find(drawing.reference_edit->working_set, hit) == drawing.reference_edit->working_set.end()))
-    return;
+    return false;
   if (editable) {
-    if (!engine::find_command(*s.catalog, "attedit")) return;
+    if (!engine::find_command(*s.catalog, "attedit")) return false;
     start_command_from_ui(app, "attedit");
-    if (!s.running) return;
+    if (!s.running) return true;
     if (auto r = engine::submit_input(s, engine::CommandInput::handles({hit})); !r) log_error(app, r.error());
-    return;
+    return true;
   }
   const engine::CommandSpec* bedit = engine::find_command(*s.catalog, "bedit");
-  if (!bedit || (bedit->precondition && bedit->precondition(s))) return;
+  if (!bedit || (bedit->precondition && bedit->precondition(s))) return false;
   // The Edit Block Definition dialog opens on this block where it lists it; a lone
   // selected reference would make the command skip the dialog.
-  if (app.services.edit_block_in_dialog && app.services.edit_block_in_dialog(app, insert.block))
+  if (app.services.edit_block_in_dialog && app.services.edit_block_in_dialog(app, insert->block))
     engine::set_selection(s, {});
   else
     engine::set_selection(s, {hit});
   start_command_from_ui(app, "bedit");
+  return true;
+}
+
+// Text and multiline text open the editor on the canvas, for that one edit; an
+// attribute definition is edited by the text editor's questions. Handled for these
+// kinds even when the editor refuses (its error goes to the history).
+bool dblclick_edit_text(AppState& app, doc::Handle hit, const doc::Entity& entity, WorldPoint p) {
+  engine::Session& s = app.session;
+  if (entity.kind.is<doc::Text>() || entity.kind.is<doc::MText>()) {
+    engine::set_selection(s, {});
+    if (auto r = engine::edit_text_object(s, hit, {p.x, p.y}); !r) log_error(app, r.error());
+    return true;
+  }
+  if (!entity.kind.is<doc::AttDef>() || !engine::find_command(*s.catalog, "textedit")) return false;
+  start_command_from_ui(app, "textedit");
+  if (!s.running) return true;
+  if (auto r = engine::submit_input(s, engine::CommandInput::point(p.x, p.y)); !r) log_error(app, r.error());
+  return true;
+}
+
+struct HatchHit {
+  bool is_hatch = false;
+  doc::Handle handle{};
+};
+
+HatchHit dblclick_hits_hatch(doc::Handle hit, const doc::Entity& entity) {
+  return entity.kind.is<doc::Hatch>() ? HatchHit{true, hit} : HatchHit{};
 }
 
 // The sheet point under a canvas point: through an active floating viewport the
@@ -428,35 +457,25 @@ void double_click_edit(AppState& app, const CanvasTransform& t, ScreenPoint at) 
   const std::optional<doc::Handle> hit = object_under(s, t, at);
   if (!hit) return;
   const doc::SharedEntity* e = doc::entity_by_handle(*s.current_document()->drawing, *hit);
+  if (!e) return;
+  const doc::Entity& entity = **e;
   const WorldPoint p = screen_to_world(t, at.x, at.y);
-  // A text opens the editor on the canvas, for that one edit.
-  if (e && ((*e)->kind.is<doc::Text>() || (*e)->kind.is<doc::MText>())) {
-    engine::set_selection(s, {});
-    if (auto r = engine::edit_text_object(s, *hit, {p.x, p.y}); !r) log_error(app, r.error());
-    return;
-  }
+  if (dblclick_edit_text(app, *hit, entity, p)) return;
   // A hatch opens Hatch Edit for that hatch alone.
-  if (e && (*e)->kind.is<doc::Hatch>()) {
-    engine::set_selection(s, {*hit});
+  if (const HatchHit hatch = dblclick_hits_hatch(*hit, entity); hatch.is_hatch) {
+    engine::set_selection(s, {hatch.handle});
     start_command_from_ui(app, "hatchedit");
     return;
   }
-  if (!e) return;
-  if (const doc::Insert* insert = (*e)->kind.get_if<doc::Insert>()) return double_click_block_reference(app, *hit, *insert);
+  if (dblclick_edit_block_reference(app, *hit, entity)) return;
   // A table opens its cell editor on the cell under the pointer.
-  if ((*e)->kind.is<doc::Table>()) {
+  if (entity.kind.is<doc::Table>()) {
     if (!engine::find_command(*s.catalog, "tabledit")) return;
     engine::set_selection(s, {});
     start_command_from_ui(app, "tabledit");
     if (!s.running) return;
     if (auto r = engine::submit_input(s, engine::CommandInput::point(p.x, p.y)); !r) log_error(app, r.error());
-    return;
   }
-  // An attribute definition is edited by the text editor's questions.
-  if (!(*e)->kind.is<doc::AttDef>() || !engine::find_command(*s.catalog, "textedit")) return;
-  start_command_from_ui(app, "textedit");
-  if (!s.running) return;
-  if (auto r = engine::submit_input(s, engine::CommandInput::point(p.x, p.y)); !r) log_error(app, r.error());
 }
 
 // The dynamic block grip under a point, while no command runs and grips are on.

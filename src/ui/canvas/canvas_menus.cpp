@@ -59,19 +59,19 @@ constexpr const char* kCyclingId = "##qz_cycling_list";
 // sets it (0 to 31).
 struct ShortcutMenuCommand {
   std::shared_ptr<CanvasMenusState> state;
-  std::function<UiCommandAnswer(AppState&, std::string_view, const base::JsonValue&)> next;
+  std::function<UiCommandResult(AppState&, std::string_view, const base::JsonValue&)> next;
 
-  UiCommandAnswer operator()(AppState& app, std::string_view id, const base::JsonValue& params) const {
-    if (id != "ui.shortcutmenu") return next ? next(app, id, params) : UiCommandAnswer{};
+  UiCommandResult operator()(AppState& app, std::string_view id, const base::JsonValue& params) const {
+    if (id != "ui.shortcutmenu") return next ? next(app, id, params) : UiCommandResult{};
     const nlohmann::json& p = params.get();
     if (p.is_object() && p.contains("value")) {
       const nlohmann::json& v = p["value"];
       if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > 31)
-        return {UiCommandAnswer::Kind::Error, "SHORTCUTMENU must be a whole number from 0 to 31"};
+        return {UiCommandResult::Kind::Failed, "SHORTCUTMENU must be a whole number from 0 to 31"};
       state->shortcutmenu = int(v.get<std::int64_t>());
     }
     engine::session_echo(app.session, "SHORTCUTMENU = " + std::to_string(state->shortcutmenu));
-    return {UiCommandAnswer::Kind::Done, {}};
+    return {UiCommandResult::Kind::Done, {}};
   }
 };
 

@@ -585,7 +585,7 @@ TEST(CanvasWidget, DoubleClickOnABlockReferenceOpensItsEditor) {
   c.app->services.ui_command = [&](AppState&, std::string_view id, const base::JsonValue&) {
     asked.emplace_back(id);
     // The dialog host's part: here it only records that the dialog was asked for.
-    return id == "bedit" ? UiCommandAnswer{UiCommandAnswer::Kind::Done, {}} : UiCommandAnswer{};
+    return id == "bedit" ? UiCommandResult{UiCommandResult::Kind::Done, {}} : UiCommandResult{};
   };
   c.app->services.edit_block_in_dialog = edit_block_in_dialog;
   engine::store_layout_view(c.doc(), {0, 0}, 100);  // 8 points per unit, centre at (500, 420)

@@ -133,7 +133,7 @@ TEST_F(ControlFixture, SwitchesFollowTheirOnParameter) {
   };
   shown = true;
   for (const auto& [params, after] : steps) {
-    EXPECT_EQ(handle_ui_command(*app, "ui.toggle.cmdline", Json::parse(params)).kind, UiCommandAnswer::Kind::Done);
+    EXPECT_EQ(handle_ui_command(*app, "ui.toggle.cmdline", Json::parse(params)).kind, UiCommandResult::Kind::Done);
     EXPECT_EQ(shown, after) << params;
   }
 }

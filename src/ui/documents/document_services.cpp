@@ -117,10 +117,10 @@ class AppHost final : public DocumentsHost {
   }
   bool save_loss_prompt_pending() const override { return w_.docs.save_loss_prompt.has_value(); }
   std::expected<nlohmann::json, std::string> save_drawing(std::string_view id, const nlohmann::json& params) override {
-    UiCommandAnswer started = ui_save_drawing(w_.docs, *this, id, params);
+    UiCommandResult started = ui_save_drawing(w_.docs, *this, id, params);
     // The frames go on while the file is written, so that its end is seen at once.
-    if (started.kind == UiCommandAnswer::Kind::Done) return request_repaint(app_), nlohmann::json();
-    if (started.kind == UiCommandAnswer::Kind::Error) {
+    if (started.kind == UiCommandResult::Kind::Done) return request_repaint(app_), nlohmann::json();
+    if (started.kind == UiCommandResult::Kind::Failed) {
       if (!closing_saves_current(id)) ui::report_message(app_, started.error);
       return std::unexpected(std::move(started.error));
     }
@@ -316,21 +316,38 @@ void take_dialog_answer(AppState& app, Wiring& w) {
 // QSAVE: a drawing without a file goes to Save As, except on the assistant's behalf,
 // where the engine refuses the file command; one with a file is saved in the background
 // where it can, else by the engine's QSAVE.
-UiCommandAnswer quick_save_from_ui(AppState& app, Wiring& w, const engine::DocumentSlot* doc) {
+UiCommandResult quick_save_from_ui(AppState& app, Wiring& w, const engine::DocumentSlot* doc) {
   if (!doc) return {};
   if (!doc->path) {
     if (engine::assistant_file_flag()) return {};
-    return ask_file_name(app, w, doc, true), UiCommandAnswer{UiCommandAnswer::Kind::Done, {}};
+    return ask_file_name(app, w, doc, true), UiCommandResult{UiCommandResult::Kind::Done, {}};
   }
   AppHost host(app, w);
-  UiCommandAnswer started = ui_save_drawing(w.docs, host, "qsave", nlohmann::json::object());
-  if (started.kind == UiCommandAnswer::Kind::Done) request_repaint(app);
+  UiCommandResult started = ui_save_drawing(w.docs, host, "qsave", nlohmann::json::object());
+  if (started.kind == UiCommandResult::Kind::Done) request_repaint(app);
   return started;
 }
 
-UiCommandAnswer answer_ui_command(AppState& app, Wiring& w, std::string_view id, const nlohmann::json& params) {
-  using K = UiCommandAnswer::Kind;
-  const UiCommandAnswer done{K::Done, {}};
+// SAVEAS asks for the file name; the engine's SAVEAS then writes it.
+UiCommandResult save_as_from_ui(AppState& app, Wiring& w, const engine::DocumentSlot* doc, std::string_view id) {
+  (void)ask_file_name(app, w, doc, id == "saveas");
+  return {UiCommandResult::Kind::Done, {}};
+}
+
+// Export to PDF asks for the file, suggested beside the drawing under its name.
+UiCommandResult export_pdf_flow(AppState& app, Wiring& w, const engine::DocumentSlot* doc) {
+  if (!doc) return {};
+  const std::string stem = std::filesystem::path(doc->title).stem().string();
+  const std::string name = (stem.empty() ? std::string("Drawing") : stem) + ".pdf";
+  start_dialog(app, w, Wiring::Purpose::ExportPdf,
+               save_one_kind_dialog({suggest_path_in_drawing_folder(doc->path, name), "Export to PDF", "PDF", {"pdf"}},
+                                    tr_string));
+  return {UiCommandResult::Kind::Done, {}};
+}
+
+UiCommandResult answer_ui_command(AppState& app, Wiring& w, std::string_view id, const nlohmann::json& params) {
+  using K = UiCommandResult::Kind;
+  const UiCommandResult done{K::Done, {}};
   // The file flows that ask for a file run only for a call that may ask; a script's call
   // with a path is the engine command's. With FILEDIA 0 a typed command asks for its
   // file on the command line; the interface's own ids still show their dialogs. The
@@ -340,7 +357,7 @@ UiCommandAnswer answer_ui_command(AppState& app, Wiring& w, std::string_view id,
   const bool may_ask = interactive && !engine::assistant_file_flag();
   // The interface's own file ids have no engine command to refuse them.
   if (interactive && !may_ask && (id == "ui.open" || id == "ui.newtemplate" || id == "ui.saveas"))
-    return {K::Error, engine::CommandError::not_available(std::string(id), std::string(engine::kAssistantRefusal)).text()};
+    return {K::Failed, engine::CommandError::not_available(std::string(id), std::string(engine::kAssistantRefusal)).text()};
   const bool by_dialog = may_ask && (app.session.settings.filedia || id.starts_with("ui."));
   const engine::DocumentSlot* doc = app.session.current_document();
   if (id == "open" || id == "ui.open") {
@@ -358,15 +375,7 @@ UiCommandAnswer answer_ui_command(AppState& app, Wiring& w, std::string_view id,
     start_dialog(app, w, Wiring::Purpose::Recover, open_drawing_dialog());
     return done;
   }
-  if (id == "exportpdf") {
-    if (!by_dialog || !doc) return {};
-    const std::string stem = std::filesystem::path(doc->title).stem().string();
-    const std::string name = (stem.empty() ? std::string("Drawing") : stem) + ".pdf";
-    start_dialog(app, w, Wiring::Purpose::ExportPdf,
-                 save_one_kind_dialog({suggest_path_in_drawing_folder(doc->path, name), "Export to PDF", "PDF", {"pdf"}},
-                                      tr_string));
-    return done;
-  }
+  if (id == "exportpdf") return by_dialog ? export_pdf_flow(app, w, doc) : UiCommandResult{};
   if (id == "appload" || id == "ap") {
     if (!by_dialog) return {};
     start_dialog(app, w, Wiring::Purpose::Routine, open_routine_dialog(w.settings->last_lisp_dir.value_or("")));
@@ -388,12 +397,8 @@ UiCommandAnswer answer_ui_command(AppState& app, Wiring& w, std::string_view id,
     sync_close_state(app, w);
     return done;
   }
-  if (id == "qsave") return interactive ? quick_save_from_ui(app, w, doc) : UiCommandAnswer{};
-  if (id == "saveas" || id == "ui.saveas") {
-    if (!may_ask) return {};
-    (void)ask_file_name(app, w, doc, id == "saveas");
-    return done;
-  }
+  if (id == "qsave") return interactive ? quick_save_from_ui(app, w, doc) : UiCommandResult{};
+  if (id == "saveas" || id == "ui.saveas") return may_ask ? save_as_from_ui(app, w, doc, id) : UiCommandResult{};
   return {};
 }
 

@@ -25,7 +25,7 @@
 #include "engine/cmd/file/file_writer_job.h"
 #include "engine/files/autosave_files.h"
 #include "ui/documents/background_reads.h"
-#include "ui/shell/ui_command_answer.h"
+#include "ui/shell/ui_command_result.h"
 
 namespace quodra::engine {
 struct Session;
@@ -204,10 +204,10 @@ std::optional<std::size_t> document_index(const engine::Session& session, std::u
 // Saving in the background.
 inline constexpr std::string_view kSaveStillRunning = "A save is still running.";
 /// Starts "qsave" or "saveas" of the current drawing on a worker thread: Done when it
-/// started or the save-loss prompt took it over, an Error while another save runs, NotUi
+/// started or the save-loss prompt took it over, an Error while another save runs, NotHandled
 /// when the save is to run at once (work or the assistant running, no file to encode
 /// ahead, no thread).
-UiCommandAnswer ui_save_drawing(Documents& docs, DocumentsHost& host, std::string_view id,
+UiCommandResult ui_save_drawing(Documents& docs, DocumentsHost& host, std::string_view id,
                                 const nlohmann::json& params);
 /// Runs the save command ("qsave" or "saveas") at once; a drawing saved under a name
 /// goes to the front of the recent drawings, as one opened does.

@@ -542,9 +542,9 @@ struct SavingHost : FakeHost {
   std::vector<std::string> failures;
   bool background_save_running() const override { return docs.running_save.has_value(); }
   std::expected<json, std::string> save_drawing(std::string_view id, const json& params) override {
-    UiCommandAnswer started = ui_save_drawing(docs, *this, id, params);
-    if (started.kind == UiCommandAnswer::Kind::Done) return json();
-    if (started.kind == UiCommandAnswer::Kind::Error) return std::unexpected(started.error);
+    UiCommandResult started = ui_save_drawing(docs, *this, id, params);
+    if (started.kind == UiCommandResult::Kind::Done) return json();
+    if (started.kind == UiCommandResult::Kind::Failed) return std::unexpected(started.error);
     return run_save_command(*this, id, params);
   }
   void note_save_failure(std::string_view, const std::string& message) override { failures.push_back(message); }

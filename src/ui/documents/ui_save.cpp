@@ -36,11 +36,11 @@ std::expected<nlohmann::json, std::string> run_save_command(DocumentsHost& host,
   return saved;
 }
 
-UiCommandAnswer ui_save_drawing(Documents& docs, DocumentsHost& host, std::string_view id,
+UiCommandResult ui_save_drawing(Documents& docs, DocumentsHost& host, std::string_view id,
                                 const nlohmann::json& params) {
-  if (docs.running_save) return {UiCommandAnswer::Kind::Error, std::string(kSaveStillRunning)};
+  if (docs.running_save) return {UiCommandResult::Kind::Failed, std::string(kSaveStillRunning)};
   // A save that would remove content asks first; the prompt's answer saves again.
-  if (check_save_loss(docs, host, id, params)) return {UiCommandAnswer::Kind::Done, {}};
+  if (check_save_loss(docs, host, id, params)) return {UiCommandResult::Kind::Done, {}};
   // A command or the assistant at work: the save command answers as it does there.
   if (host.work_running() || host.assistant_turn_active()) return {};
   engine::Session& session = host.session();
@@ -53,7 +53,7 @@ UiCommandAnswer ui_save_drawing(Documents& docs, DocumentsHost& host, std::strin
   if (!channel) return {};
   docs.running_save = RunningSave{std::move(*channel), doc->id, std::string(id),
                                   std::make_shared<const nlohmann::json>(params), std::move(file_name)};
-  return {UiCommandAnswer::Kind::Done, {}};
+  return {UiCommandResult::Kind::Done, {}};
 }
 
 void poll_ui_save(Documents& docs, DocumentsHost& host) {

@@ -134,7 +134,7 @@ void app_ui_frame(AppState& app) {
       for (const std::string& path : dropped)
         if (!path.empty()) open_file_from_ui(app, path);
     // Whatever the keys do, a copy made since the last frame reaches the system clipboard.
-    deliver_clipboard_copy(app);
+    export_session_clipboard(app);
     // A text field or the in-place text editor keeps the keys it types with.
     handle_keyboard_shortcuts(app, toolkit_text_edit_active() || sheet_text_active(app));
   }

@@ -45,11 +45,11 @@ namespace quodra::ui {
 namespace {
 
 using Json = nlohmann::json;
-using Answered = UiCommandAnswer::Kind;
+using Answered = UiCommandResult::Kind;
 
-UiCommandAnswer done_value(Json value) { return {Answered::Done, {}, base::JsonValue(std::move(value))}; }
-UiCommandAnswer done_null() { return {Answered::Done, {}, {}}; }
-UiCommandAnswer failed(std::string text) { return {Answered::Error, std::move(text), {}}; }
+UiCommandResult done_value(Json value) { return {Answered::Done, {}, base::JsonValue(std::move(value))}; }
+UiCommandResult done_null() { return {Answered::Done, {}, {}}; }
+UiCommandResult failed(std::string text) { return {Answered::Failed, std::move(text), {}}; }
 
 const std::string* text_param(const Json& params, const char* key) {
   if (!params.is_object()) return nullptr;
@@ -72,7 +72,7 @@ std::optional<std::uint64_t> recent_number(std::string_view text) {
 // "system" shows the forest palette.
 std::string_view shown_palette(Theme theme) { return theme == Theme::System ? "forest" : theme_name(theme); }
 
-UiCommandAnswer theme_answer(const UiState& ui) {
+UiCommandResult theme_answer(const UiState& ui) {
   return done_value(Json{{"theme", theme_name(ui.theme)}, {"shown", shown_palette(ui.theme)}});
 }
 
@@ -93,7 +93,7 @@ std::optional<AnimationPref> animations_of_id(std::string_view id) {
 
 void log_line(AppState& app, std::string_view text) { engine::session_echo(app.session, text); }
 
-UiCommandAnswer set_animations(AppState& app, UiState& ui, AnimationPref pref) {
+UiCommandResult set_animations_choice(AppState& app, UiState& ui, AnimationPref pref) {
   ui.animations = pref;
   const bool shown = animations_shown(pref);
   if (pref == AnimationPref::System)
@@ -103,13 +103,13 @@ UiCommandAnswer set_animations(AppState& app, UiState& ui, AnimationPref pref) {
   return done_value(Json{{"animations", name_of(pref)}, {"shown", shown}});
 }
 
-UiCommandAnswer set_save_format(AppState& app, UiState& ui, SaveFormat format) {
+UiCommandResult set_save_format(AppState& app, UiState& ui, SaveFormat format) {
   ui.save_format = format;
   log_line(app, format == SaveFormat::Dwg ? "Save As will suggest DWG" : "Save As will suggest DXF");
   return done_value(Json{{"saveFormat", name_of(format)}});
 }
 
-UiCommandAnswer set_save_version(AppState& app, UiState& ui, std::string_view text) {
+UiCommandResult set_save_version(AppState& app, UiState& ui, std::string_view text) {
   const std::string year = dxf::version_year_of(text);
   if (year.empty())
     return failed(fmt::format("unknown version \"{}\" (2000, 2004, 2007, 2010, 2013 or 2018)", base::first_chars(text, 40)));
@@ -135,7 +135,7 @@ std::string_view language_notice(std::string_view asked) {
          "to use Chinese.";
 }
 
-UiCommandAnswer set_language(AppState& app, UiState& ui, std::span<const std::string> candidates, const Json& params) {
+UiCommandResult set_language(AppState& app, UiState& ui, std::span<const std::string> candidates, const Json& params) {
   const std::string* code = text_param(params, "lang");
   std::optional<InterfaceLanguage> lang = code ? language_from_code(*code) : std::nullopt;
   if (!lang) return failed("language must be " + language_codes_text());
@@ -155,7 +155,7 @@ bool panel_open(const UiState& ui, std::string_view word) {
   return w && panel && dock::dock_contains_panel(w->layout, *panel);
 }
 
-UiCommandAnswer dock_panel(AppState& app, UiState& ui, std::string_view operation, std::string_view word) {
+UiCommandResult dock_panel(AppState& app, UiState& ui, std::string_view operation, std::string_view word) {
   auto applied = apply_dock_action(ui, false, Json{{"operation", operation}, {"panel", word}});
   if (!applied) return failed(std::move(applied.error()));
   if (applied->sets_reveal) app.panel_to_reveal = applied->reveal;
@@ -164,10 +164,10 @@ UiCommandAnswer dock_panel(AppState& app, UiState& ui, std::string_view operatio
 
 // The quick calculator opens where it was; the first time it floats at the canvas's
 // right, 300 points wide, a little shorter than the canvas.
-UiCommandAnswer open_razivoduz(AppState& app, UiState& ui) {
+UiCommandResult open_razivoduz(AppState& app, UiState& ui) {
   const auto before = dock::dock_workspace_from_json(workspace_to_json(ui.docking));
   const bool had_place = before && dock::panel_has_place(*before, dock::Panel::razivOduz);
-  if (UiCommandAnswer a = dock_panel(app, ui, "open", "razivOduz"); a.kind != Answered::Done || had_place) return a;
+  if (UiCommandResult a = dock_panel(app, ui, "open", "razivOduz"); a.kind != Answered::Done || had_place) return a;
   std::array<float, 4> rect{904, 104, 904 + 300, 104 + 560};  // corners: min x, min y, max x, max y
   if (const auto canvas = app.control.canvas_rect ? app.control.canvas_rect() : std::nullopt;
       canvas && std::all_of(canvas->begin(), canvas->end(), [](float v) { return std::isfinite(v); })) {
@@ -200,9 +200,9 @@ std::optional<dock::NodePath> assistant_panel_path(const dock::DockNode& n) {
 
 // The assistant opens where it was; one that was nowhere open gets a fixed 320 points
 // beside the canvas, so the chat does not take half of the window.
-UiCommandAnswer open_assistant_panel(AppState& app, UiState& ui) {
+UiCommandResult open_assistant_panel(AppState& app, UiState& ui) {
   const bool was_open = panel_open(ui, "assistant");
-  if (UiCommandAnswer a = dock_panel(app, ui, "open", "assistant"); a.kind != Answered::Done || was_open) return a;
+  if (UiCommandResult a = dock_panel(app, ui, "open", "assistant"); a.kind != Answered::Done || was_open) return a;
   const auto w = dock::dock_workspace_from_json(workspace_to_json(ui.docking));
   const auto path = w && w->layout.root ? assistant_panel_path(*w->layout.root) : std::nullopt;
   if (!path) return done_value(dock_action_answer(ui));
@@ -226,7 +226,7 @@ std::string_view panel_of(std::string_view id, bool no_arguments) {
   return {};
 }
 
-UiCommandAnswer panel_command(AppState& app, UiState& ui, std::string_view id, const Json& p) {
+UiCommandResult panel_command(AppState& app, UiState& ui, std::string_view id, const Json& p) {
   if (std::string_view word = panel_of(id, p.is_null()); word == "razivOduz") return open_razivoduz(app, ui);
   else if (word == "assistant") return open_assistant_panel(app, ui);
   else if (!word.empty()) return dock_panel(app, ui, "open", word);
@@ -280,10 +280,10 @@ bool* settings_toggle(UiState& ui, std::string_view id) {
   return nullptr;
 }
 
-UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std::string> candidates,
+UiCommandResult settings_command(AppState& app, UiState& ui, std::span<const std::string> candidates,
                                  std::string_view id, const Json& p) {
-  if (UiCommandAnswer a = panel_command(app, ui, id, p); a.kind != Answered::NotUi) return a;
-  if (UiCommandAnswer a = hatch_dialog_command(app, ui, id, p); a.kind != Answered::NotUi) return a;
+  if (UiCommandResult a = panel_command(app, ui, id, p); a.kind != Answered::NotHandled) return a;
+  if (UiCommandResult a = hatch_dialog_command(app, ui, id, p); a.kind != Answered::NotHandled) return a;
   if (id == "ui.recent.clear") return ui.recent_files.clear(), done_null();
   if (id.starts_with("ui.recent."))
     if (std::optional<std::uint64_t> n = recent_number(id.substr(10))) {
@@ -305,11 +305,11 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
       std::optional<AnimationPref> pref = parse_animation_pref(*t);
       if (!pref)
         return failed(fmt::format("unknown animations choice \"{}\" (system, on or off)", base::first_chars(*t, 40)));
-      return set_animations(app, ui, *pref);
+      return set_animations_choice(app, ui, *pref);
     }
     return done_value(Json{{"animations", name_of(ui.animations)}, {"shown", animations_shown(ui.animations)}});
   }
-  if (std::optional<AnimationPref> pref = animations_of_id(id)) return set_animations(app, ui, *pref);
+  if (std::optional<AnimationPref> pref = animations_of_id(id)) return set_animations_choice(app, ui, *pref);
   if (id == "ui.saveformat") {
     if (const std::string* t = text_param(p, "format")) {
       std::optional<SaveFormat> format = save_format_from_name(*t);
@@ -404,9 +404,9 @@ void reset_palettes(UiState& ui) {
   ui = std::move(fresh);
 }
 
-UiCommandAnswer interface_command(AppState& app, DesktopSettings& settings, InterfaceCommandState& state,
+UiCommandResult interface_command(AppState& app, DesktopSettings& settings, InterfaceCommandState& state,
                                   std::string_view id, const base::JsonValue& params) {
-  if (UiCommandAnswer a = workspace_command(settings, state.prompt, id, params); a.kind != Answered::NotUi) return a;
+  if (UiCommandResult a = workspace_command(settings, state.prompt, id, params); a.kind != Answered::NotHandled) return a;
   const Json& p = params.get();
   const std::string_view shown_dialog = settings.ui.dialog ? std::string_view(*settings.ui.dialog) : std::string_view();
   const bool options_open = shown_dialog == "options" || shown_dialog.starts_with("options:");
@@ -426,9 +426,9 @@ UiCommandAnswer interface_command(AppState& app, DesktopSettings& settings, Inte
     request_repaint(app);
     return done_null();
   }
-  if (UiCommandAnswer a = handle_xref_ui_command(app, settings.ui, id, params); a.kind != Answered::NotUi) return a;
-  UiCommandAnswer a = settings_command(app, settings.ui, state.locale_candidates, id, p);
-  if (a.kind != Answered::NotUi) request_repaint(app);
+  if (UiCommandResult a = handle_xref_ui_command(app, settings.ui, id, params); a.kind != Answered::NotHandled) return a;
+  UiCommandResult a = settings_command(app, settings.ui, state.locale_candidates, id, p);
+  if (a.kind != Answered::NotHandled) request_repaint(app);
   return a;
 }
 

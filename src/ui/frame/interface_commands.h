@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/json_value.h"
-#include "ui/shell/ui_command_answer.h"
+#include "ui/shell/ui_command_result.h"
 #include "ui/shell/workspace_switches.h"
 
 namespace quodra::ui {
@@ -27,7 +27,7 @@ struct InterfaceCommandState {
   std::vector<std::string> locale_candidates;
 };
 
-UiCommandAnswer interface_command(AppState& app, DesktopSettings& settings, InterfaceCommandState& state,
+UiCommandResult interface_command(AppState& app, DesktopSettings& settings, InterfaceCommandState& state,
                                   std::string_view id, const base::JsonValue& params);
 
 /// The check mark of a menu entry that shows a stored setting (theme, animations, save

@@ -27,7 +27,7 @@ using Json = nlohmann::json;
 
 namespace {
 
-using K = UiCommandAnswer::Kind;
+using K = UiCommandResult::Kind;
 
 struct Handler {
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
@@ -56,7 +56,7 @@ TEST(InterfaceCommands, StylesManagerReadsThePlotStylesFolderAgain) {
   std::ofstream(styles / "added.ctb") << "x";
   EXPECT_TRUE(engine::plot_style_file_names().empty()) << "the listing is cached";
   Handler h;
-  const UiCommandAnswer opened = h.app->services.ui_command(*h.app, "stylesmanager", base::JsonValue(nullptr));
+  const UiCommandResult opened = h.app->services.ui_command(*h.app, "stylesmanager", base::JsonValue(nullptr));
   EXPECT_EQ(opened.kind, K::Done);
   EXPECT_EQ(engine::plot_style_file_names(), (std::vector<std::string>{"added.ctb"}));
 }
@@ -76,42 +76,42 @@ TEST(InterfaceCommands, SettingsIds) {
   const Case cases[] = {
       {"ui.recent.0", nullptr, K::Done, nullptr, [](const Handler& h) { return h.opened == std::vector<std::string>{"/d/newest.dxf"}; }},
       {"ui.recent.+0", nullptr, K::Done, nullptr, [](const Handler& h) { return h.opened.size() == 1; }},
-      {"ui.recent.1", nullptr, K::Error, "no recent file 1", unchanged},
-      {"ui.recent.-1", nullptr, K::NotUi, nullptr, unchanged},
-      {"ui.recent.+", nullptr, K::NotUi, nullptr, unchanged},
-      {"ui.recent.99999999999999999999", nullptr, K::NotUi, nullptr, unchanged},
+      {"ui.recent.1", nullptr, K::Failed, "no recent file 1", unchanged},
+      {"ui.recent.-1", nullptr, K::NotHandled, nullptr, unchanged},
+      {"ui.recent.+", nullptr, K::NotHandled, nullptr, unchanged},
+      {"ui.recent.99999999999999999999", nullptr, K::NotHandled, nullptr, unchanged},
       {"ui.recent.clear", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.recent_files.empty(); })},
       // No drawing: no sheet to preview, so the word goes on to the engine.
-      {"pre", nullptr, K::NotUi, nullptr, ui([](const UiState& s) { return !s.dialog; })},
+      {"pre", nullptr, K::NotHandled, nullptr, ui([](const UiState& s) { return !s.dialog; })},
       {"ui.theme", {{"theme", "FOREST"}}, K::Done, {{"theme", "forest"}, {"shown", "forest"}}, nullptr},
       {"ui.theme", {{"theme", "Dark"}}, K::Done, {{"theme", "dark"}, {"shown", "dark"}},
        ui([](const UiState& s) { return s.theme == Theme::Dark; })},
-      {"ui.theme", {{"theme", "blue"}}, K::Error, "unknown theme \"blue\" (system, forest, light or dark)",
+      {"ui.theme", {{"theme", "blue"}}, K::Failed, "unknown theme \"blue\" (system, forest, light or dark)",
        ui([](const UiState& s) { return s.theme == Theme::Forest; })},
       {"ui.theme", Json::object(), K::Done, {{"theme", "forest"}, {"shown", "forest"}}, nullptr},
       {"ui.theme.system", nullptr, K::Done, {{"theme", "system"}, {"shown", "forest"}}, nullptr},
       {"ui.animations", {{"animations", " OFF "}}, K::Done, {{"animations", "off"}, {"shown", false}},
        ui([](const UiState& s) { return s.animations == AnimationPref::Off; })},
-      {"ui.animations", {{"animations", "sometimes"}}, K::Error,
+      {"ui.animations", {{"animations", "sometimes"}}, K::Failed,
        "unknown animations choice \"sometimes\" (system, on or off)", nullptr},
       {"ui.animations.system", nullptr, K::Done, {{"animations", "system"}, {"shown", true}}, nullptr},
       {"ui.animations", Json::object(), K::Done, {{"animations", "system"}, {"shown", true}}, nullptr},
       {"ui.saveformat", {{"format", "DXF"}}, K::Done, {{"saveFormat", "dxf"}},
        [](const Handler& h) { return h.last_line() == "Save As will suggest DXF"; }},
-      {"ui.saveformat", {{"format", "pdf"}}, K::Error, "unknown save format \"pdf\" (dxf or dwg)", nullptr},
+      {"ui.saveformat", {{"format", "pdf"}}, K::Failed, "unknown save format \"pdf\" (dxf or dwg)", nullptr},
       {"ui.saveformat", nullptr, K::Done, {{"saveFormat", "dwg"}}, nullptr},
       {"ui.saveversion", {{"version", 2013}}, K::Done, {{"saveVersion", "2013"}},
        [](const Handler& h) { return h.last_line() == "New drawings will be saved as version 2013"; }},
       {"ui.saveversion", {{"version", "R2013"}}, K::Done, {{"saveVersion", "2013"}}, nullptr},
       {"ui.saveversion", {{"version", "AC1027"}}, K::Done, {{"saveVersion", "2013"}}, nullptr},
       {"ui.saveversion.2004", nullptr, K::Done, {{"saveVersion", "2004"}}, nullptr},
-      {"ui.saveversion", {{"version", 2015}}, K::Error,
+      {"ui.saveversion", {{"version", 2015}}, K::Failed,
        "unknown version \"2015\" (2000, 2004, 2007, 2010, 2013 or 2018)",
        ui([](const UiState& s) { return s.save_version == "2018"; })},
       {"ui.saveversion", Json::object(), K::Done, {{"saveVersion", "2018"}}, nullptr},
       {"ui.language", {{"lang", "de"}}, K::Done, {{"interfaceLanguage", "de"}, {"shown", "de"}},
        ui([](const UiState& s) { return s.interface_language == InterfaceLanguage::De; })},
-      {"ui.language", {{"lang", "ZH"}}, K::Error,
+      {"ui.language", {{"lang", "ZH"}}, K::Failed,
        "language must be auto, en, el, uk, pt-BR, de, es, cs, ru, fr, zh, it, ko, sv, ar, hu, tr, ms, bs or vi",
        ui([](const UiState& s) { return s.interface_language == InterfaceLanguage::Auto; })},
       {"ui.toggle.palettes", nullptr, K::Done, nullptr, ui([](const UiState& s) { return !s.show_palettes; })},
@@ -121,36 +121,36 @@ TEST(InterfaceCommands, SettingsIds) {
        ui([](const UiState& s) { return !s.show_palettes && !s.show_toolsets; })},
       {"ui.start", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.start_tab; })},
       {"ui.dialog.layers", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "layers"; })},
-      {"ui.dialog.nosuch", nullptr, K::Error, "The nosuch dialog is not available yet.",
+      {"ui.dialog.nosuch", nullptr, K::Failed, "The nosuch dialog is not available yet.",
        ui([](const UiState& s) { return !s.dialog; })},
       // The manager words open their pages; with arguments they are the catalog's commands.
       {"lt", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "linetype"; })},
       {"ddptype", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "ptype"; })},
-      {"linetype", {{"current", "Dashed"}}, K::NotUi, nullptr, ui([](const UiState& s) { return !s.dialog; })},
-      {"ptype", Json::object(), K::NotUi, nullptr, ui([](const UiState& s) { return !s.dialog; })},
+      {"linetype", {{"current", "Dashed"}}, K::NotHandled, nullptr, ui([](const UiState& s) { return !s.dialog; })},
+      {"ptype", Json::object(), K::NotHandled, nullptr, ui([](const UiState& s) { return !s.dialog; })},
       {"parametersclose", nullptr, K::Done, nullptr, ui([](const UiState& s) { return !s.dialog; })},
       {"ui.dialog.qselect", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "qselect"; })},
       {"qselect", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "qselect"; })},
       {"qs", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "qselect"; })},
-      {"qselect", {{"type", "Line"}}, K::NotUi, nullptr, ui([](const UiState& s) { return !s.dialog; })},
-      {"ui.theme.purple", nullptr, K::NotUi, nullptr, nullptr},
+      {"qselect", {{"type", "Line"}}, K::NotHandled, nullptr, ui([](const UiState& s) { return !s.dialog; })},
+      {"ui.theme.purple", nullptr, K::NotHandled, nullptr, nullptr},
       // The menu's choice ids are matched as spelt: another case or blanks go to the engine.
-      {"ui.theme.Dark", nullptr, K::NotUi, nullptr, ui([](const UiState& s) { return s.theme == Theme::Forest; })},
-      {"ui.theme. dark", nullptr, K::NotUi, nullptr, ui([](const UiState& s) { return s.theme == Theme::Forest; })},
-      {"ui.animations.OFF", nullptr, K::NotUi, nullptr,
+      {"ui.theme.Dark", nullptr, K::NotHandled, nullptr, ui([](const UiState& s) { return s.theme == Theme::Forest; })},
+      {"ui.theme. dark", nullptr, K::NotHandled, nullptr, ui([](const UiState& s) { return s.theme == Theme::Forest; })},
+      {"ui.animations.OFF", nullptr, K::NotHandled, nullptr,
        ui([](const UiState& s) { return s.animations == AnimationPref::System; })},
       {"ui.animations.off", nullptr, K::Done, {{"animations", "off"}, {"shown", false}},
        [](const Handler& h) { return h.last_line() == "Animation effects are off"; }},
-      {"UI.THEME", nullptr, K::NotUi, nullptr, nullptr},
+      {"UI.THEME", nullptr, K::NotHandled, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     Handler h;
-    const UiCommandAnswer a = handle_ui_command(*h.app, c.id, c.params);
+    const UiCommandResult a = handle_ui_command(*h.app, c.id, c.params);
     EXPECT_EQ(a.kind, c.kind) << c.id << c.params;
     if (c.kind == K::Done) {
       EXPECT_EQ(a.value.get(), c.answer) << c.id << c.params;
     }
-    if (c.kind == K::Error) {
+    if (c.kind == K::Failed) {
       EXPECT_EQ(a.error, c.answer.get<std::string>()) << c.id;
     }
     if (c.holds) {
@@ -167,7 +167,7 @@ TEST(InterfaceCommands, ParametersCloseClosesOnlyTheParametersManager) {
     h.settings.ui.dialog = open;
     EXPECT_EQ(handle_ui_command(*h.app, "parametersclose", Json(nullptr)).kind, K::Done) << open;
     EXPECT_EQ(h.settings.ui.dialog, std::string_view(open) == "parameters" ? std::nullopt : std::optional<std::string>(open));
-    EXPECT_EQ(handle_ui_command(*h.app, "parametersclose", Json::object()).kind, K::NotUi) << open;
+    EXPECT_EQ(handle_ui_command(*h.app, "parametersclose", Json::object()).kind, K::NotHandled) << open;
   }
 }
 
@@ -220,7 +220,7 @@ TEST(InterfaceCommands, PanelsOpenInTheDockAndShowTheirCheckMarks) {
   EXPECT_EQ(handle_ui_command(*h.app, "ui.panel.layers", base::JsonValue()).kind, K::Done);
   EXPECT_EQ(interface_checked_state(ui, "ui.panel.layers"), true);
   // A classic word opens its panel only when typed alone; with arguments the engine has it.
-  EXPECT_EQ(handle_ui_command(*h.app, "pr", Json{{"handle", "1F"}}).kind, K::NotUi);
+  EXPECT_EQ(handle_ui_command(*h.app, "pr", Json{{"handle", "1F"}}).kind, K::NotHandled);
   EXPECT_EQ(interface_checked_state(ui, "ui.panel.properties"), false);
   EXPECT_EQ(handle_ui_command(*h.app, "pr", base::JsonValue()).kind, K::Done);
   EXPECT_EQ(interface_checked_state(ui, "ui.panel.properties"), true);
@@ -234,7 +234,7 @@ TEST(InterfaceCommands, PanelsOpenInTheDockAndShowTheirCheckMarks) {
   (void)handle_ui_command(*h.app, "ui.panel.layers", base::JsonValue());
   // The panel opened is the one the next frame of the dock brings forward.
   EXPECT_EQ(h.app->panel_to_reveal, dock::Panel::layers);
-  const UiCommandAnswer reset = handle_ui_command(*h.app, "ui.dock.reset", base::JsonValue());
+  const UiCommandResult reset = handle_ui_command(*h.app, "ui.dock.reset", base::JsonValue());
   EXPECT_EQ(ui.docking, default_workspace_for_kind(WorkspaceKind::Ribbon));
   // Its answer is the arrangement installed.
   EXPECT_EQ(reset.value.get(), (Json{{"docking", workspace_to_json(ui.docking)}}));
@@ -290,7 +290,7 @@ TEST(InterfaceCommands, TheAssistantReopensBesideTheCanvasAt320Points) {
     if (c.close_first) {
       ASSERT_TRUE(apply_dock_action(h.settings.ui, false, Json{{"operation", "close"}, {"panel", "assistant"}})) << c.name;
     }
-    const UiCommandAnswer a = handle_ui_command(*h.app, "ui.panel.assistant", base::JsonValue());
+    const UiCommandResult a = handle_ui_command(*h.app, "ui.panel.assistant", base::JsonValue());
     EXPECT_EQ(a.kind, K::Done) << c.name;
     EXPECT_EQ(a.value.get(), dock_action_answer(h.settings.ui)) << c.name;
     EXPECT_EQ(interface_checked_state(h.settings.ui, "ui.panel.assistant"), true) << c.name;
@@ -322,24 +322,24 @@ TEST(InterfaceCommands, EveryAliasOfXrefOpensTheExternalReferencesPalette) {
     Handler h;
     (void)apply_dock_action(h.settings.ui, false, Json{{"operation", "close"}, {"panel", "externalReferences"}});
     ASSERT_EQ(interface_checked_state(h.settings.ui, "xref"), false) << id;
-    const UiCommandAnswer a = handle_ui_command(*h.app, id, base::JsonValue());
+    const UiCommandResult a = handle_ui_command(*h.app, id, base::JsonValue());
     EXPECT_EQ(a.kind, K::Done) << id;
     EXPECT_EQ(a.value.get(), dock_action_answer(h.settings.ui)) << id;
     EXPECT_EQ(interface_checked_state(h.settings.ui, "xref"), true) << id;
     EXPECT_EQ(h.app->panel_to_reveal, dock::Panel::externalReferences) << id;
   }
   Handler h;
-  EXPECT_EQ(handle_ui_command(*h.app, "lnn", base::JsonValue()).kind, K::NotUi);
+  EXPECT_EQ(handle_ui_command(*h.app, "lnn", base::JsonValue()).kind, K::NotHandled);
   // With arguments XREF is the engine's listing and changes, not the palette.
   (void)apply_dock_action(h.settings.ui, false, Json{{"operation", "close"}, {"panel", "externalReferences"}});
-  EXPECT_EQ(handle_ui_command(*h.app, "xrp", Json{{"option", "reload"}}).kind, K::NotUi);
+  EXPECT_EQ(handle_ui_command(*h.app, "xrp", Json{{"option", "reload"}}).kind, K::NotHandled);
   EXPECT_EQ(interface_checked_state(h.settings.ui, "xref"), false);
 }
 
 TEST(InterfaceCommands, HistoryViewAndClearing) {
   Handler h;
   (void)handle_ui_command(*h.app, "textscr", base::JsonValue());
-  const UiCommandAnswer again = handle_ui_command(*h.app, "textscr", base::JsonValue());
+  const UiCommandResult again = handle_ui_command(*h.app, "textscr", base::JsonValue());
   EXPECT_EQ(again.value.get(), (Json{{"on", true}}));
   EXPECT_TRUE(command_line_state(*h.app).history_expanded);
   engine::session_echo(h.app->session, "a line");

@@ -28,7 +28,7 @@ const std::array<KeyboardShortcut, 31> KEYBOARD_SHORTCUTS = {{
     {"Cmd+S", "qsave"},
     {"Cmd+P", "plot"},
     {"Cmd+A", "selectall"},
-    // The clipboard keys take their presses before these rows (clipboard_event_commands),
+    // The clipboard keys take their presses before these rows (collect_clipboard_commands),
     // giving the same commands; the rows stand for the menus and the catalog.
     {"Cmd+Shift+C", "copybase"},
     {"Cmd+C", "copyclip"},
@@ -125,7 +125,7 @@ std::vector<std::string_view> shortcut_commands(AppState& app, std::vector<RawEv
   // RazivOduz's chord is taken like Escape: a held key's repeats are presses as well.
   if (take_chord(events, razivoduz, apple, true)) ids.push_back("ui.toggle.razivoduz");
   if (text_focus) return ids;
-  for (std::string_view id : clipboard_event_commands(app, events, apple)) ids.push_back(id);
+  for (std::string_view id : collect_clipboard_commands(app, events, apple)) ids.push_back(id);
   // The table's rows in table order: a Shift row takes its press before its plain twin
   // can, and presses made together run in the table's order, not the order typed.
   for (const ParsedShortcut& s : parsed_shortcut_table())

@@ -103,8 +103,8 @@ TEST(KeyboardShortcuts, MenuTexts) {
   };
   for (const Case& c : {Case{"Cmd+Shift+S", "Ctrl+Shift+S", "\u21e7\u2318S"}, Case{"Cmd+O", "Ctrl+O", "\u2318O"},
                         Case{"F1", "F1", "F1"}, Case{"", "", ""}}) {
-    EXPECT_EQ(format_shortcut_text(c.stored, false), c.shown);
-    EXPECT_EQ(format_shortcut_text(c.stored, true), c.apple);
+    EXPECT_EQ(shortcut_display_text(c.stored, false), c.shown);
+    EXPECT_EQ(shortcut_display_text(c.stored, true), c.apple);
   }
 }
 

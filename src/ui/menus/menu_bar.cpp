@@ -45,7 +45,7 @@ void show_menu_entry(AppState& app, const MenuNode& entry, std::optional<std::st
     return;
   }
   const std::optional<bool> checked = ui_command_checked_state(app, entry.command);
-  const std::string shortcut = entry.shortcut ? format_shortcut_text(*entry.shortcut, kAppleKeys) : std::string();
+  const std::string shortcut = entry.shortcut ? shortcut_display_text(*entry.shortcut, kAppleKeys) : std::string();
   // A disabled entry is drawn dimmed and never chosen.
   const std::string label(tr(entry.label.c_str()));
   const bool clicked =
@@ -167,8 +167,8 @@ void ui_run_command_id(AppState& app, std::string_view id) {
     nlohmann::ordered_json args;
     args["operation"] = "close";
     args["panel"] = "externalReferences";
-    UiCommandAnswer answer = handle_ui_command(app, "ui.dock", base::JsonValue(nlohmann::json(args)));
-    if (answer.kind == UiCommandAnswer::Kind::Error) set_status_message(app, answer.error);
+    UiCommandResult answer = handle_ui_command(app, "ui.dock", base::JsonValue(nlohmann::json(args)));
+    if (answer.kind == UiCommandResult::Kind::Failed) set_status_message(app, answer.error);
     return;
   }
   if (id == "ui.toggle.razivoduz") return run_structured_or_ui(app, id);

@@ -142,7 +142,7 @@ constexpr float kAccessKeyLabelSize = 14.0f;
 bool action_entry_button(AppState& app, const MenuItem& it, std::optional<char> key) {
   const std::string shown(tr(it.label.c_str()));
   const auto [label, marked] = key ? access_key_label(shown, *key) : std::pair{shown, std::string::npos};
-  const std::string shortcut = it.shortcut ? format_shortcut_text(*it.shortcut, kAppleKeys) : std::string();
+  const std::string shortcut = it.shortcut ? shortcut_display_text(*it.shortcut, kAppleKeys) : std::string();
   std::optional<TextSizeScope> sized;
   if (key) sized.emplace(kAccessKeyLabelSize);
   const ImGuiStyle& style = ImGui::GetStyle();

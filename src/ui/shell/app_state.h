@@ -28,7 +28,7 @@
 #include "ui/shell/graphics_notice.h"
 #include "ui/shell/raw_input.h"
 #include "ui/shell/text_focus.h"
-#include "ui/shell/ui_command_answer.h"
+#include "ui/shell/ui_command_result.h"
 #include "ui/shell/ui_request.h"
 #include "ui/shell/window_drop.h"
 
@@ -96,9 +96,9 @@ struct ShellServices {
   /// A text field of a panel or dialog holds the keyboard focus, or one of their menus is
   /// open: the command line leaves the frame's keys alone.
   std::function<bool(const AppState&)> keys_elsewhere;
-  /// Interface commands of other parts (theme, language, panels); NotUi leaves the id to
+  /// Interface commands of other parts (theme, language, panels); NotHandled leaves the id to
   /// the shell's own table and then to the session.
-  std::function<UiCommandAnswer(AppState&, std::string_view id, const base::JsonValue& params)> ui_command;
+  std::function<UiCommandResult(AppState&, std::string_view id, const base::JsonValue& params)> ui_command;
   /// A typed line the interface answers before the session (the answer to a question of
   /// its own); none leaves the line to the rest.
   std::function<std::optional<std::expected<void, std::string>>(AppState&, std::string_view line)> typed_line;

@@ -50,17 +50,24 @@ void offer_pasted_text(AppState& app, std::string_view text) {
 
 }  // namespace
 
+std::string_view normalize_line_breaks(std::string_view text, std::string& storage) {
+  if (text.find('\r') == std::string_view::npos) return text;
+  storage.clear();
+  storage.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) storage.push_back(text[i]);
+  return storage;
+}
+
 std::uint64_t clipboard_text_hash(std::string_view text) {
+  std::string storage;
   // FNV-1a: the marks are compared only within one run, so any fixed hash serves.
   std::uint64_t h = 0xcbf29ce484222325ull;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    h = (h ^ static_cast<unsigned char>(text[i])) * 0x100000001b3ull;
-  }
+  for (const char ch : normalize_line_breaks(text, storage)) h = (h ^ static_cast<unsigned char>(ch)) * 0x100000001b3ull;
   return h;
 }
 
-void deliver_clipboard_copy(AppState& app) {
+void export_session_clipboard(AppState& app) {
   const engine::Clipboard& clip = engine::session_clipboard();
   // Every new filling goes out, one read from the system clipboard too, so that the
   // system clipboard always holds what a paste here would give.
@@ -73,7 +80,7 @@ void deliver_clipboard_copy(AppState& app) {
   ImGui::SetClipboardText(text->c_str());
 }
 
-std::vector<std::string_view> clipboard_event_commands(AppState& app, std::vector<RawEvent>& events, bool apple) {
+std::vector<std::string_view> collect_clipboard_commands(AppState& app, std::vector<RawEvent>& events, bool apple) {
   std::vector<std::string_view> ids;
   std::erase_if(events, [&](const RawEvent& e) {
     const auto* k = std::get_if<KeyEvent>(&e);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,19 +22,23 @@ struct ClipboardMarks {
   std::optional<std::uint64_t> generation;  ///< the drawing clipboard's filling last exported
 };
 
-/// A 64-bit hash of the text's bytes with every CR LF read as LF, so that a text whose
+/// The text with every CR LF pair as one LF (a lone CR stays). A text without CR comes
+/// back as the same view; otherwise the normalised text is built in `storage`.
+std::string_view normalize_line_breaks(std::string_view text, std::string& storage);
+
+/// A 64-bit hash of the text's bytes after normalize_line_breaks, so that a text whose
 /// line ends another program rewrote still counts as the same.
 std::uint64_t clipboard_text_hash(std::string_view text);
 
 /// Once a frame: when new objects filled the drawing clipboard since the last export, puts its exchange text on the system clipboard. An
 /// export that cannot be made leaves the system clipboard as it was and is not retried.
-void deliver_clipboard_copy(AppState& app);
+void export_session_clipboard(AppState& app);
 
 /// Takes the frame's copy, cut and paste keys (the command key with C, X or V; Ctrl+Insert,
 /// Shift+Delete and Shift+Insert) out of `events` and gives their commands in the order
 /// pressed: copy `copyclip` (`copybase` with Shift), cut `cutclip`, paste `pasteclip`
 /// (`pasteblock` with Shift held). A paste first offers the system
 /// clipboard's text to the drawing clipboard.
-std::vector<std::string_view> clipboard_event_commands(AppState& app, std::vector<RawEvent>& events, bool apple);
+std::vector<std::string_view> collect_clipboard_commands(AppState& app, std::vector<RawEvent>& events, bool apple);
 
 }  // namespace quodra::ui

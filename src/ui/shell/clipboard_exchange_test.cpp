@@ -41,7 +41,7 @@ struct ClipboardApp {
     std::vector<RawEvent>& events = command_line_state(*app).frame_events;
     events.clear();
     for (const Modifiers& m : ctrl_presses) events.push_back(KeyEvent{key, 0, KeyRole::Other, true, false, m});
-    deliver_clipboard_copy(*app);
+    export_session_clipboard(*app);
     handle_keyboard_shortcuts(*app, false);
   }
   std::string system_text() { return ImGui::GetClipboardText() ? ImGui::GetClipboardText() : ""; }
@@ -54,6 +54,12 @@ TEST(ClipboardExchange, TextHashReadsCrLfAsLf) {
   EXPECT_NE(clipboard_text_hash("0\rSECTION"), clipboard_text_hash("0SECTION"));  // a lone CR counts
   EXPECT_NE(clipboard_text_hash("a"), clipboard_text_hash("b"));
   EXPECT_NE(clipboard_text_hash(""), clipboard_text_hash("\n"));
+
+  std::string storage;
+  const std::string_view plain = "a\nb";
+  EXPECT_EQ(normalize_line_breaks(plain, storage).data(), plain.data());  // borrowed, not copied
+  for (auto [in, out] : {std::pair{"a\r\nb\r\n", "a\nb\n"}, {"a\rb", "a\rb"}, {"\r\r\n", "\r\n"}, {"\r", "\r"}})
+    EXPECT_EQ(normalize_line_breaks(in, storage), out) << in;
 }
 
 TEST(ClipboardExchange, ACopyGoesOutOnceAndPastesBackWithoutBeingReadAgain) {

@@ -21,10 +21,10 @@ namespace {
 // state. The table only finds it again; an expired entry means a new application.
 struct CommandLineCommands {
   std::shared_ptr<CommandLineState> state;
-  std::function<UiCommandAnswer(AppState&, std::string_view, const base::JsonValue&)> next;
+  std::function<UiCommandResult(AppState&, std::string_view, const base::JsonValue&)> next;
 
-  UiCommandAnswer operator()(AppState& app, std::string_view id, const base::JsonValue& params) const {
-    using K = UiCommandAnswer::Kind;
+  UiCommandResult operator()(AppState& app, std::string_view id, const base::JsonValue& params) const {
+    using K = UiCommandResult::Kind;
     if (id == "ui.toggle.history") {
       apply_on_param(state->history_expanded, params.get());
       request_repaint(app);
@@ -40,7 +40,7 @@ struct CommandLineCommands {
       }
       return {K::Done, {}, base::JsonValue(nlohmann::json{{"lines", state->history_rows}})};
     }
-    return next ? next(app, id, params) : UiCommandAnswer{};
+    return next ? next(app, id, params) : UiCommandResult{};
   }
 };
 

@@ -29,7 +29,7 @@ namespace quodra::ui {
 namespace {
 
 using Json = nlohmann::json;
-using K = UiCommandAnswer::Kind;
+using K = UiCommandResult::Kind;
 namespace fs = std::filesystem;
 
 std::string file_text(const fs::path& path) {
@@ -114,29 +114,29 @@ TEST_F(FileFlows, DialogsOpenOnlyForCallsThatMayAsk) {
   const Case cases[] = {
       {"open", nullptr, K::Done, FileDialogKind::Open},
       {"ui.open", Json::object(), K::Done, FileDialogKind::Open},
-      {"open", path, K::NotUi, std::nullopt},
-      {"ui.open", path, K::NotUi, std::nullopt},
+      {"open", path, K::NotHandled, std::nullopt},
+      {"ui.open", path, K::NotHandled, std::nullopt},
       {"ui.newtemplate", nullptr, K::Done, FileDialogKind::Open},
-      {"ui.newtemplate", path, K::NotUi, std::nullopt},
+      {"ui.newtemplate", path, K::NotHandled, std::nullopt},
       {"recover", nullptr, K::Done, FileDialogKind::Open},
-      {"recover", path, K::NotUi, std::nullopt},
+      {"recover", path, K::NotHandled, std::nullopt},
       {"saveas", nullptr, K::Done, FileDialogKind::Save},
-      {"saveas", Json::object(), K::NotUi, std::nullopt},
-      {"saveas", path, K::NotUi, std::nullopt},
+      {"saveas", Json::object(), K::NotHandled, std::nullopt},
+      {"saveas", path, K::NotHandled, std::nullopt},
       {"ui.saveas", nullptr, K::Done, FileDialogKind::Save},
-      {"ui.saveas", {{"data", "AAAA"}}, K::NotUi, std::nullopt},
+      {"ui.saveas", {{"data", "AAAA"}}, K::NotHandled, std::nullopt},
       {"qsave", nullptr, K::Done, FileDialogKind::Save},  // never saved: Save As
-      {"qsave", Json::object(), K::NotUi, std::nullopt},
+      {"qsave", Json::object(), K::NotHandled, std::nullopt},
       {"exportpdf", nullptr, K::Done, FileDialogKind::Save},
-      {"exportpdf", Json::object(), K::NotUi, std::nullopt},
+      {"exportpdf", Json::object(), K::NotHandled, std::nullopt},
       {"appload", nullptr, K::Done, FileDialogKind::Open},
-      {"ap", path, K::NotUi, std::nullopt},
+      {"ap", path, K::NotHandled, std::nullopt},
       {"drawingrecovery", nullptr, K::Done, std::nullopt},
-      {"drawingrecovery", Json::object(), K::NotUi, std::nullopt},
+      {"drawingrecovery", Json::object(), K::NotHandled, std::nullopt},
   };
   for (const Case& c : cases) {
     install();  // no dialog left open by the case before
-    const UiCommandAnswer a = handle_ui_command(*app, c.id, c.params);
+    const UiCommandResult a = handle_ui_command(*app, c.id, c.params);
     EXPECT_EQ(a.kind, c.kind) << c.id << c.params;
     EXPECT_EQ(dialog() ? std::optional(dialog()->kind) : std::nullopt, c.dialog) << c.id << c.params;
   }
@@ -146,7 +146,7 @@ TEST_F(FileFlows, DialogsOpenOnlyForCallsThatMayAsk) {
   app->session.settings.filedia = false;
   for (const char* id : {"open", "recover", "exportpdf", "appload", "ap"}) {
     install();
-    EXPECT_EQ(handle_ui_command(*app, id, base::JsonValue()).kind, K::NotUi) << id;
+    EXPECT_EQ(handle_ui_command(*app, id, base::JsonValue()).kind, K::NotHandled) << id;
     EXPECT_EQ(dialog(), nullptr) << id;
   }
   install();
@@ -158,8 +158,8 @@ TEST_F(FileFlows, DialogsOpenOnlyForCallsThatMayAsk) {
   install();
   {
     const engine::AssistantScope on_its_behalf(true);
-    EXPECT_EQ(handle_ui_command(*app, "qsave", base::JsonValue()).kind, K::NotUi);
-    EXPECT_EQ(handle_ui_command(*app, "ui.saveas", base::JsonValue()).kind, K::Error);
+    EXPECT_EQ(handle_ui_command(*app, "qsave", base::JsonValue()).kind, K::NotHandled);
+    EXPECT_EQ(handle_ui_command(*app, "ui.saveas", base::JsonValue()).kind, K::Failed);
   }
   EXPECT_EQ(dialog(), nullptr);
   for (const char* line : {"QSAVE", "saveas", "EXPORTPDF", "open", "recover", "ap", "ui.open", "ui.newtemplate"}) {

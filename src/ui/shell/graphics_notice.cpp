@@ -81,7 +81,7 @@ void show_gpu_notice(AppState& app) {
   ImGui::SetNextWindowSize(ImVec2(340, 420), ImGuiCond_Appearing);
   ImGui::SetNextWindowContentSize(ImVec2(440, 0));
   bool dismiss = false;
-  if (gui::Begin("Graphics error###cc_gpu_notice", nullptr,
+  if (gui::Begin("Graphics error###vt_gpu_notice", nullptr,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_HorizontalScrollbar)) {
     observe_current_window(app.control, "Graphics error", "dialog");
     graphics_device_notice(app, notice, theme_palette()[palette_index::kSecondaryText], dismiss);

@@ -68,7 +68,7 @@ TEST(GraphicsNotice, OpensAtItsDefaultSizeWithABody440PointsWide) {
   draw();
   frame.next();
   draw();
-  ImGuiWindow* window = ImGui::FindWindowByName("Graphics error###cc_gpu_notice");
+  ImGuiWindow* window = ImGui::FindWindowByName("Graphics error###vt_gpu_notice");
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Size.x, 340.0f);
   EXPECT_EQ(window->Size.y, 420.0f);

@@ -32,7 +32,7 @@ bool chord_pressed(const KeyChord& chord, const KeyEvent& key, bool apple) {
   return !chord.shift || m.shift;
 }
 
-std::string format_shortcut_text(std::string_view stored, bool apple) {
+std::string shortcut_display_text(std::string_view stored, bool apple) {
   std::string out;
   if (apple) {
     if (stored.find("Shift+") != std::string_view::npos) out += "\u21e7";

@@ -39,6 +39,6 @@ bool chord_pressed(const KeyChord& chord, const KeyEvent& key, bool apple);
 
 /// A stored shortcut as a menu shows it: "Cmd+" becomes "Ctrl+"; on Apple systems the
 /// Shift and Command symbols stand before the key.
-std::string format_shortcut_text(std::string_view stored, bool apple);
+std::string shortcut_display_text(std::string_view stored, bool apple);
 
 }  // namespace quodra::ui

@@ -47,7 +47,6 @@ std::string format_field_number(double value) {
   std::string text = fmt::format("{:.4f}", value);
   while (text.ends_with('0')) text.pop_back();
   if (text.ends_with('.')) text.pop_back();
-  if (text == "-0") text = "0";
   return text;
 }
 

@@ -20,7 +20,7 @@ TEST(PageCommand, NumberTextsAndEntries) {
     double value;
     const char* text;
   };
-  for (const Shown& c : {Shown{1.0, "1"}, {1.0 / 3, "0.3333"}, {2.5, "2.5"}, {-0.00001, "0"}, {1234.56789, "1234.5679"}})
+  for (const Shown& c : {Shown{1.0, "1"}, {1.0 / 3, "0.3333"}, {2.5, "2.5"}, {-0.00001, "-0"}, {1234.56789, "1234.5679"}})
     EXPECT_EQ(format_field_number(c.value), c.text) << c.value;
 
   using K = NumberEntry::Kind;

@@ -107,10 +107,10 @@ void report_message(AppState& app, std::string text) {
   set_status_message(app, std::move(text));
 }
 
-UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base::JsonValue& params) {
-  using K = UiCommandAnswer::Kind;
+UiCommandResult handle_ui_command(AppState& app, std::string_view id, const base::JsonValue& params) {
+  using K = UiCommandResult::Kind;
   if (app.services.ui_command)
-    if (UiCommandAnswer answer = app.services.ui_command(app, id, params); answer.kind != K::NotUi) return answer;
+    if (UiCommandResult answer = app.services.ui_command(app, id, params); answer.kind != K::NotHandled) return answer;
   const UiCommand* entry = find_ui_command(id);
   if (!entry && id != "scrivel") return {};
   InterfaceFlags& f = app.flags;
@@ -128,21 +128,21 @@ UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base
     request_repaint(app);
     return {K::Done, {}};
   }
-  if (id == "ui.toggle.cmdline") return switch_by_params(app, f.show_command_line, params), UiCommandAnswer{K::Done, {}};
-  if (id == "ui.toggle.filetabs") return switch_by_params(app, f.show_file_tabs, params), UiCommandAnswer{K::Done, {}};
-  if (id == "ui.toggle.statusbar") return switch_by_params(app, f.show_status_bar, params), UiCommandAnswer{K::Done, {}};
-  if (id == "ui.toggle.toolsets") return switch_by_params(app, f.show_toolsets, params), UiCommandAnswer{K::Done, {}};
-  if (id == "ui.toggle.ucsicon") return switch_by_params(app, f.show_ucs_icon, params), UiCommandAnswer{K::Done, {}};
-  if (id == "ui.toggle.menubar") return switch_by_params(app, f.in_window_menu, params), UiCommandAnswer{K::Done, {}};
-  if (id == "menubar") return toggle(app, f.in_window_menu), UiCommandAnswer{K::Done, {}};
+  if (id == "ui.toggle.cmdline") return switch_by_params(app, f.show_command_line, params), UiCommandResult{K::Done, {}};
+  if (id == "ui.toggle.filetabs") return switch_by_params(app, f.show_file_tabs, params), UiCommandResult{K::Done, {}};
+  if (id == "ui.toggle.statusbar") return switch_by_params(app, f.show_status_bar, params), UiCommandResult{K::Done, {}};
+  if (id == "ui.toggle.toolsets") return switch_by_params(app, f.show_toolsets, params), UiCommandResult{K::Done, {}};
+  if (id == "ui.toggle.ucsicon") return switch_by_params(app, f.show_ucs_icon, params), UiCommandResult{K::Done, {}};
+  if (id == "ui.toggle.menubar") return switch_by_params(app, f.in_window_menu, params), UiCommandResult{K::Done, {}};
+  if (id == "menubar") return toggle(app, f.in_window_menu), UiCommandResult{K::Done, {}};
   if (id == "ui.workspace.ribbon" || id == "ui.workspace.toolsets") {
     f.ribbon_workspace = id == "ui.workspace.ribbon";
     return {K::Done, {}};
   }
-  if (UiCommandAnswer answer = window_command(app, id); answer.kind != K::NotUi) return answer;
+  if (UiCommandResult answer = window_command(app, id); answer.kind != K::NotHandled) return answer;
   // A call that names its file and that no flow took is the engine's to answer.
   if (!interactive_call(id, params)) return {};
-  return {K::Error, fmt::format("`{}` is not available yet", id)};
+  return {K::Failed, fmt::format("`{}` is not available yet", id)};
 }
 
 namespace {
@@ -164,9 +164,9 @@ std::expected<base::JsonValue, std::string> run_structured_call(AppState& app, s
     if (!is_ui_command_id(id) && !is_view_navigation_id(id)) return std::unexpected(std::string(kAssistantWorking));
   }
   if (!nested) {
-    UiCommandAnswer answer = handle_ui_command(app, id, params);
-    if (answer.kind == UiCommandAnswer::Kind::Done) return std::move(answer.value);
-    if (answer.kind == UiCommandAnswer::Kind::Error) {
+    UiCommandResult answer = handle_ui_command(app, id, params);
+    if (answer.kind == UiCommandResult::Kind::Done) return std::move(answer.value);
+    if (answer.kind == UiCommandResult::Kind::Failed) {
       if (echo_failure) engine::session_echo(app.session, answer.error);
       if (p.is_null()) remember_save_failure(app, id, answer.error);
       return std::unexpected(answer.error);
@@ -230,9 +230,9 @@ void start_in_session(AppState& app, std::string_view id) {
 void start_command_from_ui(AppState& app, std::string_view id) {
   if (start_refused(app, id)) return;
   if (!nested_command_flag()) {
-    UiCommandAnswer answer = handle_ui_command(app, id, base::JsonValue());
-    if (answer.kind == UiCommandAnswer::Kind::Done) return;
-    if (answer.kind == UiCommandAnswer::Kind::Error) {
+    UiCommandResult answer = handle_ui_command(app, id, base::JsonValue());
+    if (answer.kind == UiCommandResult::Kind::Done) return;
+    if (answer.kind == UiCommandResult::Kind::Failed) {
       remember_save_failure(app, id, answer.error);
       report_message(app, answer.error);
       return;
@@ -258,12 +258,12 @@ std::optional<std::expected<void, std::string>> offer_word_to_interface(AppState
     if (!parsed || !parsed->is_object()) return std::nullopt;
     args = std::move(*parsed);
   }
-  UiCommandAnswer answer = handle_ui_command(app, word, args ? base::JsonValue(*args) : base::JsonValue());
-  if (answer.kind == UiCommandAnswer::Kind::Done) {
+  UiCommandResult answer = handle_ui_command(app, word, args ? base::JsonValue(*args) : base::JsonValue());
+  if (answer.kind == UiCommandResult::Kind::Done) {
     if (args && !answer.value.get().is_null()) engine::session_echo(app.session, base::json_text(answer.value.get()));
     return std::expected<void, std::string>{};
   }
-  if (answer.kind == UiCommandAnswer::Kind::Error) {
+  if (answer.kind == UiCommandResult::Kind::Failed) {
     remember_save_failure(app, word, answer.error);
     report_message(app, answer.error);
     return std::unexpected(answer.error);

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "base/json_value.h"
-#include "ui/shell/ui_command_answer.h"
+#include "ui/shell/ui_command_result.h"
 
 namespace quodra::ui {
 
@@ -45,7 +45,7 @@ std::expected<void, std::string> submit_command_line(AppState& app, std::string_
                                                      std::optional<std::string> fallback = std::nullopt);
 
 /// The interface's own handling of an id: the services' handler first, then the shell's.
-UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base::JsonValue& params);
+UiCommandResult handle_ui_command(AppState& app, std::string_view id, const base::JsonValue& params);
 
 /// Whether a call may ask the user for a file: no arguments at all, or an interface id
 /// ("ui." ...) whose arguments name neither a "path" nor "data". A call that may not is

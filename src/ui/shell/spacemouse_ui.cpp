@@ -22,7 +22,7 @@ namespace quodra::ui {
 
 namespace {
 
-using K = UiCommandAnswer::Kind;
+using K = UiCommandResult::Kind;
 using Json = nlohmann::json;
 
 constexpr std::string_view kNavigateUsage = "Expected {pan: [x, y], zoom: factor}";
@@ -34,9 +34,9 @@ constexpr double kMaxPanStep = 0.25, kMinZoomStep = 0.5, kMaxZoomStep = 2.0;
 // Steps stop at the smallest and largest view heights instead of failing there.
 constexpr double kMinViewHeight = 1e-9, kMaxViewHeight = 1e12;
 
-UiCommandAnswer error(std::string_view text) { return {K::Error, std::string(text)}; }
+UiCommandResult error(std::string_view text) { return {K::Failed, std::string(text)}; }
 
-UiCommandAnswer navigate_request(AppState& app, const SpaceMouseSettings& settings, const Json& p) {
+UiCommandResult navigate_request(AppState& app, const SpaceMouseSettings& settings, const Json& p) {
   const Json* pan = p.is_object() && p.contains("pan") ? &p["pan"] : nullptr;
   if (!pan || !pan->is_array() || pan->size() != 2 || !p.contains("zoom")) return error(kNavigateUsage);
   const Json &jx = (*pan)[0], &jy = (*pan)[1], &jzoom = p["zoom"];
@@ -64,7 +64,7 @@ UiCommandAnswer navigate_request(AppState& app, const SpaceMouseSettings& settin
 
 // What "ui.spacemouse" answers: the settings, the reader's status by name, the device
 // and the detail of the last change (null when none is known).
-UiCommandAnswer status_reply(const SpaceMouseUi& mouse, const SpaceMouseSettings& settings) {
+UiCommandResult status_reply(const SpaceMouseUi& mouse, const SpaceMouseSettings& settings) {
   auto text_or_null = [](const std::optional<std::string>& t) { return t ? Json(*t) : Json(nullptr); };
   return {K::Done,
           {},
@@ -109,7 +109,7 @@ std::string_view spacemouse_status_text(SpaceMouseStatus status) {
   return "";
 }
 
-UiCommandAnswer spacemouse_command(AppState& app, UiState& ui, SpaceMouseUi& mouse, SpaceMouseSettings& settings,
+UiCommandResult spacemouse_command(AppState& app, UiState& ui, SpaceMouseUi& mouse, SpaceMouseSettings& settings,
                                    std::string_view id, const base::JsonValue& params) {
   const Json& p = params.get();
   if (id == "ui.spacemouse") {

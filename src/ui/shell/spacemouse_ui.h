@@ -10,7 +10,7 @@
 
 #include "base/json_value.h"
 #include "ui/settings/ui_state.h"
-#include "ui/shell/ui_command_answer.h"
+#include "ui/shell/ui_command_result.h"
 
 namespace quodra::ui {
 
@@ -49,8 +49,8 @@ struct SpaceMouseUi {
 /// {"pan": [x, y], "zoom": factor}: the view moves by the pan in fractions of the visible
 /// width and height and its height is divided by the factor, outside the view history;
 /// it answers {"center": [x, y], "height": h}, or null while navigation is turned off.
-/// NotUi for other ids.
-UiCommandAnswer spacemouse_command(AppState& app, UiState& ui, SpaceMouseUi& mouse, SpaceMouseSettings& settings,
+/// NotHandled for other ids.
+UiCommandResult spacemouse_command(AppState& app, UiState& ui, SpaceMouseUi& mouse, SpaceMouseSettings& settings,
                                    std::string_view id, const base::JsonValue& params);
 
 /// The "3D Mouse" settings window for one frame; its close button clears `open`.

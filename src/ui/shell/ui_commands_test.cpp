@@ -91,7 +91,7 @@ TEST(RunCommands, AnEmptyLineRepeatsASurveyCommandThroughItsDialog) {
   std::vector<std::string> asked;
   app->services.ui_command = [&asked](AppState&, std::string_view id, const base::JsonValue&) {
     asked.emplace_back(id);
-    return UiCommandAnswer{id == "surveyimport" ? UiCommandAnswer::Kind::Done : UiCommandAnswer::Kind::NotUi, {}};
+    return UiCommandResult{id == "surveyimport" ? UiCommandResult::Kind::Done : UiCommandResult::Kind::NotHandled, {}};
   };
   app->session.repeat_command = "surveyimport";
   for (std::string_view line : {"", "\n", "  "}) {

@@ -412,8 +412,8 @@ void window_edges_and_commands(AppState& app) {
     for (const WindowCommand& c : queue) f->shell.send(c);
 }
 
-UiCommandAnswer window_command(AppState& app, std::string_view id) {
-  using K = UiCommandAnswer::Kind;
+UiCommandResult window_command(AppState& app, std::string_view id) {
+  using K = UiCommandResult::Kind;
   WindowFrame* f = app.window_frame.get();
   if (!f) return {};
   // Asked whatever the window's state: the shell knows it best, and a window maximized

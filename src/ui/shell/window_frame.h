@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dock/screen_rect.h"
-#include "ui/shell/ui_command_answer.h"
+#include "ui/shell/ui_command_result.h"
 
 namespace quodra::ui {
 
@@ -139,8 +139,8 @@ bool window_caption(AppState& app, const CaptionRow& row = {});
 void window_edges_and_commands(AppState& app);
 
 /// `ui.window.minimize` queues Minimized(true), `ui.window.maximize` Maximized(true) and
-/// `ui.window.restore` Maximized(false), whatever the window's state; NotUi for other ids.
-UiCommandAnswer window_command(AppState& app, std::string_view id);
+/// `ui.window.restore` Maximized(false), whatever the window's state; NotHandled for other ids.
+UiCommandResult window_command(AppState& app, std::string_view id);
 
 /// Whether the window is maximized or full screen, as the shell reports it.
 bool window_maximized(const WindowFrame& frame);

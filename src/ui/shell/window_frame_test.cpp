@@ -177,7 +177,7 @@ TEST_F(WindowFrameCommands, WindowCommandsReachTheShellInTheOrderGiven) {
   for (std::string_view id : {"ui.window.minimize", "ui.window.maximize", "ui.window.maximize", "ui.window.restore"})
     EXPECT_TRUE(run_command_from_ui(*app, id, base::JsonValue()).has_value()) << id;
   for (std::string_view id : {"ui.window.", "ui.window.max", "ui.window.minimizeX", "ui.window.closed"})
-    EXPECT_EQ(window_command(*app, id).kind, UiCommandAnswer::Kind::NotUi) << id;
+    EXPECT_EQ(window_command(*app, id).kind, UiCommandResult::Kind::NotHandled) << id;
   run_frame();
   const std::vector<WindowCommand> want{{K::Minimized, true}, {K::Maximized, true}, {K::Maximized, true},
                                         {K::Maximized, false}};

@@ -19,10 +19,10 @@ namespace quodra::ui {
 namespace {
 
 using Json = nlohmann::json;
-using SwitchAnswer = UiCommandAnswer::Kind;
+using SwitchAnswer = UiCommandResult::Kind;
 
-UiCommandAnswer done_with(Json value) { return {SwitchAnswer::Done, {}, base::JsonValue(std::move(value))}; }
-UiCommandAnswer refused(std::string text) { return {SwitchAnswer::Error, std::move(text), {}}; }
+UiCommandResult done_with(Json value) { return {SwitchAnswer::Done, {}, base::JsonValue(std::move(value))}; }
+UiCommandResult refused(std::string text) { return {SwitchAnswer::Failed, std::move(text), {}}; }
 
 Json workspace_answer(const UiState& ui) { return Json{{"workspace", name_of(ui.workspace)}}; }
 Json menubar_answer(const UiState& ui) { return Json{{"menubar", ui.in_window_menu ? 1 : 0}}; }
@@ -55,7 +55,7 @@ const Json* member(const Json& params, const char* first, const char* second) {
   return nullptr;
 }
 
-UiCommandAnswer menubar_call(DesktopSettings& settings, const Json& params) {
+UiCommandResult menubar_call(DesktopSettings& settings, const Json& params) {
   if (const Json* v = member(params, "value", "on")) {
     std::optional<bool> on = menubar_value(*v);
     if (!on) return refused("MENUBAR must be 0 or 1, not " + json_value_snippet(*v));
@@ -64,7 +64,7 @@ UiCommandAnswer menubar_call(DesktopSettings& settings, const Json& params) {
   return done_with(menubar_answer(settings.ui));
 }
 
-UiCommandAnswer workspace_call(DesktopSettings& settings, const Json& params) {
+UiCommandResult workspace_call(DesktopSettings& settings, const Json& params) {
   const Json* v = member(params, "workspace", "name");
   if (!v || v->is_null()) return done_with(workspace_answer(settings.ui));
   std::optional<WorkspaceKind> kind;
@@ -117,7 +117,7 @@ bool is_workspace_command_id(std::string_view id) {
   return false;
 }
 
-UiCommandAnswer workspace_command(DesktopSettings& settings, SwitchPrompt& prompt, std::string_view id,
+UiCommandResult workspace_command(DesktopSettings& settings, SwitchPrompt& prompt, std::string_view id,
                                   const base::JsonValue& params) {
   if (!is_workspace_command_id(id)) return {};
   const Json& p = params.get();

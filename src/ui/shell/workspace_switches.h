@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "base/json_value.h"
-#include "ui/shell/ui_command_answer.h"
+#include "ui/shell/ui_command_result.h"
 
 namespace quodra::ui {
 
@@ -23,9 +23,9 @@ struct UiState;
 enum class SwitchPrompt : std::uint8_t { None, Menubar, Wscurrent };
 
 /// `menubar`, `wscurrent`, `ui.workspace`, `ui.workspace.ribbon`, `ui.workspace.toolsets`,
-/// `ribbon` and `ribbonclose`; NotUi for any other id. A switch of workspace marks the
+/// `ribbon` and `ribbonclose`; NotHandled for any other id. A switch of workspace marks the
 /// kind as chosen, so the preferences keep it.
-UiCommandAnswer workspace_command(DesktopSettings& settings, SwitchPrompt& prompt, std::string_view id,
+UiCommandResult workspace_command(DesktopSettings& settings, SwitchPrompt& prompt, std::string_view id,
                                   const base::JsonValue& params);
 
 /// True for the ids `workspace_command` answers.

@@ -67,12 +67,12 @@ TEST(WorkspaceSwitches, StructuredCalls) {
   };
   for (const Case& c : cases) {
     Switched s;
-    const UiCommandAnswer a = handle_ui_command(*s.app, c.id, c.params);
+    const UiCommandResult a = handle_ui_command(*s.app, c.id, c.params);
     if (c.refusal.empty()) {
-      EXPECT_EQ(a.kind, UiCommandAnswer::Kind::Done) << c.id << c.params;
+      EXPECT_EQ(a.kind, UiCommandResult::Kind::Done) << c.id << c.params;
       EXPECT_EQ(a.value.get(), c.answer) << c.id << c.params;
     } else {
-      EXPECT_EQ(a.kind, UiCommandAnswer::Kind::Error) << c.id << c.params;
+      EXPECT_EQ(a.kind, UiCommandResult::Kind::Failed) << c.id << c.params;
       EXPECT_EQ(a.error, c.refusal) << c.id << c.params;
     }
     EXPECT_EQ(s.settings.ui.in_window_menu, c.menu) << c.id << c.params;

@@ -192,7 +192,7 @@ float annotation_scale_control(Bar& b, BarRequests& req, const engine::DocumentS
 // The lock and scale of the status viewport, right-aligned to `right`; their left edge,
 // or `right` while there is none.
 float viewport_status_controls(Bar& b, BarRequests& req, const engine::DocumentSlot* slot, float right) {
-  const std::optional<ViewportInUse> vp = viewport_in_use(b.app);
+  const std::optional<ViewportInUse> vp = status_viewport(b.app);
   if (!slot || !vp) return right;
   const bool metric = doc::header_int_or(slot->drawing->header, "MEASUREMENT", 0) == 1;
   const double scale = vp->view_height > 0 ? vp->paper_height / vp->view_height : 0;
@@ -403,7 +403,7 @@ void carry_out(AppState& app, BarRequests& req) {
   if (req.annotation_scale)
     (void)run_command_from_ui(app, "setvar", nlohmann::json{{"name", "CANNOSCALE"}, {"value", *req.annotation_scale}});
   if (req.edit_scale_list) start_command_from_ui(app, "scalelistedit");
-  if (const std::optional<ViewportInUse> vp = viewport_in_use(app)) {
+  if (const std::optional<ViewportInUse> vp = status_viewport(app)) {
     const std::string handle = doc::handle_hex(vp->handle);
     if (req.lock_viewport) (void)run_command_from_ui(app, "viewport.lock", nlohmann::json{{"handle", handle}});
     if (req.viewport_scale)

@@ -266,12 +266,12 @@ TEST(StatusBar, ViewportControlsFollowTheOneSelectedViewport) {
     f.build();
     EXPECT_EQ(f.find("Viewport scale", "button") != nullptr, c.shown) << c.name;
     EXPECT_EQ(f.find("Viewport locked", "button") != nullptr, c.shown) << c.name;
-    EXPECT_EQ(viewport_in_use(*app).has_value(), c.shown) << c.name;
+    EXPECT_EQ(status_viewport(*app).has_value(), c.shown) << c.name;
   }
   slot.selection = {*floating};
   f.build();
   f.click(testing::element_centre(*f.find("Viewport locked", "button")));
-  const auto shown = viewport_in_use(*app);
+  const auto shown = status_viewport(*app);
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->handle, *floating);
   EXPECT_TRUE(shown->locked);

@@ -643,8 +643,8 @@ void install_update_panel(ui::AppState& app, const update::AppDescriptor& progra
       std::make_shared<UpdatePanel>(program, version_text, std::move(decode_icon), app.state_folder.has_value());
   app.services.ui_command = [panel, next = std::move(app.services.ui_command)](
                                 ui::AppState& a, std::string_view id, const base::JsonValue& params) {
-    if (panel->command(id)) return ui::UiCommandAnswer{ui::UiCommandAnswer::Kind::Done, {}};
-    return next ? next(a, id, params) : ui::UiCommandAnswer{};
+    if (panel->command(id)) return ui::UiCommandResult{ui::UiCommandResult::Kind::Done, {}};
+    return next ? next(a, id, params) : ui::UiCommandResult{};
   };
   app.services.frame_setup = [panel, next = std::move(app.services.frame_setup)](ui::AppState& a) {
     if (next) next(a);

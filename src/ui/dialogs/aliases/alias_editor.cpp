@@ -55,7 +55,7 @@ AliasEditorState fresh_state(engine::Session& session) {
 
 // The selection counts only while its row is shown; Edit also takes a built-in row,
 // whose edit becomes the user's own alias over it.
-void list_buttons(AppState& app, AliasEditorState& s, const AliasMap& builtin) {
+void alias_row_buttons(AppState& app, AliasEditorState& s, const AliasMap& builtin) {
   const auto button = [&](const char* label, bool enabled) {
     ImGui::BeginDisabled(!enabled);
     const bool clicked = gui::Button(tr_string(label).c_str());
@@ -208,59 +208,83 @@ void alias_rows_body(AppState& app, const std::vector<std::string>& names, const
   }
 }
 
+namespace {
+
+// The row of the dialog's answer; each flag is set when its button was pressed this frame.
+struct OkCancelApply {
+  bool ok = false, cancel = false, apply = false;
+};
+
+OkCancelApply dialog_ok_cancel_apply(AppState& app) {
+  const auto button = [&](const char* label) {
+    const bool clicked = gui::Button(tr_string(label).c_str());
+    observe_last_item(app.control, tr_string(label), "button");
+    ImGui::SameLine();
+    return clicked;
+  };
+  OkCancelApply b;
+  b.ok = button("OK");
+  b.cancel = button("Cancel");
+  b.apply = button("Apply");
+  ImGui::NewLine();
+  return b;
+}
+
+void alias_filter_row(AppState& app, std::string& filter) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(tr("Filter"));
+  ImGui::SameLine();
+  edit_text_field("##filter", filter);
+  observe_last_item(app.control, tr_string("Filter"), "textbox");
+}
+
+OkCancelApply alias_editor_body(AppState& app, AliasEditorState& s, const AliasMap& builtin) {
+  ImGui::TextWrapped("%s", s.file ? tr_fill("Alias file: {file}", {{"file", *s.file}}).c_str()
+                                  : tr_string("No alias file loaded. REINIT replaces these aliases with a file's.").c_str());
+  alias_filter_row(app, s.filter);
+  s.selection_shown = false;
+  // Room for the form is kept while it is closed too, so that opening it moves nothing;
+  // a taller dialog leaves the list at its most and the room below it empty.
+  const float below = 150.0f + 3 * ImGui::GetFrameHeightWithSpacing() + 8;
+  const float list_height = std::min(kAliasListMaxHeight, std::max(80.0f, ImGui::GetContentRegionAvail().y - below));
+  if (ImGui::BeginTable("alias_rows", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY, ImVec2(0, list_height))) {
+    alias_rows_body(app, alias_row_names(s.edited, builtin), s.edited, builtin, s);
+    ImGui::EndTable();
+  }
+  alias_row_buttons(app, s, builtin);
+  if (s.form) {
+    framed_group(kAliasFormMargin, theme_palette()[palette_index::kBorder], [&] { alias_form_body(app, s.form->fields); });
+    if (s.form->fields.save)
+      commit_alias_entry(s);
+    else if (s.form->fields.discard) {
+      s.form.reset();
+      s.error.reset();
+    }
+  }
+  if (s.error) {
+    ImGui::PushStyleColor(ImGuiCol_Text, packed(theme_palette()[palette_index::kWarning]));
+    ImGui::TextUnformatted(s.error->c_str());
+    ImGui::PopStyleColor();
+  }
+  ImGui::Separator();
+  return dialog_ok_cancel_apply(app);
+}
+
+}  // namespace
+
 void show_alias_editor(AppState& app, UiState&, bool& keep_open) {
   if (!app.alias_editor) app.alias_editor = std::make_shared<AliasEditorState>(fresh_state(app.session));
   AliasEditorState& s = *app.alias_editor;
   const AliasMap builtin = builtin_aliases(*app.session.catalog);
-  bool ok = false, cancel = false, apply = false;
+  OkCancelApply pressed;
   const std::string title = tr_string("Command Aliases") + "###aliasedit_dialog";
   ImGui::SetNextWindowSize({480, 460}, ImGuiCond_FirstUseEver);
   if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, tr_string("Command Aliases"), "dialog");
-    ImGui::TextWrapped("%s", s.file ? tr_fill("Alias file: {file}", {{"file", *s.file}}).c_str()
-                                    : tr_string("No alias file loaded. REINIT replaces these aliases with a file's.").c_str());
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(tr("Filter"));
-    ImGui::SameLine();
-    edit_text_field("##filter", s.filter);
-    observe_last_item(app.control, tr_string("Filter"), "textbox");
-    s.selection_shown = false;
-    // Room for the form is kept while it is closed too, so that opening it moves nothing;
-    // a taller dialog leaves the list at its most and the room below it empty.
-    const float below = 150.0f + 3 * ImGui::GetFrameHeightWithSpacing() + 8;
-    const float list_height = std::min(kAliasListMaxHeight, std::max(80.0f, ImGui::GetContentRegionAvail().y - below));
-    if (ImGui::BeginTable("alias_rows", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY, ImVec2(0, list_height))) {
-      alias_rows_body(app, alias_row_names(s.edited, builtin), s.edited, builtin, s);
-      ImGui::EndTable();
-    }
-    list_buttons(app, s, builtin);
-    if (s.form) {
-      framed_group(kAliasFormMargin, theme_palette()[palette_index::kBorder], [&] { alias_form_body(app, s.form->fields); });
-      if (s.form->fields.save)
-        commit_alias_entry(s);
-      else if (s.form->fields.discard) {
-        s.form.reset();
-        s.error.reset();
-      }
-    }
-    if (s.error) {
-      ImGui::PushStyleColor(ImGuiCol_Text, packed(theme_palette()[palette_index::kWarning]));
-      ImGui::TextUnformatted(s.error->c_str());
-      ImGui::PopStyleColor();
-    }
-    ImGui::Separator();
-    const auto button = [&](const char* label) {
-      const bool clicked = gui::Button(tr_string(label).c_str());
-      observe_last_item(app.control, tr_string(label), "button");
-      ImGui::SameLine();
-      return clicked;
-    };
-    ok = button("OK");
-    cancel = button("Cancel");
-    apply = button("Apply");
-    ImGui::NewLine();
+    pressed = alias_editor_body(app, s, builtin);
   }
   ImGui::End();
+  const auto [ok, cancel, apply] = pressed;
   if (ok) {
     if (apply_alias_changes(app, s) || cancel)
       keep_open = false;

@@ -179,12 +179,8 @@ void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const do
     w.decimal_drag("Text height", "##attdef_height", s.height, 0.05f, 1e-6, 1e9, 120);
     ImGui::EndDisabled();
     grid_label_cell("Rotation");
-    // Fit and Align take the text's direction from its two points.
-    const bool rotation_on = s.justify != "F" && s.justify != "A";
-    ImGui::BeginDisabled(!rotation_on);
-    w.enabled = rotation_on;
+    w.enabled = true;
     w.drag("Rotation", "##attdef_rotation", s.rotation, 1.0f, -360, 360, "%.6g°", 120);
-    ImGui::EndDisabled();
     grid_label_cell("Boundary width");
     ImGui::BeginDisabled(!s.multiline);
     w.enabled = s.multiline;
@@ -252,7 +248,7 @@ Json attdef_params(const AttributeDialogState& s) {
   return p;
 }
 
-bool create_attdef_from_dialog(AppState& app) {
+bool apply_attribute_definition(AppState& app) {
   AttributeDialogState& s = block_dialogs(app).attribute;
   if (base::trim_unicode(s.tag).empty()) {
     s.error = tr_string("Enter a tag.");
@@ -284,7 +280,7 @@ bool create_attdef_from_dialog(AppState& app) {
   return true;
 }
 
-void show_attdef_window(AppState& app, UiState&, bool& keep_open) {
+void attribute_definition_dialog(AppState& app, UiState&, bool& keep_open) {
   const doc::Drawing* d = attribute_drawing(app);
   if (!d) {
     keep_open = false;
@@ -312,11 +308,12 @@ void show_attdef_window(AppState& app, UiState&, bool& keep_open) {
     ImGui::EndDisabled();
     if (s.error) w.coloured(theme_palette()[kWarningColour], *s.error);
     ImGui::Separator();
-    b = w.ok_cancel(s.tag, /*cancel_rightmost=*/true);
+    // OK stays enabled: a blank tag is refused on OK with its message in the dialog.
+    b = w.ok_cancel("ok", /*cancel_rightmost=*/true);
   }
   ImGui::End();
   if (b.cancel) keep_open = false;
-  else if (b.ok && create_attdef_from_dialog(app)) keep_open = false;
+  else if (b.ok && apply_attribute_definition(app)) keep_open = false;
 }
 
 void move_attribute_row(AttributeDialogState& s, int step) {
@@ -327,7 +324,20 @@ void move_attribute_row(AttributeDialogState& s, int step) {
   s.selection = static_cast<std::size_t>(target);
 }
 
-void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
+bool apply_attribute_order(AppState& app) {
+  AttributeDialogState& s = block_dialogs(app).attribute;
+  Json order = Json::array();
+  for (const AttributeOrderRow& r : s.attribute_rows) order.push_back(r.tag);
+  auto done = run_command_from_ui(app, "battorder", base::JsonValue(Json{{"order", std::move(order)}}));
+  if (!done) {
+    s.error = done.error();
+    return false;
+  }
+  s.error.reset();
+  return true;
+}
+
+void attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* slot = app.session.current_document();
   if (!slot || !slot->block_editor_open) {
     keep_open = false;
@@ -339,7 +349,8 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
   DialogButtons b;
   const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
-  // The list with its Move buttons beside it is wider than the usual first size.
+  // Fitted to its content: the 320-point list in its frame is wider than the usual
+  // first size leaves room for.
   if (translated_window("Attribute Order", &keep_open, {0, 0})) {
     observe_current_window(app.control, tr_string("Attribute Order"), "dialog");
     DialogWidgets w{app};
@@ -376,36 +387,31 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
     ImGui::EndChild();
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(2);
-    ImGui::SameLine();
-    ImGui::BeginGroup();
+    if (s.error) w.coloured(palette[kWarningColour], *s.error);
+    ImGui::Separator();
+    // The moves and the answer share one row: Move Up, Move Down, OK, Cancel.
     const bool up = s.selection && *s.selection > 0;
     const bool down = s.selection && *s.selection + 1 < s.attribute_rows.size();
     ImGui::BeginDisabled(!up);
     if (gui::Button(tr("Move Up"), {100, 0})) move = -1;
     ImGui::EndDisabled();
     observe_last_item(app.control, tr_string("Move Up"), "button", up);
+    ImGui::SameLine();
     ImGui::BeginDisabled(!down);
     if (gui::Button(tr("Move Down"), {100, 0})) move = 1;
     ImGui::EndDisabled();
     observe_last_item(app.control, tr_string("Move Down"), "button", down);
-    ImGui::EndGroup();
-    if (s.error) w.coloured(palette[kWarningColour], *s.error);
-    ImGui::Separator();
-    b = w.ok_cancel("order");
+    ImGui::SameLine();
+    b.ok = gui::Button(tr("OK"));
+    observe_last_item(app.control, tr_string("OK"), "button");
+    ImGui::SameLine();
+    b.cancel = gui::Button(tr("Cancel"));
+    observe_last_item(app.control, tr_string("Cancel"), "button");
   }
   ImGui::End();
   move_attribute_row(s, move);
   if (b.cancel) keep_open = false;
-  if (b.ok) {
-    Json order = Json::array();
-    for (const AttributeOrderRow& r : s.attribute_rows) order.push_back(r.tag);
-    if (auto done = run_command_from_ui(app, "battorder", base::JsonValue(Json{{"order", std::move(order)}}))) {
-      s.error.reset();
-      keep_open = false;
-    } else {
-      s.error = done.error();
-    }
-  }
+  if (b.ok && apply_attribute_order(app)) keep_open = false;
 }
 
 }  // namespace quodra::ui

@@ -155,11 +155,14 @@ std::int64_t attribute_mode_word(const AttributeDialogState& state);
 /// The `attdef` parameters of the record, without the point.
 nlohmann::json attdef_params(const AttributeDialogState& state);
 /// OK of the Attribute Definition dialog: true when the dialog may close.
-bool create_attdef_from_dialog(AppState& app);
-void show_attdef_window(AppState& app, UiState& ui, bool& keep_open);
+bool apply_attribute_definition(AppState& app);
+void attribute_definition_dialog(AppState& app, UiState& ui, bool& keep_open);
 /// Moves the selected row by -1 or +1 when the target lies inside the list.
 void move_attribute_row(AttributeDialogState& state, int step);
-void show_attribute_order_dialog(AppState& app, UiState& ui, bool& keep_open);
+/// Runs `battorder` with the rows' tags in their order; false with the message kept in
+/// the dialog's error when it is refused.
+bool apply_attribute_order(AppState& app);
+void attribute_order_dialog(AppState& app, UiState& ui, bool& keep_open);
 
 // Insert.
 /// Block names the Insert dialog lists: every block not named with a leading '*'.

@@ -185,13 +185,13 @@ TEST_F(BlockDialogsTest, AttributeDialogOpensFromTheDrawingsSettings) {
 TEST_F(BlockDialogsTest, AttdefOkChangesAflagsAndRefusesABlankTag) {
   AttributeDialogState& s = block_dialogs(*app).attribute;
   reset_attribute_dialog(s, &drawing());
-  EXPECT_FALSE(create_attdef_from_dialog(*app));
+  EXPECT_FALSE(apply_attribute_definition(*app));
   EXPECT_EQ(s.error, "Enter a tag.");
   s.tag = "ROOM";
   s.invisible = true;
   s.specify_on_screen = false;
   s.insert_x = 2;
-  ASSERT_TRUE(create_attdef_from_dialog(*app)) << s.error.value_or("");
+  ASSERT_TRUE(apply_attribute_definition(*app)) << s.error.value_or("");
   EXPECT_EQ(doc::header_int_or(drawing().header, "AFLAGS", 16), 17);
   bool found = false;
   drawing().model.for_each([&](const doc::Entity& e) {
@@ -213,7 +213,7 @@ TEST_F(BlockDialogsTest, AttdefTakesTheHeightOfAStyleChosenInTheDialog) {
   bool open = true;
   {
     testing::HeadlessFrame frame;
-    show_attdef_window(*app, ui, open);
+    attribute_definition_dialog(*app, ui, open);
   }
   EXPECT_TRUE(open);
   EXPECT_EQ(attdef_params(s)["height"], 3.0);
@@ -228,10 +228,10 @@ TEST_F(BlockDialogsTest, AttdefTextSettingsFollowTheJustificationAndMultipleLine
   UiState ui;
   bool open = true;
   testing::PointerFrames f(*app);
-  f.body = [&] { show_attdef_window(*app, ui, open); };
+  f.body = [&] { attribute_definition_dialog(*app, ui, open); };
   for (const Case& c : std::vector<Case>{
-           {"A", false, false, false, false},
-           {"F", false, true, false, false},
+           {"A", false, false, true, false},
+           {"F", false, true, true, false},
            {"MC", false, true, true, false},
            {"L", true, true, true, true},
        }) {
@@ -245,6 +245,10 @@ TEST_F(BlockDialogsTest, AttdefTextSettingsFollowTheJustificationAndMultipleLine
       ASSERT_NE(e, nullptr) << label;
       EXPECT_EQ(e->enabled, on) << c.justify << " " << label;
     }
+    // The tag is empty after the reset: OK can still be pressed, to be told "Enter a tag.".
+    const ObservedElement* ok = f.find("OK", "button");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->enabled);
   }
 }
 
@@ -256,7 +260,7 @@ TEST_F(BlockDialogsTest, AttdefGridsSpaceTheirRows) {
   UiState ui;
   bool open = true;
   testing::PointerFrames f(*app);
-  f.body = [&] { show_attdef_window(*app, ui, open); };
+  f.body = [&] { attribute_definition_dialog(*app, ui, open); };
   f.build();
   f.build();
   for (const auto& [upper, lower, role, gap] :
@@ -277,7 +281,7 @@ TEST_F(BlockDialogsTest, AttdefMultipleLinesTurnsAlignAndFitIntoLeft) {
   UiState ui;
   bool open = true;
   testing::PointerFrames f(*app);
-  f.body = [&] { show_attdef_window(*app, ui, open); };
+  f.body = [&] { attribute_definition_dialog(*app, ui, open); };
   for (const auto& [before, after] : {std::pair{"A", "L"}, {"F", "L"}, {"MC", "MC"}}) {
     reset_attribute_dialog(s, &drawing());
     s.justify = before;
@@ -303,13 +307,13 @@ TEST_F(BlockDialogsTest, AttdefDialogClosesWithoutADrawing) {
   bool open = true;
   {
     testing::HeadlessFrame frame;
-    show_attdef_window(*none, ui, open);
+    attribute_definition_dialog(*none, ui, open);
   }
   EXPECT_FALSE(open);
 }
 
 // Both attribute dialogs are wider than a window's usual first size; they open showing
-// every control they list, the Move buttons beside the order list and both columns of the
+// every control they list, the Move buttons in the order dialog's button row and both columns of the
 // definition dialog, and no empty space under their buttons.
 TEST_F(BlockDialogsTest, AttributeDialogsOpenWideEnoughForTheirControls) {
   add_block("DOOR", true);
@@ -319,8 +323,8 @@ TEST_F(BlockDialogsTest, AttributeDialogsOpenWideEnoughForTheirControls) {
   s.selection = 0;
   UiState ui;
   for (const auto& [title, show, rightmost] :
-       {std::tuple{"Attribute Order", &show_attribute_order_dialog, "Move Down"},
-        {"Attribute Definition", &show_attdef_window, "Boundary width"}}) {
+       {std::tuple{"Attribute Order", &attribute_order_dialog, "Cancel"},
+        {"Attribute Definition", &attribute_definition_dialog, "Boundary width"}}) {
     bool open = true;
     testing::PointerFrames f(*app);
     f.body = [&] { show(*app, ui, open); };
@@ -337,6 +341,18 @@ TEST_F(BlockDialogsTest, AttributeDialogsOpenWideEnoughForTheirControls) {
     }
     // Fitted downwards too: the window ends a padding below its button row.
     EXPECT_LE(window->top + window->height - lowest, 2 * ImGui::GetStyle().WindowPadding.y) << title;
+    if (std::string_view(title) != "Attribute Order") continue;
+    // One row under the list: Move Up, Move Down, OK, Cancel.
+    const ObservedElement* previous = nullptr;
+    for (const char* label : {"Move Up", "Move Down", "OK", "Cancel"}) {
+      const ObservedElement* e = f.find(label, "button");
+      ASSERT_NE(e, nullptr) << label;
+      if (previous) {
+        EXPECT_GT(e->left, previous->left) << label;
+        EXPECT_FLOAT_EQ(e->top, previous->top) << label;
+      }
+      previous = e;
+    }
   }
 }
 

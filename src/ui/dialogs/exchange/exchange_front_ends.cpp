@@ -10,7 +10,7 @@
 #include "ui/documents/file_dialogs.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
-#include "ui/shell/ui_command_answer.h"
+#include "ui/shell/ui_command_result.h"
 
 namespace quodra::ui {
 
@@ -33,8 +33,8 @@ std::string exchange_file_stem(const std::optional<std::string>& path) {
   return stem.empty() ? std::string("Drawing") : stem;
 }
 
-UiCommandAnswer run_exchange_command(AppState& app, std::string_view word) {
-  using K = UiCommandAnswer::Kind;
+UiCommandResult run_exchange_command(AppState& app, std::string_view word) {
+  using K = UiCommandResult::Kind;
   const std::string_view command = exchange_command_of(word);
   const engine::DocumentSlot* doc = app.session.current_document();
   if (command.empty() || !doc) return {};
@@ -45,7 +45,7 @@ UiCommandAnswer run_exchange_command(AppState& app, std::string_view word) {
     std::string upper(command);
     for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
     // The caller puts the refusal on the command line.
-    return {K::Error, fmt::format("{}: there is no file dialog here; run it with parameters, e.g. {}", upper, example), {}};
+    return {K::Failed, fmt::format("{}: there is no file dialog here; run it with parameters, e.g. {}", upper, example), {}};
   }
   FileDialogRequest request;
   if (command == "import") {
@@ -62,7 +62,7 @@ UiCommandAnswer run_exchange_command(AppState& app, std::string_view word) {
         if (auto done = run_command_from_ui(a, id, base::JsonValue(nlohmann::json{{"path", *path}})); !done)
           set_status_message(a, done.error());
       });
-  if (!asked) return {K::Error, "another file dialog is open", {}};
+  if (!asked) return {K::Failed, "another file dialog is open", {}};
   return {K::Done, {}, {}};
 }
 

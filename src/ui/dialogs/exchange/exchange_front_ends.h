@@ -11,7 +11,7 @@
 namespace quodra::ui {
 
 struct AppState;
-struct UiCommandAnswer;
+struct UiCommandResult;
 
 /// The structured command a word of the front-ends stands for ("export", "import",
 /// "publish"), or empty for any other word.
@@ -23,8 +23,8 @@ std::string exchange_file_stem(const std::optional<std::string>& path);
 
 /// Asks for the file of `word` and runs its command with {"path": chosen} once it is
 /// chosen; its failure goes to the command-line history and the status line. Not
-/// answered (NotUi) for a word of no front-end or without a drawing; a failure when no
+/// answered (NotHandled) for a word of no front-end or without a drawing; a failure when no
 /// file dialog is at hand.
-UiCommandAnswer run_exchange_command(AppState& app, std::string_view word);
+UiCommandResult run_exchange_command(AppState& app, std::string_view word);
 
 }  // namespace quodra::ui

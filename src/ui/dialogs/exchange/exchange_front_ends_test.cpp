@@ -11,13 +11,13 @@
 #include "engine/session/session.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/ui_command_answer.h"
+#include "ui/shell/ui_command_result.h"
 
 namespace quodra::ui {
 namespace {
 
 namespace fs = std::filesystem;
-using K = UiCommandAnswer::Kind;
+using K = UiCommandResult::Kind;
 
 TEST(ExchangeFrontEnds, SuggestedStems) {
   const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
@@ -31,13 +31,13 @@ TEST(ExchangeFrontEnds, SuggestedStems) {
 TEST(ExchangeFrontEnds, AsksForTheFileThenRunsTheCommand) {
   auto app = new_app_state(engine::new_session());
   // Without a drawing, or for another word, the word is the engine's.
-  EXPECT_EQ(run_exchange_command(*app, "export").kind, K::NotUi);
+  EXPECT_EQ(run_exchange_command(*app, "export").kind, K::NotHandled);
   engine::new_drawing_document(app->session, true);
-  EXPECT_EQ(run_exchange_command(*app, "plot").kind, K::NotUi);
+  EXPECT_EQ(run_exchange_command(*app, "plot").kind, K::NotHandled);
 
   // Without a file dialog the user is told how to run it instead.
-  const UiCommandAnswer none = run_exchange_command(*app, "exp");
-  EXPECT_EQ(none.kind, K::Error);
+  const UiCommandResult none = run_exchange_command(*app, "exp");
+  EXPECT_EQ(none.kind, K::Failed);
   EXPECT_EQ(none.error, "EXPORT: there is no file dialog here; run it with parameters, e.g. export {\"format\": \"svg\"}");
   EXPECT_EQ(run_exchange_command(*app, "publish").error,
             "PUBLISH: there is no file dialog here; run it with parameters, e.g. publish {}");

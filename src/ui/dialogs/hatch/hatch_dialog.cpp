@@ -384,16 +384,16 @@ void show_hatch_dialog(AppState& app, UiState& ui, bool& keep_open) {
   }
 }
 
-UiCommandAnswer hatch_dialog_command(AppState& app, UiState& ui, std::string_view id, const nlohmann::json& params) {
+UiCommandResult hatch_dialog_command(AppState& app, UiState& ui, std::string_view id, const nlohmann::json& params) {
   if (!params.is_null()) return {};
   const bool pattern_page = hatch_word_among(id, {"hatch", "h", "bh"});
   if ((pattern_page || hatch_word_among(id, {"gradient", "gd"})) && hatch_dialog_enabled(app)) {
     open_hatch_dialog(app, ui, !pattern_page);
-    return {UiCommandAnswer::Kind::Done, {}, {}};
+    return {UiCommandResult::Kind::Done, {}, {}};
   }
   if (hatch_word_among(id, {"hatchedit", "he"}) && app.session.current_document()) {
     open_hatch_edit(app, ui);
-    return {UiCommandAnswer::Kind::Done, {}, {}};
+    return {UiCommandResult::Kind::Done, {}, {}};
   }
   return {};
 }

@@ -9,7 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "ui/dialogs/hatch/hatch_dialog_state.h"
-#include "ui/shell/ui_command_answer.h"
+#include "ui/shell/ui_command_result.h"
 
 namespace quodra::ui {
 
@@ -43,6 +43,6 @@ void hatch_dialog_body(AppState& app, HatchDialogState& state, HatchAction& acti
 
 /// HATCH, H, BH, GRADIENT, GD, HATCHEDIT and HE without arguments open the dialog; any
 /// other id, or arguments, are not the dialog's.
-UiCommandAnswer hatch_dialog_command(AppState& app, UiState& ui, std::string_view id, const nlohmann::json& params);
+UiCommandResult hatch_dialog_command(AppState& app, UiState& ui, std::string_view id, const nlohmann::json& params);
 
 }  // namespace quodra::ui

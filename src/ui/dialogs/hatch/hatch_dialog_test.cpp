@@ -43,7 +43,7 @@ struct HatchDialogFlow : ::testing::Test {
     app->session.current_document()->drawing->model.for_each([&](const doc::Entity& e) { n += e.kind.is<doc::Hatch>(); });
     return n;
   }
-  UiCommandAnswer dispatch(std::string_view word, json params = nullptr) {
+  UiCommandResult dispatch(std::string_view word, json params = nullptr) {
     return hatch_dialog_command(*app, ui, word, params);
   }
   static ImGuiWindow* window() { return ImGui::FindWindowByName("Hatch and Gradient###hatch_dialog"); }
@@ -67,20 +67,20 @@ struct HatchDialogFlow : ::testing::Test {
 };
 
 TEST_F(HatchDialogFlow, CommandWordsWithoutArgumentsOpenTheDialog) {
-  EXPECT_EQ(dispatch("bh").kind, UiCommandAnswer::Kind::Done);
+  EXPECT_EQ(dispatch("bh").kind, UiCommandResult::Kind::Done);
   ASSERT_TRUE(app->hatch_dialog);
   EXPECT_FALSE(app->hatch_dialog->options.gradient);
   EXPECT_TRUE(shown());
-  EXPECT_EQ(dispatch("gd").kind, UiCommandAnswer::Kind::Done);
+  EXPECT_EQ(dispatch("gd").kind, UiCommandResult::Kind::Done);
   EXPECT_TRUE(app->hatch_dialog->options.gradient);
-  EXPECT_EQ(dispatch("hatch", json{{"points", {{1, 1}}}}).kind, UiCommandAnswer::Kind::NotUi) << "arguments: the engine's";
-  EXPECT_EQ(dispatch("line").kind, UiCommandAnswer::Kind::NotUi);
+  EXPECT_EQ(dispatch("hatch", json{{"points", {{1, 1}}}}).kind, UiCommandResult::Kind::NotHandled) << "arguments: the engine's";
+  EXPECT_EQ(dispatch("line").kind, UiCommandResult::Kind::NotHandled);
 
   doc::set_header_var(drawing().header, "HPDLGMODE", std::int64_t{0});
   for (const char* word : {"hatch", "h", "bh", "gradient", "gd"})
-    EXPECT_EQ(dispatch(word).kind, UiCommandAnswer::Kind::NotUi) << word;
+    EXPECT_EQ(dispatch(word).kind, UiCommandResult::Kind::NotHandled) << word;
   app->hatch_dialog.reset();
-  EXPECT_EQ(dispatch("he").kind, UiCommandAnswer::Kind::Done) << "Hatch Edit is not switched off";
+  EXPECT_EQ(dispatch("he").kind, UiCommandResult::Kind::Done) << "Hatch Edit is not switched off";
   EXPECT_EQ(app->hatch_pick_action, static_cast<std::uint8_t>(HatchAction::Hatch)) << "no hatch selected: pick one";
 }
 

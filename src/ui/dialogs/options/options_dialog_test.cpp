@@ -84,11 +84,11 @@ struct OptionsFrames : ::testing::Test {
     settings.options = default_app_options();
     app->services.options_json = [this](const AppState& a) { return base::JsonValue(options_json(settings, a.session)); };
     app->services.ui_command = [this](AppState& a, std::string_view id, const base::JsonValue& params) {
-      using K = UiCommandAnswer::Kind;
+      using K = UiCommandResult::Kind;
       auto r = options_command(settings, a.session, id, params.get());
-      if (!r) return UiCommandAnswer{};
-      if (!*r) return UiCommandAnswer{K::Error, r->error(), {}};
-      return UiCommandAnswer{K::Done, {}, base::JsonValue(**r)};
+      if (!r) return UiCommandResult{};
+      if (!*r) return UiCommandResult{K::Failed, r->error(), {}};
+      return UiCommandResult{K::Done, {}, base::JsonValue(**r)};
     };
   }
   void TearDown() override {

@@ -89,13 +89,14 @@ bool blank_or_none(std::string_view device) { return base::trim_unicode(device).
 
 void offset_rows(PanelRows& rows, const PlotOffsetBinding& b) {
   rows.label("Plot offset");
-  ImGui::BeginDisabled(!b.supported);
+  const bool supported = b.mode == OffsetMode::Supported;
+  ImGui::BeginDisabled(!supported);
   gui::Checkbox(tr("Center the plot"), b.center);
   ImGui::EndDisabled();
-  observe_last_item(rows.app.control, tr_string("Center the plot"), "checkbox", b.supported, *b.center);
-  rows.hover(b.supported ? "Center the plotted model bounds on the printable area"
-                         : "Model-space offset placement is not supported by SVG");
-  const bool editable = b.supported && !*b.center;
+  observe_last_item(rows.app.control, tr_string("Center the plot"), "checkbox", supported, *b.center);
+  rows.hover(supported ? "Center the plotted model bounds on the printable area"
+                       : "Model-space offset placement is not supported by SVG");
+  const bool editable = supported && !*b.center;
   for (int axis = 0; axis < 2; ++axis) {
     rows.label(axis == 0 ? "X offset (mm)" : "Y offset (mm)");
     const std::string caption = tr_string(axis == 0 ? "X offset (mm)" : "Y offset (mm)");

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -30,11 +31,15 @@ struct PlotPanelOptions {
   bool show_display_plot_styles = false;
 };
 
-/// The plot offset of a model-space plot, edited in place; unsupported for SVG output.
+/// Whether the device can move the plot by an offset (SVG output cannot); a host without
+/// an offset passes no binding at all.
+enum class OffsetMode : std::uint8_t { Unsupported, Supported };
+
+/// The plot offset of a model-space plot, edited in place.
 struct PlotOffsetBinding {
   bool* center = nullptr;
   std::array<double, 2>* offset_mm = nullptr;
-  bool supported = true;
+  OffsetMode mode = OffsetMode::Supported;
 };
 
 /// What the lists offer: the drawing's plot style tables and the plot devices.

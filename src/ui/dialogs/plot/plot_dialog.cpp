@@ -168,7 +168,9 @@ void plot_dialog_body(AppState& app, PlotDialogState& state, const doc::Drawing&
   std::optional<PlotOffsetBinding> offsets;
   if (is_model)
     offsets = PlotOffsetBinding{&state.model_center, &state.model_offset,
-                                device_output(choices.devices, state.settings.device) != doc::PlotOutput::Svg};
+                                device_output(choices.devices, state.settings.device) != doc::PlotOutput::Svg
+                                    ? OffsetMode::Supported
+                                    : OffsetMode::Unsupported};
   // One grid for every plot target: the rows' own ids carry the target.
   plot_settings_grid("plot_grid", [&] {
     std::optional<PlotFormChange> change;

@@ -291,7 +291,7 @@ TEST(PlotPreview, PreviewTypedOverThePlotDialogsPreviewKeepsItsPlot) {
     f.draw();
     ASSERT_FALSE(f.shows("Preview sheet"));
     if (replaced) f.ui.dialog = "layers";
-    ASSERT_EQ(handle_ui_command(*f.app, "preview", base::JsonValue()).kind, UiCommandAnswer::Kind::Done);
+    ASSERT_EQ(handle_ui_command(*f.app, "preview", base::JsonValue()).kind, UiCommandResult::Kind::Done);
     ASSERT_EQ(f.ui.dialog, "preview");
     f.draw();
     EXPECT_EQ(f.shows("Preview sheet"), replaced);

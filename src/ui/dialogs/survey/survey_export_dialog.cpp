@@ -160,7 +160,7 @@ std::expected<void, std::string> open_survey_export(AppState& app, SurveyDialogs
   return {};
 }
 
-UiCommandAnswer intercept_survey_export(AppState& app, SurveyDialogs& dialogs, std::string_view word,
+UiCommandResult intercept_survey_export(AppState& app, SurveyDialogs& dialogs, std::string_view word,
                                         const base::JsonValue& params) {
   if (!params.get().is_null() || !app.session.catalog) return {};
   if (engine::resolve_command_alias(*app.session.catalog, word) != "surveyexport") return {};
@@ -172,8 +172,8 @@ UiCommandAnswer intercept_survey_export(AppState& app, SurveyDialogs& dialogs, s
   auto opened = selected.empty()
                     ? select_for_survey_dialog(app, dialogs, PendingSurveySelection::Kind::Export, *document)
                     : open_survey_export(app, dialogs, selected, *document);
-  if (!opened) return UiCommandAnswer{UiCommandAnswer::Kind::Error, opened.error()};
-  return UiCommandAnswer{UiCommandAnswer::Kind::Done, {}};
+  if (!opened) return UiCommandResult{UiCommandResult::Kind::Failed, opened.error()};
+  return UiCommandResult{UiCommandResult::Kind::Done, {}};
 }
 
 void show_survey_export(AppState& app, SurveyDialogs& dialogs) {

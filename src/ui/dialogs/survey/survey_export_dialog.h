@@ -15,7 +15,7 @@
 #include "base/json_value.h"
 #include "doc/handle.h"
 #include "ui/dialogs/survey/survey_dialogs.h"
-#include "ui/shell/ui_command_answer.h"
+#include "ui/shell/ui_command_result.h"
 
 namespace quodra::ui {
 
@@ -45,7 +45,7 @@ std::expected<void, std::string> open_survey_export(AppState& app, SurveyDialogs
                                                     const std::vector<doc::Handle>& handles, std::uint64_t document);
 /// SURVEYEXPORT without arguments, while the file dialog can be shown: the dialog for the
 /// selection, or `select` first when nothing is selected.
-UiCommandAnswer intercept_survey_export(AppState& app, SurveyDialogs& dialogs, std::string_view word,
+UiCommandResult intercept_survey_export(AppState& app, SurveyDialogs& dialogs, std::string_view word,
                                         const base::JsonValue& params);
 /// Writes the chosen file for the dialog still open on `document`: the dialog closes in
 /// the next frame and its order is the next one's, or the refusal is shown in it.

@@ -21,7 +21,7 @@ namespace quodra::ui {
 namespace {
 
 namespace fs = std::filesystem;
-using K = UiCommandAnswer::Kind;
+using K = UiCommandResult::Kind;
 
 std::string repeated(std::string_view s, std::size_t n) {
   std::string out;
@@ -110,8 +110,8 @@ TEST(SurveyExportDialog, OpensForTheSelectionAndSavesInTheChosenOrder) {
   ExportFixture f("1,100.0,200.0,5.5,TREE\n2,110.0,210.0,6.0,KERB\n");
   AppState& app = *f.app;
   // Calls with arguments, and other words, are the engine's.
-  EXPECT_EQ(open_survey_import(app, f.dialogs, "surveyexport", base::JsonValue(nlohmann::json::object())).kind, K::NotUi);
-  EXPECT_EQ(open_survey_import(app, f.dialogs, "line", base::JsonValue()).kind, K::NotUi);
+  EXPECT_EQ(open_survey_import(app, f.dialogs, "surveyexport", base::JsonValue(nlohmann::json::object())).kind, K::NotHandled);
+  EXPECT_EQ(open_survey_import(app, f.dialogs, "line", base::JsonValue()).kind, K::NotHandled);
 
   f.select_all();
   EXPECT_EQ(open_survey_import(app, f.dialogs, "surveyexport", base::JsonValue()).kind, K::Done);
@@ -191,7 +191,7 @@ TEST(SurveyExportDialog, WithoutAFileDialogTheEngineAsks) {
   ExportFixture f("1,100.0,200.0,5.5,TREE\n");
   f.app->services.choose_file = nullptr;
   f.select_all();
-  EXPECT_EQ(open_survey_import(*f.app, f.dialogs, "surveyexport", base::JsonValue()).kind, K::NotUi);
+  EXPECT_EQ(open_survey_import(*f.app, f.dialogs, "surveyexport", base::JsonValue()).kind, K::NotHandled);
   EXPECT_FALSE(f.dialogs.export_points);
 }
 

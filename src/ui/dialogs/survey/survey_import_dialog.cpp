@@ -129,11 +129,11 @@ base::JsonValue survey_import_args(const SurveyImportDialog& d) {
                                         {"metres", d.metres == 1}});
 }
 
-UiCommandAnswer open_survey_import(AppState& app, SurveyDialogs& dialogs, std::string_view word,
+UiCommandResult open_survey_import(AppState& app, SurveyDialogs& dialogs, std::string_view word,
                                    const base::JsonValue& params) {
-  if (UiCommandAnswer taken = intercept_survey_symbols(app, dialogs, word, params); taken.kind != UiCommandAnswer::Kind::NotUi)
+  if (UiCommandResult taken = intercept_survey_symbols(app, dialogs, word, params); taken.kind != UiCommandResult::Kind::NotHandled)
     return taken;
-  if (UiCommandAnswer taken = intercept_survey_export(app, dialogs, word, params); taken.kind != UiCommandAnswer::Kind::NotUi)
+  if (UiCommandResult taken = intercept_survey_export(app, dialogs, word, params); taken.kind != UiCommandResult::Kind::NotHandled)
     return taken;
   if (!params.get().is_null() || !app.session.catalog || !app.services.choose_file) return {};
   if (engine::resolve_command_alias(*app.session.catalog, word) != "surveyimport") return {};
@@ -143,7 +143,7 @@ UiCommandAnswer open_survey_import(AppState& app, SurveyDialogs& dialogs, std::s
                            [&dialogs, id = *document](AppState& a, const std::optional<std::string>& path) {
                              if (path) survey_file_chosen(a, dialogs, *path, id);
                            });
-  return UiCommandAnswer{UiCommandAnswer::Kind::Done, {}};
+  return UiCommandResult{UiCommandResult::Kind::Done, {}};
 }
 
 void survey_file_chosen(AppState& app, SurveyDialogs& dialogs, const std::string& path, std::uint64_t document) {

@@ -11,7 +11,7 @@
 
 #include "base/json_value.h"
 #include "ui/dialogs/survey/survey_dialogs.h"
-#include "ui/shell/ui_command_answer.h"
+#include "ui/shell/ui_command_result.h"
 
 namespace quodra::ui {
 
@@ -37,7 +37,7 @@ void open_pending_survey_dialog(AppState& app, SurveyDialogs& dialogs);
 /// SURVEYSYMBOLS and SURVEYEXPORT without arguments open their dialogs; SURVEYIMPORT
 /// without arguments asks for a file, then opens its own. Any other word, or one with
 /// arguments, is not taken.
-UiCommandAnswer open_survey_import(AppState& app, SurveyDialogs& dialogs, std::string_view word,
+UiCommandResult open_survey_import(AppState& app, SurveyDialogs& dialogs, std::string_view word,
                                    const base::JsonValue& params);
 /// The chosen file opens the dialog for the drawing the command began in.
 void survey_file_chosen(AppState& app, SurveyDialogs& dialogs, const std::string& path, std::uint64_t document);

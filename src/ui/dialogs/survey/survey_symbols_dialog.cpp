@@ -187,7 +187,7 @@ std::expected<void, std::string> scan_survey_codes(AppState& app, SurveyDialogs&
   return {};
 }
 
-UiCommandAnswer intercept_survey_symbols(AppState& app, SurveyDialogs& dialogs, std::string_view word,
+UiCommandResult intercept_survey_symbols(AppState& app, SurveyDialogs& dialogs, std::string_view word,
                                          const base::JsonValue& params) {
   if (!params.get().is_null() || !app.session.catalog) return {};
   if (engine::resolve_command_alias(*app.session.catalog, word) != "surveysymbols") return {};
@@ -197,8 +197,8 @@ UiCommandAnswer intercept_survey_symbols(AppState& app, SurveyDialogs& dialogs, 
   auto opened = selected.empty()
                     ? select_for_survey_dialog(app, dialogs, PendingSurveySelection::Kind::Symbols, *document)
                     : scan_survey_codes(app, dialogs, selected, *document);
-  if (!opened) return UiCommandAnswer{UiCommandAnswer::Kind::Error, opened.error()};
-  return UiCommandAnswer{UiCommandAnswer::Kind::Done, {}};
+  if (!opened) return UiCommandResult{UiCommandResult::Kind::Failed, opened.error()};
+  return UiCommandResult{UiCommandResult::Kind::Done, {}};
 }
 
 void point_code_symbol_rows(AppState& app, std::vector<SurveyCodeRow>& rows, const std::vector<std::string>& blocks) {

@@ -16,7 +16,7 @@
 #include "base/json_value.h"
 #include "doc/handle.h"
 #include "ui/dialogs/survey/survey_dialogs.h"
-#include "ui/shell/ui_command_answer.h"
+#include "ui/shell/ui_command_result.h"
 
 namespace quodra::ui {
 
@@ -40,7 +40,7 @@ std::optional<SurveySymbolsDialog> survey_symbols_from_preview(const nlohmann::j
 std::expected<void, std::string> scan_survey_codes(AppState& app, SurveyDialogs& dialogs,
                                                    const std::vector<doc::Handle>& handles, std::uint64_t document);
 /// SURVEYSYMBOLS without arguments: the dialog for the selection, or `select` first.
-UiCommandAnswer intercept_survey_symbols(AppState& app, SurveyDialogs& dialogs, std::string_view word,
+UiCommandResult intercept_survey_symbols(AppState& app, SurveyDialogs& dialogs, std::string_view word,
                                          const base::JsonValue& params);
 /// The rows of the code table in view: code, count and the block list of each.
 void point_code_symbol_rows(AppState& app, std::vector<SurveyCodeRow>& rows, const std::vector<std::string>& blocks);

@@ -23,7 +23,7 @@ namespace quodra::ui {
 namespace {
 
 namespace fs = std::filesystem;
-using K = UiCommandAnswer::Kind;
+using K = UiCommandResult::Kind;
 
 TEST(SurveySymbolsRows, FromTheCountingRun) {
   const nlohmann::json counted = {{"unmatched", {{"MH", 3}, {"TREE", 12}, {"kerb", -1}}},
@@ -86,8 +86,8 @@ TEST(SurveySymbolsDialog, OpensForCodedPointsAndInserts) {
   // A lone circle is no survey point: no dialog, and the reason.
   ASSERT_TRUE(engine::run_command_handler(s, "circle", {{"center", {0, 0}}, {"radius", 1}}));
   select_all();
-  const UiCommandAnswer refused = open_survey_import(*app, dialogs, "surveysymbols", base::JsonValue());
-  EXPECT_EQ(refused.kind, K::Error);
+  const UiCommandResult refused = open_survey_import(*app, dialogs, "surveysymbols", base::JsonValue());
+  EXPECT_EQ(refused.kind, K::Failed);
   EXPECT_EQ(refused.error,
             "None of the selected objects is a survey point with a code (the first word of an imported point's description).");
   EXPECT_FALSE(dialogs.symbols);

@@ -327,7 +327,7 @@ TEST(LayerManager, ARenameLeftByClickingAToggleRunsWithItInTheReleaseFrameInRowO
     std::vector<std::string> ran;
     f.app->services.ui_command = [&ran](AppState&, std::string_view id, const base::JsonValue& p) {
       ran.push_back(std::string(id) + " " + p.get().dump());
-      return UiCommandAnswer{};
+      return UiCommandResult{};
     };
     std::vector<std::vector<std::string>> frames;
     auto at = [&](ImVec2 pointer, bool down) {

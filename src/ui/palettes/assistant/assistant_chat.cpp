@@ -25,6 +25,7 @@
 #include "engine/session/session.h"
 #include "engine/sysvars/assistant_turn.h"
 #include "ui/canvas/assistant_overlay.h"
+#include "ui/control/control_dispatch.h"
 #include "ui/look/display_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/settings/prefs.h"
@@ -371,6 +372,9 @@ void request_stop(AppState& app, AssistantChatState& state) {
 void stop_turn(AppState& app, AssistantChatState& state) {
   if (!state.pending) return;
   request_stop(app, state);
+  // The worker may be blocked on the reply to a command the stop has just ended; it
+  // gets that reply now, so that its own outcome can still arrive within the wait.
+  finish_waiting_control_request(app);
   if (app.assistant) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(state.stop_grace_ms);
     for (int i = 0; i < 500; ++i) {

@@ -385,6 +385,31 @@ TEST_F(PanelTurns, StopEndsTheTurnsLispAtOnce) {
   EXPECT_FALSE(state.pending);
 }
 
+// A tool call waiting for its command to end is answered by the stop itself, so that a
+// worker blocked on it can still report its own outcome within the wait.
+TEST_F(PanelTurns, StoppingAnswersTheRequestThatWaitsForTheEndedCommand) {
+  FakeService service(Json::array({Json{{"hold", 30}, {"lines", Json::array()}}}));
+  connect(service);
+  state.stop_grace_ms = 30;
+  state.instruction = "draw";
+  send_instruction(*app, state, prefs);
+  ASSERT_TRUE(state.pending);
+  ASSERT_FALSE(app->session.running);
+  auto slot = std::make_shared<ReplySlot>();
+  bool answered_in_stop = false;
+  app->waiting_control_request = WaitingControlRequest{std::nullopt, [&](AppState&) {
+    answered_in_stop = state.pending.has_value();
+    return base::JsonValue(Json{{"ok", true}});
+  }, ReplySender(slot)};
+  stop_turn(*app, state);
+  EXPECT_TRUE(answered_in_stop);
+  EXPECT_FALSE(app->waiting_control_request);
+  std::optional<base::JsonValue> reply = slot->try_take();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->get(), (Json{{"ok", true}}));
+  EXPECT_FALSE(state.pending);
+}
+
 TEST(ChatTexts, PreviewsLabelsAndNumbers) {
   const std::string long_word(301, 'x');
   struct PreviewCase {

@@ -122,14 +122,20 @@ void activity_item(AppState& app, const chat::Activity& a, std::size_t index,
   ImGui::Unindent(16);
 }
 
+// The user's instruction in the accent colour, selectable, with the pictures sent with it.
+void instruction_bubble(AppState& app, AssistantPanelState& state, const chat::Instruction& instruction,
+                        const std::string& key, const Palette& palette) {
+  show_registered_text_field(app.control, key, instruction.text, packed(palette[palette_index::kAccent]));
+  if (!instruction.pictures.empty()) message_pictures(app, state.textures, instruction.pictures);
+}
+
 void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, std::size_t index,
                     const Palette& palette, std::vector<AssistantPanelAction>& requests) {
   const ImU32 text = packed(palette[palette_index::kText]);
   const ImU32 secondary = packed(palette[palette_index::kSecondaryText]);
   const std::string key = fmt::format("chat-text-{}", index);
   if (const auto* i = std::get_if<chat::Instruction>(&item)) {
-    show_registered_text_field(app.control, key, i->text, packed(palette[palette_index::kAccent]));
-    if (!i->pictures.empty()) message_pictures(app, state.textures, i->pictures);
+    instruction_bubble(app, state, *i, key, palette);
   } else if (const auto* t = std::get_if<chat::AssistantText>(&item)) {
     show_message_text(app.control, key, t->text, text);
   } else if (auto* a = std::get_if<chat::Activity>(&item)) {
@@ -221,29 +227,8 @@ float review_height(const ReviewTexts& t, float width) {
   return rows.height() + 2 * kReviewMargin;
 }
 
-// `erased_open` is whether the erased objects' list is open; a click on its caption opens
-// or closes it from the next frame on, since this frame's height was worked out with the
-// list as it stood.
-void change_summary_row(AppState& app, const ReviewTexts& t, bool& erased_open, const Palette& palette,
-                        std::vector<AssistantPanelAction>& requests) {
-  panel_small_text(t.summary, packed(palette[palette_index::kText]));
-  observe_last_item(app.control, t.summary, "text");
-  if (panel_button(app, "Keep")) requests.push_back(panel_action::KeepChanges{});
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Keep what Scrivel changed").c_str());
-  ImGui::SameLine();
-  if (panel_button(app, "Undo")) requests.push_back(panel_action::UndoChanges{});
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Undo everything this instruction changed").c_str());
-  ImGui::SameLine();
-  // A turn that only erased has nothing to zoom to.
-  if (panel_button(app, "Zoom to changes", t.zoomable)) requests.push_back(panel_action::ZoomToChanges{});
-  if (t.refusal) panel_small_text(*t.refusal, assistant_warning_colour());
-  if (t.erased.empty()) return;
-  const bool shown = erased_open;
-  ImGui::SetNextItemOpen(shown, ImGuiCond_Always);
-  erased_open = ImGui::TreeNodeEx("assistant-erased", ImGuiTreeNodeFlags_NoTreePushOnOpen, "%s", t.erased.c_str());
-  observe_last_item(app.control, t.erased, "tree");
-  if (erased_open != shown) request_repaint(app);
-  if (!shown) return;
+// The body of the "Erased" section: its lines, indented, in the secondary colour.
+void erased_list(AppState& app, const ReviewTexts& t, const Palette& palette) {
   const std::uint32_t colour = packed(palette[palette_index::kSecondaryText]);
   ImGui::Indent();
   for (const std::string& line : t.lines) {
@@ -251,6 +236,36 @@ void change_summary_row(AppState& app, const ReviewTexts& t, bool& erased_open, 
     observe_panel_text(app, line);
   }
   ImGui::Unindent();
+}
+
+// Keep, Undo and Zoom to changes of the last turn; a turn that only erased has nothing to
+// zoom to.
+void turn_change_buttons(AppState& app, bool zoomable, std::vector<AssistantPanelAction>& requests) {
+  if (panel_button(app, "Keep")) requests.push_back(panel_action::KeepChanges{});
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Keep what Scrivel changed").c_str());
+  ImGui::SameLine();
+  if (panel_button(app, "Undo")) requests.push_back(panel_action::UndoChanges{});
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Undo everything this instruction changed").c_str());
+  ImGui::SameLine();
+  if (panel_button(app, "Zoom to changes", zoomable)) requests.push_back(panel_action::ZoomToChanges{});
+}
+
+// `erased_open` is whether the erased objects' list is open; a click on its caption opens
+// or closes it from the next frame on, since this frame's height was worked out with the
+// list as it stood.
+void change_summary_row(AppState& app, const ReviewTexts& t, bool& erased_open, const Palette& palette,
+                        std::vector<AssistantPanelAction>& requests) {
+  panel_small_text(t.summary, packed(palette[palette_index::kText]));
+  observe_last_item(app.control, t.summary, "text");
+  turn_change_buttons(app, t.zoomable, requests);
+  if (t.refusal) panel_small_text(*t.refusal, assistant_warning_colour());
+  if (t.erased.empty()) return;
+  const bool shown = erased_open;
+  ImGui::SetNextItemOpen(shown, ImGuiCond_Always);
+  erased_open = ImGui::TreeNodeEx("assistant-erased", ImGuiTreeNodeFlags_NoTreePushOnOpen, "%s", t.erased.c_str());
+  observe_last_item(app.control, t.erased, "tree");
+  if (erased_open != shown) request_repaint(app);
+  if (shown) erased_list(app, t, palette);
 }
 
 constexpr std::array<const char*, 5> kSentItems = {
@@ -272,6 +287,24 @@ constexpr std::array<const char*, 5> kNoticeParagraphs = {
     "train its models on this data and keeps it only for a limited time.",
     "Each instruction is one undo step, and you can keep or undo what it changed."};
 
+// One bullet and its wrapped text.
+void bullet_row(const std::string& text, ImU32 bullet_colour, ImU32 text_colour) {
+  ImGui::Dummy({6, 0});
+  ImGui::SameLine(0, 0);
+  panel_text("\xC2\xB7", bullet_colour);  // a middle dot, the same in every language
+  ImGui::SameLine();
+  panel_text(text, text_colour);
+}
+
+// "Turn on" gives the consent; "Not now" declines it.
+void consent_buttons(AppState& app, std::vector<AssistantPanelAction>& requests) {
+  const std::uint32_t white = IM_COL32(255, 255, 255, 255);
+  if (panel_accent_button(app, "Turn on", packed(theme_palette()[palette_index::kAssistantAccent]), white))
+    requests.push_back(panel_action::TurnOn{});
+  ImGui::SameLine();
+  if (panel_button(app, "Not now")) requests.push_back(panel_action::NotNow{});
+}
+
 void privacy_notice(AppState& app, ImU32 title_colour, std::vector<AssistantPanelAction>& requests) {
   constexpr float kTitleSize = 14;
   const Palette palette = theme_palette();
@@ -283,20 +316,10 @@ void privacy_notice(AppState& app, ImU32 title_colour, std::vector<AssistantPane
   panel_text(tr_string("Scrivel carries out your instructions on the drawing with an AI model from an outside "
                        "provider. When you send an instruction, this goes through Quodra's server to that provider:"),
              text);
-  for (const char* item : kSentItems) {
-    ImGui::Dummy({6, 0});
-    ImGui::SameLine(0, 0);
-    panel_text("\xC2\xB7", bullet);  // a middle dot, the same in every language
-    ImGui::SameLine();
-    panel_text(tr_string(item), text);
-  }
+  for (const char* item : kSentItems) bullet_row(tr_string(item), bullet, text);
   for (const char* paragraph : kNoticeParagraphs) panel_text(tr_string(paragraph), text);
   gap_of(4);
-  const std::uint32_t white = IM_COL32(255, 255, 255, 255);
-  if (panel_accent_button(app, "Turn on", packed(palette[palette_index::kAssistantAccent]), white))
-    requests.push_back(panel_action::TurnOn{});
-  ImGui::SameLine();
-  if (panel_button(app, "Not now")) requests.push_back(panel_action::NotNow{});
+  consent_buttons(app, requests);
   ImGui::PopStyleVar();
 }
 
@@ -363,6 +386,14 @@ void account_line_row(AppState& app, const AppPrefs& prefs, const AccountLine& l
   }
 }
 
+// "New chat", for a drawing whose chat has items and no turn running.
+void new_chat_control(AppState& app, const AssistantChatState& chat, std::uint64_t drawing,
+                      std::vector<AssistantPanelAction>& requests) {
+  auto it = chat.chats.find(drawing);
+  const bool has_items = it != chat.chats.end() && !it->second.items.empty();
+  if (panel_small_button(app, "New chat", has_items && !chat.pending)) requests.push_back(panel_action::NewChat{});
+}
+
 void tier_selector(AppState& app, const AssistantPanelState& state, const AppPrefs& prefs,
                    const assistant::CreditsLine& credits, std::uint64_t drawing,
                    std::vector<AssistantPanelAction>& requests) {
@@ -400,13 +431,10 @@ void tier_selector(AppState& app, const AssistantPanelState& state, const AppPre
   }
   ImGui::PopStyleVar();
   ImGui::SameLine();
-  const AssistantChatState& chat = state.chat;
-  auto it = chat.chats.find(drawing);
-  const bool has_items = it != chat.chats.end() && !it->second.items.empty();
-  if (panel_small_button(app, "New chat", has_items && !chat.pending)) requests.push_back(panel_action::NewChat{});
+  new_chat_control(app, state.chat, drawing, requests);
 }
 
-void account_header(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, std::uint64_t drawing,
+void credits_header(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, std::uint64_t drawing,
                     std::vector<AssistantPanelAction>& requests) {
   const AssistantChatState& chat = state.chat;
   auto it = chat.chats.find(drawing);
@@ -637,6 +665,39 @@ void instruction_box_menu(AppState& app, AssistantPanelState& state, ImGuiID box
   ImGui::EndPopup();
 }
 
+// The icon button that asks for picture files; true when clicked while enabled.
+bool add_picture_button(AppState& app, bool enabled) {
+  if (!enabled) ImGui::BeginDisabled();
+  const bool clicked =
+      text_button_with_tip(app.control, kAddPictureIcon, kAddPictureSide, "Add a picture (uses extra tokens)", false);
+  if (!enabled) ImGui::EndDisabled();
+  return clicked && enabled;
+}
+
+// Send, or Stop while a turn runs, and the add-picture button beside it.
+void send_row(AppState& app, AssistantChatState& chat, const AppPrefs& prefs, bool can_send, std::uint64_t total,
+              std::vector<AssistantPanelAction>& requests) {
+  if (chat.pending) {
+    if (panel_button(app, "Stop")) requests.push_back(panel_action::Stop{});
+  } else if (panel_button(app, "Send", can_send)) {
+    requests.push_back(panel_action::Send{});
+  }
+  // Add a picture: refused with its reason while a limit is reached.
+  const std::uint8_t limit = chat.pending_pictures.size() >= kPendingPictureLimit ? kFourPendingNotice
+                             : total >= kChatPictureLimit                          ? kChatFullOfPictures
+                                                                                   : kNoPictureNotice;
+  // The button rests while a turn runs; a drop, a paste or a dialog's late answer then
+  // still joins the pictures of the next message.
+  const bool may_add = assistant_takes_pictures(app, prefs) && !chat.pending && app.services.choose_file;
+  ImGui::SameLine();
+  const bool enabled = may_add && limit == kNoPictureNotice;
+  const bool add = add_picture_button(app, enabled);
+  if (may_add && limit != kNoPictureNotice && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    ImGui::SetTooltip("%s", picture_notice_text(limit).c_str());
+  // The dialog answers in a later frame; what it hands over is taken as a request then.
+  if (add && enabled && !chat.pending) (void)choose_picture_file(app, chat);
+}
+
 void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, const InputStripContent& c,
                       std::vector<AssistantPanelAction>& requests) {
   AssistantChatState& chat = state.chat;
@@ -730,28 +791,7 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
                         !base::trim_unicode(chat.instruction).empty() && total <= kChatPictureLimit;
   if (can_send && enter) requests.push_back(panel_action::Send{});
   gap_of(kInputGap);
-  if (chat.pending) {
-    if (panel_button(app, "Stop")) requests.push_back(panel_action::Stop{});
-  } else if (panel_button(app, "Send", can_send)) {
-    requests.push_back(panel_action::Send{});
-  }
-  // Add a picture: refused with its reason while a limit is reached.
-  const std::uint8_t limit = chat.pending_pictures.size() >= kPendingPictureLimit ? kFourPendingNotice
-                             : total >= kChatPictureLimit                          ? kChatFullOfPictures
-                                                                                   : kNoPictureNotice;
-  // The button rests while a turn runs; a drop, a paste or a dialog's late answer then
-  // still joins the pictures of the next message.
-  const bool may_add = assistant_takes_pictures(app, prefs) && !chat.pending && app.services.choose_file;
-  ImGui::SameLine();
-  const bool enabled = may_add && limit == kNoPictureNotice;
-  if (!enabled) ImGui::BeginDisabled();
-  const bool add =
-      text_button_with_tip(app.control, kAddPictureIcon, kAddPictureSide, "Add a picture (uses extra tokens)", false);
-  if (!enabled) ImGui::EndDisabled();
-  if (may_add && limit != kNoPictureNotice && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-    ImGui::SetTooltip("%s", picture_notice_text(limit).c_str());
-  // The dialog answers in a later frame; what it hands over is taken as a request then.
-  if (add && enabled && !chat.pending) (void)choose_picture_file(app, chat);
+  send_row(app, chat, prefs, can_send, total, requests);
 }
 
 constexpr ImGuiWindowFlags kArea = ImGuiWindowFlags_NoBackground;
@@ -778,7 +818,7 @@ void working_panel(AppState& app, AssistantPanelState& state, const AppPrefs& pr
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
   const float top = kAccountRowHeight + kHeaderGap + 2.5f * spacing + ImGui::GetFrameHeight();
   if (ImGui::BeginChild("da-vuroradev-aro", {0, top}, false, kArea | ImGuiWindowFlags_NoScrollbar))
-    account_header(app, state, prefs, drawing.value_or(0), requests);
+    credits_header(app, state, prefs, drawing.value_or(0), requests);
   ImGui::EndChild();
   account_rows(app, state);
   kept_routines_section(app, state);

@@ -15,6 +15,7 @@
 #include "ui/observe/observe_ui.h"
 #include "ui/palettes/assistant/assistant_menus.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/clipboard_exchange.h"
 
 namespace quodra::ui {
 
@@ -54,11 +55,9 @@ bool closing_fence(std::string_view line) {
 }
 
 std::string crlf_as_lf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out.push_back(text[i]);
-  return out;
+  std::string storage;
+  const std::string_view normal = normalize_line_breaks(text, storage);
+  return normal.data() == storage.data() ? std::move(storage) : std::string(normal);
 }
 
 struct TextLine {

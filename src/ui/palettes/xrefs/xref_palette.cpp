@@ -293,7 +293,7 @@ void show_xref_palette(AppState& app, XrefPaletteState& state, const dock::Scree
   run_xref_action(app, action);
 }
 
-UiCommandAnswer handle_xref_ui_command(AppState& app, UiState& ui, std::string_view id,
+UiCommandResult handle_xref_ui_command(AppState& app, UiState& ui, std::string_view id,
                                        const base::JsonValue& params) {
   if (!params.get().is_null()) return {};
   // Aliases too: the built-in XR as much as one the user gave XREF.
@@ -301,13 +301,13 @@ UiCommandAnswer handle_xref_ui_command(AppState& app, UiState& ui, std::string_v
       app.session.catalog ? engine::resolve_command_alias(*app.session.catalog, id) : std::string(id);
   if (resolved == "xref") {
     auto opened = apply_dock_action(ui, false, nlohmann::json{{"operation", "open"}, {"panel", "externalReferences"}});
-    if (!opened) return UiCommandAnswer{UiCommandAnswer::Kind::Error, std::move(opened.error())};
+    if (!opened) return UiCommandResult{UiCommandResult::Kind::Failed, std::move(opened.error())};
     if (opened->sets_reveal) app.panel_to_reveal = opened->reveal;
-    return UiCommandAnswer{UiCommandAnswer::Kind::Done, {}, base::JsonValue(dock_action_answer(ui))};
+    return UiCommandResult{UiCommandResult::Kind::Done, {}, base::JsonValue(dock_action_answer(ui))};
   }
   if (resolved != "xattach" || !app.services.choose_file) return {};
   if (!app.services.choose_file(app, open_xref_dialog(), attach_chosen_xref)) return {};
-  return UiCommandAnswer{UiCommandAnswer::Kind::Done, {}};
+  return UiCommandResult{UiCommandResult::Kind::Done, {}};
 }
 
 void attach_chosen_xref(AppState& app, const std::optional<std::string>& chosen) {

@@ -14,7 +14,7 @@
 #include "base/json_value.h"
 #include "dock/screen_rect.h"
 #include "ui/icons/colours.h"
-#include "ui/shell/ui_command_answer.h"
+#include "ui/shell/ui_command_result.h"
 
 namespace quodra::doc {
 struct Drawing;
@@ -68,7 +68,7 @@ void show_xref_palette(AppState& app, XrefPaletteState& state, const dock::Scree
 /// XREF (and its aliases) open the palette in `ui`'s dock layout; XATTACH (and its aliases)
 /// without arguments asks for a drawing in the file dialog. Anything else, or an id with
 /// arguments, is not answered here.
-UiCommandAnswer handle_xref_ui_command(AppState& app, UiState& ui, std::string_view id,
+UiCommandResult handle_xref_ui_command(AppState& app, UiState& ui, std::string_view id,
                                        const base::JsonValue& params);
 
 /// The chosen file of XATTACH's dialog: the attach command starts with the path (relative

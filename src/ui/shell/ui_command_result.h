@@ -9,8 +9,8 @@ namespace quodra::ui {
 
 /// Not one of its commands, done (with the value that goes back to a structured call,
 /// often null), or an error text.
-struct UiCommandAnswer {
-  enum class Kind { NotUi, Done, Error } kind = Kind::NotUi;
+struct UiCommandResult {
+  enum class Kind { NotHandled, Done, Failed } kind = Kind::NotHandled;
   std::string error;
   base::JsonValue value;
 };
