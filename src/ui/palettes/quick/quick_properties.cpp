@@ -58,16 +58,6 @@ void label_cell(const char* label) {
   ImGui::TableNextColumn();
 }
 
-// The refusal of the last edit of this key, under its field.
-void refusal_note(const QuickPropertiesInputs& in, std::string_view key) {
-  if (!in.refusal || in.refusal->first != key) return;
-  ImGui::PushStyleColor(ImGuiCol_Text, packed(theme_palette()[51]));
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kQpControlWidth);
-  ImGui::TextUnformatted(in.refusal->second.c_str());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-}
-
 // The row's field is keyed by the row within the selection's id scope, so a new selection
 // starts with fresh fields.
 std::uint64_t row_key(const char* row) { return ImGui::GetID(row); }
@@ -77,7 +67,6 @@ void number_row(AppState& app, QuickPropertiesInputs& in, const char* label, con
   std::optional<PendingChange> change;
   caption_distance_row(app.control, label, row_key(row), value, change, key);
   if (change) in.edit = QuickPropertiesEdit{std::move(change->property), std::move(change->value)};
-  refusal_note(in, key);
 }
 
 void contents_row(AppState& app, QuickPropertiesInputs& in, const char* label, const char* row, const std::string& text,
@@ -85,7 +74,6 @@ void contents_row(AppState& app, QuickPropertiesInputs& in, const char* label, c
   label_cell(label);
   if (std::optional<std::string> typed = dialog_text_field(app.control, row_key(row), text, tr(label)))
     in.edit = QuickPropertiesEdit{key, Json(*typed)};
-  refusal_note(in, key);
 }
 
 void geometry_rows(AppState& app, QuickPropertiesInputs& in, const doc::EntityKind& g) {
@@ -204,7 +192,6 @@ void quick_properties_rows(AppState& app, QuickPropertiesInputs& in) {
   if (std::optional<doc::Color> c = color_swatch_label("qp_color", shown, true, kQpControlWidth))
     in.edit = QuickPropertiesEdit{"color", Json(doc::color_display_name(*c))};
   observe_item_here("Color", "combobox");
-  refusal_note(in, "color");
   label_cell("Layer");
   if (begin_combo_box("qp_layer", in.layer.c_str(), {.width = kQpControlWidth})) {
     qp_layer_list(in.layers, in.layer, in.edit);
@@ -212,7 +199,6 @@ void quick_properties_rows(AppState& app, QuickPropertiesInputs& in) {
   } else {
     observe_item_here("Layer", "combobox");
   }
-  refusal_note(in, "layer");
   label_cell("Linetype");
   if (begin_combo_box("qp_lt", in.linetype.c_str(), {.width = kQpControlWidth})) {
     qp_linetype_list(in.linetypes, in.linetype, in.edit);
@@ -220,7 +206,6 @@ void quick_properties_rows(AppState& app, QuickPropertiesInputs& in) {
   } else {
     observe_item_here("Linetype", "combobox");
   }
-  refusal_note(in, "linetype");
   if (in.geometry) geometry_rows(app, in, *in.geometry);
   ImGui::PopID();
 }
@@ -242,7 +227,7 @@ void show_quick_properties(AppState& app, UiState& ui) {
   if (!placed) {
     std::optional<std::array<float, 2>> pointer;
     if (ImGui::IsMousePosValid()) pointer = std::array<float, 2>{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
-    state = {selection, quick_properties_position(app.control.canvas_rect ? app.control.canvas_rect() : std::nullopt, pointer), {}};
+    state = {selection, quick_properties_position(app.control.canvas_rect ? app.control.canvas_rect() : std::nullopt, pointer)};
   }
 
   if (!slot->drawing) return;
@@ -261,7 +246,6 @@ void show_quick_properties(AppState& app, UiState& ui) {
   for (const doc::Linetype& l : d.linetypes) in.linetypes.push_back(l.name);
   if (objects.size() == 1) in.geometry = objects.front()->kind;
   in.angles = engine::angle_settings(d.header);
-  in.refusal = state.refusal ? &*state.refusal : nullptr;
 
   const std::string title = quick_properties_title(objects) + "###quick_properties";
   // The computed place is only the default: once shown, the window stays where the user
@@ -285,13 +269,9 @@ void show_quick_properties(AppState& app, UiState& ui) {
   ImGui::End();
   stored = std::move(state);
 
-  if (in.edit) {
-    auto r = run_command_from_ui(app, "properties.set", quick_properties_params(in.handles, *in.edit, in.angles));
-    // A refused value shows the command's reason beside its row; the row itself shows
-    // the drawing's value again.
-    if (!r) stored.refusal = std::pair{in.edit->key, r.error()};
-    else stored.refusal.reset();
-  }
+  // A refusal is reported once, by the command runner in the history; the row shows the
+  // drawing's value again next frame, so the panel keeps nothing of it.
+  if (in.edit) (void)run_command_from_ui(app, "properties.set", quick_properties_params(in.handles, *in.edit, in.angles));
   if (in.close) (void)run_command_from_ui(app, "qpmode", base::JsonValue(Json{{"on", false}}));
 }
 

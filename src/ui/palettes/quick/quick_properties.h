@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "base/json_value.h"
@@ -25,9 +24,6 @@ struct UiState;
 struct QuickPropertiesState {
   std::vector<doc::Handle> handles;
   std::optional<std::array<float, 2>> position;
-  /// The property key of the last edit that `properties.set` refused, with its message;
-  /// shown beside that row until another edit is made or the selection changes.
-  std::optional<std::pair<std::string, std::string>> refusal;
 };
 
 /// One property change: the `properties.set` key and its value.
@@ -48,7 +44,6 @@ struct QuickPropertiesInputs {
   std::optional<doc::EntityKind> geometry;  ///< only for a single object
   engine::AngleSettings angles;
   bool close = false;
-  const std::pair<std::string, std::string>* refusal = nullptr;
 };
 
 /// The text all objects share exactly, "*VARIES*" when one differs, empty for none.
