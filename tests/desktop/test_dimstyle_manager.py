@@ -109,11 +109,12 @@ def test_cancel_and_refused_value(program):
         click(d, window, "button", "Modify...")
         set_arrow_size(d, window, "-1")
         click(d, window, "button", "OK")
-        refusal = shown_element(d, "refusal", "Ignored invalid value for: arrowSize")
-        field = shown_element(d, "text", "Arrow size")
-        # Right under the field it names.
-        assert 0 <= refusal["rect"][1] - (field["rect"][1] + field["rect"][3]) < 10, (refusal, field)
-        assert abs(refusal["rect"][0] - field["rect"][0]) < 2, (refusal, field)
+        message = "Ignored invalid value for: arrowSize"
+        label = shown_element(d, "label", message)
+        ok = shown_element(d, "button", "OK")
+        # Said once, just above OK/Cancel, and nowhere beside the field.
+        assert label["rect"][1] < ok["rect"][1], (label, ok)
+        assert len(elements(d, "label", message)) == 1 and not elements(d, "refusal"), elements(d, "refusal")
         assert execute(d, "getvar", {"name": "DIMASZ"})["value"] == arrows
         assert execute(d, "dimstyle.list", {"name": "ISO-25"}) == before
         d.check_alive()

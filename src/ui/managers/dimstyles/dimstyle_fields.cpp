@@ -44,7 +44,6 @@ namespace {
 
 // The drop-downs and the prefix and suffix fields; number fields keep the dialogs' width.
 constexpr float kDimFieldWidth = 160.0f;
-const ImVec4 kDimRefusalColour{0.9f, 0.35f, 0.3f, 1};
 
 DimChoices dim_choices_of(const DimStyleField& field) {
   DimChoices out;
@@ -96,23 +95,6 @@ void ds_label_cell(std::string_view label) {
   const std::string_view text = tr(label);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::TableSetColumnIndex(1);
-}
-
-// The refusal of the last OK beside the field it named (by field key or DIM variable).
-void dim_refusal_beside(AppState& app, const DimStyleManagerState& state, const DimStyleField& field) {
-  if (!state.status) return;
-  const std::optional<std::string_view> variable = doc::dim_variable_of_field(field.key);
-  for (const std::string& k : state.status_keys)
-    if (k == field.key || (variable && base::ascii_iequal(k, *variable))) {
-      // On a row of its own under the field: the column is too narrow to hold it beside.
-      ImGui::TableNextRow();
-      ImGui::TableSetColumnIndex(1);
-      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kDimFieldWidth + 20);
-      ImGui::TextColored(kDimRefusalColour, "%s", state.status->c_str());
-      ImGui::PopTextWrapPos();
-      observe_last_item_as(app.control, ImGui::GetID("dimstyle_field_refusal"), *state.status, "refusal");
-      return;
-    }
 }
 
 std::string dim_field_id(std::string_view key) { return fmt::format("dimstyle_field_{}", key); }
@@ -302,7 +284,6 @@ void show_dimstyle_fields(AppState& app, const doc::Drawing& drawing, DimStyleMa
     } else {
       ds_label_cell(f.label);
       value = f.key.ends_with("eroSuppression") ? dim_zero_row(c, f, current) : dim_field_row(c, f, working);
-      dim_refusal_beside(app, state, f);
     }
     if (value) store_dimstyle_field(working, f, std::move(*value));
   }

@@ -173,14 +173,13 @@ void continue_new_style(DimStyleManagerState& state, const doc::Drawing& drawing
 namespace {
 
 // The refusal a result carries: its message, else the ignored keys joined.
-std::optional<std::string> ds_ignored_refusal(const json& result, std::vector<std::string>& keys) {
+std::optional<std::string> ds_ignored_refusal(const json& result) {
   if (!result.is_object()) return std::nullopt;
   auto it = result.find("ignored");
   if (it == result.end() || !it->is_array() || it->empty()) return std::nullopt;
   std::string joined;
   for (const json& item : *it) {
     if (!item.is_string()) continue;
-    keys.push_back(item.get<std::string>());
     if (!joined.empty()) joined += ", ";
     joined += item.get<std::string>();
   }
@@ -194,11 +193,9 @@ void run_style_commands(DimStyleManagerState& state, StyleCommandQueue& queue, c
   bool clean = true;
   for (const StyleCommand& c : queue) {
     std::expected<json, std::string> r = run(c.id, c.params.get());
-    std::vector<std::string> keys;
-    std::optional<std::string> refusal = r ? ds_ignored_refusal(*r, keys) : std::optional(r.error());
+    std::optional<std::string> refusal = r ? ds_ignored_refusal(*r) : std::optional(r.error());
     if (refusal) {
       state.status = std::move(refusal);
-      state.status_keys = std::move(keys);
       clean = false;
       break;
     }
@@ -211,7 +208,6 @@ void run_style_commands(DimStyleManagerState& state, StyleCommandQueue& queue, c
   state.selected = std::move(pending);
   state.mode = DimStyleManagerMode::List;
   state.status.reset();
-  state.status_keys.clear();
 }
 
 void settle_state_for_frame(DimStyleManagerState& state, const doc::Drawing& drawing, std::uint64_t document_id,

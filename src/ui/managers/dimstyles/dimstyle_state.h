@@ -44,8 +44,6 @@ struct DimStyleManagerState {
   std::optional<std::pair<std::string, std::string>> rename;  ///< old name, edited name
   std::optional<std::string> pending_selection;
   std::optional<std::string> status;
-  /// The keys the last refused edit named, so that the message shows beside them.
-  std::vector<std::string> status_keys;
   base::JsonValue working = base::JsonValue::empty_object();  ///< the style being edited, keyed by field name
   base::JsonValue baseline = base::JsonValue::empty_object();  ///< what OK compares the working copy with
   unsigned page = 0;  ///< 0..6, Lines .. Tolerances

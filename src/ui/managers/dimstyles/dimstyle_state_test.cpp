@@ -107,18 +107,17 @@ TEST(DimStyleCommands, FirstRefusalStopsTheQueueAndKeepsTheEdit) {
     std::vector<std::expected<Json, std::string>> answers;
     std::size_t runs;
     std::optional<std::string> status;
-    std::vector<std::string> keys;
     DimStyleManagerMode mode;
   };
   const Json ignored{{"ignored", {"arrowSize"}}, {"message", "Ignored invalid value for: arrowSize"}};
   const Case cases[] = {
-      {"both succeed", {Json::object(), Json::object()}, 2, std::nullopt, {}, DimStyleManagerMode::List},
-      {"first fails", {std::unexpected("in use"), Json::object()}, 1, "in use", {}, DimStyleManagerMode::Edit},
-      {"first ignores a key", {ignored, Json::object()}, 1, "Ignored invalid value for: arrowSize", {"arrowSize"},
+      {"both succeed", {Json::object(), Json::object()}, 2, std::nullopt, DimStyleManagerMode::List},
+      {"first fails", {std::unexpected("in use"), Json::object()}, 1, "in use", DimStyleManagerMode::Edit},
+      {"first ignores a key", {ignored, Json::object()}, 1, "Ignored invalid value for: arrowSize",
        DimStyleManagerMode::Edit},
-      {"ignored without a message", {Json{{"ignored", {"DIMDEC", 3, "bogus"}}}}, 1, "DIMDEC, bogus", {"DIMDEC", "bogus"},
+      {"ignored without a message", {Json{{"ignored", {"DIMDEC", 3, "bogus"}}}}, 1, "DIMDEC, bogus",
        DimStyleManagerMode::Edit},
-      {"nothing queued", {}, 0, std::nullopt, {}, DimStyleManagerMode::List},
+      {"nothing queued", {}, 0, std::nullopt, DimStyleManagerMode::List},
   };
   for (const Case& c : cases) {
     DimStyleManagerState state;
@@ -131,7 +130,6 @@ TEST(DimStyleCommands, FirstRefusalStopsTheQueueAndKeepsTheEdit) {
     run_style_commands(state, queue, [&](std::string_view, const Json&) { return c.answers[runs++]; });
     EXPECT_EQ(runs, c.runs) << c.what;
     EXPECT_EQ(state.status, c.status) << c.what;
-    EXPECT_EQ(state.status_keys, c.keys) << c.what;
     EXPECT_EQ(state.mode, c.mode) << c.what;
     EXPECT_EQ(state.selected, c.mode == DimStyleManagerMode::List ? "Wide" : "Standard") << c.what;
     EXPECT_FALSE(state.pending_selection) << c.what;
