@@ -2198,6 +2198,24 @@ namespace {
 // record without the content loaded into it, and the reference|symbol records it brought
 // go, but for a linetype a layer still draws with and the blocks the drawing's own
 // objects insert; the drawing itself stays as it was.
+// A '|' in a name marks what a reference brought in only when the drawing holds that
+// reference: a block or linetype another program named so, with no reference beside it,
+// is the drawing's own and is saved, used or not.
+TEST(DxfWriter, ABarNamedRecordWithoutItsReferenceIsSaved) {
+  doc::Drawing d = sample_new_drawing();
+  auto block = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("Z|W"));
+  block->entities.upsert(doc::Entity{doc::Handle{0x500}, {}, doc::Line{{0, 0, 0}, {1, 1, 0}}});
+  d.blocks["Z|W"] = block;
+  d.linetypes.push_back(doc::simple_linetype("z|dash", "", {0.5, -0.25}));
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  const doc::SharedBlock kept = doc::block_by_name(*back, "Z|W");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->entities.count(), 1u);
+  EXPECT_TRUE(std::any_of(back->linetypes.begin(), back->linetypes.end(),
+                          [](const doc::Linetype& l) { return l.name == "z|dash"; }));
+}
+
 TEST(DxfWriter, LoadedReferenceContentAndItsSymbolsAreNotSaved) {
   doc::Drawing d = sample_new_drawing();
   auto site = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("site"));

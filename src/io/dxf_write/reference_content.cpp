@@ -29,12 +29,12 @@ void note_named_blocks(const Walk& walk, std::vector<std::string>& out) {
 }  // namespace
 
 ReferenceContent::ReferenceContent(const doc::Drawing& d) : spaces_(d) {
-  bool any = false;
-  for (const auto& [name, block] : d.blocks) {
-    if (block->xref_path) contents_left_out_.insert(block.get());
-    any = any || block->xref_path || is_dependent_name(name);
-  }
-  if (!any) return;
+  for (const auto& [name, block] : d.blocks)
+    if (block->xref_path) {
+      contents_left_out_.insert(block.get());
+      references_.insert(base::ascii_to_upper(name));
+    }
+  if (references_.empty()) return;
   // What the drawing's own objects and styles name, and in turn what the blocks of
   // references among those name.
   std::vector<std::string> named;
@@ -47,21 +47,21 @@ ReferenceContent::ReferenceContent(const doc::Drawing& d) : spaces_(d) {
   note_named_blocks(space(d.model), named);
   for (const doc::DrawingLayout& l : d.layouts) note_named_blocks(space(l.entities), named);
   for (const auto& [name, block] : d.blocks)
-    if (!is_dependent_name(name) && !block->xref_path) note_named_blocks(block_of(*block), named);
+    if (!from_reference(name) && !block->xref_path) note_named_blocks(block_of(*block), named);
   for (const doc::DimStyle& s : d.dim_styles)
-    if (!is_dependent_name(s.name))
+    if (!from_reference(s.name))
       for (const std::string* n : {&s.arrow_block, &s.arrow_block1, &s.arrow_block2, &s.leader_arrow_block})
         named.push_back(*n);
   std::set<std::string> used;  // block keys of references that the drawing needs
   while (!named.empty()) {
     const std::string n = std::move(named.back());
     named.pop_back();
-    if (!is_dependent_name(n)) continue;
+    if (!from_reference(n)) continue;
     for (const auto& [name, block] : d.blocks)
       if (base::ascii_iequal(name, n) && used.insert(name).second) note_named_blocks(block_of(*block), named);
   }
   for (const auto& [name, block] : d.blocks)
-    if (is_dependent_name(name) && !used.contains(name)) {
+    if (from_reference(name) && !used.contains(name)) {
       records_left_out_.insert(block.get());
       contents_left_out_.insert(block.get());
     }
@@ -73,11 +73,16 @@ const doc::EntityStore& ReferenceContent::entities(const doc::BlockDefinition& b
 }
 
 void ReferenceContent::keep(Symbol kind, std::string_view name) {
-  if (is_dependent_name(name)) kept_[std::size_t(kind)].insert(base::ascii_to_upper(name));
+  if (from_reference(name)) kept_[std::size_t(kind)].insert(base::ascii_to_upper(name));
+}
+
+bool ReferenceContent::from_reference(std::string_view name) const {
+  const std::size_t bar = name.find('|');
+  return bar != std::string_view::npos && references_.contains(base::ascii_to_upper(name.substr(0, bar)));
 }
 
 bool ReferenceContent::written(Symbol kind, std::string_view name) const {
-  return !is_dependent_name(name) || kept_[std::size_t(kind)].contains(base::ascii_to_upper(name));
+  return !from_reference(name) || kept_[std::size_t(kind)].contains(base::ascii_to_upper(name));
 }
 
 }  // namespace quodra::io

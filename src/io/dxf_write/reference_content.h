@@ -1,6 +1,6 @@
 // What attached references brought into a drawing is theirs, not the drawing's: a save
 // leaves it out as it walks the drawing, which it never changes for that. Decided once
-// per save: the blocks named reference|block go (but for those the drawing's own
+// per save: the blocks named reference|block, where the drawing holds that reference, go (but for those the drawing's own
 // objects use, directly or through other blocks), a reference's own block keeps its
 // record without the content loaded into it, and the reference|symbol records go but
 // for those that something written names (a linetype a layer draws with, a text style
@@ -73,14 +73,17 @@ class ReferenceContent {
   /// Whether the file holds the symbol record of this name.
   bool written(Symbol kind, std::string_view name) const;
 
+  /// Whether the name is of the form reference|name for a reference the drawing holds:
+  /// what that reference brought in. A record named with a '|' in a drawing that holds
+  /// no reference of that name is the drawing's own, and is written.
+  bool from_reference(std::string_view name) const;
+
  private:
+  std::set<std::string> references_;  // upper-cased names of the attached references
   doc::PreEditSpaces spaces_;
   std::unordered_set<const doc::BlockDefinition*> records_left_out_, contents_left_out_;
   std::array<std::set<std::string>, 5> kept_;  // upper-cased reference|name symbols still written
 };
-
-/// A name of the form reference|name: what an attached reference brought in.
-inline bool is_dependent_name(std::string_view name) { return name.find('|') != std::string_view::npos; }
 
 /// The records of one symbol table that the file holds, in their order.
 template <class Record>
