@@ -36,25 +36,25 @@ struct StationLabel {
 
 }  // namespace
 
-std::expected<SectionSheet, SurveyError> layout_section_sheet(const SectionSheetSpec& spec) {
-  if (!(spec.hscale >= 1 && spec.hscale <= 100000 && spec.vscale >= 1 && spec.vscale <= 100000))
+std::expected<SectionSheet, SurveyError> layout_section_sheet(const SectionSheetSpec& asked) {
+  if (!(asked.hscale >= 1 && asked.hscale <= 100000 && asked.vscale >= 1 && asked.vscale <= 100000))
     return std::unexpected(SurveyError::message("section scales must be between 1:1 and 1:100000"));
-  if (!survey_usable(spec.position.x) || !survey_usable(spec.position.y))
+  if (!survey_usable(asked.position.x) || !survey_usable(asked.position.y))
     return std::unexpected(SurveyError::message("the section's position isn't a usable coordinate"));
-  const auto& st = spec.stations;
+  const auto& st = asked.stations;
   if (st.size() > MAX_SECTION_STATIONS) return std::unexpected(SurveyError::too_many("stations in one section", MAX_SECTION_STATIONS));
   if (st.empty()) return std::unexpected(SurveyError::no_result("a section needs at least one station"));
   for (std::size_t i = 0; i < st.size(); ++i)
     if (!survey_usable(st[i]) || (i > 0 && st[i] < st[i - 1]))
       return std::unexpected(SurveyError::message("section stations must be usable numbers in increasing order"));
-  for (const ProfileRun& run : spec.ground)
+  for (const ProfileRun& run : asked.ground)
     for (const auto& [x, z] : run)
       if (!survey_usable(x) || !survey_usable(z))
         return std::unexpected(SurveyError::message("the ground has a point that isn't a usable number"));
 
   const double s0 = st.front(), sn = st.back(), extent = sn - s0;
   std::vector<ProfileRun> runs;
-  for (const ProfileRun& run : spec.ground) {
+  for (const ProfileRun& run : asked.ground) {
     if (run.empty()) continue;
     const bool in_range0 = s0 >= run.front().first - 1e-6 && s0 <= run.back().first + 1e-6;
     const bool in_range_n = sn >= run.front().first - 1e-6 && sn <= run.back().first + 1e-6;
@@ -69,8 +69,8 @@ std::expected<SectionSheet, SurveyError> layout_section_sheet(const SectionSheet
   for (const ProfileRun& run : runs)
     for (const auto& p : run) lowest = std::min(lowest, p.second);
   double datum = 0;
-  if (spec.datum) {
-    datum = *spec.datum;
+  if (asked.datum) {
+    datum = *asked.datum;
     if (!survey_usable(datum)) return std::unexpected(SurveyError::message("the datum must be a level within 1e9"));
     if (std::isfinite(lowest) && datum > lowest)
       return std::unexpected(SurveyError::message(fmt::format("the datum must not be above the lowest ground level ({})", format_survey_number(lowest))));
@@ -79,14 +79,14 @@ std::expected<SectionSheet, SurveyError> layout_section_sheet(const SectionSheet
     datum = std::floor(lowest + 1e-6) - 1;
   }
 
-  const double k = 2.5 * spec.hscale / 1000;
+  const double k = 2.5 * asked.hscale / 1000;
   std::vector<StationLabel> labels;
   double last_shown = 0;
   for (std::size_t i = 0; i < st.size(); ++i) {
     StationLabel l;
     l.offset = st[i] - s0;
     l.level = profile_level_at(runs, st[i]);
-    l.x_text = spec.cross ? format_level(st[i]) : format_chainage(st[i]);
+    l.x_text = asked.cross ? format_level(st[i]) : format_chainage(st[i]);
     l.level_text = l.level ? format_level(*l.level) : "-";
     l.shown = i == 0 || l.offset >= last_shown + 1.2 * k;
     if (l.shown) last_shown = l.offset;
@@ -108,14 +108,14 @@ std::expected<SectionSheet, SurveyError> layout_section_sheet(const SectionSheet
   }
   const double r_d = 2.5 * k, r_x = std::max(2.5 * k, widest_x + k), r_l = std::max(2.5 * k, widest_level + k);
   const double table = r_d + r_x + r_l;
-  const double x0 = spec.position.x, y0 = spec.position.y, yd = y0 + table;
-  const double e = spec.hscale / spec.vscale;
+  const double x0 = asked.position.x, y0 = asked.position.y, yd = y0 + table;
+  const double e = asked.hscale / asked.vscale;
   auto X = [&](double s) { return x0 + 17 * k + (s - s0); };
   auto Y = [&](double z) { return yd + (z - datum) * e; };
   double hg = 0;
   for (const ProfileRun& run : runs)
     for (const auto& p : run) hg = std::max(hg, (p.second - datum) * e);
-  const std::string title = fmt::format("{}  H 1:{}  V 1:{}", spec.title, spec.hscale, spec.vscale);
+  const std::string title = fmt::format("{}  H 1:{}  V 1:{}", asked.title, asked.hscale, asked.vscale);
   const double w = std::max(extent + 18 * k, text_width(title, k));
   const double h = 3 * k + table + hg;
   if (!(w <= 1e9 && h <= 1e9 && x0 + w <= 1e9 && y0 + h <= 1e9))
@@ -137,7 +137,7 @@ std::expected<SectionSheet, SurveyError> layout_section_sheet(const SectionSheet
   grid({x0 + 16 * k, yd}, {x0 + 16 * k, y0});
   grid({xr, yd}, {xr, y0});
   text({x0 + k / 2, yd - r_d / 2 - k / 2}, 0, "DATUM " + format_survey_number(datum), 0);
-  text({x0 + k / 2, yd - r_d - r_x / 2 - k / 2}, 0, spec.cross ? "OFFSET" : "CHAINAGE", 0);
+  text({x0 + k / 2, yd - r_d - r_x / 2 - k / 2}, 0, asked.cross ? "OFFSET" : "CHAINAGE", 0);
   text({x0 + k / 2, yd - r_d - r_x - r_l / 2 - k / 2}, 0, "EXISTING LEVEL", 0);
   for (std::size_t i = 0; i < st.size(); ++i) {
     const StationLabel& l = labels[i];

@@ -35,6 +35,6 @@ struct SectionSheet {
 
 /// Lays the section out; NoResult when there is nothing to draw (no station, or neither
 /// ground nor a datum), which a caller drawing many sections may pass over.
-std::expected<SectionSheet, SurveyError> layout_section_sheet(const SectionSheetSpec& spec);
+std::expected<SectionSheet, SurveyError> layout_section_sheet(const SectionSheetSpec& asked);
 
 }  // namespace quodra::survey
